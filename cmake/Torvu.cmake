@@ -1,0 +1,22 @@
+# One static library per engine: every source file of <dir>/source (and of its
+# subfolders) goes into it. New classes only have to be dropped into the folder.
+function(torvu_engine name dir)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/source/*.cpp)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${dir}/source)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# One test program per test file under tests/<engine>/, so that one failing
+# file does not hide the others and ctest reports each file on its own line.
+function(torvu_tests engine)
+    file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${engine}/*Test.cpp)
+    foreach(test_source ${tests})
+        get_filename_component(test_name ${test_source} NAME_WE)
+        set(target ${engine}_${test_name})
+        add_executable(${target} ${test_source})
+        target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+        target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+        add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endforeach()
+endfunction()
