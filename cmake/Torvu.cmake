@@ -2,6 +2,11 @@
 # subfolders) goes into it. New classes only have to be dropped into the folder.
 function(torvu_engine name dir)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/source/*.cpp)
+    if(NOT sources)
+        # An engine whose first class is still to come.
+        set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}Empty.cpp)
+        file(WRITE ${sources} "")
+    endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${dir}/source)
     target_link_libraries(${name} PUBLIC ${ARGN})

@@ -1,7 +1,13 @@
 // Program entry of the importer.
+#include "ClassicMainThread.h"
+
 int main(int argc, char** argv)
 {
     (void)argc;
     (void)argv;
+    // The main thread's context, log, locale and crash handler come first and go
+    // last: nothing of the engine may run outside them.
+    ClassicMainThread_Begin(0);
+    ClassicMainThread_End();
     return 0;
 }

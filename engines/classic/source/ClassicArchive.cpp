@@ -1,0 +1,611 @@
+#include "ClassicArchive.h"
+
+#include "ClassicArchiveText.h"
+#include "ClassicBuffer.h"
+#include "ClassicLog.h"
+#include "ClassicPrintf.h"
+#include "FastStringFormat.h"
+#include "FastString.h"
+#include "FastStringInt.h"
+
+#include <algorithm>
+#include <bit>
+#include <cinttypes>
+#include <cstring>
+
+// The binary form is "little-endian, exactly as the values lie in memory".
+static_assert(std::endian::native == std::endian::little, "the binary archive form assumes a little-endian machine");
+static_assert(sizeof(f32) == 4 && sizeof(u64) == 8, "archived widths");
+
+namespace {
+
+ClassicArchiveReadFailureHook ReadFailureHook = nullptr;
+ClassicArchiveIdTableReleaseHook IdTableReleaseHook = nullptr;
+
+// The UTF-8 form of wide strings on their way in and out. One per thread, so
+// that wide strings can be archived on any thread without allocating each time.
+thread_local CFastString Utf8Scratch;
+
+// Skip pads with these while writing.
+constexpr u8 ZeroBlock[ClassicBuffer_StepBytes] = {};
+
+// Numbers in messages: decimal, digits in groups of three separated by blanks
+// (sizes beyond 32 bits, which only a corrupt count can announce, ungrouped).
+void AppendGrouped(CFastString& line, u64 value)
+{
+    if (value <= 0xFFFFFFFFu)
+        FastString_AppendNatural(line, u32(value));
+    else
+        FastString_AppendFormat(line, "%" PRIu64, value);
+}
+
+// Reads size bytes of a value. On a short read the missing bytes are zeroed, the
+// read is reported, and false is returned.
+bool ReadValueBytes(CClassicBuffer* buffer, void* out, u32 size)
+{
+    const u32 got = buffer ? buffer->Read(out, size) : 0;
+    if (got >= size)
+        return true;
+    std::memset(static_cast<u8*>(out) + got, 0, size - got);
+    ClassicArchive_ReportShortRead(size - got, size);
+    return false;
+}
+
+void WriteValueBytes(CClassicBuffer* buffer, const void* data, u32 size)
+{
+    ClassicBuffer_WriteAll(buffer, data, size);
+}
+
+} // namespace
+
+// Hooks.
+
+ClassicArchiveReadFailureHook ClassicArchive_SetReadFailureHook(ClassicArchiveReadFailureHook hook)
+{
+    const ClassicArchiveReadFailureHook previous = ReadFailureHook;
+    ReadFailureHook = hook;
+    return previous;
+}
+
+ClassicArchiveReadFailureHook ClassicArchive_GetReadFailureHook()
+{
+    return ReadFailureHook;
+}
+
+u32 ClassicArchive_OnReadFailure()
+{
+    return ReadFailureHook ? ReadFailureHook() : 0;
+}
+
+ClassicArchiveIdTableReleaseHook ClassicArchive_SetIdTableReleaseHook(ClassicArchiveIdTableReleaseHook hook)
+{
+    const ClassicArchiveIdTableReleaseHook previous = IdTableReleaseHook;
+    IdTableReleaseHook = hook;
+    return previous;
+}
+
+// Failure reports.
+
+u32 ClassicArchive_ReportShortRead(u64 missing, u64 requested)
+{
+    CFastString line("[CrashInfo] ReadAll failed, still have to read ");
+    AppendGrouped(line, missing);
+    line.Append(" bytes (out of ");
+    AppendGrouped(line, requested);
+    line.Append(" bytes requested.)");
+    ClassicLog_LogLine(line.GetText());
+    return ClassicArchive_OnReadFailure();
+}
+
+u32 ClassicBuffer_ReadAll(CClassicBuffer* buffer, void* out, u32 size)
+{
+    const u32 got = buffer ? buffer->Read(out, size) : 0;
+    if (got >= size)
+        return got;
+    std::memset(static_cast<u8*>(out) + got, 0, size - got);
+    return ClassicArchive_ReportShortRead(size - got, size);
+}
+
+u32 ClassicBuffer_WriteAll(CClassicBuffer* buffer, const void* data, u32 size)
+{
+    const u32 accepted = buffer ? buffer->Write(data, size) : 0;
+    if (accepted != 0 || size == 0)
+        return accepted;
+    CFastString line("[CrashInfo] WriteAll failed, still have to write ");
+    AppendGrouped(line, size);
+    line.Append(" bytes (out of ");
+    AppendGrouped(line, size);
+    line.Append(" bytes requested.)");
+    ClassicLog_LogLine(line.GetText());
+    return 0;
+}
+
+namespace {
+
+void ReportCorruptedStringLength(u32 length, bool lengthCame)
+{
+    CFastString line("[CrashInfo] Corrupted ReadString? (Length = ");
+    AppendGrouped(line, length);
+    line.Append(lengthCame ? ", Ok = 1)" : ", Ok = 0)");
+    ClassicLog_LogLine(line.GetText());
+    ClassicArchive_OnReadFailure();
+}
+
+void ReportShortStringData(u32 length)
+{
+    CFastString line("[CrashInfo] Corrupted ReadString? (could not read string data, Length = ");
+    AppendGrouped(line, length);
+    line.Append(")");
+    ClassicLog_LogLine(line.GetText());
+    ClassicArchive_OnReadFailure();
+}
+
+} // namespace
+
+void CClassicArchive::ReportReadDataFailure()
+{
+    CFastString line("CClassicArchive::ReadData() failed on \"");
+    CFastStringInt name;
+    if (GetSourceName(name) && !name.IsEmpty())
+    {
+        CFastString utf8;
+        name.GetUtf8(utf8);
+        line.Append(utf8);
+    }
+    else
+    {
+        line.Append("?Memory?");
+    }
+    line.Append("\"");
+    ClassicLog_LogLine(line.GetText());
+}
+
+// Construction and set-up.
+
+CClassicArchive::~CClassicArchive()
+{
+    ReleaseIdTable();
+}
+
+void CClassicArchive::ReleaseIdTable()
+{
+    if (IdTable && IdTableReleaseHook)
+        IdTableReleaseHook(this);
+}
+
+CClassicBuffer* CClassicArchive::DetachBuffer(bool releaseIds)
+{
+    if (releaseIds)
+        ReleaseIdTable();
+    CClassicBuffer* buffer = Buffer;
+    Buffer = nullptr;
+    return buffer;
+}
+
+// Virtual operations: the object-file archive fills these in.
+
+void CClassicArchive::DoNodPtr(CMwNod**)
+{
+}
+
+void CClassicArchive::DoFid(CSystemFid**)
+{
+}
+
+void CClassicArchive::DoFolderByPath(CSystemFids**, u32, u32, u32)
+{
+}
+
+bool CClassicArchive::GetSourceName(CFastStringInt&)
+{
+    return false;
+}
+
+// Dispatch: every DoX reads or writes according to the direction.
+
+void CClassicArchive::DoBool(u32* value)
+{
+    IsWriting ? WriteBool(*value) : (void)ReadBool(value);
+}
+
+void CClassicArchive::DoInteger(s32* value)
+{
+    IsWriting ? WriteInteger(*value) : (void)ReadInteger(value);
+}
+
+void CClassicArchive::DoNatHex(u32* value)
+{
+    IsWriting ? WriteNatHex(*value) : (void)ReadNatHex(value);
+}
+
+void CClassicArchive::DoNat8(u8* value)
+{
+    IsWriting ? WriteNat8(*value) : (void)ReadNat8(value);
+}
+
+void CClassicArchive::DoNat16(u16* value)
+{
+    IsWriting ? WriteNat16(*value) : (void)ReadNat16(value);
+}
+
+void CClassicArchive::DoNat32(u32* value)
+{
+    IsWriting ? WriteNat32(*value) : (void)ReadNat32(value);
+}
+
+void CClassicArchive::DoNat64(u64* value)
+{
+    IsWriting ? WriteNat64(*value) : (void)ReadNat64(value);
+}
+
+void CClassicArchive::DoReal(f32* value)
+{
+    IsWriting ? WriteReal(*value) : (void)ReadReal(value);
+}
+
+void CClassicArchive::DoNat128(void* value)
+{
+    IsWriting ? WriteNat128(value) : (void)ReadNat128(value);
+}
+
+void CClassicArchive::DoNat256(void* value)
+{
+    IsWriting ? WriteNat256(value) : (void)ReadNat256(value);
+}
+
+void CClassicArchive::DoData(void* data, u32 size)
+{
+    IsWriting ? WriteData(data, size, false) : (void)ReadData(data, size, false);
+}
+
+void CClassicArchive::DoDataText(void* data, u32 size)
+{
+    IsWriting ? WriteData(data, size, true) : (void)ReadData(data, size, true);
+}
+
+void CClassicArchive::DoString(CFastString* text)
+{
+    IsWriting ? WriteString(*text) : (void)ReadString(text);
+}
+
+void CClassicArchive::DoStringInt(CFastStringInt* text)
+{
+    IsWriting ? WriteStringInt(*text) : (void)ReadStringInt(text);
+}
+
+void CClassicArchive::DoStringInt(CFastStringInt* text, u32)
+{
+    DoStringInt(text);
+}
+
+// Numbers and bools. Text form: one line per value (ClassicArchiveText.cpp);
+// a token that is not a number gives 0, a missing token leaves the value as it
+// was. Binary form: the bytes at the value's width.
+
+namespace {
+
+// The next token parsed as a number of T's width (the low bits kept, as a
+// 32-bit scanf would wrap); false when the token is missing or is no number.
+// A missing token leaves *value alone, a token that is no number makes it 0.
+template <class T>
+bool ReadTextNaturalAs(CClassicBuffer* buffer, bool hex, T* value)
+{
+    u64 parsed = 0;
+    u32 length = 0;
+    const char* token = ClassicArchiveText_ReadToken(buffer, &length);
+    if (!token)
+        return false;
+    const bool ok = ClassicArchiveText_ParseNatural(token, hex, &parsed);
+    *value = T(parsed);
+    return ok;
+}
+
+} // namespace
+
+bool CClassicArchive::ReadBool(u32* value)
+{
+    if (!IsText)
+        return ReadValueBytes(Buffer, value, 4);
+    u32 length = 0;
+    const char* token = ClassicArchiveText_ReadToken(Buffer, &length);
+    if (!token)
+        return false;
+    *value = token[0] == 'T' ? 1 : 0;
+    return true;
+}
+
+void CClassicArchive::WriteBool(u32 value)
+{
+    if (IsText)
+        ClassicArchiveText_WriteLine(Buffer, "%s", value ? "True" : "False");
+    else
+        WriteValueBytes(Buffer, &value, 4);
+}
+
+bool CClassicArchive::ReadInteger(s32* value)
+{
+    return IsText ? ReadTextNaturalAs(Buffer, false, value) : ReadValueBytes(Buffer, value, 4);
+}
+
+void CClassicArchive::WriteInteger(s32 value)
+{
+    if (IsText)
+        ClassicArchiveText_WriteLine(Buffer, "%d", value);
+    else
+        WriteValueBytes(Buffer, &value, 4);
+}
+
+bool CClassicArchive::ReadNatHex(u32* value)
+{
+    return IsText ? ReadTextNaturalAs(Buffer, true, value) : ReadValueBytes(Buffer, value, 4);
+}
+
+void CClassicArchive::WriteNatHex(u32 value)
+{
+    if (IsText)
+        ClassicArchiveText_WriteLine(Buffer, "%x", value);
+    else
+        WriteValueBytes(Buffer, &value, 4);
+}
+
+bool CClassicArchive::ReadNat8(u8* value)
+{
+    // Text: read as a 16-bit number ("%hu"), the low 8 bits kept.
+    return IsText ? ReadTextNaturalAs(Buffer, false, value) : ReadValueBytes(Buffer, value, 1);
+}
+
+void CClassicArchive::WriteNat8(u8 value)
+{
+    if (IsText)
+        ClassicArchiveText_WriteLine(Buffer, "%hu", u16(value));
+    else
+        WriteValueBytes(Buffer, &value, 1);
+}
+
+bool CClassicArchive::ReadNat16(u16* value)
+{
+    return IsText ? ReadTextNaturalAs(Buffer, false, value) : ReadValueBytes(Buffer, value, 2);
+}
+
+void CClassicArchive::WriteNat16(u16 value)
+{
+    if (IsText)
+        ClassicArchiveText_WriteLine(Buffer, "%hu", value);
+    else
+        WriteValueBytes(Buffer, &value, 2);
+}
+
+bool CClassicArchive::ReadNat32(u32* value)
+{
+    return IsText ? ReadTextNaturalAs(Buffer, false, value) : ReadValueBytes(Buffer, value, 4);
+}
+
+void CClassicArchive::WriteNat32(u32 value)
+{
+    if (IsText)
+        ClassicArchiveText_WriteLine(Buffer, "%u", value);
+    else
+        WriteValueBytes(Buffer, &value, 4);
+}
+
+bool CClassicArchive::ReadNat64(u64* value)
+{
+    return IsText ? ReadTextNaturalAs(Buffer, false, value) : ReadValueBytes(Buffer, value, 8);
+}
+
+void CClassicArchive::WriteNat64(u64 value)
+{
+    if (IsText)
+        ClassicArchiveText_WriteLine(Buffer, "%" PRIu64, value);
+    else
+        WriteValueBytes(Buffer, &value, 8);
+}
+
+bool CClassicArchive::ReadReal(f32* value)
+{
+    if (!IsText)
+        return ReadValueBytes(Buffer, value, 4);
+    u32 length = 0;
+    const char* token = ClassicArchiveText_ReadToken(Buffer, &length);
+    if (!token)
+        return false;
+    return ClassicArchiveText_ParseReal(token, value);
+}
+
+void CClassicArchive::WriteReal(f32 value)
+{
+    if (IsText)
+        ClassicArchiveText_WriteLine(Buffer, "%f", double(value));
+    else
+        WriteValueBytes(Buffer, &value, 4);
+}
+
+// Raw blocks: the same bytes in both forms.
+
+bool CClassicArchive::ReadNat128(void* value)
+{
+    return ReadData(value, 16, false);
+}
+
+void CClassicArchive::WriteNat128(const void* value)
+{
+    WriteData(value, 16, false);
+}
+
+bool CClassicArchive::ReadNat256(void* value)
+{
+    return ReadData(value, 32, false);
+}
+
+void CClassicArchive::WriteNat256(const void* value)
+{
+    WriteData(value, 32, false);
+}
+
+bool CClassicArchive::ReadData(void* data, u32 size, bool textBytes)
+{
+    if (size == 0)
+        return true;
+    u8* bytes = static_cast<u8*>(data);
+
+    if (IsText && textBytes)
+    {
+        for (u32 i = 0; i < size; i++)
+        {
+            u64 byte = 0;
+            u32 length = 0;
+            const char* token = ClassicArchiveText_ReadToken(Buffer, &length);
+            if (!token)
+            {
+                std::memset(bytes + i, 0, size - i);
+                return false;
+            }
+            ClassicArchiveText_ParseNatural(token, true, &byte);
+            bytes[i] = u8(byte);
+        }
+        return true;
+    }
+
+    const u32 got = Buffer ? Buffer->Read(bytes, size) : 0;
+    if (got >= size)
+        return true;
+    // Bytes that did not come are never handed on as data.
+    std::memset(bytes + got, 0, size - got);
+    ReportReadDataFailure();
+    ClassicArchive_OnReadFailure();
+    return false;
+}
+
+void CClassicArchive::WriteData(const void* data, u32 size, bool textBytes)
+{
+    if (size == 0 || !Buffer)
+        return;
+    if (IsText && textBytes)
+    {
+        const u8* bytes = static_cast<const u8*>(data);
+        for (u32 i = 0; i < size; i++)
+            ClassicArchiveText_WriteLine(Buffer, "%hx", u16(bytes[i]));
+        return;
+    }
+    Buffer->Write(data, size);
+}
+
+// Strings.
+
+bool CClassicArchive::ReadString(CFastString* text)
+{
+    if (IsText)
+    {
+        if (!ClassicArchiveText_ReadString(Buffer, text))
+            return false;
+        text->RemoveControls();
+        return true;
+    }
+
+    u32 length = 0xFFFFFFFFu;
+    const bool lengthCame = Buffer && Buffer->Read(&length, 4) == 4;
+    if (!lengthCame || length >= ClassicArchive_MaxStringLength)
+    {
+        ReportCorruptedStringLength(length, lengthCame);
+        return false;
+    }
+
+    // Never more room than the stream can fill: a length beyond it is a short
+    // read, found without allocating for it.
+    const u32 room = std::min(length, GetBytesLeft());
+    text->Clear();
+    text->SetLength(room);
+    u32 got = 0;
+    if (room > 0 && text->GetLength() == room)
+        got = Buffer->Read(text->GetBuffer(room), room);
+    if (got < length)
+    {
+        // The string keeps the bytes that came, unfiltered.
+        text->Truncate(got);
+        ReportShortStringData(length);
+        return false;
+    }
+
+    // Every string read ends at its first zero byte and loses its control
+    // characters (tab, CR, LF and bytes from 0x80 stay).
+    text->RemoveControls();
+    return true;
+}
+
+void CClassicArchive::WriteString(const CFastString& text)
+{
+    WriteString(text.GetText(), text.GetLength());
+}
+
+void CClassicArchive::WriteString(const char* text, u32 length)
+{
+    if (!Buffer)
+        return;
+    if (IsText)
+    {
+        ClassicArchiveText_WriteString(Buffer, text, length);
+        return;
+    }
+    Buffer->Write(&length, 4);
+    if (length != 0)
+        Buffer->Write(text, length);
+}
+
+bool CClassicArchive::ReadStringInt(CFastStringInt* text)
+{
+    Utf8Scratch.Clear();
+    const bool ok = ReadString(&Utf8Scratch);
+    // A refused length leaves the string as it was; a short one gives what came.
+    if (ok || !Utf8Scratch.IsEmpty())
+        text->SetUtf8(Utf8Scratch.GetText(), Utf8Scratch.GetLength());
+    return ok;
+}
+
+void CClassicArchive::WriteStringInt(const CFastStringInt& text)
+{
+    text.GetUtf8AutoBom(Utf8Scratch);
+    WriteString(Utf8Scratch);
+}
+
+// Skip and sizes.
+
+void CClassicArchive::Skip(u32 size)
+{
+    if (!Buffer || size == 0)
+        return;
+    if (!IsWriting)
+    {
+        const u32 skipped = Buffer->Skip(size);
+        if (skipped < size)
+            ClassicArchive_ReportShortRead(size - skipped, size);
+        return;
+    }
+
+    ClassicLog_LogLine("[Archive] SAVING ERROR: Saving skipped datas => data may be lost !!");
+    for (u32 left = size; left > 0;)
+    {
+        const u32 step = std::min(left, ClassicBuffer_StepBytes);
+        const u32 accepted = Buffer->Write(ZeroBlock, step);
+        if (accepted == 0)
+            break;
+        left -= std::min(accepted, left);
+    }
+}
+
+u32 CClassicArchive::GetBytesLeft() const
+{
+    if (!Buffer)
+        return 0;
+    const u32 size = Buffer->GetSize();
+    const u32 position = Buffer->GetPosition();
+    return position < size ? size - position : 0;
+}
+
+bool CClassicArchive::CheckSizeRead(u64 bytesNeeded)
+{
+    const u32 left = GetBytesLeft();
+    if (bytesNeeded <= left)
+        return true;
+    ClassicArchive_ReportShortRead(bytesNeeded - left, bytesNeeded);
+    return false;
+}

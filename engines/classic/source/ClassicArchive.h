@@ -1,0 +1,187 @@
+#pragma once
+// CClassicArchive: the engine's serializer over a CClassicBuffer.
+//
+// One archive both reads and writes: each value is handed to one operation
+// (DoNat32, DoString, ...) that reads into it or writes from it according to
+// IsWriting, so a class describes its persistent state once. Each DoX dispatches
+// to a ReadX / WriteX pair that callers may also use directly.
+//
+// Two forms over the same calls:
+// - binary (IsText 0): integers little-endian at their widths, bool as a u32,
+//   strings as a u32 length and the bytes; raw data as it is;
+// - text (IsText nonzero): one value per line ending in CR LF, strings with '|'
+//   escapes; raw data (DoData, DoNat128, DoNat256) still moves as raw bytes.
+// Wide strings travel as their UTF-8 form with the automatic byte-order mark.
+//
+// Set-up by plain assignment: construct, AttachBuffer, set IsWriting and IsText,
+// then archive. The archive does not own its buffer.
+//
+// Failures: the value operations return nothing. A read that gets fewer bytes
+// than it needs is logged ("[CrashInfo] ...") and goes through the read-failure
+// hook (ClassicArchive_SetReadFailureHook), which the object-file loader sets to
+// abort the load by throwing; without a hook the read goes on. Whatever the form,
+// a failed read never hands on bytes that did not come from the stream: the
+// missing part of a number or raw block is zero, a string keeps only the bytes
+// that came. ReadX answers whether the value was read whole.
+//
+// Sizes read from the stream are checked against what the stream still holds
+// (GetBytesLeft) before anything is allocated for them (CheckSizeRead).
+//
+// The object-file archive derives from this class and fills in the virtual
+// operations for references to nods, files and folders.
+//
+// Threads: an archive is used by one thread at a time. The text line and the
+// UTF-8 scratch of wide strings are per thread; the hooks are process-wide and
+// set on the main thread.
+
+#include "ClassicTypes.h"
+
+class CClassicBuffer;
+class CFastString;
+class CFastStringInt;
+class CMwNod;
+class CMwIdArchiveTable;
+class CSystemFid;
+class CSystemFids;
+class CClassicArchive;
+
+// Strings whose length field is at or above this are corrupt.
+constexpr u32 ClassicArchive_MaxStringLength = 0x10000000u;
+
+// The text form reads and writes every token through a line of this many bytes
+// (a token keeps at most 4095 of them; strings are not limited by it).
+constexpr u32 ClassicArchive_TextLineBytes = 4096;
+
+// Hooks (process-wide, null by default).
+//
+// The read-failure hook is called after a short or corrupt read has been logged.
+// The object-file loader installs one that throws CCorruptedLoadFromFidException
+// for the duration of a load; code that calls the archive must therefore leave
+// nothing behind that only a normal return would clean up.
+typedef u32 (*ClassicArchiveReadFailureHook)();
+// Returns the previous hook.
+ClassicArchiveReadFailureHook ClassicArchive_SetReadFailureHook(ClassicArchiveReadFailureHook hook);
+ClassicArchiveReadFailureHook ClassicArchive_GetReadFailureHook();
+// Calls the read-failure hook when one is set and returns its result; else 0.
+// The single entry through which every read failure passes (the arrays' corrupt
+// counts use it too).
+u32 ClassicArchive_OnReadFailure();
+
+// The identifier table's release hook: frees the archive's IdTable and clears
+// it. Registered by the identifier table at its static start-up.
+typedef void (*ClassicArchiveIdTableReleaseHook)(CClassicArchive* archive);
+ClassicArchiveIdTableReleaseHook ClassicArchive_SetIdTableReleaseHook(ClassicArchiveIdTableReleaseHook hook);
+
+// Buffer-level helpers of the binary forms.
+// Read; when fewer than size bytes come, the missing bytes of out are zeroed,
+// the "[CrashInfo] ReadAll failed" line is logged and the read-failure hook's
+// result is returned (0 without a hook). Returns size when all came.
+u32 ClassicBuffer_ReadAll(CClassicBuffer* buffer, void* out, u32 size);
+// Write; logs "[CrashInfo] WriteAll failed" when the buffer accepted nothing
+// (a partial write is not reported) and returns 0 then; else what was accepted.
+u32 ClassicBuffer_WriteAll(CClassicBuffer* buffer, const void* data, u32 size);
+
+class CClassicArchive
+{
+public:
+    CClassicArchive() = default;
+    // Releases the identifier table through its hook when there is one.
+    virtual ~CClassicArchive();
+
+    CClassicArchive(const CClassicArchive&) = delete;
+    CClassicArchive& operator=(const CClassicArchive&) = delete;
+
+    // Virtual operations, in slot order. The base does nothing in the reference
+    // operations and has no source name; the object-file archive fills them in.
+    virtual void DoNodPtr(CMwNod** nod);
+    virtual void DoFid(CSystemFid** fid);
+    // A reference to a folder, written as a path; the further arguments belong
+    // to the object-file archive.
+    virtual void DoFolderByPath(CSystemFids** folder, u32 arg1, u32 arg2, u32 arg3);
+    // The name of what is being read, for messages.
+    virtual bool GetSourceName(CFastStringInt& name);
+
+    // Buffer set-up.
+    void AttachBuffer(CClassicBuffer* buffer) { Buffer = buffer; }
+    // Returns Buffer and clears it; with releaseIds the identifier table is
+    // released first (through its hook).
+    CClassicBuffer* DetachBuffer(bool releaseIds);
+
+    // Value operations: read or write according to IsWriting.
+    void DoBool(u32* value); // a u32 truth value: never a C++ bool
+    void DoBool(bool* value) = delete;
+    void DoInteger(s32* value);
+    void DoNatHex(u32* value);
+    void DoNat8(u8* value);
+    void DoNat16(u16* value);
+    void DoNat32(u32* value);
+    void DoNat64(u64* value);
+    void DoReal(f32* value);
+    void DoNat128(void* value); // 16 raw bytes in both forms
+    void DoNat256(void* value); // 32 raw bytes in both forms
+    void DoData(void* data, u32 size);     // raw bytes in both forms
+    void DoDataText(void* data, u32 size); // text form: one "%hx" line per byte
+    void DoString(CFastString* text);
+    void DoStringInt(CFastStringInt* text);
+    void DoStringInt(CFastStringInt* text, u32 unused);
+    // A counted nod reference: DoNodPtr on a copy, stored back with the holder
+    // rule. Defined by the object model with its counted references.
+    void DoNodRef(CMwNod*& ref);
+
+    // Reads answer whether the whole value came; on failure see the top.
+    bool ReadBool(u32* value);
+    bool ReadInteger(s32* value);
+    bool ReadNatHex(u32* value);
+    bool ReadNat8(u8* value);
+    bool ReadNat16(u16* value);
+    bool ReadNat32(u32* value);
+    bool ReadNat64(u64* value);
+    bool ReadReal(f32* value);
+    bool ReadNat128(void* value);
+    bool ReadNat256(void* value);
+    bool ReadData(void* data, u32 size, bool textBytes);
+    bool ReadString(CFastString* text);
+    bool ReadStringInt(CFastStringInt* text);
+
+    void WriteBool(u32 value);
+    void WriteInteger(s32 value);
+    void WriteNatHex(u32 value);
+    void WriteNat8(u8 value);
+    void WriteNat16(u16 value);
+    void WriteNat32(u32 value);
+    void WriteNat64(u64 value);
+    void WriteReal(f32 value);
+    void WriteNat128(const void* value);
+    void WriteNat256(const void* value);
+    void WriteData(const void* data, u32 size, bool textBytes);
+    void WriteString(const CFastString& text);
+    void WriteString(const char* text, u32 length);
+    void WriteStringInt(const CFastStringInt& text);
+
+    // Reading: passes over size bytes of the buffer (a short skip is a failed
+    // read). Writing: logs that data is being lost and writes size zero bytes,
+    // so that the layout stays intact.
+    void Skip(u32 size);
+
+    // Bytes the buffer still holds after its position (0 without a buffer).
+    u32 GetBytesLeft() const;
+    // A size read from the stream that needs bytesNeeded more bytes: true when
+    // the stream holds them. Otherwise logs, goes through the read-failure hook
+    // and answers false; the caller then allocates nothing and reads nothing.
+    bool CheckSizeRead(u64 bytesNeeded);
+
+    // Fields, in order.
+    CClassicBuffer* Buffer = nullptr; // not owned
+    u32 IsWriting = 0;                // 0: the operations read
+    u32 IsText = 0;                   // nonzero: text form
+    // Carried for the chunk loop: when set, chunks flagged 4 are left out on
+    // save, otherwise chunks flagged 8 ('R' = 1, 'E' = 0 in the file header).
+    u32 FilterR = 1;
+    // The per-archive identifier table, created and used by the identifiers.
+    CMwIdArchiveTable* IdTable = nullptr;
+
+private:
+    void ReleaseIdTable();
+    // Logs a short read of raw bytes ("CClassicArchive::ReadData() failed on").
+    void ReportReadDataFailure();
+};

@@ -1,0 +1,86 @@
+#pragma once
+// CClassicBufferMemory: a byte stream over one block of memory, readable and
+// writable at once (Mode 3), seekable, never closed (Close only rewinds it).
+//
+// Ownership is told by GrowStep:
+// - GrowStep != 0: the buffer owns Data (a ClassicMem_Alloc block), grows it on
+//   writes and frees it in its destructor and in Release.
+// - GrowStep == 0: Data was attached (AttachData) and belongs to someone else.
+//   The buffer never frees, reallocates or grows it: a write past Capacity
+//   stores what fits and answers the shorter count, and Reserve beyond
+//   Capacity fails.
+//
+// Growth: a write that does not fit reserves ((Position + size) / GrowStep + 1)
+// x GrowStep bytes, and every Reserve raises GrowStep to the capacity, so a
+// buffer that grows by writing roughly doubles (32, 64, 128, ...), while an
+// explicit large Reserve makes later steps that large.
+//
+// Short-lived work buffers come from ClassicBufferMemory_GetTemp
+// (ClassicBufferMemoryTemp.h).
+
+#include "ClassicBuffer.h"
+
+class CClassicArchive;
+
+// The growth step of a new or released buffer.
+constexpr u32 ClassicBufferMemory_InitialGrowStep = 32;
+
+class CClassicBufferMemory : public CClassicBuffer
+{
+public:
+    constexpr CClassicBufferMemory()
+    {
+        IsMemory = 1;
+        Mode = ClassicBufferMode_ReadWrite;
+    }
+    // Frees Data when the buffer owns it.
+    ~CClassicBufferMemory() override;
+
+    // Virtual operations of CClassicBuffer.
+    u32 Read(void* out, u32 size) override;
+    // With DiscardWrites set, answers size and changes nothing.
+    u32 Write(const void* data, u32 size) override;
+    u32 GetPosition() const override { return Position; }
+    u32 GetSize() const override { return Size; }
+    // Rewinds; always true.
+    bool Close() override;
+    bool IsSeekable() const override { return true; }
+    // ClassicBuffer_End gives Size; any other value becomes the position (a
+    // read there gives nothing; a write there fills the gap with zeros).
+    void SetPosition(u32 position) override;
+
+    // Makes room for at least capacity bytes, keeping the content. False when
+    // the room cannot be had (attached data, or out of memory); the buffer is
+    // then unchanged.
+    bool Reserve(u32 capacity);
+    // Position and Size 0; the allocation stays.
+    void Reset();
+    // Position 0.
+    void Rewind();
+    // Reset, then frees Data (when owned: attached data is only forgotten);
+    // the buffer is empty and owning again.
+    void Release();
+    // Shows data that the buffer does not own: Size = Capacity = size,
+    // Position 0, GrowStep 0. A block the buffer owned before is freed first.
+    // AttachData(null, 0) makes it empty and owning again.
+    void AttachData(void* data, u32 size);
+    // Forgets Data without freeing it and returns it: the caller takes it over
+    // (free an owned block with ClassicMem_Free). The buffer is empty and owning.
+    void* DetachData();
+    // Whether the buffer owns Data (see above).
+    bool OwnsData() const { return GrowStep != 0; }
+
+    // The content through the archive: its size (DoNat32), then its bytes
+    // (DoData). Reading replaces the content: the bytes land at the start of
+    // Data and Position does not move. A size that needs more bytes than the
+    // stream holds, or that the buffer cannot take, fails the read (the
+    // archive's read-failure path) and leaves the buffer empty.
+    void Archive(CClassicArchive& archive);
+
+    // Fields after the base, in order.
+    u8* Data = nullptr; // null when empty
+    u32 Size = 0;       // bytes of content
+    u32 Position = 0;   // read and write position
+    u32 Capacity = 0;   // bytes allocated (or attached) at Data
+    u32 GrowStep = ClassicBufferMemory_InitialGrowStep; // 0: Data is not ours
+};

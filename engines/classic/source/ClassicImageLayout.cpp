@@ -1,0 +1,7 @@
+#include "ClassicImageLayout.h"
+
+CClassicImageLayout::~CClassicImageLayout()
+{
+    delete[] Pixels;
+    delete[] SecondBlock;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// ImportOutputSink: collects all text written to it in a wide string. The
+// program's entry makes one, hands it to the command that runs and prints the
+// string at the end of the run. The sink does not own the string.
+
+#include "IClassicLog.h"
+
+class ImportOutputSink : public IClassicLog
+{
+public:
+    explicit ImportOutputSink(CFastStringInt* target) : Target(target) {}
+
+    // Appends with AppendAscii: only tab, line feed, carriage return and
+    // 32-126 reach the target.
+    void Write(const char* text, u32 len) override;
+
+    CFastStringInt* Target;
+};
