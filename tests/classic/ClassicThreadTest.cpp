@@ -1,4 +1,5 @@
 #include "ClassicMainThread.h"
+#include "ClassicRandom.h"
 #include "ClassicStringScratch.h"
 #include "ClassicThread.h"
 #include "ClassicThreadContext.h"
@@ -153,7 +154,7 @@ TEST(ClassicThread, JoinReturnsTheExitCodeOfAThreadWithoutContext)
 TEST(ClassicMainThread, BeginAndEnd)
 {
     ASSERT_EQ(ClassicThreadContext_Get(), nullptr);
-    ASSERT_EQ(ClassicMainThread_GetCLocale(), static_cast<locale_t>(nullptr));
+    ASSERT_EQ(uselocale(static_cast<locale_t>(nullptr)), LC_GLOBAL_LOCALE);
 
     ClassicMainThread_Begin(0);
     CClassicThreadContext* context = ClassicThreadContext_Get();
@@ -181,7 +182,6 @@ TEST(ClassicMainThread, BeginAndEnd)
 
     ClassicMainThread_End();
     EXPECT_EQ(ClassicThreadContext_Get(), nullptr);
-    EXPECT_EQ(ClassicMainThread_GetCLocale(), static_cast<locale_t>(nullptr));
     EXPECT_EQ(uselocale(static_cast<locale_t>(nullptr)), LC_GLOBAL_LOCALE);
 
     // A second end does nothing.
@@ -195,7 +195,7 @@ TEST(ClassicMainThread, GivenSeedMakesTheRandomSequenceRepeatable)
         ClassicMainThread_Begin(seed);
         int numbers[4];
         for (int& number : numbers)
-            number = std::rand();
+            number = int(ClassicRandom_Rand());
         ClassicMainThread_End();
         return std::vector<int>(numbers, numbers + 4);
     };

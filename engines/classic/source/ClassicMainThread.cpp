@@ -2,40 +2,35 @@
 
 #include "ClassicHash.h"
 #include "ClassicMem.h"
+#include "ClassicPrintf.h"
+#include "ClassicRandom.h"
 #include "ClassicThread.h"
 #include "ClassicTimer.h"
 
 #include <openssl/crypto.h>
 
-#include <cstdlib>
-
-// Any constant serves: it only spreads the seed's bits before srand.
+// Any constant serves: it only spreads the seed's bits before seeding.
 static constexpr u32 ClassicMainThread_RandomHashSeed = 0x2F6B1C3Du;
 
-static locale_t ClassicMainThread_CLocale = static_cast<locale_t>(nullptr);
 static bool ClassicMainThread_IsRunning = false;
 
+// The one "C" locale object of the process, shared with the text formatting.
 locale_t ClassicMainThread_GetCLocale()
 {
-    return ClassicMainThread_CLocale;
+    return ClassicLocale_C();
 }
 
 // The main thread itself runs under the "C" locale object, so that conversions
 // on it never see the user's regional settings, whatever the process locale is.
-static void ClassicMainThread_CreateCLocale()
+static void ClassicMainThread_UseCLocale()
 {
-    ClassicMainThread_CLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    if (ClassicMainThread_CLocale)
-        uselocale(ClassicMainThread_CLocale);
+    if (locale_t locale = ClassicLocale_C())
+        uselocale(locale);
 }
 
-static void ClassicMainThread_FreeCLocale()
+static void ClassicMainThread_LeaveCLocale()
 {
-    if (!ClassicMainThread_CLocale)
-        return;
-    uselocale(LC_GLOBAL_LOCALE); // a locale in use must not be freed
-    freelocale(ClassicMainThread_CLocale);
-    ClassicMainThread_CLocale = static_cast<locale_t>(nullptr);
+    uselocale(LC_GLOBAL_LOCALE);
 }
 
 // The crypto library's memory functions, routed through the engine allocator
@@ -75,7 +70,7 @@ static void ClassicMainThread_SeedRandom(u64 seed)
     u8 bytes[8];
     for (u32 i = 0; i < 8; ++i)
         bytes[i] = u8(seed >> (8 * i));
-    std::srand(Classic_MurmurHash2(bytes, sizeof(bytes), ClassicMainThread_RandomHashSeed));
+    ClassicRandom_Seed(Classic_MurmurHash2(bytes, sizeof(bytes), ClassicMainThread_RandomHashSeed));
 }
 
 void ClassicMainThread_Begin(u64 seed)
@@ -86,7 +81,7 @@ void ClassicMainThread_Begin(u64 seed)
 
     ClassicThread_Begin("MainThread", ClassicThread_MainSettings);
     ClassicGlobalLog_Create();
-    ClassicMainThread_CreateCLocale();
+    ClassicMainThread_UseCLocale();
     // Refused (harmlessly) once the crypto library has allocated anything: its
     // blocks must all come from one allocator.
     CRYPTO_set_mem_functions(ClassicMainThread_CryptoAlloc, ClassicMainThread_CryptoRealloc,
@@ -103,7 +98,7 @@ void ClassicMainThread_End()
 
     ClassicCrashHandler_Uninstall();
     OPENSSL_thread_stop();
-    ClassicMainThread_FreeCLocale();
+    ClassicMainThread_LeaveCLocale();
     ClassicGlobalLog_Destroy();
     ClassicThread_End();
 }

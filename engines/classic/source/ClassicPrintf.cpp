@@ -1,7 +1,6 @@
 #include "ClassicPrintf.h"
 
 #include "ClassicFormatScratch.h"
-#include "ClassicMainThread.h"
 #include "ClassicMem.h"
 #include "FastLinearAllocator.h"
 
@@ -61,12 +60,11 @@ void AppendAsciiToStringInt(void* context, const char* text, u32 length)
 
 locale_t ClassicLocale_C()
 {
-    if (const locale_t mainLocale = ClassicMainThread_GetCLocale())
-        return mainLocale;
-    // Before the main thread's start (and in tests without one): a process-wide
-    // object of our own. glibc serves "C" from static storage, so it is never freed.
-    static const locale_t fallback = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return fallback;
+    // One process-wide object, made on first use, so that it is there before the
+    // main thread starts and after it ends. glibc serves "C" from static storage,
+    // so it is never freed.
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return locale;
 }
 
 void ClassicPrintf_FormatTo(ClassicPrintf_Sink sink, void* context, const char* format, va_list args)
