@@ -51,6 +51,11 @@ const std::vector<u8> ThreeNumbers = {0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 
 
 } // namespace
 
+struct GmVec3Like
+{
+    f32 X, Y, Z;
+};
+
 TEST_F(FastArrayArchive, ThreeNumbersAreSixteenBytes)
 {
     CFastArray<u32> array;
@@ -113,16 +118,23 @@ TEST_F(FastArrayArchive, CorruptCountEmptiesTheArrayAndReadsNoItem)
     EXPECT_EQ(Buffer.GetPosition(), 4u);
 }
 
-TEST_F(FastArrayArchive, CountAtTheLimitIsReadNormally)
+TEST_F(FastArrayArchive, CountBeyondWhatTheStreamHoldsFailsWithoutAllocating)
 {
-    // 0x10000000 bytes: not corrupt, so the array is sized and the read tried
-    // (here the stream is short, which the archive reports on its own).
+    // 0x10000000 bytes is within the count limit, but the stream holds two: the
+    // read fails through the hook before any block is sized for the count.
     StartReading({0x00, 0x00, 0x00, 0x10, 0x61, 0x62});
     CFastArray<u8> bytes;
     bytes.Archive(&Archive);
-    EXPECT_EQ(bytes.Count, 0x10000000u);
-    EXPECT_EQ(bytes[0], 0x61);
-    EXPECT_EQ(bytes[1], 0x62);
+    EXPECT_EQ(g_HookCalls, 1u);
+    EXPECT_EQ(bytes.Count, 0u);
+    EXPECT_EQ(bytes.Items, nullptr);
+
+    // Items of 12 bytes: the byte size is measured in 64 bits, never wrapped.
+    StartReading({0x00, 0x00, 0x00, 0x10});
+    CFastBuffer<GmVec3Like> vectors;
+    vectors.Archive(&Archive);
+    EXPECT_EQ(g_HookCalls, 2u);
+    EXPECT_EQ(vectors.Count, 0u);
 }
 
 TEST_F(FastArrayArchive, CountOnlyFormsLeaveTheItemsToTheCaller)

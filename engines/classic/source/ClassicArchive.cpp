@@ -39,21 +39,26 @@ void AppendGrouped(CFastString& line, u64 value)
         FastString_AppendFormat(line, "%" PRIu64, value);
 }
 
-// Reads size bytes of a value. On a short read the missing bytes are zeroed, the
-// read is reported, and false is returned.
-bool ReadValueBytes(CClassicBuffer* buffer, void* out, u32 size)
+// Reads up to size bytes and zeroes the ones that did not come, so that a
+// short read never hands on what the memory happened to hold. Returns the
+// number that came.
+u32 ReadZeroFilled(CClassicBuffer* buffer, void* out, u32 size)
 {
-    const u32 got = buffer ? buffer->Read(out, size) : 0;
-    if (got >= size)
-        return true;
-    std::memset(static_cast<u8*>(out) + got, 0, size - got);
-    ClassicArchive_ReportShortRead(size - got, size);
-    return false;
+    const u32 got = buffer ? std::min(buffer->Read(out, size), size) : 0;
+    if (got < size)
+        std::memset(static_cast<u8*>(out) + got, 0, size - got);
+    return got;
 }
 
-void WriteValueBytes(CClassicBuffer* buffer, const void* data, u32 size)
+// The binary form of a number: its bytes, a short read reported. False when
+// not all came.
+bool ReadValueBytes(CClassicBuffer* buffer, void* out, u32 size)
 {
-    ClassicBuffer_WriteAll(buffer, data, size);
+    const u32 got = ReadZeroFilled(buffer, out, size);
+    if (got == size)
+        return true;
+    ClassicArchive_ReportShortRead(size - got, size);
+    return false;
 }
 
 } // namespace
@@ -99,11 +104,8 @@ u32 ClassicArchive_ReportShortRead(u64 missing, u64 requested)
 
 u32 ClassicBuffer_ReadAll(CClassicBuffer* buffer, void* out, u32 size)
 {
-    const u32 got = buffer ? buffer->Read(out, size) : 0;
-    if (got >= size)
-        return got;
-    std::memset(static_cast<u8*>(out) + got, 0, size - got);
-    return ClassicArchive_ReportShortRead(size - got, size);
+    const u32 got = ReadZeroFilled(buffer, out, size);
+    return got == size ? got : ClassicArchive_ReportShortRead(size - got, size);
 }
 
 u32 ClassicBuffer_WriteAll(CClassicBuffer* buffer, const void* data, u32 size)
@@ -319,7 +321,7 @@ void CClassicArchive::WriteBool(u32 value)
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%s", value ? "True" : "False");
     else
-        WriteValueBytes(Buffer, &value, 4);
+        ClassicBuffer_WriteAll(Buffer, &value, 4);
 }
 
 bool CClassicArchive::ReadInteger(s32* value)
@@ -332,7 +334,7 @@ void CClassicArchive::WriteInteger(s32 value)
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%d", value);
     else
-        WriteValueBytes(Buffer, &value, 4);
+        ClassicBuffer_WriteAll(Buffer, &value, 4);
 }
 
 bool CClassicArchive::ReadNatHex(u32* value)
@@ -345,7 +347,7 @@ void CClassicArchive::WriteNatHex(u32 value)
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%x", value);
     else
-        WriteValueBytes(Buffer, &value, 4);
+        ClassicBuffer_WriteAll(Buffer, &value, 4);
 }
 
 bool CClassicArchive::ReadNat8(u8* value)
@@ -359,7 +361,7 @@ void CClassicArchive::WriteNat8(u8 value)
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%hu", u16(value));
     else
-        WriteValueBytes(Buffer, &value, 1);
+        ClassicBuffer_WriteAll(Buffer, &value, 1);
 }
 
 bool CClassicArchive::ReadNat16(u16* value)
@@ -372,7 +374,7 @@ void CClassicArchive::WriteNat16(u16 value)
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%hu", value);
     else
-        WriteValueBytes(Buffer, &value, 2);
+        ClassicBuffer_WriteAll(Buffer, &value, 2);
 }
 
 bool CClassicArchive::ReadNat32(u32* value)
@@ -385,7 +387,7 @@ void CClassicArchive::WriteNat32(u32 value)
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%u", value);
     else
-        WriteValueBytes(Buffer, &value, 4);
+        ClassicBuffer_WriteAll(Buffer, &value, 4);
 }
 
 bool CClassicArchive::ReadNat64(u64* value)
@@ -398,7 +400,7 @@ void CClassicArchive::WriteNat64(u64 value)
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%" PRIu64, value);
     else
-        WriteValueBytes(Buffer, &value, 8);
+        ClassicBuffer_WriteAll(Buffer, &value, 8);
 }
 
 bool CClassicArchive::ReadReal(f32* value)
@@ -417,7 +419,7 @@ void CClassicArchive::WriteReal(f32 value)
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%f", double(value));
     else
-        WriteValueBytes(Buffer, &value, 4);
+        ClassicBuffer_WriteAll(Buffer, &value, 4);
 }
 
 // Raw blocks: the same bytes in both forms.
@@ -466,11 +468,8 @@ bool CClassicArchive::ReadData(void* data, u32 size, bool textBytes)
         return true;
     }
 
-    const u32 got = Buffer ? Buffer->Read(bytes, size) : 0;
-    if (got >= size)
+    if (ReadZeroFilled(Buffer, bytes, size) == size)
         return true;
-    // Bytes that did not come are never handed on as data.
-    std::memset(bytes + got, 0, size - got);
     ReportReadDataFailure();
     ClassicArchive_OnReadFailure();
     return false;

@@ -178,7 +178,7 @@ public:
         }
         u32 count = 0;
         archive->ReadNat32(&count);
-        if (!FastArray_CheckArchivedCount(count))
+        if (!FastArray_CheckArchivedCount(count) || !FastArray_CheckArchivedBytes(archive, count, u32(sizeof(T))))
         {
             Free();
             return;
@@ -190,7 +190,7 @@ public:
             return;
         }
         if (count)
-            archive->ReadData(Items, count * u32(sizeof(T)), false);
+            archive->ReadData(Items, u32(u64(count) * sizeof(T)), false);
     }
 
     T& operator[](u32 i) { return Items[i]; }

@@ -132,6 +132,14 @@ inline bool FastArray_CheckArchivedCount(u32 count)
     return false;
 }
 
+// True when a binary archive still holds the raw bytes of count items of
+// itemSize bytes, so that a count read from a damaged file never becomes an
+// allocation the stream could not fill. The text form is not measured here.
+inline bool FastArray_CheckArchivedBytes(CClassicArchive* archive, u32 count, u32 itemSize)
+{
+    return archive->IsText || archive->CheckSizeRead(u64(count) * itemSize);
+}
+
 // Writes count and the raw bytes of the items; the reading half is the arrays'.
 template <class T>
 void FastArray_WriteItems(CClassicArchive* archive, const T* items, u32 count)
@@ -360,7 +368,7 @@ public:
         }
         u32 count = 0;
         archive->ReadNat32(&count);
-        if (!FastArray_CheckArchivedCount(count))
+        if (!FastArray_CheckArchivedCount(count) || !FastArray_CheckArchivedBytes(archive, count, u32(sizeof(T))))
         {
             Free();
             return;
@@ -372,7 +380,7 @@ public:
             return;
         }
         if (count)
-            archive->ReadData(Items, count * u32(sizeof(T)), false);
+            archive->ReadData(Items, u32(u64(count) * sizeof(T)), false);
     }
 
     // The count alone, through DoNat32 in both directions; the caller then
