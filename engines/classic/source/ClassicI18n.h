@@ -86,9 +86,6 @@ private:
     // The one block holding every key and translation text.
     u16* TextBlock = nullptr;
     char Language[32];
-    // Held for a loader's use; nothing in this program reads or writes them.
-    CFastStringInt LoaderTexts[8];
-    u32 LoaderWord = 0;
 };
 
 // The global dictionary.
