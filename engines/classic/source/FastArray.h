@@ -171,26 +171,7 @@ public:
     // the array empty without reading any item.
     void Archive(CClassicArchive* archive)
     {
-        if (archive->IsWriting)
-        {
-            FastArray_WriteItems(archive, Items, Count);
-            return;
-        }
-        u32 count = 0;
-        archive->ReadNat32(&count);
-        if (!FastArray_CheckArchivedCount(count) || !FastArray_CheckArchivedBytes(archive, count, u32(sizeof(T))))
-        {
-            Free();
-            return;
-        }
-        if (!SetCount(count))
-        {
-            ClassicArchive_OnReadFailure();
-            Free();
-            return;
-        }
-        if (count)
-            archive->ReadData(Items, u32(u64(count) * sizeof(T)), false);
+        FastArray_ArchiveRaw(*this, archive);
     }
 
     T& operator[](u32 i) { return Items[i]; }

@@ -140,14 +140,38 @@ inline bool FastArray_CheckArchivedBytes(CClassicArchive* archive, u32 count, u3
     return archive->IsText || archive->CheckSizeRead(u64(count) * itemSize);
 }
 
-// Writes count and the raw bytes of the items; the reading half is the arrays'.
-template <class T>
-void FastArray_WriteItems(CClassicArchive* archive, const T* items, u32 count)
+// The serialized form shared by CFastBuffer and CFastArray (plain items only):
+// writes the count and the raw bytes of the items, or reads them back. A corrupt
+// count, one the stream cannot hold, or one for which no block can be had goes
+// through the read-failure hook and leaves the container empty without reading
+// any item.
+template <class TContainer>
+void FastArray_ArchiveRaw(TContainer& container, CClassicArchive* archive)
 {
+    using T = std::remove_reference_t<decltype(*container.Items)>;
     static_assert(std::is_trivially_copyable_v<T>, "only plain items are archived as raw bytes");
-    archive->WriteNat32(count);
+    if (archive->IsWriting)
+    {
+        archive->WriteNat32(container.Count);
+        if (container.Count)
+            archive->WriteData(container.Items, u32(u64(container.Count) * sizeof(T)), false);
+        return;
+    }
+    u32 count = 0;
+    archive->ReadNat32(&count);
+    if (!FastArray_CheckArchivedCount(count) || !FastArray_CheckArchivedBytes(archive, count, u32(sizeof(T))))
+    {
+        container.Free();
+        return;
+    }
+    if (!container.SetCount(count))
+    {
+        ClassicArchive_OnReadFailure();
+        container.Free();
+        return;
+    }
     if (count)
-        archive->WriteData(items, count * u32(sizeof(T)), false);
+        archive->ReadData(container.Items, u32(u64(count) * sizeof(T)), false);
 }
 
 template <class T>
@@ -361,26 +385,7 @@ public:
     // the buffer empty without reading any item.
     void Archive(CClassicArchive* archive)
     {
-        if (archive->IsWriting)
-        {
-            FastArray_WriteItems(archive, Items, Count);
-            return;
-        }
-        u32 count = 0;
-        archive->ReadNat32(&count);
-        if (!FastArray_CheckArchivedCount(count) || !FastArray_CheckArchivedBytes(archive, count, u32(sizeof(T))))
-        {
-            Free();
-            return;
-        }
-        if (!SetCount(count))
-        {
-            ClassicArchive_OnReadFailure();
-            Free();
-            return;
-        }
-        if (count)
-            archive->ReadData(Items, u32(u64(count) * sizeof(T)), false);
+        FastArray_ArchiveRaw(*this, archive);
     }
 
     // The count alone, through DoNat32 in both directions; the caller then
