@@ -6,12 +6,14 @@
 #include "ClassicLog.h"
 #include "ClassicLzoBlock.h"
 #include "ClassicMainThread.h"
+#include "ClassicMem.h"
 #include "FastString.h"
 #include "StreamBuf.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -91,6 +93,24 @@ Bytes MixedBody(u32 size)
     }
     return body;
 }
+
+// Records the largest block asked of the engine's allocator while it lives.
+u32 LargestRequest = 0;
+void* RecordingAlloc(u32 size)
+{
+    LargestRequest = std::max(LargestRequest, size);
+    return std::malloc(size);
+}
+class CAllocationWatch
+{
+public:
+    CAllocationWatch() : Previous(ClassicMem_SetSystemAlloc(RecordingAlloc)) { LargestRequest = 0; }
+    ~CAllocationWatch() { ClassicMem_SetSystemAlloc(Previous); }
+    u32 Largest() const { return LargestRequest; }
+
+private:
+    ClassicMemSystemAlloc Previous;
+};
 
 // "abc" as LZO1X-1 writes a run too short for matches: one literal run (17 + 3),
 // the three bytes, and the end marker (a distance-0 match).
@@ -175,6 +195,7 @@ TEST(ClassicLzoBlock, CorruptBlocksAreRefusedWithTheirReport)
         const char* name;
         Bytes block;
         const char* line;
+        bool refusedBySize; // refused from the header alone: nothing may be allocated for it
     };
     auto withHeader = [](u32 plainSize, u32 packedSize, Bytes data) {
         Bytes block = {u8(plainSize), u8(plainSize >> 8), u8(plainSize >> 16), u8(plainSize >> 24),
@@ -184,23 +205,23 @@ TEST(ClassicLzoBlock, CorruptBlocksAreRefusedWithTheirReport)
     };
     const Bytes abcData(GoldenAbc.begin() + 8, GoldenAbc.end());
     const Case cases[] = {
-        {"header cut short", {0x03, 0x00, 0x00, 0x00, 0x07, 0x00}, ""},
+        {"header cut short", {0x03, 0x00, 0x00, 0x00, 0x07, 0x00}, "", true},
         {"uncompressed size at the limit", withHeader(0x40000000u, 7, abcData),
-         "[CrashInfo] Corrupted compressed Block? (size = 1 073 741 824, 7)\r\n"},
+         "[CrashInfo] Corrupted compressed Block? (size = 1 073 741 824, 7)\r\n", true},
         {"uncompressed size more than the data can stand for", withHeader(0x3FFFFFFFu, 7, abcData),
-         "[CrashInfo] Corrupted compressed Block? (size = 1 073 741 823, 7)\r\n"},
+         "[CrashInfo] Corrupted compressed Block? (size = 1 073 741 823, 7)\r\n", true},
         {"compressed size larger than the data", withHeader(3, 8, abcData),
-         "[CrashInfo] Could not read all compressed data. (CompressedSize = 8, UncompressedSize=3)\r\n"},
+         "[CrashInfo] Could not read all compressed data. (CompressedSize = 8, UncompressedSize=3)\r\n", true},
         {"compressed size far beyond the data", withHeader(3, 0xFFFFFFF0u, abcData),
-         "[CrashInfo] Could not read all compressed data. (CompressedSize = -16, UncompressedSize=3)\r\n"},
+         "[CrashInfo] Could not read all compressed data. (CompressedSize = -16, UncompressedSize=3)\r\n", true},
         {"truncated body", Bytes(GoldenAbc.begin(), GoldenAbc.end() - 2),
-         "[CrashInfo] Could not read all compressed data. (CompressedSize = 7, UncompressedSize=3)\r\n"},
-        {"garbage body", withHeader(1000, 7, Bytes(7, 0xFF)), "[CrashInfo] Corrupted data? LzoRet (-4) != LZO_E_OK\r\n"},
+         "[CrashInfo] Could not read all compressed data. (CompressedSize = 7, UncompressedSize=3)\r\n", true},
+        {"garbage body", withHeader(1000, 7, Bytes(7, 0xFF)), "[CrashInfo] Corrupted data? LzoRet (-4) != LZO_E_OK\r\n", false},
         {"data longer than announced", withHeader(2, 7, abcData),
-         "[CrashInfo] Corrupted data? LzoRet (-5) != LZO_E_OK\r\n"},
+         "[CrashInfo] Corrupted data? LzoRet (-5) != LZO_E_OK\r\n", false},
         {"bytes after the end marker", [&] { Bytes d = abcData; d.push_back(0); return withHeader(3, 8, d); }(),
-         "[CrashInfo] Corrupted data? LzoRet (-8) != LZO_E_OK\r\n"},
-        {"no data at all", withHeader(0, 0, {}), "[CrashInfo] Corrupted data? LzoRet (-4) != LZO_E_OK\r\n"},
+         "[CrashInfo] Corrupted data? LzoRet (-8) != LZO_E_OK\r\n", false},
+        {"no data at all", withHeader(0, 0, {}), "[CrashInfo] Corrupted data? LzoRet (-4) != LZO_E_OK\r\n", false},
     };
     for (const Case& c : cases)
     {
@@ -211,7 +232,12 @@ TEST(ClassicLzoBlock, CorruptBlocksAreRefusedWithTheirReport)
         {
             CLogCapture log;
             CClassicBufferMemory back;
+            CAllocationWatch allocations;
             EXPECT_FALSE(stream->ReadCompressedBlock(back)) << c.name;
+            if (c.refusedBySize)
+            {
+                EXPECT_LT(allocations.Largest(), 4096u) << c.name << ": allocated for a size the data cannot back";
+            }
             EXPECT_EQ(log.Get(), c.line) << c.name << (stream->IsMemory ? " (memory)" : " (stream)");
             EXPECT_EQ(back.Size, 0u) << c.name;
         }

@@ -31,11 +31,19 @@ struct SMwIdTextBlock
     u32 Capacity = 0;
 };
 
+// A slot: the text-store offset of its name (EmptySlot when free), and the name's
+// hash, so that a probe compares texts only when the hashes agree.
+struct SMwIdSlot
+{
+    u32 Offset;
+    u32 Hash;
+};
+
 struct CMwIdNameTable
 {
     CFastBuffer<SMwIdTextBlock> Blocks;
     u32 StoreSize = 0; // offset of the next name
-    u32* Pages[CMwId_PageCount] = {};
+    SMwIdSlot* Pages[CMwId_PageCount] = {};
     u32 PagesMade = 0;
 };
 
@@ -47,11 +55,13 @@ CMwId StaticUnassigned;
 SMwIdStaticInitHook* StaticHooks = nullptr;
 
 // Pages are made all empty.
-u32* MakePage()
+SMwIdSlot* MakePage()
 {
-    u32* page = static_cast<u32*>(ClassicMem_Alloc(ClassicMem_ArrayBytes(CMwId_PageSlots, sizeof(u32))));
+    SMwIdSlot* page =
+        static_cast<SMwIdSlot*>(ClassicMem_Alloc(ClassicMem_ArrayBytes(CMwId_PageSlots, sizeof(SMwIdSlot))));
     if (page)
-        std::memset(page, 0xFF, size_t(CMwId_PageSlots) * sizeof(u32));
+        for (u32 i = 0; i < CMwId_PageSlots; i++)
+            page[i] = SMwIdSlot{EmptySlot, 0};
     return page;
 }
 
@@ -75,7 +85,7 @@ void FreeNameTable(CMwIdNameTable* table)
 {
     for (u32 i = 0; i < table->Blocks.Count; i++)
         ClassicMem_Free(table->Blocks.Items[i].Text);
-    for (u32* page : table->Pages)
+    for (SMwIdSlot* page : table->Pages)
         ClassicMem_Free(page);
     delete table;
 }
@@ -232,19 +242,19 @@ u32 CMwId_InternName(const char* name, u32 length)
                 return InternFailed;
             table.PagesMade++;
         }
-        u32* page = table.Pages[p];
+        SMwIdSlot* page = table.Pages[p];
         for (u32 probe = 0; probe < CMwId_ProbesPerPage; probe++)
         {
-            if (page[slot] == EmptySlot)
+            SMwIdSlot& entry = page[slot];
+            if (entry.Offset == EmptySlot)
             {
                 const u32 offset = StoreText(table, name, length);
                 if (offset == EmptySlot)
                     return InternFailed;
-                page[slot] = offset;
+                entry = SMwIdSlot{offset, hash};
                 return (p << 16) | slot;
             }
-            const char* stored = GetStoredText(table, page[slot]);
-            if (stored && StoredTextEquals(stored, name, length))
+            if (entry.Hash == hash && StoredTextEquals(GetStoredText(table, entry.Offset), name, length))
                 return (p << 16) | slot;
             slot += step;
             if (slot >= CMwId_PageSlots)
@@ -326,14 +336,14 @@ const char* CMwId::GetName() const
     const u32 slot = Value & 0xFFFFu;
     if (page >= CMwId_PageCount || slot >= CMwId_PageSlots || !NameTable->Pages[page])
         return nullptr;
-    const u32 offset = NameTable->Pages[page][slot];
+    const u32 offset = NameTable->Pages[page][slot].Offset;
     return offset == EmptySlot ? nullptr : GetStoredText(*NameTable, offset);
 }
 
 bool CMwId::EqualsName(const char* text, u32 length) const
 {
     const char* name = GetName();
-    if (!name)
+    if (!name || (!text && length))
         return false;
     for (u32 i = 0; i < length; i++)
         if (name[i] != text[i] || name[i] == 0)

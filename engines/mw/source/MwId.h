@@ -135,8 +135,8 @@ public:
 u32 CMwId_ParseNumber(const char* text, u32 length);
 
 // Interns length bytes of name (up to its first zero byte): (page << 16) | slot,
-// or 0xFFFFFFFF when it cannot be interned. Exposed for the identifier's tests;
-// use CMwId::SetName.
+// or 0xFFFFFFFF when it cannot be interned. The layer below CMwId::SetName, which
+// also handles the unassigned spellings and reports failures: use that.
 u32 CMwId_InternName(const char* name, u32 length);
 
 // Bytes of text the name table holds (each name once, with its zero), and the

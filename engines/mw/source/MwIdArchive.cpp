@@ -164,9 +164,10 @@ void CMwId::Archive(CClassicArchive* archive)
     CMwIdArchiveTable* table = archive->IdTable;
     if (!table)
     {
-        // Set here too, so that the table is freed with its archive even where the
-        // program entry's start-up has not run (tools, tests).
-        ClassicArchive_SetIdTableReleaseHook(&CMwId::ReleaseArchiveTable);
+        // Set here too (once), so that the table is freed with its archive even
+        // where the program entry's start-up has not run (tools, tests).
+        static const bool hookSet = (ClassicArchive_SetIdTableReleaseHook(&CMwId::ReleaseArchiveTable), true);
+        (void)hookSet;
         table = new CMwIdArchiveTable;
         archive->IdTable = table;
         if (archive->IsWriting)
