@@ -89,7 +89,7 @@ public:
     // The LZO compressed block: in's whole content is written as one block at
     // this stream's position; reading leaves the plain bytes in out (Position 0,
     // Size the plain length). Defined with the compressed streams
-    // (ClassicBufferCompressedBlock.cpp), not with the generic operations.
+    // (ClassicLzoBlock.cpp), not with the generic operations.
     bool ReadCompressedBlock(CClassicBufferMemory& out);
     bool WriteCompressedBlock(CClassicBufferMemory& in);
 

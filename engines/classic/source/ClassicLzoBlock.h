@@ -23,8 +23,8 @@
 // the uncompressed size against the format's limit and against the most that
 // the compressed bytes can expand to. A refused block is reported on the
 // calling thread's log line ("[CrashInfo] ..."); the reader answers false. Out
-// is emptied once the header has been accepted, so a block that fails to
-// decompress never leaves part of its bytes behind as content.
+// is emptied just before decompressing, so a block that fails to decompress
+// never leaves part of its bytes behind as content.
 
 #include "ClassicTypes.h"
 

@@ -61,6 +61,13 @@ struct SMwChunkTable
     u32 Count;
 };
 
+// True when a table entry lists a header chunk rather than a body chunk (the
+// placeholder's flags have every bit set and are a body entry).
+constexpr bool MwChunk_IsHeaderEntry(const SMwChunkInfo& entry)
+{
+    return (entry.Flags & MwChunkFlag_Header) && entry.Flags != MwChunk_NoChunkFlags;
+}
+
 // True when the write loop writes a chunk of these flags under the archive's
 // FilterR.
 constexpr bool MwChunk_IsWritten(u32 flags, u32 filterR)

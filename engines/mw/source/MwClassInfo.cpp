@@ -352,7 +352,8 @@ bool CMwEngineManager::BuildEngineTable(const CMwClassInfo* head)
         CMwClassInfo*& slot = engine->Classes[i];
         if (slot && slot != info)
         {
-            ClassicLog_LogLinef("[Mw] Classes %s and %s share the class identifier 0x%08X.", NameOf(slot), NameOf(info),
+            // info was registered before slot's class: name them in that order.
+            ClassicLog_LogLinef("[Mw] Classes %s and %s share the class identifier 0x%08X.", NameOf(info), NameOf(slot),
                                 info->ClassId);
             ok = false;
         }

@@ -129,6 +129,11 @@ void CMwClassInfo_RegisterList(CMwClassInfo* const* infos, u32 count);
 // The head of the registration list (the last registered class), or null.
 CMwClassInfo* CMwClassInfo_GetRegistryHead();
 
+// The registration list of the Foundations engine (MwFoundationsEngine.cpp),
+// called by CMwNod::MwNod_StaticInit; every other engine's list is called by
+// the program entry before it.
+void MwFoundationsEngine_RegisterClasses();
+
 // Builds the Children of every registered class, in registration-list order
 // (the last registered first). Lists of an earlier build are freed first.
 void CMwClassInfo_BuildChildLists();

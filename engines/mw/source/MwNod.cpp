@@ -14,7 +14,6 @@
 #include <cstring>
 #include <mutex>
 
-void MwFoundationsEngine_RegisterClasses();
 
 namespace {
 
@@ -156,7 +155,7 @@ const SMwChunkInfo* FindChunkEntry(const CMwClassInfo* info, u32& index, bool he
         return nullptr;
     for (u32 i = 0; i < table->Count; i++)
     {
-        if (((table->Items[i].Flags & MwChunkFlag_Header) != 0) != header)
+        if (MwChunk_IsHeaderEntry(table->Items[i]) != header)
             continue;
         if (index == 0)
             return &table->Items[i];
@@ -173,7 +172,7 @@ u32 CountChunkEntries(const CMwClassInfo* info, bool header)
         if (!info->Chunks)
             continue;
         for (u32 i = 0; i < info->Chunks->Count; i++)
-            if (((info->Chunks->Items[i].Flags & MwChunkFlag_Header) != 0) == header)
+            if (MwChunk_IsHeaderEntry(info->Chunks->Items[i]) == header)
                 total++;
     }
     return total;
@@ -331,7 +330,7 @@ u32 CMwNod::GetChunkFlags(u32 chunkId) const
         if (!table)
             continue;
         for (u32 i = 0; i < table->Count; i++)
-            if (table->Items[i].Id == chunkId && !(table->Items[i].Flags & MwChunkFlag_Header))
+            if (table->Items[i].Id == chunkId && !MwChunk_IsHeaderEntry(table->Items[i]))
                 return table->Items[i].Flags;
     }
     return MwChunk_UnknownFlags;

@@ -1,0 +1,180 @@
+// The chunk loop (MwChunk.h): CMwNod::Archive and CMwNod::ArchiveChunkVersion.
+//
+// The loop keeps no state between calls. During a skippable chunk the archive's
+// buffer is exchanged for a memory buffer holding exactly the chunk's payload,
+// so a handler sees a stream that ends where its chunk ends; the exchange is
+// undone by a scope object, so that a read-failure hook that throws leaves the
+// archive on its own buffer.
+#include "ClassicArchive.h"
+#include "ClassicArchiveText.h"
+#include "ClassicBufferMemoryTemp.h"
+#include "ClassicLog.h"
+#include "MwNod.h"
+
+namespace {
+
+// Shows the archive another buffer for one scope.
+class CArchiveBufferSwap
+{
+public:
+    CArchiveBufferSwap(CClassicArchive* archive, CClassicBuffer* buffer)
+        : Archive(archive), Own(archive->DetachBuffer(false))
+    {
+        archive->AttachBuffer(buffer);
+    }
+    ~CArchiveBufferSwap()
+    {
+        Archive->DetachBuffer(false);
+        Archive->AttachBuffer(Own);
+    }
+
+    CArchiveBufferSwap(const CArchiveBufferSwap&) = delete;
+    CArchiveBufferSwap& operator=(const CArchiveBufferSwap&) = delete;
+
+private:
+    CClassicArchive* Archive;
+    CClassicBuffer* Own;
+};
+
+// A failure of the stream's own structure: logged as stream corruption and
+// passed to the archive's read-failure path, like a short read.
+void ReportBrokenStream(const char* what, u32 chunkId)
+{
+    ClassicLog_LogLinef("[CrashInfo] %s: %08X", what, chunkId);
+    ClassicArchive_OnReadFailure();
+}
+
+// Writing
+
+void WriteSkippableChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
+{
+    CClassicBufferMemoryTemp payload;
+    {
+        CArchiveBufferSwap swap(archive, payload.Get());
+        nod->ArchiveChunk(archive, chunkId);
+    }
+    const u32 size = payload->Size;
+    archive->WriteNat32(MwChunk_SkipMarker);
+    archive->WriteNat32(size);
+    if (size > 0)
+        ClassicBuffer_WriteAll(archive->Buffer, payload->Data, size);
+}
+
+void WriteChunkStream(CMwNod* nod, CClassicArchive* archive)
+{
+    const u32 count = nod->GetChunkCount();
+    for (u32 index = 0; index < count; index++)
+    {
+        const u32 chunkId = nod->GetChunkId(index);
+        const u32 flags = nod->GetChunkFlags(chunkId);
+        if (!MwChunk_IsWritten(flags, archive->FilterR))
+            continue;
+        archive->WriteNatHex(chunkId);
+        if (flags & MwChunkFlag_Skippable)
+            WriteSkippableChunk(nod, archive, chunkId);
+        else
+            nod->ArchiveChunk(archive, chunkId);
+    }
+    archive->WriteNatHex(MwChunk_EndMarker);
+}
+
+// Reading. Each step answers false when the stream cannot be read on.
+
+// A skippable chunk that the class does not read (or does not know): stepped
+// over by its size. Without the skip marker the chunk cannot be stepped over,
+// and nothing after it can be read.
+bool SkipChunk(CClassicArchive* archive, u32 chunkId)
+{
+    u32 marker = 0;
+    if (!archive->ReadNat32(&marker))
+        return false;
+    if (marker != MwChunk_SkipMarker)
+    {
+        ReportBrokenStream("Unknown ChunkId", chunkId);
+        return false;
+    }
+    u32 size = 0;
+    if (!archive->ReadNat32(&size) || !archive->CheckSizeRead(size))
+        return false;
+    archive->Skip(size);
+    return true;
+}
+
+// A skippable chunk that the class reads: its payload is read whole into a
+// temporary buffer, which the handler then reads as the archive's stream;
+// whatever the handler leaves is dropped with the buffer.
+bool ReadSkippableChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
+{
+    u32 marker = 0;
+    u32 size = 0;
+    if (!archive->ReadNat32(&marker) || !archive->ReadNat32(&size))
+        return false;
+    // The size comes from the file: checked against what remains before any
+    // room is made for it.
+    if (!archive->CheckSizeRead(size))
+        return false;
+    CClassicBufferMemoryTemp payload;
+    if (!payload->Reserve(size))
+    {
+        ReportBrokenStream("No memory for the skippable chunk", chunkId);
+        return false;
+    }
+    const u32 got = size ? archive->Buffer->Read(payload->Data, size) : 0;
+    if (got < size)
+    {
+        ClassicArchive_ReportShortRead(size - got, size);
+        return false;
+    }
+    payload->Size = size;
+    payload->Position = 0;
+    CArchiveBufferSwap swap(archive, payload.Get());
+    nod->ArchiveChunk(archive, chunkId);
+    return true;
+}
+
+bool ReadChunkStream(CMwNod* nod, CClassicArchive* archive)
+{
+    for (;;)
+    {
+        u32 chunkId = 0;
+        // A stream that ends before its end marker: the archive has reported it.
+        if (!archive->ReadNatHex(&chunkId))
+            return false;
+        if (chunkId == MwChunk_EndMarker)
+            return true;
+        const u32 flags = nod->GetChunkFlags(chunkId);
+        bool readOn = true;
+        if (flags == MwChunk_UnknownFlags || (!(flags & MwChunkFlag_Read) && (flags & MwChunkFlag_Skippable)))
+            readOn = SkipChunk(archive, chunkId);
+        else if (flags & MwChunkFlag_Skippable)
+            readOn = ReadSkippableChunk(nod, archive, chunkId);
+        else
+            nod->ArchiveChunk(archive, chunkId);
+        if (!readOn)
+            return false;
+    }
+}
+
+} // namespace
+
+u32 CMwNod::Archive(CClassicArchive* archive)
+{
+    if (archive->IsWriting)
+    {
+        WriteChunkStream(this, archive);
+        return 0;
+    }
+    const bool complete = ReadChunkStream(this, archive);
+    OnArchiveLoaded();
+    return complete ? 0 : 1;
+}
+
+bool CMwNod::ArchiveChunkVersion(CClassicArchive* archive, u32 chunkId, u32* version)
+{
+    const u32 highest = *version;
+    archive->DoNat32(version);
+    if (*version <= highest)
+        return true;
+    ClassicLog_LogLinef("ChunkId: %08X uses a unknown version %d (> %d)", chunkId, s32(*version), s32(highest));
+    return false;
+}

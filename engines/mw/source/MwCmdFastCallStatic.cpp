@@ -1,0 +1,13 @@
+#include "MwCmdFastCallStatic.h"
+
+CMwCmdFastCallStatic::CMwCmdFastCallStatic()
+{
+}
+
+CMwCmdFastCallStatic::~CMwCmdFastCallStatic()
+{
+}
+
+MW_DEFINE_CLASS(CMwCmdFastCallStatic, 0x010C4000, "CMwCmdFastCallStatic", MwClass_Abstract);
+
+MW_DEFINE_NO_CHUNKS(CMwCmdFastCallStatic);

@@ -1,0 +1,13 @@
+#include "MwCmdFastCallStaticParam.h"
+
+CMwCmdFastCallStaticParam::CMwCmdFastCallStaticParam()
+{
+}
+
+CMwCmdFastCallStaticParam::~CMwCmdFastCallStaticParam()
+{
+}
+
+MW_DEFINE_CLASS(CMwCmdFastCallStaticParam, 0x010C5000, "CMwCmdFastCallStaticParam", MwClass_Abstract);
+
+MW_DEFINE_NO_CHUNKS(CMwCmdFastCallStaticParam);

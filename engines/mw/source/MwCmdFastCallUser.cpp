@@ -1,0 +1,13 @@
+#include "MwCmdFastCallUser.h"
+
+CMwCmdFastCallUser::CMwCmdFastCallUser()
+{
+}
+
+CMwCmdFastCallUser::~CMwCmdFastCallUser()
+{
+}
+
+MW_DEFINE_CLASS(CMwCmdFastCallUser, 0x010C0000, "CMwCmdFastCallUser", MwClass_Abstract);
+
+MW_DEFINE_NO_CHUNKS(CMwCmdFastCallUser);

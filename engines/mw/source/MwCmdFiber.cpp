@@ -1,0 +1,13 @@
+#include "MwCmdFiber.h"
+
+CMwCmdFiber::CMwCmdFiber()
+{
+}
+
+CMwCmdFiber::~CMwCmdFiber()
+{
+}
+
+MW_DEFINE_CLASS(CMwCmdFiber, 0x0101E000, "CMwCmdFiber", MwClass_Abstract);
+
+MW_DEFINE_NO_CHUNKS(CMwCmdFiber);

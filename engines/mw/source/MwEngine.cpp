@@ -1,0 +1,38 @@
+#include "MwEngine.h"
+
+CMwEngine::CMwEngine()
+{
+}
+
+CMwEngine::~CMwEngine()
+{
+}
+
+MW_DEFINE_CLASS(CMwEngine, 0x01003000, "CMwEngine", MwClass_Creatable);
+
+MW_DEFINE_NO_CHUNKS(CMwEngine);
+
+void CMwEngine::Shutdown()
+{
+}
+
+void CMwEngine::Start()
+{
+}
+
+void CMwEngine::CreateByClassId(u32, CMwNod**)
+{
+}
+
+void CMwEngine::NotifyInOrder()
+{
+}
+
+void CMwEngine::NotifyInReverse()
+{
+}
+
+u32 CMwEngine::QueryEngine()
+{
+    return 0;
+}

@@ -1,0 +1,1705 @@
+#include "WinFileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Last error
+
+namespace
+{
+
+thread_local std::uint32_t LastError = WinError_Success;
+
+std::uint32_t ErrorFromErrno(int error)
+{
+    switch (error)
+    {
+    case 0:
+        return WinError_Success;
+    case ENOENT:
+        return WinError_FileNotFound;
+    case ENOTDIR:
+        return WinError_PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return WinError_AccessDenied;
+    case EBADF:
+        return WinError_InvalidHandle;
+    case ENOMEM:
+        return WinError_NotEnoughMemory;
+    case EXDEV:
+        return WinError_NotSameDevice;
+    case EBUSY:
+    case ETXTBSY:
+        return WinError_SharingViolation;
+    case EEXIST:
+        return WinError_AlreadyExists;
+    case EINVAL:
+        return WinError_InvalidParameter;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return WinError_DiskFull;
+    case ENAMETOOLONG:
+        return WinError_FilenameTooLong;
+    case ENOTEMPTY:
+        return WinError_DirNotEmpty;
+    default:
+        return WinError_Generic;
+    }
+}
+
+// Records errno as the last error; answers 0 so that failures read as one line.
+std::uint32_t FailWithErrno()
+{
+    LastError = ErrorFromErrno(errno);
+    return 0;
+}
+
+std::uint32_t Fail(std::uint32_t error)
+{
+    LastError = error;
+    return 0;
+}
+
+} // namespace
+
+std::uint32_t WinLastError_Get()
+{
+    return LastError;
+}
+
+void WinLastError_Set(std::uint32_t error)
+{
+    LastError = error;
+}
+
+// ---------------------------------------------------------------------------
+// Text: strict UTF-16 <-> UTF-8 (a path that does not convert exactly would name
+// another file) and the letter-case folding of names.
+
+namespace
+{
+
+bool IsSeparator(std::uint16_t c)
+{
+    return c == '\\' || c == '/';
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80)
+        out += char(cp);
+    else if (cp < 0x800)
+    {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// False for a zero unit or an unpaired surrogate.
+bool Utf16ToUtf8(const std::uint16_t* text, std::uint32_t length, std::string& out)
+{
+    out.clear();
+    out.reserve(length);
+    for (std::uint32_t i = 0; i < length; i++)
+    {
+        std::uint32_t c = text[i];
+        if (c == 0)
+            return false;
+        if (c >= 0xD800 && c <= 0xDBFF)
+        {
+            if (i + 1 >= length || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            i++;
+        }
+        else if (c >= 0xDC00 && c <= 0xDFFF)
+            return false;
+        AppendUtf8(out, c);
+    }
+    return true;
+}
+
+// One code point of strict UTF-8 (no overlong forms, surrogates or values above
+// 0x10FFFF); false at malformed input.
+bool DecodeUtf8(const unsigned char*& cursor, const unsigned char* end, std::uint32_t& cp)
+{
+    const std::uint32_t lead = *cursor;
+    std::uint32_t count = 0;
+    std::uint32_t minimum = 0;
+    if (lead < 0x80)
+    {
+        cp = lead;
+        cursor++;
+        return true;
+    }
+    if ((lead & 0xE0) == 0xC0)
+    {
+        count = 1;
+        cp = lead & 0x1F;
+        minimum = 0x80;
+    }
+    else if ((lead & 0xF0) == 0xE0)
+    {
+        count = 2;
+        cp = lead & 0x0F;
+        minimum = 0x800;
+    }
+    else if ((lead & 0xF8) == 0xF0)
+    {
+        count = 3;
+        cp = lead & 0x07;
+        minimum = 0x10000;
+    }
+    else
+        return false;
+    if (std::uint32_t(end - cursor) <= count)
+        return false;
+    for (std::uint32_t i = 1; i <= count; i++)
+    {
+        if ((cursor[i] & 0xC0) != 0x80)
+            return false;
+        cp = (cp << 6) | (cursor[i] & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return false;
+    cursor += count + 1;
+    return true;
+}
+
+bool Utf8ToUtf16(const char* text, std::size_t length, std::vector<std::uint16_t>& out)
+{
+    out.clear();
+    const unsigned char* cursor = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = cursor + length;
+    while (cursor < end)
+    {
+        std::uint32_t cp = 0;
+        if (!DecodeUtf8(cursor, end, cp) || cp == 0)
+            return false;
+        if (cp >= 0x10000)
+        {
+            out.push_back(std::uint16_t(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(std::uint16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        }
+        else
+            out.push_back(std::uint16_t(cp));
+    }
+    return true;
+}
+
+// Upper-case form of a letter of the Latin, Greek and Cyrillic blocks; every
+// other character is its own form.
+std::uint32_t FoldCase(std::uint32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return c - 0x20;
+    if (c == 0xFF)
+        return 0x178;
+    if (c >= 0x100 && c <= 0x17F)
+    {
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x178 || c == 0x17F)
+            return c;
+        // Two runs pair an odd upper-case letter with the even one after it.
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+            return (c & 1) ? c : c - 1;
+        return (c & 1) ? c - 1 : c;
+    }
+    if (c >= 0x3B1 && c <= 0x3CB)
+        return c == 0x3C2 ? 0x3A3 : c - 0x20;
+    if (c == 0x3AC)
+        return 0x386;
+    if (c >= 0x3AD && c <= 0x3AF)
+        return c - 0x25;
+    if (c == 0x3CC)
+        return 0x38C;
+    if (c == 0x3CD || c == 0x3CE)
+        return c - 0x3F;
+    if (c >= 0x430 && c <= 0x44F)
+        return c - 0x20;
+    if (c >= 0x450 && c <= 0x45F)
+        return c - 0x50;
+    return c;
+}
+
+// Two UTF-8 names equal without regard to case (malformed names compare by bytes).
+bool EqualNoCaseUtf8(const char* a, const char* b)
+{
+    const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
+    const unsigned char* endA = pa + std::strlen(a);
+    const unsigned char* endB = pb + std::strlen(b);
+    while (pa < endA && pb < endB)
+    {
+        std::uint32_t ca = 0;
+        std::uint32_t cb = 0;
+        if (!DecodeUtf8(pa, endA, ca) || !DecodeUtf8(pb, endB, cb))
+            return std::strcmp(a, b) == 0;
+        if (FoldCase(ca) != FoldCase(cb))
+            return false;
+    }
+    return pa == endA && pb == endB;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Paths at the boundary
+
+namespace
+{
+
+// An engine path taken apart: the absolute native components ("." and ".."
+// already resolved) and whether the text ended with a separator.
+struct EnginePath
+{
+    std::vector<std::string> Components;
+    bool TrailingSeparator = false;
+};
+
+bool IsForbiddenInPath(std::uint16_t c, bool allowWildcards)
+{
+    if (c < 32)
+        return true;
+    switch (c)
+    {
+    case ':':
+    case '<':
+    case '>':
+    case '"':
+    case '|':
+        return true;
+    case '*':
+    case '?':
+        return !allowWildcards;
+    default:
+        return false;
+    }
+}
+
+void SplitNative(const std::string& native, std::vector<std::string>& components)
+{
+    std::size_t start = 0;
+    while (start <= native.size())
+    {
+        std::size_t end = native.find('/', start);
+        if (end == std::string::npos)
+            end = native.size();
+        const std::string part = native.substr(start, end - start);
+        if (part.empty() || part == ".")
+        {
+        }
+        else if (part == "..")
+        {
+            if (!components.empty())
+                components.pop_back();
+        }
+        else
+            components.push_back(part);
+        start = end + 1;
+    }
+}
+
+bool GetCurrentFolderNative(std::string& out)
+{
+    std::vector<char> buffer(4096);
+    if (!getcwd(buffer.data(), buffer.size()))
+        return FailWithErrno();
+    out = buffer.data();
+    return true;
+}
+
+// Parses an engine path; false with WinError_InvalidName for what no real path
+// can be. Wildcards are allowed only where a search pattern asks for them.
+bool ParseEnginePath(const std::uint16_t* path, std::uint32_t length, EnginePath& out, bool allowWildcards = false)
+{
+    out.Components.clear();
+    out.TrailingSeparator = false;
+    if (!path || length == 0)
+        return Fail(WinError_PathNotFound);
+
+    std::uint32_t start = 0;
+    bool absolute = false;
+    if (length >= 2 && path[1] == ':')
+    {
+        // The pseudo-drive alone, or followed by a separator; any other drive,
+        // and a drive-relative name, cannot be reached.
+        const std::uint16_t drive = path[0] >= 'a' && path[0] <= 'z' ? std::uint16_t(path[0] - 32) : path[0];
+        if (drive != WinPath_PseudoDrive || (length > 2 && !IsSeparator(path[2])))
+            return Fail(WinError_InvalidName);
+        absolute = true;
+        start = 2;
+    }
+    else if (IsSeparator(path[0]))
+    {
+        // Share names and device paths ("\\server\share", "\\?\") have no
+        // counterpart here.
+        if (length >= 2 && IsSeparator(path[1]))
+            return Fail(WinError_InvalidName);
+        absolute = true;
+    }
+    for (std::uint32_t i = start; i < length; i++)
+        if (IsForbiddenInPath(path[i], allowWildcards))
+            return Fail(WinError_InvalidName);
+
+    std::string utf8;
+    if (!Utf16ToUtf8(path + start, length - start, utf8))
+        return Fail(WinError_InvalidName);
+    std::replace(utf8.begin(), utf8.end(), '\\', '/');
+
+    if (!absolute)
+    {
+        std::string current;
+        if (!GetCurrentFolderNative(current))
+            return false;
+        SplitNative(current, out.Components);
+    }
+    SplitNative(utf8, out.Components);
+    out.TrailingSeparator = IsSeparator(path[length - 1]) && !out.Components.empty();
+    return true;
+}
+
+std::string JoinNative(const std::vector<std::string>& components, std::size_t count)
+{
+    if (count == 0)
+        return "/";
+    std::string out;
+    for (std::size_t i = 0; i < count; i++)
+    {
+        out += '/';
+        out += components[i];
+    }
+    return out;
+}
+
+// The entry of folder whose name equals name without regard to case; of several,
+// the first by exact bytes. Empty when there is none.
+std::string FindEntryNoCase(const std::string& folder, const std::string& name)
+{
+    std::string best;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return best;
+    while (const dirent* entry = readdir(dir))
+    {
+        if (EqualNoCaseUtf8(entry->d_name, name.c_str()) && (best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0))
+            best = entry->d_name;
+    }
+    closedir(dir);
+    return best;
+}
+
+// The native path of the components, each missing one replaced by an entry that
+// differs only in case; from the first component found in neither form on, the
+// rest is kept as given.
+std::string ResolveCase(const EnginePath& path)
+{
+    std::string exact = JoinNative(path.Components, path.Components.size());
+    struct stat info;
+    if (lstat(exact.c_str(), &info) != 0 && errno == ENOENT)
+    {
+        std::string resolved;
+        bool searching = true;
+        for (const std::string& component : path.Components)
+        {
+            std::string next = resolved + "/" + component;
+            if (searching && lstat(next.c_str(), &info) != 0)
+            {
+                if (errno == ENOENT)
+                {
+                    const std::string found = FindEntryNoCase(resolved.empty() ? "/" : resolved, component);
+                    if (!found.empty())
+                        next = resolved + "/" + found;
+                    else
+                        searching = false;
+                }
+                else
+                    searching = false;
+            }
+            resolved = next;
+        }
+        exact = resolved.empty() ? "/" : resolved;
+    }
+    if (path.TrailingSeparator)
+        exact += '/';
+    return exact;
+}
+
+bool ToNative(const std::uint16_t* path, std::uint32_t length, std::string& out)
+{
+    EnginePath parsed;
+    if (!ParseEnginePath(path, length, parsed))
+        return false;
+    out = ResolveCase(parsed);
+    return true;
+}
+
+// The native folder that holds a native path, and the name in it.
+std::string NativeParent(const std::string& native)
+{
+    std::string trimmed = native;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const std::size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return "/";
+    return trimmed.substr(0, slash);
+}
+
+std::uint32_t FromNative(const std::string& native, std::uint16_t* out, std::uint32_t capacity)
+{
+    if (native.empty() || native[0] != '/')
+        return Fail(WinError_InvalidParameter);
+    std::string trimmed = native;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    std::vector<std::uint16_t> units;
+    if (!Utf8ToUtf16(trimmed.data(), trimmed.size(), units))
+        return Fail(WinError_InvalidName);
+    // A "\" or ":" inside a native name cannot be written in an engine path.
+    for (std::uint16_t unit : units)
+        if (unit == '\\' || unit == ':')
+            return Fail(WinError_InvalidName);
+    const std::uint32_t length = std::uint32_t(units.size()) + 2;
+    if (length + 1 > capacity)
+        return Fail(WinError_InsufficientBuffer);
+    out[0] = WinPath_PseudoDrive;
+    out[1] = ':';
+    for (std::size_t i = 0; i < units.size(); i++)
+        out[2 + i] = units[i] == '/' ? std::uint16_t('\\') : units[i];
+    out[length] = 0;
+    return length;
+}
+
+bool IsReadOnlyMode(const struct stat& info)
+{
+    return !S_ISDIR(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
+} // namespace
+
+bool WinPath_ToNative(const std::uint16_t* path, std::uint32_t length, char* out, std::uint32_t capacity)
+{
+    std::string native;
+    if (!ToNative(path, length, native))
+        return false;
+    if (native.size() + 1 > capacity)
+        return Fail(WinError_InsufficientBuffer);
+    std::memcpy(out, native.c_str(), native.size() + 1);
+    return true;
+}
+
+std::uint32_t WinPath_FromNative(const char* native, std::uint16_t* out, std::uint32_t capacity)
+{
+    if (!native)
+        return Fail(WinError_InvalidParameter);
+    return FromNative(native, out, capacity);
+}
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+std::uint32_t WinFile_GetAttributes(const std::uint16_t* path, std::uint32_t length)
+{
+    std::string native;
+    struct stat info;
+    if (!ToNative(path, length, native))
+        return WinFileAttributes_Invalid;
+    if (stat(native.c_str(), &info) != 0)
+    {
+        FailWithErrno();
+        return WinFileAttributes_Invalid;
+    }
+    std::uint32_t attributes = 0;
+    if (S_ISDIR(info.st_mode))
+        attributes |= WinFileAttribute_Directory;
+    if (IsReadOnlyMode(info))
+        attributes |= WinFileAttribute_ReadOnly;
+    return attributes ? attributes : WinFileAttribute_Normal;
+}
+
+std::uint32_t WinFile_SetAttributes(const std::uint16_t* path, std::uint32_t length, std::uint32_t attributes)
+{
+    std::string native;
+    struct stat info;
+    if (!ToNative(path, length, native))
+        return 0;
+    if (stat(native.c_str(), &info) != 0)
+        return FailWithErrno();
+    if (S_ISDIR(info.st_mode))
+        return 1;
+    mode_t mode = info.st_mode & 07777;
+    if (attributes & WinFileAttribute_ReadOnly)
+        mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
+    if (mode != (info.st_mode & 07777) && chmod(native.c_str(), mode) != 0)
+        return FailWithErrno();
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Times
+
+namespace
+{
+
+constexpr std::int64_t FileTime_TicksPerSecond = 10000000;
+constexpr std::int64_t FileTime_UnixEpochSeconds = 11644473600; // 1601-01-01 to 1970-01-01
+constexpr std::int64_t FileTime_UnixEpochDays = 134774;
+
+std::uint64_t FileTimeFromTimespec(const timespec& time)
+{
+    const std::int64_t seconds = std::int64_t(time.tv_sec) + FileTime_UnixEpochSeconds;
+    if (seconds < 0)
+        return 0;
+    return std::uint64_t(seconds) * FileTime_TicksPerSecond + std::uint64_t(time.tv_nsec) / 100;
+}
+
+timespec TimespecFromFileTime(std::uint64_t fileTime)
+{
+    timespec time;
+    time.tv_sec = time_t(std::int64_t(fileTime / FileTime_TicksPerSecond) - FileTime_UnixEpochSeconds);
+    time.tv_nsec = long((fileTime % FileTime_TicksPerSecond) * 100);
+    return time;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day)
+{
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+void CivilFromDays(std::int64_t days, std::int64_t& year, std::uint32_t& month, std::uint32_t& day)
+{
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    day = std::uint32_t(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    month = std::uint32_t(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+    year = yearOfEra + era * 400 + (month <= 2);
+}
+
+std::uint32_t DaysInMonth(std::uint32_t year, std::uint32_t month)
+{
+    static const std::uint8_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+} // namespace
+
+std::uint64_t WinTime_GetSystemTimeAsFileTime()
+{
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return FileTimeFromTimespec(now);
+}
+
+void WinTime_GetSystemTime(WinSystemTime* out)
+{
+    WinFileTime_ToSystemTime(WinTime_GetSystemTimeAsFileTime(), out);
+}
+
+std::uint32_t WinFileTime_ToSystemTime(std::uint64_t fileTime, WinSystemTime* out)
+{
+    if (fileTime >= 0x8000000000000000ull)
+        return Fail(WinError_InvalidParameter);
+    const std::uint64_t ticksPerDay = std::uint64_t(FileTime_TicksPerSecond) * 86400;
+    const std::int64_t daysSince1601 = std::int64_t(fileTime / ticksPerDay);
+    const std::uint64_t ticksOfDay = fileTime % ticksPerDay;
+    std::int64_t year = 0;
+    std::uint32_t month = 0;
+    std::uint32_t day = 0;
+    CivilFromDays(daysSince1601 - FileTime_UnixEpochDays, year, month, day);
+    out->Year = std::uint16_t(year);
+    out->Month = std::uint16_t(month);
+    out->Day = std::uint16_t(day);
+    out->DayOfWeek = std::uint16_t((daysSince1601 + 1) % 7); // 1601-01-01 was a Monday
+    const std::uint64_t milliseconds = ticksOfDay / 10000;
+    out->Hour = std::uint16_t(milliseconds / 3600000);
+    out->Minute = std::uint16_t(milliseconds / 60000 % 60);
+    out->Second = std::uint16_t(milliseconds / 1000 % 60);
+    out->Milliseconds = std::uint16_t(milliseconds % 1000);
+    return 1;
+}
+
+std::uint32_t WinSystemTime_ToFileTime(const WinSystemTime* time, std::uint64_t* out)
+{
+    if (time->Year < 1601 || time->Year > 30827 || time->Month < 1 || time->Month > 12 || time->Day < 1 ||
+        time->Day > DaysInMonth(time->Year, time->Month) || time->Hour > 23 || time->Minute > 59 ||
+        time->Second > 59 || time->Milliseconds > 999)
+        return Fail(WinError_InvalidParameter);
+    const std::int64_t days = DaysFromCivil(time->Year, time->Month, time->Day) + FileTime_UnixEpochDays;
+    const std::int64_t milliseconds =
+        ((std::int64_t(time->Hour) * 60 + time->Minute) * 60 + time->Second) * 1000 + time->Milliseconds;
+    *out = std::uint64_t(days) * FileTime_TicksPerSecond * 86400 + std::uint64_t(milliseconds) * 10000;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// File handles
+
+WinFileHandle WinFile_Open(const std::uint16_t* path, std::uint32_t length, std::uint32_t access,
+                           std::uint32_t shareMode, std::uint32_t disposition, std::uint32_t flags)
+{
+    (void)shareMode;
+    std::string native;
+    if (!ToNative(path, length, native))
+        return WinFileHandle_Invalid;
+    const bool wantsRead = (access & WinFileAccess_Read) != 0;
+    const bool wantsWrite = (access & WinFileAccess_Write) != 0;
+    struct stat info;
+    const bool exists = stat(native.c_str(), &info) == 0;
+
+    if (exists && S_ISDIR(info.st_mode))
+    {
+        // A folder opens only for its attributes and times, and only when asked
+        // with backup semantics, as on Windows.
+        if (!(flags & WinFileFlag_BackupSemantics) || wantsWrite || disposition == WinFileCreate_New ||
+            disposition == WinFileCreate_Always || disposition == WinFileTruncate_Existing)
+        {
+            Fail(WinError_AccessDenied);
+            return WinFileHandle_Invalid;
+        }
+        const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            FailWithErrno();
+        return fd < 0 ? WinFileHandle_Invalid : fd;
+    }
+    if (exists && disposition == WinFileCreate_New)
+    {
+        Fail(WinError_FileExists);
+        return WinFileHandle_Invalid;
+    }
+    if (exists && (wantsWrite || disposition == WinFileCreate_Always || disposition == WinFileTruncate_Existing) &&
+        IsReadOnlyMode(info))
+    {
+        Fail(WinError_AccessDenied);
+        return WinFileHandle_Invalid;
+    }
+
+    int openFlags = O_CLOEXEC;
+    openFlags |= wantsWrite ? (wantsRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+    switch (disposition)
+    {
+    case WinFileCreate_New:
+        openFlags |= O_CREAT | O_EXCL;
+        break;
+    case WinFileCreate_Always:
+        openFlags |= O_CREAT | (wantsWrite ? O_TRUNC : 0);
+        break;
+    case WinFileOpen_Existing:
+        break;
+    case WinFileOpen_Always:
+        openFlags |= O_CREAT;
+        break;
+    case WinFileTruncate_Existing:
+        if (!wantsWrite)
+        {
+            Fail(WinError_InvalidParameter);
+            return WinFileHandle_Invalid;
+        }
+        openFlags |= O_TRUNC;
+        break;
+    default:
+        Fail(WinError_InvalidParameter);
+        return WinFileHandle_Invalid;
+    }
+    if (flags & WinFileFlag_WriteThrough)
+        openFlags |= O_DSYNC;
+    const int fd = open(native.c_str(), openFlags, 0666);
+    if (fd < 0)
+    {
+        FailWithErrno();
+        if (errno == ENOENT && disposition != WinFileOpen_Existing && disposition != WinFileTruncate_Existing)
+            LastError = WinError_PathNotFound;
+        return WinFileHandle_Invalid;
+    }
+    return fd;
+}
+
+std::uint32_t WinFile_Close(WinFileHandle handle)
+{
+    if (handle < 0)
+        return Fail(WinError_InvalidHandle);
+    // The descriptor is released even when close reports a late write error.
+    return close(handle) == 0 ? 1 : FailWithErrno();
+}
+
+std::uint32_t WinFile_Read(WinFileHandle handle, void* buffer, std::uint32_t size, std::uint32_t* outRead)
+{
+    std::uint32_t done = 0;
+    std::uint32_t result = 1;
+    while (done < size)
+    {
+        const ssize_t count = read(handle, static_cast<char*>(buffer) + done, size - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+        {
+            result = FailWithErrno();
+            break;
+        }
+        if (count == 0)
+            break;
+        done += std::uint32_t(count);
+    }
+    if (outRead)
+        *outRead = done;
+    return result;
+}
+
+std::uint32_t WinFile_Write(WinFileHandle handle, const void* data, std::uint32_t size, std::uint32_t* outWritten)
+{
+    std::uint32_t done = 0;
+    std::uint32_t result = 1;
+    while (done < size)
+    {
+        const ssize_t count = write(handle, static_cast<const char*>(data) + done, size - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+        {
+            if (count == 0)
+                errno = ENOSPC;
+            result = FailWithErrno();
+            break;
+        }
+        done += std::uint32_t(count);
+    }
+    if (outWritten)
+        *outWritten = done;
+    return result;
+}
+
+std::uint32_t WinFile_SetPointer(WinFileHandle handle, std::int64_t distance, std::uint32_t method,
+                                 std::int64_t* outPosition)
+{
+    const int whence = method == WinFileMove_Begin ? SEEK_SET : method == WinFileMove_Current ? SEEK_CUR : SEEK_END;
+    if (method > WinFileMove_End)
+        return Fail(WinError_InvalidParameter);
+    const off_t position = lseek(handle, off_t(distance), whence);
+    if (position < 0)
+        return FailWithErrno();
+    if (outPosition)
+        *outPosition = std::int64_t(position);
+    return 1;
+}
+
+std::uint32_t WinFile_GetSize(WinFileHandle handle, std::uint64_t* outSize)
+{
+    struct stat info;
+    if (fstat(handle, &info) != 0)
+        return FailWithErrno();
+    *outSize = S_ISDIR(info.st_mode) ? 0 : std::uint64_t(info.st_size);
+    return 1;
+}
+
+namespace
+{
+
+// The birth time of the entry name in the folder folderFd (an empty name: of
+// folderFd itself) when the file system keeps one, else the status-change time.
+std::uint64_t CreationTimeOf(int folderFd, const char* name, const struct stat& info)
+{
+#ifdef STATX_BTIME
+    struct statx extended;
+    const int flags = name[0] ? 0 : AT_EMPTY_PATH;
+    if (statx(folderFd, name, flags, STATX_BTIME, &extended) == 0 && (extended.stx_mask & STATX_BTIME))
+    {
+        timespec birth;
+        birth.tv_sec = time_t(extended.stx_btime.tv_sec);
+        birth.tv_nsec = long(extended.stx_btime.tv_nsec);
+        return FileTimeFromTimespec(birth);
+    }
+#else
+    (void)folderFd;
+    (void)name;
+#endif
+    return FileTimeFromTimespec(info.st_ctim);
+}
+
+} // namespace
+
+std::uint32_t WinFile_GetTimes(WinFileHandle handle, std::uint64_t* outCreation, std::uint64_t* outLastAccess,
+                               std::uint64_t* outLastWrite)
+{
+    struct stat info;
+    if (fstat(handle, &info) != 0)
+        return FailWithErrno();
+    if (outCreation)
+        *outCreation = CreationTimeOf(handle, "", info);
+    if (outLastAccess)
+        *outLastAccess = FileTimeFromTimespec(info.st_atim);
+    if (outLastWrite)
+        *outLastWrite = FileTimeFromTimespec(info.st_mtim);
+    return 1;
+}
+
+std::uint32_t WinFile_SetTimes(WinFileHandle handle, const std::uint64_t* creation, const std::uint64_t* lastAccess,
+                               const std::uint64_t* lastWrite)
+{
+    (void)creation;
+    // As Windows, a time of 0 leaves that time as it is.
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = times[0];
+    if (lastAccess && *lastAccess)
+        times[0] = TimespecFromFileTime(*lastAccess);
+    if (lastWrite && *lastWrite)
+        times[1] = TimespecFromFileTime(*lastWrite);
+    return futimens(handle, times) == 0 ? 1 : FailWithErrno();
+}
+
+std::uint32_t WinFile_Flush(WinFileHandle handle)
+{
+    return fsync(handle) == 0 ? 1 : FailWithErrno();
+}
+
+// ---------------------------------------------------------------------------
+// Files and folders by path
+
+std::uint32_t WinFile_Delete(const std::uint16_t* path, std::uint32_t length)
+{
+    std::string native;
+    struct stat info;
+    if (!ToNative(path, length, native))
+        return 0;
+    if (lstat(native.c_str(), &info) != 0)
+        return FailWithErrno();
+    if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && IsReadOnlyMode(info)))
+        return Fail(WinError_AccessDenied);
+    return unlink(native.c_str()) == 0 ? 1 : FailWithErrno();
+}
+
+std::uint32_t WinFile_CreateDirectory(const std::uint16_t* path, std::uint32_t length)
+{
+    std::string native;
+    if (!ToNative(path, length, native))
+        return 0;
+    if (mkdir(native.c_str(), 0777) == 0)
+        return 1;
+    if (errno == ENOENT)
+        return Fail(WinError_PathNotFound);
+    return FailWithErrno();
+}
+
+namespace
+{
+
+// Renames without replacing: atomically where the file system can, else by a
+// hard link, else (file systems with neither) by a test and a rename.
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    struct stat info;
+    if (lstat(from.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && link(from.c_str(), to.c_str()) == 0)
+    {
+        unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST)
+        return -1;
+    if (lstat(to.c_str(), &info) == 0)
+    {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(from.c_str(), to.c_str());
+}
+
+bool CopyBytes(int from, int to)
+{
+    std::vector<char> buffer(1 << 16);
+    for (;;)
+    {
+        const ssize_t count = read(from, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            return true;
+        std::uint32_t written = 0;
+        if (!WinFile_Write(to, buffer.data(), std::uint32_t(count), &written))
+            return false;
+    }
+}
+
+// Copies a regular file to a temporary file beside the destination and renames
+// it over the destination (or beside it only when the name is free).
+std::uint32_t CopyNative(const std::string& source, const std::string& destination, bool failIfExists,
+                         bool writeThrough)
+{
+    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return FailWithErrno();
+    struct stat info;
+    if (fstat(in, &info) != 0)
+    {
+        const std::uint32_t error = ErrorFromErrno(errno);
+        close(in);
+        return Fail(error);
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        close(in);
+        return Fail(WinError_AccessDenied);
+    }
+    struct stat target;
+    if (stat(destination.c_str(), &target) == 0)
+    {
+        std::uint32_t error = WinError_Success;
+        if (failIfExists)
+            error = WinError_FileExists;
+        else if (S_ISDIR(target.st_mode) || IsReadOnlyMode(target))
+            error = WinError_AccessDenied;
+        else if (target.st_dev == info.st_dev && target.st_ino == info.st_ino)
+            error = WinError_SharingViolation;
+        if (error != WinError_Success)
+        {
+            close(in);
+            return Fail(error);
+        }
+    }
+
+    std::string temporary = NativeParent(destination) + "/.torvu-copy-XXXXXX";
+    const int out = mkostemp(temporary.data(), O_CLOEXEC);
+    if (out < 0)
+    {
+        const std::uint32_t error = errno == ENOENT ? WinError_PathNotFound : ErrorFromErrno(errno);
+        close(in);
+        return Fail(error);
+    }
+    timespec times[2] = {info.st_atim, info.st_mtim};
+    bool ok = CopyBytes(in, out);
+    std::uint32_t error = ok ? WinError_Success : ErrorFromErrno(errno);
+    close(in);
+    ok = ok && fchmod(out, info.st_mode & 0777) == 0 && futimens(out, times) == 0 && (!writeThrough || fsync(out) == 0);
+    if (!ok && error == WinError_Success)
+        error = ErrorFromErrno(errno);
+    if (close(out) != 0 && ok)
+    {
+        ok = false;
+        error = ErrorFromErrno(errno);
+    }
+    if (ok && (failIfExists ? RenameNoReplace(temporary, destination) : rename(temporary.c_str(), destination.c_str())) != 0)
+    {
+        ok = false;
+        error = errno == EEXIST ? WinError_FileExists : ErrorFromErrno(errno);
+    }
+    if (!ok)
+    {
+        unlink(temporary.c_str());
+        return Fail(error);
+    }
+    return 1;
+}
+
+} // namespace
+
+std::uint32_t WinFile_Copy(const std::uint16_t* source, std::uint32_t sourceLength, const std::uint16_t* destination,
+                           std::uint32_t destinationLength, std::uint32_t failIfExists)
+{
+    std::string from;
+    std::string to;
+    if (!ToNative(source, sourceLength, from) || !ToNative(destination, destinationLength, to))
+        return 0;
+    return CopyNative(from, to, failIfExists != 0, false);
+}
+
+std::uint32_t WinFile_Move(const std::uint16_t* source, std::uint32_t sourceLength, const std::uint16_t* destination,
+                           std::uint32_t destinationLength, std::uint32_t flags)
+{
+    std::string from;
+    EnginePath target;
+    if (!ToNative(source, sourceLength, from) || !ParseEnginePath(destination, destinationLength, target))
+        return 0;
+    std::string to = ResolveCase(target);
+    struct stat info;
+    if (lstat(from.c_str(), &info) != 0)
+        return FailWithErrno();
+    if (to == from)
+    {
+        // The destination names the source in another letter case: the file
+        // takes the name as written.
+        if (target.Components.empty())
+            return Fail(WinError_AccessDenied);
+        to = NativeParent(from) + "/" + target.Components.back();
+        if (to == from)
+            return 1;
+        return rename(from.c_str(), to.c_str()) == 0 ? 1 : FailWithErrno();
+    }
+    const bool replace = (flags & WinFileMoveFlag_ReplaceExisting) != 0;
+    struct stat existing;
+    if (lstat(to.c_str(), &existing) == 0)
+    {
+        if (!replace)
+            return Fail(WinError_AlreadyExists);
+        if (S_ISDIR(existing.st_mode) || IsReadOnlyMode(existing))
+            return Fail(WinError_AccessDenied);
+    }
+    if ((replace ? rename(from.c_str(), to.c_str()) : RenameNoReplace(from, to)) == 0)
+        return 1;
+    if (errno != EXDEV || !(flags & WinFileMoveFlag_CopyAllowed) || !S_ISREG(info.st_mode))
+        return errno == EEXIST ? Fail(WinError_AlreadyExists) : FailWithErrno();
+    // Across file systems: copy, then delete the source. When the source stays,
+    // the move failed although the copy is in place.
+    if (!CopyNative(from, to, !replace, (flags & WinFileMoveFlag_WriteThrough) != 0))
+        return 0;
+    return unlink(from.c_str()) == 0 ? 1 : FailWithErrno();
+}
+
+std::uint32_t WinFile_GetTempFileName(const std::uint16_t* folder, std::uint32_t folderLength,
+                                      const std::uint16_t* prefix, std::uint32_t prefixLength, std::uint16_t* out)
+{
+    std::string native;
+    if (!ToNative(folder, folderLength, native))
+        return 0;
+    struct stat info;
+    if (stat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return Fail(WinError_PathNotFound);
+    const std::uint32_t prefixUnits = prefixLength < 3 ? prefixLength : 3;
+    std::string prefixText;
+    for (std::uint32_t i = 0; i < prefixUnits; i++)
+        if (IsSeparator(prefix[i]) || IsForbiddenInPath(prefix[i], false))
+            return Fail(WinError_InvalidName);
+    if (!Utf16ToUtf8(prefix, prefixUnits, prefixText))
+        return Fail(WinError_InvalidName);
+
+    std::string pattern = native;
+    if (pattern.back() != '/')
+        pattern += '/';
+    const std::size_t nameStart = pattern.size();
+    pattern += prefixText + "XXXXXX.tmp";
+    const int fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
+    if (fd < 0)
+        return FailWithErrno();
+    close(fd);
+
+    std::vector<std::uint16_t> name;
+    Utf8ToUtf16(pattern.data() + nameStart, pattern.size() - nameStart, name);
+    const bool addSeparator = !IsSeparator(folder[folderLength - 1]);
+    const std::uint32_t length = folderLength + (addSeparator ? 1 : 0) + std::uint32_t(name.size());
+    if (length > WinPath_MaxLength)
+    {
+        unlink(pattern.c_str());
+        return Fail(WinError_FilenameTooLong);
+    }
+    std::uint32_t at = 0;
+    for (std::uint32_t i = 0; i < folderLength; i++)
+        out[at++] = folder[i];
+    if (addSeparator)
+        out[at++] = '\\';
+    for (std::uint16_t unit : name)
+        out[at++] = unit;
+    out[at] = 0;
+    return at;
+}
+
+// ---------------------------------------------------------------------------
+// Folder searches
+
+struct WinFind
+{
+    std::vector<WinFindData> Entries;
+    std::size_t Next = 0;
+};
+
+namespace
+{
+
+std::uint16_t FoldUnit(std::uint16_t unit)
+{
+    return std::uint16_t(FoldCase(unit));
+}
+
+bool MatchWildcards(const std::uint16_t* pattern, std::uint32_t patternLength, const std::uint16_t* name,
+                    std::uint32_t nameLength)
+{
+    std::uint32_t p = 0;
+    std::uint32_t n = 0;
+    std::uint32_t starAt = 0xFFFFFFFFu;
+    std::uint32_t starName = 0;
+    while (n < nameLength)
+    {
+        if (p < patternLength && pattern[p] == '*')
+        {
+            starAt = p++;
+            starName = n;
+        }
+        else if (p < patternLength && (pattern[p] == '?' || FoldUnit(pattern[p]) == FoldUnit(name[n])))
+        {
+            p++;
+            n++;
+        }
+        else if (starAt != 0xFFFFFFFFu)
+        {
+            p = starAt + 1;
+            n = ++starName;
+        }
+        else
+            return false;
+    }
+    while (p < patternLength && pattern[p] == '*')
+        p++;
+    return p == patternLength;
+}
+
+bool MatchPattern(const std::vector<std::uint16_t>& pattern, const std::uint16_t* name, std::uint32_t nameLength)
+{
+    const std::uint32_t length = std::uint32_t(pattern.size());
+    if (MatchWildcards(pattern.data(), length, name, nameLength))
+        return true;
+    // As on Windows, a final ".*" may match nothing: "*.*" finds "README".
+    return length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*' &&
+           MatchWildcards(pattern.data(), length - 2, name, nameLength);
+}
+
+bool NameLess(const WinFindData& a, const WinFindData& b)
+{
+    const std::uint32_t common = std::min(a.NameLength, b.NameLength);
+    for (std::uint32_t i = 0; i < common; i++)
+    {
+        const std::uint16_t fa = FoldUnit(a.Name[i]);
+        const std::uint16_t fb = FoldUnit(b.Name[i]);
+        if (fa != fb)
+            return fa < fb;
+    }
+    if (a.NameLength != b.NameLength)
+        return a.NameLength < b.NameLength;
+    return std::lexicographical_compare(a.Name, a.Name + a.NameLength, b.Name, b.Name + b.NameLength);
+}
+
+bool FillFindData(int folderFd, const char* name, WinFindData& out)
+{
+    std::vector<std::uint16_t> units;
+    if (!Utf8ToUtf16(name, std::strlen(name), units) || units.size() > WinPath_MaxLength)
+        return false;
+    for (std::uint16_t unit : units)
+        if (unit == '\\' || unit == ':')
+            return false;
+    struct stat info;
+    if (fstatat(folderFd, name, &info, 0) != 0 && fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    out.Attributes = 0;
+    if (S_ISDIR(info.st_mode))
+        out.Attributes |= WinFileAttribute_Directory;
+    if (IsReadOnlyMode(info))
+        out.Attributes |= WinFileAttribute_ReadOnly;
+    if (!out.Attributes)
+        out.Attributes = WinFileAttribute_Normal;
+    out.CreationTime = CreationTimeOf(folderFd, name, info);
+    out.LastAccessTime = FileTimeFromTimespec(info.st_atim);
+    out.LastWriteTime = FileTimeFromTimespec(info.st_mtim);
+    out.FileSize = S_ISDIR(info.st_mode) ? 0 : std::uint64_t(info.st_size);
+    out.NameLength = std::uint32_t(units.size());
+    std::copy(units.begin(), units.end(), out.Name);
+    out.Name[out.NameLength] = 0;
+    return true;
+}
+
+} // namespace
+
+WinFind* WinFind_First(const std::uint16_t* pattern, std::uint32_t length, WinFindData* out)
+{
+    // The folder runs up to the last separator (or the drive), the name pattern after it.
+    std::uint32_t nameStart = 0;
+    for (std::uint32_t i = 0; i < length; i++)
+        if (IsSeparator(pattern[i]))
+            nameStart = i + 1;
+    if (nameStart == 0 && length >= 2 && pattern[1] == ':')
+        nameStart = 2;
+    if (nameStart == length)
+    {
+        Fail(WinError_FileNotFound);
+        return nullptr;
+    }
+    std::vector<std::uint16_t> namePattern(pattern + nameStart, pattern + length);
+    for (std::uint16_t unit : namePattern)
+        if (IsForbiddenInPath(unit, true))
+        {
+            Fail(WinError_InvalidName);
+            return nullptr;
+        }
+
+    static const std::uint16_t currentFolder[] = {'.'};
+    std::string native;
+    if (!ToNative(nameStart ? pattern : currentFolder, nameStart ? nameStart : 1, native))
+        return nullptr;
+    const int folderFd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = folderFd >= 0 ? fdopendir(folderFd) : nullptr;
+    if (!dir)
+    {
+        if (folderFd >= 0)
+            close(folderFd);
+        Fail(WinError_PathNotFound);
+        return nullptr;
+    }
+    WinFind* find = new WinFind();
+    WinFindData data;
+    while (const dirent* entry = readdir(dir))
+    {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        if (FillFindData(folderFd, entry->d_name, data) && MatchPattern(namePattern, data.Name, data.NameLength))
+            find->Entries.push_back(data);
+    }
+    closedir(dir);
+    if (find->Entries.empty())
+    {
+        delete find;
+        Fail(WinError_FileNotFound);
+        return nullptr;
+    }
+    std::sort(find->Entries.begin(), find->Entries.end(), NameLess);
+    *out = find->Entries[0];
+    find->Next = 1;
+    return find;
+}
+
+std::uint32_t WinFind_Next(WinFind* find, WinFindData* out)
+{
+    if (!find)
+        return Fail(WinError_InvalidHandle);
+    if (find->Next >= find->Entries.size())
+        return Fail(WinError_NoMoreFiles);
+    *out = find->Entries[find->Next++];
+    return 1;
+}
+
+void WinFind_Close(WinFind* find)
+{
+    delete find;
+}
+
+// ---------------------------------------------------------------------------
+// Well-known folders and the process
+
+namespace
+{
+
+bool IsAbsoluteNative(const char* path)
+{
+    return path && path[0] == '/';
+}
+
+std::string ProfileFolderNative()
+{
+    std::vector<char> buffer(16384);
+    struct passwd record;
+    struct passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &record, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !IsAbsoluteNative(found->pw_dir))
+        return std::string();
+    return found->pw_dir;
+}
+
+// The home of the XDG folders: $HOME, else the password database's.
+std::string HomeNative()
+{
+    const char* home = getenv("HOME");
+    return IsAbsoluteNative(home) ? std::string(home) : ProfileFolderNative();
+}
+
+bool MakeFolders(const std::string& native)
+{
+    std::vector<std::string> components;
+    SplitNative(native, components);
+    std::string path;
+    for (const std::string& component : components)
+    {
+        path += "/" + component;
+        if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+            return FailWithErrno();
+    }
+    struct stat info;
+    return stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? true : Fail(WinError_PathNotFound);
+}
+
+std::uint32_t GiveFolder(const std::string& native, std::uint16_t* out, bool create)
+{
+    if (native.empty())
+        return Fail(WinError_FileNotFound);
+    if (create && !MakeFolders(native))
+        return 0;
+    return FromNative(native, out, WinPath_MaxLength + 1);
+}
+
+std::string Trim(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return std::string();
+    const std::size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+bool ReadWholeFile(const std::string& native, std::string& out)
+{
+    FILE* file = fopen(native.c_str(), "rb");
+    if (!file)
+        return FailWithErrno();
+    out.clear();
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = fread(buffer, 1, sizeof(buffer), file)) > 0 && out.size() < (16u << 20))
+        out.append(buffer, count);
+    fclose(file);
+    return true;
+}
+
+// XDG_DOCUMENTS_DIR of user-dirs.dirs: "$HOME/..." or an absolute path in quotes.
+std::string XdgDocumentsNative(const std::string& home)
+{
+    const char* configHome = getenv("XDG_CONFIG_HOME");
+    const std::string config = IsAbsoluteNative(configHome) ? std::string(configHome) : home + "/.config";
+    std::string text;
+    if (!ReadWholeFile(config + "/user-dirs.dirs", text))
+        return std::string();
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = Trim(text.substr(start, end - start));
+        start = end + 1;
+        const std::string key = "XDG_DOCUMENTS_DIR=";
+        if (line.compare(0, key.size(), key) != 0)
+            continue;
+        std::string value = line.substr(key.size());
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+            continue;
+        value = value.substr(1, value.size() - 2);
+        if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/'))
+            return home + value.substr(5);
+        if (IsAbsoluteNative(value.c_str()))
+            return value;
+    }
+    return std::string();
+}
+
+} // namespace
+
+std::uint32_t WinProcess_GetModuleFileName(std::uint16_t* out)
+{
+    std::vector<char> buffer(4096);
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length <= 0)
+        return FailWithErrno();
+    return FromNative(std::string(buffer.data(), std::size_t(length)), out, WinPath_MaxLength + 1);
+}
+
+std::uint32_t WinProcess_GetCurrentDirectory(std::uint16_t* out)
+{
+    std::string current;
+    if (!GetCurrentFolderNative(current))
+        return 0;
+    return FromNative(current, out, WinPath_MaxLength + 1);
+}
+
+std::uint32_t WinFolder_GetProfile(std::uint16_t* out)
+{
+    return GiveFolder(ProfileFolderNative(), out, false);
+}
+
+std::uint32_t WinFolder_GetDocuments(std::uint16_t* out, std::uint32_t create)
+{
+    const std::string home = HomeNative();
+    if (home.empty())
+        return Fail(WinError_FileNotFound);
+    std::string documents = XdgDocumentsNative(home);
+    if (documents.empty())
+        documents = home + "/Documents";
+    return GiveFolder(documents, out, create != 0);
+}
+
+std::uint32_t WinFolder_GetCommonAppData(std::uint16_t* out, std::uint32_t create)
+{
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    if (IsAbsoluteNative(dataHome))
+        return GiveFolder(dataHome, out, create != 0);
+    const std::string home = HomeNative();
+    return GiveFolder(home.empty() ? home : home + "/.local/share", out, create != 0);
+}
+
+std::uint32_t WinLocale_GetUserDefaultName(char* out, std::uint32_t capacity)
+{
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    const char* value = nullptr;
+    for (const char* name : names)
+    {
+        value = getenv(name);
+        if (value && value[0])
+            break;
+        value = nullptr;
+    }
+    if (!value)
+        return Fail(WinError_FileNotFound);
+    // "ll_CC.charset@modifier" -> "ll-CC".
+    std::string locale(value, std::strcspn(value, ".@"));
+    if (locale.empty() || locale == "C" || locale == "POSIX")
+        return Fail(WinError_FileNotFound);
+    for (char& c : locale)
+    {
+        if (c == '_')
+            c = '-';
+        else if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
+            return Fail(WinError_InvalidName);
+    }
+    if (locale.size() + 1 > capacity)
+        return Fail(WinError_InsufficientBuffer);
+    std::memcpy(out, locale.c_str(), locale.size() + 1);
+    return std::uint32_t(locale.size());
+}
+
+// ---------------------------------------------------------------------------
+// Build information
+
+namespace
+{
+std::atomic<const char*> RegisteredBuildInfo{nullptr};
+}
+
+void WinModule_RegisterBuildInfo(const char* text)
+{
+    RegisteredBuildInfo.store(text);
+}
+
+const char* WinModule_GetBuildInfo(const std::uint16_t* modulePath, std::uint32_t length)
+{
+    const char* text = RegisteredBuildInfo.load();
+    std::string native;
+    struct stat module;
+    struct stat self;
+    if (!text)
+    {
+        Fail(WinError_FileNotFound);
+        return nullptr;
+    }
+    if (!ToNative(modulePath, length, native) || stat(native.c_str(), &module) != 0 ||
+        stat("/proc/self/exe", &self) != 0 || module.st_dev != self.st_dev || module.st_ino != self.st_ino)
+    {
+        Fail(WinError_FileNotFound);
+        return nullptr;
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Machine probes
+
+void WinOs_GetVersionInfo(WinOsVersionInfo* out)
+{
+    std::memset(out, 0, sizeof(*out));
+    out->ProductType = 1;
+}
+
+std::uint32_t WinCpu_GetId(std::uint32_t leaf, std::uint32_t regs[4])
+{
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned int a = 0;
+    unsigned int b = 0;
+    unsigned int c = 0;
+    unsigned int d = 0;
+    if (!__get_cpuid(leaf, &a, &b, &c, &d))
+        return Fail(WinError_NotSupported);
+    regs[0] = a;
+    regs[1] = b;
+    regs[2] = c;
+    regs[3] = d;
+    return 1;
+#else
+    (void)leaf;
+    (void)regs;
+    return Fail(WinError_NotSupported);
+#endif
+}
+
+std::uint32_t WinVolume_GetInfo(const std::uint16_t* path, std::uint32_t length, std::uint32_t* outDriveKind,
+                                std::uint32_t* outSerial)
+{
+    std::string native;
+    if (!ToNative(path, length, native))
+        return 0;
+    struct statfs fileSystem;
+    struct statvfs volume;
+    if (statfs(native.c_str(), &fileSystem) != 0 || statvfs(native.c_str(), &volume) != 0)
+        return FailWithErrno();
+    switch (std::uint32_t(fileSystem.f_type))
+    {
+    case 0x6969u:     // NFS
+    case 0x517Bu:     // SMB
+    case 0xFF534D42u: // CIFS
+    case 0xFE534D42u: // SMB2
+    case 0x65735546u: // FUSE (sshfs and the like)
+    case 0x564Cu:     // NCP
+    case 0x73757245u: // Coda
+    case 0x5346414Fu: // AFS
+        *outDriveKind = WinDrive_Remote;
+        break;
+    default:
+        *outDriveKind = WinDrive_Fixed;
+        break;
+    }
+    const std::uint64_t id = volume.f_fsid;
+    *outSerial = std::uint32_t(id ^ (id >> 32));
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Ini files
+
+namespace
+{
+
+bool EqualNoCaseAscii(const std::string& a, const char* b)
+{
+    const std::size_t length = std::strlen(b);
+    if (a.size() != length)
+        return false;
+    for (std::size_t i = 0; i < length; i++)
+    {
+        char ca = a[i];
+        char cb = b[i];
+        if (ca >= 'a' && ca <= 'z')
+            ca = char(ca - 32);
+        if (cb >= 'a' && cb <= 'z')
+            cb = char(cb - 32);
+        if (ca != cb)
+            return false;
+    }
+    return true;
+}
+
+std::string TrimBlanks(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    const std::size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+bool FindIniValue(const std::string& text, const char* section, const char* key, std::string& out)
+{
+    std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    bool inSection = false;
+    bool sectionSeen = false;
+    while (start < text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        line = TrimBlanks(line);
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line[0] == '[')
+        {
+            if (inSection)
+                return false; // only the first section of that name counts
+            const std::size_t close = line.find(']');
+            const std::string name = TrimBlanks(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            inSection = !sectionSeen && EqualNoCaseAscii(name, section);
+            sectionSeen = sectionSeen || inSection;
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inSection || equals == std::string::npos || !EqualNoCaseAscii(TrimBlanks(line.substr(0, equals)), key))
+            continue;
+        out = TrimBlanks(line.substr(equals + 1));
+        if (out.size() >= 2 && (out.front() == '"' || out.front() == '\'') && out.back() == out.front())
+            out = out.substr(1, out.size() - 2);
+        return true;
+    }
+    return false;
+}
+
+bool IniFileNative(const char* fileName, std::string& out)
+{
+    if (IsAbsoluteNative(fileName))
+    {
+        out = fileName;
+        return true;
+    }
+    std::vector<std::uint16_t> units;
+    if (!Utf8ToUtf16(fileName, std::strlen(fileName), units))
+        return Fail(WinError_InvalidName);
+    return ToNative(units.data(), std::uint32_t(units.size()), out);
+}
+
+} // namespace
+
+std::uint32_t WinProfile_GetString(const char* section, const char* key, const char* defaultValue, char* out,
+                                   std::uint32_t size, const char* fileName)
+{
+    if (!out || size == 0)
+        return Fail(WinError_InvalidParameter);
+    std::string value = defaultValue ? defaultValue : "";
+    std::string native;
+    std::string text;
+    std::string found;
+    if (section && key && fileName && IniFileNative(fileName, native) && ReadWholeFile(native, text) &&
+        FindIniValue(text, section, key, found))
+        value = found;
+    const std::uint32_t count = value.size() < size - 1 ? std::uint32_t(value.size()) : size - 1;
+    std::memcpy(out, value.data(), count);
+    out[count] = 0;
+    return count;
+}
