@@ -420,7 +420,8 @@ std::string FindEntryNoCase(const std::string& folder, const std::string& name)
         return best;
     while (const dirent* entry = readdir(dir))
     {
-        if (EqualNoCaseUtf8(entry->d_name, name.c_str()) && (best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0))
+        const bool better = best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0;
+        if (better && EqualNoCaseUtf8(entry->d_name, name.c_str()))
             best = entry->d_name;
     }
     closedir(dir);
@@ -695,6 +696,10 @@ WinFileHandle WinFile_Open(const std::uint16_t* path, std::uint32_t length, std:
         return WinFileHandle_Invalid;
     const bool wantsRead = (access & WinFileAccess_Read) != 0;
     const bool wantsWrite = (access & WinFileAccess_Write) != 0;
+    // Reading attributes and times needs no permission on the file's content.
+    const bool onlyReadsAttributes =
+        !(access & (WinFileAccess_Read | WinFileAccess_Write | WinFileAccess_WriteAttributes)) &&
+        disposition == WinFileOpen_Existing;
     struct stat info;
     const bool exists = stat(native.c_str(), &info) == 0;
 
@@ -708,7 +713,7 @@ WinFileHandle WinFile_Open(const std::uint16_t* path, std::uint32_t length, std:
             Fail(WinError_AccessDenied);
             return WinFileHandle_Invalid;
         }
-        const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = open(native.c_str(), (onlyReadsAttributes ? O_PATH : O_RDONLY) | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             FailWithErrno();
         return fd < 0 ? WinFileHandle_Invalid : fd;
@@ -726,7 +731,10 @@ WinFileHandle WinFile_Open(const std::uint16_t* path, std::uint32_t length, std:
     }
 
     int openFlags = O_CLOEXEC;
-    openFlags |= wantsWrite ? (wantsRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+    if (onlyReadsAttributes)
+        openFlags |= O_PATH;
+    else
+        openFlags |= wantsWrite ? (wantsRead ? O_RDWR : O_WRONLY) : O_RDONLY;
     switch (disposition)
     {
     case WinFileCreate_New:
@@ -1034,7 +1042,10 @@ std::uint32_t CopyNative(const std::string& source, const std::string& destinati
         ok = false;
         error = ErrorFromErrno(errno);
     }
-    if (ok && (failIfExists ? RenameNoReplace(temporary, destination) : rename(temporary.c_str(), destination.c_str())) != 0)
+    const auto moveIntoPlace = [&]() {
+        return failIfExists ? RenameNoReplace(temporary, destination) : rename(temporary.c_str(), destination.c_str());
+    };
+    if (ok && moveIntoPlace() != 0)
     {
         ok = false;
         error = errno == EEXIST ? WinError_FileExists : ErrorFromErrno(errno);
@@ -1655,7 +1666,8 @@ bool FindIniValue(const std::string& text, const char* section, const char* key,
             if (inSection)
                 return false; // only the first section of that name counts
             const std::size_t close = line.find(']');
-            const std::string name = TrimBlanks(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            const std::size_t nameLength = close == std::string::npos ? std::string::npos : close - 1;
+            const std::string name = TrimBlanks(line.substr(1, nameLength));
             inSection = !sectionSeen && EqualNoCaseAscii(name, section);
             sectionSeen = sectionSeen || inSection;
             continue;

@@ -9,6 +9,7 @@ std::uint32_t WinTime_GetTime()
     // rather than answering garbage.
     if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
         return 0;
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    const std::uint64_t ms =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(ms);
 }

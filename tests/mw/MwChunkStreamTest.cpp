@@ -460,6 +460,10 @@ TEST_F(MwChunkStreamTest, BrokenStreamsAreFailedReads)
         {"known skippable chunk larger than what remains",
          Cat({{0x00, 0x20, 0x00, 0x2D}, Piks, {0xFF, 0xFF, 0xFF, 0x7F}, {0x05, 0x00, 0x00, 0x00}, End})},
         {"ends inside a skippable chunk's header", Cat({{0x00, 0x20, 0x00, 0x2D}, Piks})},
+        // The payload announces 4 bytes and the handler wants 8: the stream
+        // itself is whole, only the handler's read fails.
+        {"handler reads past its skippable chunk",
+         Cat({{0x00, 0x20, 0x00, 0x2D}, Piks, {0x04, 0x00, 0x00, 0x00}, {0x05, 0x00, 0x00, 0x00}, End})},
     };
     for (const SCase& c : cases)
     {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,7 +52,7 @@ MW_DEFINE_CLASS(CTestLeafNod, 0x2D011000, "CTestLeafNod", MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestLeafNod);
 MW_DEFINE_CLASS(CTestMovedNod, 0x090E5000, "CTestMovedNod", MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestMovedNod);
-MW_DEFINE_CLASS(GxTestLight, 0x2D012000, "GxTestLight", MwClass_Creatable);
+MW_DEFINE_CLASS(GxTestLight, 0x2D012000, "GxTestLight", MwClass_Creatable, "Light.Hvk");
 MW_DEFINE_NO_CHUNKS(GxTestLight);
 MW_DEFINE_CLASS(CTestNamelessNod, 0x2D013000, "", MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestNamelessNod);
@@ -155,6 +156,8 @@ TEST(MwClassInfoTest, FindByNameTakesOnlyPlausibleClassNames)
     EXPECT_EQ(CMwClassInfo_FindByName("CMwNod", 0xFFFFFFFFu), &CMwNod::ClassInfo);
     EXPECT_EQ(CMwClassInfo_FindByName("CMwNodAndMore", 6), &CMwNod::ClassInfo);
     EXPECT_EQ(CMwClassInfo_FindByName("GxTestLight", 0xFFFFFFFFu), &GxTestLight::ClassInfo);
+    EXPECT_STREQ(GxTestLight::ClassInfo.FileSuffix, "Light.Hvk");
+    EXPECT_EQ(CTestLeafNod::ClassInfo.FileSuffix, nullptr);
     EXPECT_EQ(CMwClassInfo_FindByName("CMw", 0xFFFFFFFFu), nullptr);
     EXPECT_EQ(CMwClassInfo_FindByName("MwNod", 0xFFFFFFFFu), nullptr);
     EXPECT_EQ(CMwClassInfo_FindByName("cmwnod", 0xFFFFFFFFu), nullptr);
@@ -166,22 +169,28 @@ TEST(MwClassInfoTest, FindByNameTakesOnlyPlausibleClassNames)
 
 TEST(MwClassInfoTest, ChildListsHoldEveryDirectSubclassOnce)
 {
+    // The expected lists from the registry itself: every registered class
+    // under its parent, in registration-list order (the last registered first).
+    for (const CMwClassInfo* parent = CMwClassInfo_GetRegistryHead(); parent; parent = parent->NextInRegistry)
+    {
+        std::vector<const CMwClassInfo*> expected;
+        for (const CMwClassInfo* info = CMwClassInfo_GetRegistryHead(); info; info = info->NextInRegistry)
+            if (info->Parent == parent)
+                expected.push_back(info);
+        ASSERT_EQ(parent->ChildCount, expected.size()) << parent->Name;
+        EXPECT_EQ(parent->Children == nullptr, expected.empty()) << parent->Name;
+        for (u32 i = 0; i < parent->ChildCount; i++)
+            EXPECT_EQ(parent->Children[i], expected[i]) << parent->Name;
+    }
     const CMwClassInfo& root = CMwNod::ClassInfo;
-    const CMwClassInfo* expected[] = {&CMwEngine::ClassInfo, &CTestAbstractNod::ClassInfo, &CTestMovedNod::ClassInfo,
-                                      &GxTestLight::ClassInfo, &CTestNamelessNod::ClassInfo};
-    EXPECT_EQ(root.ChildCount, 5u);
-    for (const CMwClassInfo* child : expected)
+    for (const CMwClassInfo* child : {&CMwEngine::ClassInfo, &CTestAbstractNod::ClassInfo, &CTestMovedNod::ClassInfo,
+                                      &GxTestLight::ClassInfo, &CTestNamelessNod::ClassInfo})
     {
         u32 seen = 0;
         for (u32 i = 0; i < root.ChildCount; i++)
             seen += root.Children[i] == child;
         EXPECT_EQ(seen, 1u) << child->Name;
     }
-    // Registration-list order: the last registered first.
-    // (The Foundations list is registered by the start-up itself, after the
-    // lists of the other engines.)
-    EXPECT_EQ(root.Children[0], &CMwEngine::ClassInfo);
-
     ASSERT_EQ(CTestAbstractNod::ClassInfo.ChildCount, 1u);
     EXPECT_EQ(CTestAbstractNod::ClassInfo.Children[0], &CTestLeafNod::ClassInfo);
     EXPECT_EQ(CTestLeafNod::ClassInfo.ChildCount, 0u);

@@ -97,7 +97,10 @@ protected:
         return Doc.RootElement();
     }
 
-    std::string OnlyReport() const { return Reports.size() == 1 ? Reports[0] : "<" + std::to_string(Reports.size()) + " reports>"; }
+    std::string OnlyReport() const
+    {
+        return Reports.size() == 1 ? Reports[0] : "<" + std::to_string(Reports.size()) + " reports>";
+    }
 
     XMLDocument Doc;
     SystemXmlReadContext Ctx;
@@ -234,7 +237,6 @@ TEST_F(SystemXmlTest, ReportShowsTheElementPath)
 {
     XMLElement* root = Parse("<Item><Vis><Lod/></Vis></Item>");
     XMLElement* vis = root->FirstChildElement("Vis");
-    CFastString file;
     SystemXmlReadContext ctx;
     ctx.Init(1, FakeNod);
     CFastStringInt wide;
@@ -315,7 +317,8 @@ TEST_F(SystemXmlTest, EnumReader)
     EXPECT_STREQ(result.elementName, "E");
     EXPECT_STREQ(result.attributeName, "a");
     EXPECT_STREQ(result.value, "Ultra");
-    EXPECT_EQ(OnlyReport(), "<Root><E>Can not read enum in xml attribute <a> Valid enums values are {Low, Medium, High}");
+    EXPECT_EQ(OnlyReport(),
+              "<Root><E>Can not read enum in xml attribute <a> Valid enums values are {Low, Medium, High}");
     CFastString text("previous;");
     EXPECT_TRUE(SystemXmlEnumResult_AppendText(result, text));
     EXPECT_EQ(S(text), "previous;elem \"E\" : attribute \"a\" : invalid value : \"Ultra\"\r\n");
@@ -405,6 +408,32 @@ TEST_F(SystemXmlTest, VectorAttributes)
     EXPECT_FALSE(SystemXml_ReadVec3Attribute(Element(nullptr), "a", &v3));
 }
 
+TEST_F(SystemXmlTest, PathAttribute)
+{
+    struct SCase
+    {
+        const char* Value;
+        const char16_t* Expected;
+    };
+    const SCase cases[] = {
+        {"Media/Tex/a.dds", u"Media\\Tex\\a.dds"},
+        {"skins\\Cars\\a.dds", u"\\skins\\Cars\\a.dds"}, // anchored at a data root
+        {"..\\Media\\x.dds", u"..\\Media\\x.dds"},
+        {"M\xC3\xA9" "dia/x.dds", u"M\u00E9dia\\x.dds"},
+    };
+    for (const SCase& c : cases)
+    {
+        CFastStringInt path;
+        EXPECT_TRUE(SystemXml_ReadPathAttribute(Element(c.Value), "a", &path)) << c.Value;
+        EXPECT_EQ(U(path), c.Expected) << c.Value;
+    }
+    CFastStringInt kept = W(u"kept");
+    EXPECT_FALSE(SystemXml_ReadPathAttribute(Element(nullptr), "a", &kept));
+    EXPECT_FALSE(SystemXml_ReadPathAttribute(Element(std::string(5000, 'a').c_str()), "a", &kept));
+    EXPECT_EQ(U(kept), u"kept");
+    EXPECT_TRUE(Reports.empty());
+}
+
 // ---------------------------------------------------------------------------
 // Element contents and structure.
 
@@ -487,15 +516,15 @@ TEST(SystemXmlColorTest, ParseHexColorTable)
     };
     const SCase cases[] = {
         {"f80", true, 0xFF0088FFu},
-        {"ff8000", true, 0xFF0088FFu},
-        {"ff800080", true, 0x800088FFu},
-        {"FF8000", true, 0xFF0088FFu},
+        {"ff8000", true, 0xFF0080FFu},
+        {"ff800080", true, 0x800080FFu},
+        {"FF8000", true, 0xFF0080FFu},
         {"abcd", true, 0xDDCCBBAAu},
         {"12", true, 0xFFFF2211u}, // "12ff"
         {"12345", true, 0xFF5F3412u}, // "12345fff"
         {"1234567", true, 0x7F563412u}, // "1234567f"
         {"11223344ff", true, 0x44332211u}, // beyond 8 digits ignored
-        {"fg0000", true, 0xFF0000FFu}, // g counts as 0
+        {"fg0000", true, 0xFF0000F0u}, // g counts as 0: R f0, G 00
         {"", true, 0xFF000000u},
         {"#ff0000", false, 0},
         {"g", false, 0},
@@ -731,7 +760,9 @@ bool ArchiveDescription(XMLDocument* writing, XMLElement* root, SDescription& d,
     result.status = 7;
     all &= SystemXml_ArchiveEnum(writing, &result, root, "Quality", &d.Quality, QualityNames, 3, ctx);
     if (writing)
+    {
         EXPECT_EQ(result.status, 0u);
+    }
     all &= SystemXml_ArchiveId(writing, root, "Id", &d.Id, ctx);
     all &= SystemXml_ArchiveNat(writing, root, "Count", &d.Count, ctx, 0, 0xFFFFFFFFu);
     all &= SystemXml_ArchiveReal(writing, root, "Scale", &d.Scale, ctx, -FLT_MAX, FLT_MAX);

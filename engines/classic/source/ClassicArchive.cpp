@@ -77,9 +77,17 @@ ClassicArchiveReadFailureHook ClassicArchive_GetReadFailureHook()
     return ReadFailureHook;
 }
 
+static thread_local u32 ReadFailureCount = 0;
+
 u32 ClassicArchive_OnReadFailure()
 {
+    ++ReadFailureCount;
     return ReadFailureHook ? ReadFailureHook() : 0;
+}
+
+u32 ClassicArchive_GetReadFailureCount()
+{
+    return ReadFailureCount;
 }
 
 ClassicArchiveIdTableReleaseHook ClassicArchive_SetIdTableReleaseHook(ClassicArchiveIdTableReleaseHook hook)

@@ -66,6 +66,10 @@ ClassicArchiveReadFailureHook ClassicArchive_GetReadFailureHook();
 // The single entry through which every read failure passes (the arrays' corrupt
 // counts use it too).
 u32 ClassicArchive_OnReadFailure();
+// How many read failures this thread has met so far. A caller that reads
+// without a throwing hook compares the count before and after, so that a failure
+// deep inside a chunk handler is never mistaken for a good read.
+u32 ClassicArchive_GetReadFailureCount();
 
 // The identifier table's release hook: frees the archive's IdTable and clears
 // it. Registered by the identifier table at its static start-up.

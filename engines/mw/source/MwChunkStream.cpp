@@ -164,9 +164,12 @@ u32 CMwNod::Archive(CClassicArchive* archive)
         WriteChunkStream(this, archive);
         return 0;
     }
+    // A failure inside a class's own chunk handler shows only as a read failure
+    // of the archive; it fails the stream as much as a broken chunk does.
+    const u32 failuresBefore = ClassicArchive_GetReadFailureCount();
     const bool complete = ReadChunkStream(this, archive);
     OnArchiveLoaded();
-    return complete ? 0 : 1;
+    return complete && ClassicArchive_GetReadFailureCount() == failuresBefore ? 0 : 1;
 }
 
 bool CMwNod::ArchiveChunkVersion(CClassicArchive* archive, u32 chunkId, u32* version)

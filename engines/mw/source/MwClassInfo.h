@@ -71,8 +71,8 @@ public:
     // Stores the description; registration is a separate step
     // (CMwClassInfo_Register) so that a static record needs no code at start.
     constexpr CMwClassInfo(u32 classId, CMwClassInfo* parent, const char* name, MwClassCreateFunction create,
-                           const SMwChunkTable* chunks)
-        : ClassId(classId), Parent(parent), Name(name), Create(create), Chunks(chunks)
+                           const SMwChunkTable* chunks, const char* fileSuffix = nullptr)
+        : ClassId(classId), Parent(parent), Name(name), Create(create), FileSuffix(fileSuffix), Chunks(chunks)
     {
     }
     // Frees Children.

@@ -21,15 +21,12 @@ void CMwCmdFastCall::Execute()
         Method(Target);
 }
 
-// Index 128 and up name the special buffers.
-constexpr u32 MwCmdBuffer_FirstSpecialIndex = 128;
-
 void CMwCmdFastCall::SetBufferByIndex(u32 bufferIndex)
 {
     const CMwCmdBufferCore* core = MwCmdBufferCore_Get();
-    const CFastArray<CMwCmdBuffer*>& buffers =
-        bufferIndex < MwCmdBuffer_FirstSpecialIndex ? core->LevelBuffers : core->SpecialBuffers;
-    const u32 index = bufferIndex < MwCmdBuffer_FirstSpecialIndex ? bufferIndex : bufferIndex - MwCmdBuffer_FirstSpecialIndex;
+    const bool special = bufferIndex >= MwCmdFastCall_FirstSpecialIndex;
+    const CFastArray<CMwCmdBuffer*>& buffers = special ? core->SpecialBuffers : core->LevelBuffers;
+    const u32 index = special ? bufferIndex - MwCmdFastCall_FirstSpecialIndex : bufferIndex;
     CmdBuffer = index < buffers.Count ? buffers.Items[index] : nullptr;
 }
 

@@ -15,6 +15,9 @@
 
 using MwCmdFastCallMethod = void (*)(void* target);
 
+// Buffer indexes from 128 on name the special buffers (index - 128).
+constexpr u32 MwCmdFastCall_FirstSpecialIndex = 128;
+
 // The thunk of a method of T that takes no argument.
 template <class T, void (T::*Method)()>
 void MwCmdFastCall_Thunk(void* target)

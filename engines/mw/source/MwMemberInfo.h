@@ -15,10 +15,11 @@
 // FastBufferCat (+3), StridedArray (+4). Action (0), IntegerRange (26),
 // NaturalRange (47), RealRange (53), Proc (99) and Ptr (105) have none.
 //
-// Records are constant except Handler, which the start-up binding
-// (MwMembers_StaticInit, MwMemberTable.h) fills from the type code once, before
-// any member is used. Handler and FieldOffset are pointer- and layout-sized here:
-// offsets come from the C++ layout of the class, never from another build's.
+// Records are constant data except Handler and MemberId, which the start-up
+// binding (MwMembers_StaticInit, MwMemberTable.h) fills once, before any member
+// is used: the handler from the type code, the id from the class id and the
+// entry's index. FieldOffset comes from the C++ layout of the class, never from
+// another build's.
 //
 // Ownership: descriptors, their names and their tails are static data of the
 // class that declares them; nothing here is allocated.
@@ -204,6 +205,10 @@ struct SMwProcArg
 {
     u32 ArgKind;
     u32 Type;
+    // For the script layer: the class of a nod argument, the enumeration of an
+    // Enum argument; null otherwise.
+    const CMwClassInfo* ArgClass = nullptr;
+    const SMwEnumRecord* ArgEnum = nullptr;
 };
 
 // Type-specific tails.
@@ -296,6 +301,9 @@ public:
     u32 Flags = 0;
     u32 Attributes = 0;
     UMwMemberTail Tail = {};
+    // The name scripts know the member by, when it differs from Name; null
+    // otherwise. Kept as data for the script layer.
+    const char* ScriptName = nullptr;
 
     // The value's storage inside nod.
     void* GetField(CMwNod* nod) const { return reinterpret_cast<u8*>(nod) + FieldOffset; }

@@ -132,6 +132,8 @@ private:
 };
 
 constinit CMwNodLiveSet LiveNods;
+// Nods destroyed during static destruction still use the set.
+static_assert(std::is_trivially_destructible_v<CMwNodLiveSet>, "the live set must outlive every nod");
 
 void* DestroyHookOwner = nullptr;
 MwNodDestroyHookFunction DestroyHookFunction = nullptr;

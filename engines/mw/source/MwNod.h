@@ -23,7 +23,8 @@
 //     CMwFoo::CMwFoo() ... {}
 //     CMwFoo::~CMwFoo() {}
 //
-//     MW_DEFINE_CLASS(CMwFoo, 0x01042000, "CMwFoo", MwClass_Creatable); // or MwClass_Abstract
+//     MW_DEFINE_CLASS(CMwFoo, 0x01042000, "CMwFoo", MwClass_Creatable); // or MwClass_Abstract;
+//                                         // a last argument "Foo.Hvk" gives the file suffix
 //
 //     MW_DEFINE_CHUNKS(CMwFoo,                   // or MW_DEFINE_NO_CHUNKS(CMwFoo);
 //         {0x01042000, MwChunk_ReadOnly},        // retired: still read, no longer written
@@ -80,7 +81,9 @@ class CClassicArchive;
 class CFastString;
 class CMwId;
 class CMwNod;
+class CMwParamInfo;
 class CMwParamPath;
+class CMwParamValue;
 class CSystemFid;
 class CSystemParametrization;
 struct SFileDependency;
@@ -129,8 +132,15 @@ public:
     // The last reference to a nod this one watches went. Default: stop watching
     // it (RemoveDependant), which deletes it once nothing watches it any more.
     virtual void OnDependencyReleased(CMwNod* nod);
-    // (Member access by path, GetParam to GetParamInfo, comes with the member
-    // descriptors.)
+    // Member access by path, for the members a class serves itself (the
+    // bodies of the root's answers live with the member layer,
+    // MwParamNodDefaults.cpp). Classes answer their own members and pass the
+    // others to their parent; 0 is success, 1 a member not handled.
+    virtual u32 GetParam(CMwParamPath* path, CMwParamValue* out);
+    virtual u32 SetParam(CMwParamPath* path, const void* value);
+    virtual u32 AddParamItem(CMwParamPath* path, const void* value);
+    virtual u32 RemoveParamItem(CMwParamPath* path, const void* value);
+    virtual void GetParamInfo(CMwParamPath* path, CMwParamInfo* info, u32 context);
     // The chunk loop (MwChunkStream.cpp): writes the stream when the archive
     // writes, otherwise reads one. Answers 0, or 1 when a read failed: the stream
     // ended early, held an unknown chunk without a skip marker, or a skippable
@@ -290,14 +300,26 @@ public:                                                                         
                                                                                                                \
 private:
 
+// The optional last argument of MW_DEFINE_CLASS: the default ending of the
+// class's object-file names.
+constexpr const char* MwClass_FileSuffix()
+{
+    return nullptr;
+}
+constexpr const char* MwClass_FileSuffix(const char* suffix)
+{
+    return suffix;
+}
+
 // In the class's source file, once.
-#define MW_DEFINE_CLASS(Class, classId, name, kind)                                                            \
+#define MW_DEFINE_CLASS(Class, classId, name, kind, ...)                                                       \
     static_assert(std::is_same_v<Class::ThisClass, Class>, #Class " lacks MW_DECLARE_CLASS in its class body"); \
     static_assert(std::is_base_of_v<CMwNod, Class>, #Class " is not a nod");                                 \
     static_assert(MwClassId_GetIndex(classId) == 0, #Class ": a class id has no chunk bits");                  \
     static_assert((kind) == MwClass_Abstract || !std::is_abstract_v<Class>, #Class " is abstract in C++");     \
     constinit CMwClassInfo Class::ClassInfo(classId, &Class::Super::ClassInfo, name,                           \
-                                            MwClass_GetCreateFunction<Class, kind>(), &Class::ChunkTable)
+                                            MwClass_GetCreateFunction<Class, kind>(), &Class::ChunkTable,      \
+                                            MwClass_FileSuffix(__VA_ARGS__))
 
 // The class's own chunks in writing order: {id, flags} entries.
 #define MW_DEFINE_CHUNKS(Class, ...)                                                                           \

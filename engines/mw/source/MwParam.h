@@ -27,8 +27,8 @@
 //   An index beyond an array's items or a struct's components is a bad path: the
 //   handlers check every index they consume, so no path reaches outside a value.
 //
-// The text forms (FromText, ToText) default to "no text form": out is left as
-// it is and every text is refused. The value handlers give their own.
+// A handler without a text form (the defaults of FromText and ToText here)
+// leaves out as it is and refuses every text.
 
 #include "MwMemberInfo.h"
 #include "MwNod.h"

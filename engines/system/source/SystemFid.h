@@ -42,6 +42,8 @@ class CSystemFidLoader;
 class CSystemParametrization;
 
 constexpr u32 SystemClassId_Fid = 0x0B008000u;
+// The memory fids (CSystemFidMemory); the disk fids' id is in SystemFidFile.h.
+constexpr u32 SystemClassId_FidMemory = 0x0B00E000u;
 
 // Kind bits (CSystemFid::Kind); they travel in object files.
 constexpr u16 SystemFidKind_File = 0x0001;     // a disk file (CSystemFidFile)
@@ -91,6 +93,10 @@ public:
     // See the top: the loader, the alias target, the nod, the folder, the
     // header cache and the replacement table let go of the fid.
     ~CSystemFid() override;
+
+    // Members: "Text" and "Compressed" are the flag bits (set: non-zero sets).
+    u32 GetParam(CMwParamPath* path, CMwParamValue* out) override;
+    u32 SetParam(CMwParamPath* path, const void* value) override;
 
     // Virtual operations after those of CMwNod, in slot order.
     // Base: the same Parent.
@@ -153,11 +159,12 @@ public:
     // legacy class-id table before comparing.
     CClassicArchive* GetHeaderChunk(u32 chunkId, bool mapLegacy);
     static void ReleaseHeaderChunk(CClassicArchive* archive);
-    // The end (size) of the chunk that the last GetHeaderChunk returned.
+    // The stream position at which the chunk that the last GetHeaderChunk
+    // returned ends (its size for a cached chunk).
     static u32 GetHeaderChunkEnd();
     // The cached block and its size counting the light payloads only
     // (4 + 8N + light sizes); null and 0 when nothing is cached.
-    void GetHeaderCacheSize(const void** block, u32* size) const;
+    void GetHeaderCacheSize(const void** block, u32* size);
     // Only when HeaderCache is 0: 1 (SystemFidHeader_Empty as a pointer) is
     // stored as it is, any other block is copied (size bytes).
     void SetHeaderCache(const void* block, u32 size);
@@ -174,8 +181,10 @@ public:
     using WriteDependenciesFunction = bool (*)(CClassicArchive* archive, void* context);
     void BuildHeaderCacheForWrite(CMwNod* root, u32 copyMode, WriteDependenciesFunction writeDependencies,
                                   void* dependenciesContext);
-    // Step 3: u32 H, then the block's bytes (H = 0 without a block).
-    void WriteHeaderChunkList(CClassicArchive* archive) const;
+    // Step 3: u32 H, then the block's bytes (H = 0 without a block built for
+    // this write). The cache then keeps only the light payloads, the form that
+    // lookups expect.
+    void WriteHeaderChunkList(CClassicArchive* archive);
 
     // Variants (parametrization sets). A null set is the empty set.
     CSystemFid* FindVariant(const CSystemParametrization* set);
@@ -195,7 +204,7 @@ public:
     // it cannot be opened.
     bool CompareContent(CClassicBufferMemory& buffer);
 
-    // Members (the member table comes with the member descriptors).
+    // The flags behind the members, and the read-only flag.
     bool IsText() const { return (Flags & SystemFidFlag_Text) != 0; }
     bool IsCompressed() const { return (Flags & SystemFidFlag_Compressed) != 0; }
     void SetText(u32 value) { SetFlag(SystemFidFlag_Text, value); }
@@ -237,6 +246,13 @@ public:
 private:
     void SetFlag(u32 flag, u32 value) { Flags = value ? (Flags | flag) : (Flags & ~flag); }
     void FreeHeaderCache();
+    // A block built by a save holds the heavy payloads too; lookups use the
+    // light form, to which this reduces it.
+    void KeepLightPayloadsOnly();
+    bool FailHeaderList();
+
+    bool HeaderCacheHoldsAll = false; // the block was built for a write
+    bool HeaderListFailed = false;    // the last list read broke a limit
     // UseCount changed: the folders above are marked Pinned when it is >= 0.
     friend class CSystemFidUseRef;
     void OnUseCountChanged();

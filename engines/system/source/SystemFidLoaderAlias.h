@@ -17,7 +17,8 @@ public:
     bool Exists(CSystemFid* fid) override;
     void UnbindFid(CSystemFid* fid, CSystemFidLoader* newLoader) override;
     void BindFid(CSystemFid* fid, CSystemFidLoader* previous) override;
-    // The target's full name becomes the alias's file name.
+    // The alias's size and read-only state are read from the target's file
+    // (its full name).
     void RefreshName(CSystemFid* fid) override;
     CSystemFidFile* AsFidFile(CSystemFid* fid) override;
     void* GetContainer() override;

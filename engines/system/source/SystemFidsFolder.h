@@ -12,6 +12,9 @@ public:
     CSystemFidsFolder();
     ~CSystemFidsFolder() override;
 
+    // Members: "ByteSize" (KiB), "ByteSizeEd" and "FullDirName" are computed.
+    u32 GetParam(CMwParamPath* path, CMwParamValue* out) override;
+
     // Virtual operations of CSystemFids.
     bool IsFolder() const override;
     CSystemFids* CreateSameClass() const override;

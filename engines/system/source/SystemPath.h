@@ -32,7 +32,8 @@ constexpr u32 SystemPathFlag_NoDotPrefix = 0x100;   // no ".\" is put back in fr
 // The flag sets in use.
 constexpr u32 SystemPathFlags_Relative = SystemPathFlag_SubFolders | SystemPathFlag_Rooted; // 6
 constexpr u32 SystemPathFlags_DotRelative = SystemPathFlag_SubFolders | SystemPathFlag_KeepLeadingUp; // 10
-constexpr u32 SystemPathFlags_Folder = SystemPathFlag_SubFolders | SystemPathFlag_Rooted | SystemPathFlag_Wildcards; // 22
+constexpr u32 SystemPathFlags_Folder =
+    SystemPathFlag_SubFolders | SystemPathFlag_Rooted | SystemPathFlag_Wildcards; // 22
 constexpr u32 SystemPathFlags_IniFolder =
     SystemPathFlag_FolderForm | SystemPathFlag_SubFolders | SystemPathFlag_Rooted | SystemPathFlag_SharePrefix; // 39
 

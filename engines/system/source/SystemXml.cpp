@@ -10,6 +10,7 @@
 #include "GmVec.h"
 #include "IClassicLog.h"
 #include "MwId.h"
+#include "SystemPath.h"
 
 #include <cfloat>
 #include <cstring>
@@ -505,6 +506,15 @@ bool SystemXml_ReadVec3Attribute(const XMLElement* elem, const char* name, GmVec
     if (!value || !Text_ScanReals3(value, &v.x, &v.y, &v.z))
         return false;
     *out = v;
+    return true;
+}
+
+bool SystemXml_ReadPathAttribute(const XMLElement* elem, const char* name, CFastStringInt* out)
+{
+    CFastStringInt path;
+    if (!SystemXml_ReadWideStringAttribute(elem, name, &path, nullptr) || !SystemPath_FixRelativeName(path))
+        return false;
+    out->MoveFrom(path);
     return true;
 }
 

@@ -177,11 +177,9 @@ bool SystemXml_ReadVec3Attribute(const tinyxml2::XMLElement* elem, const char* n
 
 // A relative file name as description files write it: read as
 // SystemXml_ReadWideStringAttribute without a context, then given the form of
-// SystemPath_FixRelativeName. Built once the path layer (SystemPath.h) exists;
-// until then this block stays out of the build.
-#if 0
+// SystemPath_FixRelativeName. False, out untouched, when absent or when the
+// name cannot be normalised (too long).
 bool SystemXml_ReadPathAttribute(const tinyxml2::XMLElement* elem, const char* name, CFastStringInt* out);
-#endif
 
 // ---------------------------------------------------------------------------
 // Element contents and structure. The content readers take the text of the
@@ -329,21 +327,26 @@ bool SystemXml_LoadBuffer(CClassicBuffer& buffer, tinyxml2::XMLDocument& doc, CF
 bool SystemXml_SaveBuffer(const tinyxml2::XMLDocument& doc, CClassicBuffer& buffer, CFastString* errOut);
 
 // "Success" without an error; otherwise "XML Error at [line, 0]: Name \"text1\"
-// text2" with the error's name (table in SystemXmlDocument.cpp) and the
-// document's error texts, each cut to 50 characters. out is replaced.
+// text2" with the error's name (table in SystemXmlDocument.cpp, "Unknown" for
+// errors it does not name, such as too deep a nesting), text1 the detail of
+// tinyxml2's error (an element name, what went wrong) and text2 empty (this
+// tinyxml2 keeps one error text), each cut to 50 characters. out is replaced.
 void SystemXml_GetErrorText(const tinyxml2::XMLDocument& doc, CFastString& out);
 
 // ---------------------------------------------------------------------------
-// Documents through file identifiers: thin wrappers over the buffer forms. The
-// fid's loader opens the buffer (mode 1 to read, 2 to write) and takes it back.
-// Built once file identifiers (SystemFid.h) exist; until then this block stays
-// out of the build.
-#if 0
+// Documents through file identifiers (SystemXmlFid.cpp): thin wrappers over the
+// buffer forms. The fid's loader opens the stream (read or write) and takes it
+// back.
+
 class CSystemFid;
-// No read buffer: "Failed to open xml file\r\n" appended to errOut, false.
+
+// No read stream: "Failed to open xml file\r\n" appended to errOut, false.
+// Otherwise SystemXml_LoadBuffer.
 bool SystemXml_LoadFid(CSystemFid* fid, tinyxml2::XMLDocument& doc, CFastString* errOut);
 // The same without any message.
 bool SystemXml_ParseFid(CSystemFid* fid, tinyxml2::XMLDocument& doc);
-// No write buffer: errOut set to "Failed to open buffer", false.
+// No write stream: errOut set to "Failed to open buffer", false. Otherwise
+// SystemXml_SaveBuffer; a disk file whose new content could not be moved over
+// the target also fails ("Could not save .xml: the file could not be
+// replaced"), the target then left as it was.
 bool SystemXml_SaveFid(const tinyxml2::XMLDocument& doc, CSystemFid* fid, CFastString* errOut);
-#endif

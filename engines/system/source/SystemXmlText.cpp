@@ -37,8 +37,8 @@ bool HexDigitValue(char c, u32* out)
     return true;
 }
 
-// A linear component as its sRGB byte: x 255, rounded half away from zero;
-// values outside the byte (and NaN) clamp, since the text has no form for them.
+// An sRGB component as its byte: x 255, rounded half away from zero; values
+// outside the byte (and NaN) clamp, since the text has no form for them.
 u32 SrgbComponentByte(f32 srgb)
 {
     const double scaled = double(srgb) * 255.0;

@@ -1,0 +1,169 @@
+#include "MwMemberInfo.h"
+
+#include "ClassicLog.h"
+#include "MwMemberTable.h"
+#include "MwNod.h"
+#include "MwParamPrototypeSet.h"
+#include "MwParamStructs.h"
+
+#include <cstring>
+
+// The root class's members, served by CMwNod::GetParam and CMwNod::SetParam.
+MW_BEGIN_MEMBERS(CMwNod)
+    MW_MEMBER_VIRTUAL(0, String, "IdName", MwMemberFlags_ClassReadWrite, 0x380, "Id Name"),
+    MW_MEMBER_VIRTUAL(1, MwId, "Id", MwMemberFlags_ClassReadOnly, 0xEF80, "Id"),
+MW_END_MEMBERS(CMwNod);
+
+namespace {
+
+SMwMemberTable* RegisteredTables = nullptr;
+
+const char* ClassNameOf(const CMwClassInfo* info)
+{
+    return info && info->Name && info->Name[0] ? info->Name : "(unnamed class)";
+}
+
+// The checks a table must pass before any of it is bound.
+bool CheckEntry(const SMwMemberTable* table, u32 i)
+{
+    const CMwMemberInfo* member = table->Members[i];
+    const char* className = ClassNameOf(table->Class);
+    if (!member || !member->Name)
+    {
+        ClassicLog_LogLinef("[Mw] Member table of %s: entry %u is empty.", className, i);
+        return false;
+    }
+    const u32 index = MwClassId_GetIndex(member->MemberId);
+    const u32 owner = MwClassId_GetClass(member->MemberId);
+    if (i > MwClassId_IndexMask || index != i || (owner != 0 && owner != table->Class->ClassId))
+    {
+        ClassicLog_LogLinef("[Mw] Member table of %s: \"%s\" stands at entry %u but has the id %08X.", className,
+                            member->Name, i, member->MemberId);
+        return false;
+    }
+    if (member->Type >= MwMemberType_Count)
+    {
+        ClassicLog_LogLinef("[Mw] Member table of %s: \"%s\" has the unknown type %u.", className, member->Name,
+                            member->Type);
+        return false;
+    }
+    if (member->IsContainer() && member->Tail.Container.ItemType != MwMemberType_GetBase(member->Type))
+    {
+        ClassicLog_LogLinef("[Mw] Member table of %s: \"%s\" has items of type %u in a container of type %u.",
+                            className, member->Name, member->Tail.Container.ItemType, member->Type);
+        return false;
+    }
+    return true;
+}
+
+void BindAll(SMwMemberTable* const* tables, u32 count, bool* ok)
+{
+    for (u32 i = 0; i < count; i++)
+        if (!MwMembers_BindTable(tables[i]))
+            *ok = false;
+}
+
+void UnbindTable(SMwMemberTable* table)
+{
+    for (u32 i = 0; i < table->Count; i++)
+        table->Members[i]->Handler = nullptr;
+}
+
+SMwMemberTable* const ObjectModelTables[] = {&CMwNod_MemberTable};
+
+} // namespace
+
+// Lookups
+
+const CMwMemberInfo* CMwClassInfo_FindMemberByName(const CMwClassInfo* info, const char* name)
+{
+    if (!info || !name)
+        return nullptr;
+    for (u32 i = 0; i < info->MemberCount; i++)
+        if (std::strcmp(info->Members[i]->Name, name) == 0)
+            return info->Members[i];
+    return nullptr;
+}
+
+const CMwMemberInfo* CMwClassInfo_FindMemberByNameInherited(const CMwClassInfo* info, const char* name)
+{
+    for (; info; info = info->Parent)
+        if (const CMwMemberInfo* member = CMwClassInfo_FindMemberByName(info, name))
+            return member;
+    return nullptr;
+}
+
+u32 CMwClassInfo_GetMemberIdByName(const CMwClassInfo* info, const char* name)
+{
+    const CMwMemberInfo* member = CMwClassInfo_FindMemberByName(info, name);
+    return member ? member->MemberId : MwClassId_None;
+}
+
+// Binding
+
+void MwMembers_RegisterTables(SMwMemberTable* const* tables, u32 count)
+{
+    for (u32 i = 0; i < count; i++)
+    {
+        SMwMemberTable* table = tables[i];
+        if (!table || table->IsRegistered)
+            continue;
+        table->IsRegistered = 1;
+        table->Next = RegisteredTables;
+        RegisteredTables = table;
+    }
+}
+
+bool MwMembers_BindTable(SMwMemberTable* table)
+{
+    if (!table || !table->Class)
+        return false;
+    CMwClassInfo* info = table->Class;
+    if (info->Members && info->Members != table->Members)
+    {
+        ClassicLog_LogLinef("[Mw] %s has two member tables.", ClassNameOf(info));
+        return false;
+    }
+    for (u32 i = 0; i < table->Count; i++)
+    {
+        if (!CheckEntry(table, i))
+        {
+            info->Members = nullptr;
+            info->MemberCount = 0;
+            return false;
+        }
+    }
+    for (u32 i = 0; i < table->Count; i++)
+    {
+        CMwMemberInfo* member = table->Members[i];
+        member->MemberId = info->ClassId | i;
+        member->Handler = MwParam_GetHandlerFor(*member);
+    }
+    info->Members = table->Members;
+    info->MemberCount = table->Count;
+    return true;
+}
+
+bool MwMembers_StaticInit()
+{
+    bool ok = CMwParamPrototypeSet_Build();
+    BindAll(ObjectModelTables, u32(std::size(ObjectModelTables)), &ok);
+    BindAll(MwParamStructs_MemberTables, MwParamStructs_MemberTableCount, &ok);
+    for (SMwMemberTable* table = RegisteredTables; table; table = table->Next)
+        if (!MwMembers_BindTable(table))
+            ok = false;
+    if (!ok)
+        ClassicLog_LogLine("[Mw] Some member tables are inconsistent: their classes expose no members.");
+    return ok;
+}
+
+void MwMembers_StaticShutdown()
+{
+    for (SMwMemberTable* table : ObjectModelTables)
+        UnbindTable(table);
+    for (u32 i = 0; i < MwParamStructs_MemberTableCount; i++)
+        UnbindTable(MwParamStructs_MemberTables[i]);
+    for (SMwMemberTable* table = RegisteredTables; table; table = table->Next)
+        UnbindTable(table);
+    CMwParamPrototypeSet_Destroy();
+}

@@ -1,0 +1,263 @@
+#include "MwParamByPath.h"
+
+
+namespace {
+
+// A non-zero answer becomes 8 when a handler or class left its reason in the
+// access report.
+u32 Finish(u32 result)
+{
+    if (result != MwParam_Ok && result != MwParam_Reported && MwParam_GetAccessReport().Failed)
+        return MwParam_Reported;
+    return result;
+}
+
+// The member entry at the path's position, consumed; null (nothing consumed)
+// when the path ends or another kind of entry stands there.
+const CMwMemberInfo* TakeMember(CMwParamPath* path)
+{
+    const CMwMemberInfo* member = path->PeekMember();
+    if (member)
+        path->Position++;
+    return member;
+}
+
+// True when no member entry follows the position: the rest of the path stays
+// inside the current member's own value (its components or items).
+bool StaysInsideValue(const CMwParamPath* path)
+{
+    for (u32 i = path->Position; i < path->Count; i++)
+        if (path->GetEntry(i)->Kind == MwParamPathKind_Member)
+            return false;
+    return true;
+}
+
+// Readable and not writable: a write through it goes on in the nod it names.
+bool IsReadOnlyReference(const CMwMemberInfo* member)
+{
+    return (member->Flags & (MwMemberFlag_Read | MwMemberFlag_ClassGet)) &&
+           !(member->Flags & (MwMemberFlag_Write | MwMemberFlag_ClassSet));
+}
+
+// The arrays of nods whose items a write may pass through (not strided views).
+bool IsListOfNods(u32 type)
+{
+    return type == MwMemberType_FastArrayOf(MwMemberType_Class) ||
+           type == MwMemberType_FastBufferOf(MwMemberType_Class) ||
+           type == MwMemberType_FastBufferCatOf(MwMemberType_Class);
+}
+
+// The referenced nod of a Class member, read through a one-entry path.
+u32 ReadNod(CMwNod* nod, const CMwMemberInfo* member, CMwNod** out)
+{
+    return CMwNod_GetParamById(nod, out, member);
+}
+
+} // namespace
+
+u32 CMwNod_GetParamByPath(CMwNod* nod, CMwParamPath* path, CMwParamValue* out)
+{
+    out->Value = nullptr;
+    if (!nod || !path)
+        return MwParam_BadPath;
+    const CMwMemberInfo* member = TakeMember(path);
+    if (!member)
+        return MwParam_BadPath;
+    if (member->Flags & MwMemberFlag_ClassGet)
+    {
+        path->Position--;
+        return Finish(nod->GetParam(path, out));
+    }
+    if (!member->Handler)
+        return MwParam_UnknownMember;
+    return Finish(member->Handler->Get(member->GetField(nod), path, out));
+}
+
+u32 CMwNod_SetParamByPath(CMwNod* nod, CMwParamPath* path, const void* value)
+{
+    if (!path)
+        return MwParam_BadPath;
+    for (;;)
+    {
+        if (!nod)
+            return MwParam_BadPath;
+        const CMwMemberInfo* member = TakeMember(path);
+        if (!member)
+            return MwParam_BadPath;
+        if (member->Flags & MwMemberFlag_ClassSet)
+        {
+            path->Position--;
+            return Finish(nod->SetParam(path, value));
+        }
+        if (member->Type == MwMemberType_Action)
+        {
+            if (!member->Tail.Action.Action)
+                return MwParam_UnknownMember;
+            member->Tail.Action.Action(nod);
+            return MwParam_Ok;
+        }
+        if (member->Type == MwMemberType_Proc)
+        {
+            if (!member->Tail.Proc.Proc)
+                return MwParam_UnknownMember;
+            return Finish(member->Tail.Proc.Proc(nod, path));
+        }
+        if (member->Type == MwMemberType_Class && IsReadOnlyReference(member))
+        {
+            // A read-only reference: the write goes on in the nod it names.
+            if (!path->HasMore())
+                return MwParam_BadPath;
+            CMwNod* next = nullptr;
+            if (const u32 result = ReadNod(nod, member, &next))
+                return Finish(result);
+            nod = next;
+            continue;
+        }
+        if (IsListOfNods(member->Type) && IsReadOnlyReference(member))
+        {
+            // The same through an item of a read-only array of nods.
+            if (path->GetRemaining() < 2)
+                return MwParam_BadPath;
+            CMwNod* next = nullptr;
+            if (const u32 result = CMwNod_GetArrayParamById(nod, &next, member, path))
+                return Finish(result);
+            path->Position++;
+            nod = next;
+            continue;
+        }
+        if (!(member->Flags & MwMemberFlag_Write) && (!path->HasMore() || StaysInsideValue(path)))
+            return MwParam_BadPath;
+        if (!member->Handler)
+            return MwParam_UnknownMember;
+        return Finish(member->Handler->Set(member->GetField(nod), path, value));
+    }
+}
+
+namespace {
+
+enum EItemOperation
+{
+    ItemOperation_Add,
+    ItemOperation_Remove,
+};
+
+// Additions and removals: the write loop without actions, procs and arrays of
+// nods; only a Class member whose path goes on descends.
+u32 AddOrRemoveByPath(CMwNod* nod, CMwParamPath* path, const void* value, EItemOperation operation)
+{
+    if (!path)
+        return MwParam_BadPath;
+    const u32 classFlag = operation == ItemOperation_Add ? MwMemberFlag_ClassAdd : MwMemberFlag_ClassRemove;
+    for (;;)
+    {
+        if (!nod)
+            return MwParam_BadPath;
+        const CMwMemberInfo* member = TakeMember(path);
+        if (!member)
+            return MwParam_BadPath;
+        if (member->Flags & classFlag)
+        {
+            path->Position--;
+            return Finish(operation == ItemOperation_Add ? nod->AddParamItem(path, value)
+                                                         : nod->RemoveParamItem(path, value));
+        }
+        if (member->Type == MwMemberType_Class && (member->Flags & (MwMemberFlag_Read | MwMemberFlag_ClassGet)) &&
+            path->HasMore())
+        {
+            CMwNod* next = nullptr;
+            if (const u32 result = ReadNod(nod, member, &next))
+                return Finish(result);
+            nod = next;
+            continue;
+        }
+        if (!member->Handler)
+            return MwParam_UnknownMember;
+        void* field = member->GetField(nod);
+        return Finish(operation == ItemOperation_Add ? member->Handler->Add(field, path, value)
+                                                     : member->Handler->Sub(field, path, value));
+    }
+}
+
+} // namespace
+
+u32 CMwNod_AddParamItemByPath(CMwNod* nod, CMwParamPath* path, const void* value)
+{
+    return AddOrRemoveByPath(nod, path, value, ItemOperation_Add);
+}
+
+u32 CMwNod_RemoveParamItemByPath(CMwNod* nod, CMwParamPath* path, const void* value)
+{
+    return AddOrRemoveByPath(nod, path, value, ItemOperation_Remove);
+}
+
+u32 CMwNod_GetParamById(CMwNod* nod, CMwNod** out, const CMwMemberInfo* member)
+{
+    *out = nullptr;
+    CMwParamPath path;
+    if (!path.PushMember(member))
+        return MwParam_BadPath;
+    CMwParamValue value;
+    const u32 result = CMwNod_GetParamByPath(nod, &path, &value);
+    *out = static_cast<CMwNod*>(const_cast<void*>(value.Value));
+    return result;
+}
+
+u32 CMwNod_GetArrayParamById(CMwNod* nod, CMwNod** out, const CMwMemberInfo* member, CMwParamPath* path)
+{
+    *out = nullptr;
+    CMwParamPath itemPath;
+    if (!itemPath.PushMember(member) || !itemPath.PushEntries(*path, path->Position))
+        return MwParam_BadPath;
+    itemPath.Position = 0;
+    if (!member->Handler)
+        return MwParam_UnknownMember;
+    return member->Handler->GetSubNod(nod, &itemPath, out);
+}
+
+u32 CMwNod_GetParamFromStart(CMwNod* nod, const CMwParamPath* path, CMwParamValue* out)
+{
+    CMwParamPath read;
+    if (!read.CopyFrom(*path, 0))
+        return MwParam_BadPath;
+    read.Position = 0;
+    return CMwNod_GetParamByPath(nod, &read, out);
+}
+
+u32 CMwNod_FindInArrayById(CMwNod* const* items, u32 count, CMwId id)
+{
+    for (u32 i = 0; i < count; i++)
+    {
+        CMwId* itemId = items[i] ? items[i]->GetIdPtr() : nullptr;
+        if (itemId && *itemId == id)
+            return i;
+    }
+    return 0xFFFFFFFFu;
+}
+
+// The access report
+
+SMwParamAccessReport& MwParam_GetAccessReport()
+{
+    static SMwParamAccessReport report;
+    return report;
+}
+
+void MwParam_ClearAccessReport()
+{
+    SMwParamAccessReport& report = MwParam_GetAccessReport();
+    report.Error.Clear();
+    report.Warning.Clear();
+    report.Failed = 0;
+}
+
+void MwParam_ReportAccessError(const char* text)
+{
+    SMwParamAccessReport& report = MwParam_GetAccessReport();
+    report.Error.SetUtf8(text, 0xFFFFFFFFu);
+    report.Failed = 1;
+}
+
+void MwParam_ReportAccessWarning(const char* text)
+{
+    MwParam_GetAccessReport().Warning.SetUtf8(text, 0xFFFFFFFFu);
+}

@@ -1,0 +1,147 @@
+#include "MwRefBuffer.h"
+
+#include "ClassicArchive.h"
+#include "ClassicLog.h"
+#include "MwNodRef.h"
+
+#include <algorithm>
+
+CMwRefBuffer::CMwRefBuffer()
+{
+}
+
+CMwRefBuffer::~CMwRefBuffer()
+{
+    ReleaseNods(UseAddRefRelease);
+}
+
+MW_DEFINE_CLASS(CMwRefBuffer, 0x01026000, "CMwRefBuffer", MwClass_Creatable);
+
+MW_DEFINE_CHUNKS(CMwRefBuffer,
+    {0x01026000, MwChunk_ReadWrite},
+    {0x01026001, MwChunk_ReadWrite});
+
+// The class info is constant-initialised; its file suffix is filled in here.
+static const bool CMwRefBuffer_SuffixSet = (CMwRefBuffer::ClassInfo.FileSuffix = "RefBuffer.Hvk", true);
+
+void CMwRefBuffer::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
+{
+    switch (chunkId)
+    {
+        case 0x01026000:
+        {
+            // The nods held before a read were counted under the flag they came
+            // with, which the read may change.
+            const u32 heldCounted = UseAddRefRelease;
+            archive->DoNat32(&NodClassId);
+            archive->DoBool(&UseAddRefRelease);
+            ArchiveNods(archive, heldCounted);
+            break;
+        }
+        case 0x01026001:
+            Name.Archive(archive);
+            break;
+        default:
+            Super::ArchiveChunk(archive, chunkId);
+            break;
+    }
+}
+
+// Nods as u32 10 (not checked when read), the count and the references; read
+// references are counted once all have come, when the buffer counts.
+void CMwRefBuffer::ArchiveNods(CClassicArchive* archive, u32 heldCounted)
+{
+    u32 version = 10;
+    archive->DoNat32(&version);
+    if (archive->IsWriting)
+    {
+        archive->WriteNat32(Nods.Count);
+        for (u32 i = 0; i < Nods.Count; i++)
+        {
+            CMwNod* nod = Nods.Items[i];
+            archive->DoNodPtr(&nod);
+        }
+        return;
+    }
+    ReleaseNods(heldCounted);
+    Nods.Free();
+    u32 count = 0;
+    if (!archive->ReadNat32(&count) || !FastArray_CheckArchivedCount(count))
+        return;
+    // An object file spends at least 4 bytes on each reference: no room is made
+    // ahead for more than the stream holds.
+    Nods.ReserveExact(std::min(count, archive->GetBytesLeft() / 4));
+    for (u32 i = 0; i < count; i++)
+    {
+        CMwNod* nod = nullptr;
+        archive->DoNodPtr(&nod);
+        if (!Nods.Add(nod))
+        {
+            ClassicLog_LogLine("[Mw] No memory for the nods of a CMwRefBuffer being read.");
+            ClassicArchive_OnReadFailure();
+            // What came so far is kept and counted like a complete read.
+            break;
+        }
+    }
+    if (UseAddRefRelease)
+        MwNodBuffer_AddRefAll(Nods);
+}
+
+void CMwRefBuffer::ReleaseNods(u32 counted)
+{
+    if (counted)
+    {
+        MwNodBuffer_ReleaseAll(Nods);
+        return;
+    }
+    for (CMwNod*& nod : Nods)
+        nod = nullptr;
+    Nods.Clear();
+}
+
+void CMwRefBuffer::AddNod(CMwNod* nod)
+{
+    if (!nod || (NodClassId != 0 && !nod->IsA(NodClassId)))
+        return;
+    if (UseAddRefRelease)
+        MwNodBuffer_AddNod(Nods, nod);
+    else
+        Nods.Add(nod);
+}
+
+CMwNod* CMwRefBuffer::GetNod(u32 index) const
+{
+    return index < Nods.Count ? Nods.Items[index] : nullptr;
+}
+
+void CMwRefBuffer::RemoveAt(u32 index)
+{
+    if (index >= Nods.Count)
+        return;
+    CMwNod* nod = Nods.Items[index];
+    for (u32 i = index + 1; i < Nods.Count; i++)
+        Nods.Items[i - 1] = Nods.Items[i];
+    Nods.Count--;
+    Nods.Items[Nods.Count] = nullptr;
+    // Released once the list is consistent: the release may destroy the nod.
+    if (UseAddRefRelease && nod)
+        nod->Release();
+}
+
+bool CMwRefBuffer::RemoveNotOfClass()
+{
+    bool removed = false;
+    u32 index = 0;
+    while (index < Nods.Count)
+    {
+        const CMwNod* nod = Nods.Items[index];
+        if (nod && nod->IsA(NodClassId))
+        {
+            index++;
+            continue;
+        }
+        RemoveAt(index);
+        removed = true;
+    }
+    return removed;
+}
