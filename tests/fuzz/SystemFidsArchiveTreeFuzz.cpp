@@ -113,9 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Merged into a tree that already has some of the names.
             CSystemFidsDrive* drive = new CSystemFidsDrive();
             if (!names.empty() && !names[0].second.empty())
-                drive->CreateFolderByPath(
-                    CFastStringIntView(reinterpret_cast<const u16*>(names[0].second.data()), u32(names[0].second.size())),
-                    nullptr, false);
+            {
+                const std::u16string& first = names[0].second;
+                const CFastStringIntView name(reinterpret_cast<const u16*>(first.data()), u32(first.size()));
+                drive->CreateFolderByPath(name, nullptr, false);
+            }
             drive->MergeTrees(anchor->Trees);
             CheckNamesAndOwner(drive, drive);
             Delete(anchor);

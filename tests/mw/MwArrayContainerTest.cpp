@@ -46,17 +46,12 @@ public:
     {
         ClassicMainThread_Begin(1);
         CMwId::StaticInit();
-        MwParam_RegisterClasses();
         static CMwClassInfo* const Classes[] = {&CTestContainerNod::ClassInfo};
         CMwClassInfo_RegisterList(Classes, 1);
         ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-        static SMwMemberTable* const Tables[] = {&CTestContainerNod_MemberTable};
-        MwMembers_RegisterTables(Tables, 1);
-        ASSERT_TRUE(MwMembers_StaticInit());
     }
     void TearDown() override
     {
-        MwMembers_StaticShutdown();
         CMwNod_StaticShutdown();
         CMwId::StaticShutdown();
         ClassicMainThread_End();

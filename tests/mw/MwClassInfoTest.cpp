@@ -228,10 +228,13 @@ TEST(MwClassInfoTest, ClassChainQueries)
     EXPECT_EQ(derived.FindExtraRecord(0x2D0F0002), &records[1]);
     EXPECT_EQ(derived.FindExtraRecord(0x2D0F0003), nullptr);
     EXPECT_EQ(derived.FindExtraRecord(0x2D0F1000), nullptr);
-    EXPECT_EQ(derived.GetTotalMemberCount(), 5u);
-    EXPECT_EQ(derived.GetMemberIdByFlatIndex(0), 0x2D0F0000u) << "the root class's members come first";
-    EXPECT_EQ(derived.GetMemberIdByFlatIndex(3), 0x2D0F1001u);
-    EXPECT_EQ(derived.GetMemberIdByFlatIndex(5), MwClassId_None);
+    // CMwNod's own two members ("IdName", "Id") are bound at start-up.
+    ASSERT_EQ(CMwNod::ClassInfo.MemberCount, 2u);
+    EXPECT_EQ(derived.GetTotalMemberCount(), 7u);
+    EXPECT_EQ(derived.GetMemberIdByFlatIndex(0), 0x01001000u) << "the root class's members come first";
+    EXPECT_EQ(derived.GetMemberIdByFlatIndex(2), 0x2D0F0000u);
+    EXPECT_EQ(derived.GetMemberIdByFlatIndex(5), 0x2D0F1001u);
+    EXPECT_EQ(derived.GetMemberIdByFlatIndex(7), MwClassId_None);
     EXPECT_EQ(CMwClassInfo_GetMemberById(0x01001005), nullptr);
 }
 

@@ -194,17 +194,13 @@ public:
     {
         ClassicMainThread_Begin(1);
         CMwId::StaticInit();
-        MwParam_RegisterClasses();
-        static CMwClassInfo* const Classes[] = {&CTestMemberNod::ClassInfo, &CTestBadTableNod::ClassInfo};
-        CMwClassInfo_RegisterList(Classes, 2);
+        // The bad table's class stays out of the registry: start-up would refuse it.
+        static CMwClassInfo* const Classes[] = {&CTestMemberNod::ClassInfo};
+        CMwClassInfo_RegisterList(Classes, 1);
         ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-        static SMwMemberTable* const Tables[] = {&CTestMemberNod_MemberTable};
-        MwMembers_RegisterTables(Tables, 1);
-        ASSERT_TRUE(MwMembers_StaticInit());
     }
     void TearDown() override
     {
-        MwMembers_StaticShutdown();
         CMwNod_StaticShutdown();
         CMwId::StaticShutdown();
         ClassicMainThread_End();

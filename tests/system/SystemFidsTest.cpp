@@ -483,6 +483,21 @@ TEST_F(SystemFidsDisk, TheDiskLoaderReadsAndReplacesFilesWhole)
     EXPECT_EQ(missing->Loader->Open(missing, SystemFidOpen_Read, 0), nullptr);
 }
 
+TEST_F(SystemFidsDisk, AFolderMadeInMemoryIsCreatedOnDiskWhenAsked)
+{
+    CSystemFids* folder = Drive->CreateFolderByPath(Wide("Made\\Here").GetView(), nullptr, false);
+    ASSERT_NE(folder, nullptr);
+    auto* disk = static_cast<CSystemFidsFolder*>(folder);
+    EXPECT_FALSE(disk->ExistsOnDisk(nullptr));
+    EXPECT_TRUE(disk->CreateOnDisk(true));
+    EXPECT_TRUE(disk->ExistsOnDisk(nullptr));
+    EXPECT_TRUE(std::filesystem::is_directory(Root + "/Made/Here"));
+    // A file where the folder should be cannot be passed.
+    Write("Blocked", "");
+    CSystemFids* blocked = Drive->CreateFolderByPath(Wide("Blocked\\In").GetView(), nullptr, false);
+    EXPECT_FALSE(static_cast<CSystemFidsFolder*>(blocked)->CreateOnDisk(false));
+}
+
 namespace {
 
 // The object-file header reader as far as these tests need it: 13 bytes

@@ -26,6 +26,7 @@
 
 class CMwNod;
 class CMwMemberInfo;
+struct SMwMemberTable;
 
 using MwClassCreateFunction = CMwNod* (*)();
 
@@ -70,9 +71,13 @@ class CMwClassInfo
 public:
     // Stores the description; registration is a separate step
     // (CMwClassInfo_Register) so that a static record needs no code at start.
+    // memberTable is the class's member table (MwMemberTable.h), bound to
+    // Members and MemberCount at start-up; null for a class without one.
     constexpr CMwClassInfo(u32 classId, CMwClassInfo* parent, const char* name, MwClassCreateFunction create,
-                           const SMwChunkTable* chunks, const char* fileSuffix = nullptr)
-        : ClassId(classId), Parent(parent), Name(name), Create(create), FileSuffix(fileSuffix), Chunks(chunks)
+                           const SMwChunkTable* chunks, const char* fileSuffix = nullptr,
+                           SMwMemberTable* memberTable = nullptr)
+        : ClassId(classId), Parent(parent), Name(name), Create(create), FileSuffix(fileSuffix), Chunks(chunks),
+          MemberTable(memberTable)
     {
     }
     // Frees Children.
@@ -114,10 +119,13 @@ public:
     const SMwClassEnum* Enums = nullptr;
     u32 EnumCount = 0;
     const char* FileSuffix = nullptr;         // for example "RefBuffer.Hvk"
-    CMwMemberInfo* const* Members = nullptr;  // entry i has member id ClassId | i
+    CMwMemberInfo* const* Members = nullptr;  // entry i has member id ClassId | i; bound at start-up
     u32 MemberCount = 0;
     // The class's own chunk table (never null: an empty table for no chunks).
     const SMwChunkTable* Chunks;
+    // The class's own member table, which start-up binds into Members and
+    // MemberCount (MwMembers_StaticInit); null for a class without one.
+    SMwMemberTable* MemberTable;
     // Set by CMwClassInfo_Register, so that listing a class twice registers it once.
     u32 IsRegistered = 0;
 };

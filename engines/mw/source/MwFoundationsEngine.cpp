@@ -12,6 +12,7 @@
 #include "MwCmdFiber.h"
 #include "MwEngine.h"
 #include "MwNod.h"
+#include "MwParamPrototypeSet.h"
 #include "MwRefBuffer.h"
 #include "MwRefBufferSelect.h"
 
@@ -38,4 +39,7 @@ void MwFoundationsEngine_RegisterClasses()
         &CMwCmdFastCallStaticParam::ClassInfo,
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
+    // The member type handlers (CMwParam and its subclasses), listed with their
+    // prototype set.
+    MwParam_RegisterClasses();
 }

@@ -4,19 +4,10 @@
 #include "MwMemberTable.h"
 #include "MwNod.h"
 #include "MwParamPrototypeSet.h"
-#include "MwParamStructs.h"
 
 #include <cstring>
 
-// The root class's members, served by CMwNod::GetParam and CMwNod::SetParam.
-MW_BEGIN_MEMBERS(CMwNod)
-    MW_MEMBER_VIRTUAL(0, String, "IdName", MwMemberFlags_ClassReadWrite, 0x380, "Id Name"),
-    MW_MEMBER_VIRTUAL(1, MwId, "Id", MwMemberFlags_ClassReadOnly, 0xEF80, "Id"),
-MW_END_MEMBERS(CMwNod);
-
 namespace {
-
-SMwMemberTable* RegisteredTables = nullptr;
 
 const char* ClassNameOf(const CMwClassInfo* info)
 {
@@ -56,20 +47,11 @@ bool CheckEntry(const SMwMemberTable* table, u32 i)
     return true;
 }
 
-void BindAll(SMwMemberTable* const* tables, u32 count, bool* ok)
-{
-    for (u32 i = 0; i < count; i++)
-        if (!MwMembers_BindTable(tables[i]))
-            *ok = false;
-}
-
 void UnbindTable(SMwMemberTable* table)
 {
     for (u32 i = 0; i < table->Count; i++)
         table->Members[i]->Handler = nullptr;
 }
-
-SMwMemberTable* const ObjectModelTables[] = {&CMwNod_MemberTable};
 
 } // namespace
 
@@ -100,19 +82,6 @@ u32 CMwClassInfo_GetMemberIdByName(const CMwClassInfo* info, const char* name)
 }
 
 // Binding
-
-void MwMembers_RegisterTables(SMwMemberTable* const* tables, u32 count)
-{
-    for (u32 i = 0; i < count; i++)
-    {
-        SMwMemberTable* table = tables[i];
-        if (!table || table->IsRegistered)
-            continue;
-        table->IsRegistered = 1;
-        table->Next = RegisteredTables;
-        RegisteredTables = table;
-    }
-}
 
 bool MwMembers_BindTable(SMwMemberTable* table)
 {
@@ -147,11 +116,21 @@ bool MwMembers_BindTable(SMwMemberTable* table)
 bool MwMembers_StaticInit()
 {
     bool ok = CMwParamPrototypeSet_Build();
-    BindAll(ObjectModelTables, u32(std::size(ObjectModelTables)), &ok);
-    BindAll(MwParamStructs_MemberTables, MwParamStructs_MemberTableCount, &ok);
-    for (SMwMemberTable* table = RegisteredTables; table; table = table->Next)
+    for (CMwClassInfo* info = CMwClassInfo_GetRegistryHead(); info; info = info->NextInRegistry)
+    {
+        SMwMemberTable* table = info->MemberTable;
+        if (!table)
+            continue;
+        if (table->Class != info)
+        {
+            ClassicLog_LogLinef("[Mw] %s points at the member table of %s.", ClassNameOf(info),
+                                ClassNameOf(table->Class));
+            ok = false;
+            continue;
+        }
         if (!MwMembers_BindTable(table))
             ok = false;
+    }
     if (!ok)
         ClassicLog_LogLine("[Mw] Some member tables are inconsistent: their classes expose no members.");
     return ok;
@@ -159,11 +138,8 @@ bool MwMembers_StaticInit()
 
 void MwMembers_StaticShutdown()
 {
-    for (SMwMemberTable* table : ObjectModelTables)
-        UnbindTable(table);
-    for (u32 i = 0; i < MwParamStructs_MemberTableCount; i++)
-        UnbindTable(MwParamStructs_MemberTables[i]);
-    for (SMwMemberTable* table = RegisteredTables; table; table = table->Next)
-        UnbindTable(table);
+    for (CMwClassInfo* info = CMwClassInfo_GetRegistryHead(); info; info = info->NextInRegistry)
+        if (info->MemberTable && info->MemberTable->Class == info)
+            UnbindTable(info->MemberTable);
     CMwParamPrototypeSet_Destroy();
 }

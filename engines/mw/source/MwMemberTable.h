@@ -15,8 +15,11 @@
 //         MW_MEMBER_VIRTUAL(7, String, "Label", MwMemberFlags_ClassReadWrite),  // served by GetParam/SetParam
 //     MW_END_MEMBERS(CMwFoo);
 //
-// and one line, &CMwFoo_MemberTable, in its engine's list of member tables
-// (MwMembers_RegisterTables), next to the class's line in the registration list.
+// in the same source file as the class's MW_DEFINE_CLASS, which points the
+// class info at the table (CMwClassInfo::MemberTable). A class without members
+// of its own states MW_DEFINE_NO_MEMBERS(CMwFoo), as it states
+// MW_DEFINE_NO_CHUNKS. No list names the tables: start-up reaches each through
+// its class in the registry.
 //
 // - The index of each entry is its position in the table; the member's id is the
 //   class id plus the index. MwMembers_StaticInit checks both and refuses a table
@@ -28,7 +31,7 @@
 // - field names a data member of the class: its offset comes from the C++ layout
 //   (offsetof; the class has CMwNod as its first and only base, so offsets count
 //   from the nod's address). Private fields need MW_MEMBER_TABLE_ACCESS(CMwFoo)
-//   in the class body.
+//   in the class body (MwNod.h).
 // - Optional trailing arguments of every entry: attributes, then comment.
 // - Handlers are bound in one pass at explicit start-up (MwMembers_StaticInit),
 //   after the prototype set exists; the tables themselves are constant data, so
@@ -38,6 +41,7 @@
 // each entry's Handler and MemberId and the class info's Members and MemberCount.
 
 #include "MwMemberInfo.h"
+#include "MwNod.h"
 
 #include <cstddef>
 #include <iterator>
@@ -48,25 +52,25 @@ struct SMwMemberTable
     CMwClassInfo* Class;
     CMwMemberInfo* const* Members;
     u32 Count;
-    SMwMemberTable* Next = nullptr; // the list of registered tables
-    u32 IsRegistered = 0;
 };
 
-// Registers tables to be bound by MwMembers_StaticInit (before it runs; a table
-// listed twice is registered once). The object model's own tables (CMwNod, the
-// struct handlers' components) need no listing.
-void MwMembers_RegisterTables(SMwMemberTable* const* tables, u32 count);
-// Start-up, once, after the class registry is built (CMwNod::MwNod_StaticInit):
-// builds the prototype set when it does not exist yet, then binds every table:
-// checks each entry's index and type, makes its id, stores its handler, and sets
-// the class's Members and MemberCount. False (logged) when a table is wrong; the
-// other tables are still bound.
+// Start-up, once, after the class registry is built (CMwNod::MwNod_StaticInit
+// calls it; calling it again binds again, which changes nothing): builds the
+// prototype set when it does not exist yet, then walks the registry and binds
+// every class's table: checks each entry's index and type, makes its id, stores
+// its handler, and sets the class's Members and MemberCount. False (logged) when
+// a table is wrong; the other tables are still bound.
 bool MwMembers_StaticInit();
-// The end of the run: destroys the prototype set; descriptors lose their handlers.
+// The end of the run (CMwNod_StaticShutdown calls it; again is harmless):
+// destroys the prototype set; descriptors lose their handlers.
 void MwMembers_StaticShutdown();
 // Binds one table now (also used by MwMembers_StaticInit). False (logged) when an
 // entry's index or type is wrong; the class then keeps no members.
 bool MwMembers_BindTable(SMwMemberTable* table);
+// Kept so that registration lists written before the tables joined the class
+// pattern still build: tables are reached through their classes, so this does
+// nothing. Drop such calls.
+inline void MwMembers_RegisterTables(SMwMemberTable* const*, u32) {}
 
 // Descriptor makers. A table entry holds its index in MemberId until binding
 // makes it the class id plus the index.
@@ -237,11 +241,8 @@ constexpr SMwMemberPointers<N> MwMember_MakePointers(CMwMemberInfo (&items)[N])
 // The empty table of a class without members of its own.
 #define MW_DEFINE_NO_MEMBERS(C) constinit SMwMemberTable C##_MemberTable = {&C::ClassInfo, nullptr, 0}
 
-// The table of a class declared elsewhere (for the engine's list).
+// The table of a class declared elsewhere (older engine lists; no longer needed).
 #define MW_DECLARE_MEMBER_TABLE(C) extern SMwMemberTable C##_MemberTable
-
-// In the class body when the table names private fields.
-#define MW_MEMBER_TABLE_ACCESS(C) friend struct C##_MemberItems
 
 #define MW_FIELD_OFFSET(field) u32(offsetof(Class, field))
 

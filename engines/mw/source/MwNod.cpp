@@ -8,6 +8,7 @@
 #include "ClassicProfiler.h"
 #include "FastString.h"
 #include "MwId.h"
+#include "MwMemberTable.h"
 #include "MwNodDependants.h"
 
 #include <cinttypes>
@@ -201,8 +202,9 @@ CMwNod::~CMwNod()
 // The root class's registry record and chunks (MW_DEFINE_CLASS and
 // MW_DEFINE_CHUNKS written out: CMwNod has no parent).
 
+extern SMwMemberTable CMwNod_MemberTable;
 constinit CMwClassInfo CMwNod::ClassInfo(MwClassId_Nod, nullptr, "CMwNod", MwClass_GetCreateFunction<CMwNod, MwClass_Creatable>(),
-                                         &CMwNod::ChunkTable);
+                                         &CMwNod::ChunkTable, nullptr, &CMwNod_MemberTable);
 
 namespace {
 constexpr SMwChunkInfo CMwNod_ChunkItems[] = {
@@ -598,11 +600,16 @@ bool CMwNod::MwNod_StaticInit()
     const bool tableOk = MwNodDependants_CreateTable();
     if (!registryOk)
         ClassicLog_LogLine("[Mw] The class registry is inconsistent: the program cannot go on.");
-    return registryOk && tableOk;
+    // The member tables of every registered class, once the registry can find
+    // the classes their members name.
+    const bool membersOk = MwMembers_StaticInit();
+    return registryOk && tableOk && membersOk;
 }
 
 void CMwNod_StaticShutdown()
 {
+    // The handler prototypes are nods: they go before the dependants table.
+    MwMembers_StaticShutdown();
     MwNodDependants_DestroyTable();
 }
 
@@ -651,3 +658,10 @@ void* CMwNod_GetDestroyHookOwner()
 {
     return DestroyHookOwner;
 }
+
+// The root class's members, served by CMwNod::GetParam and CMwNod::SetParam
+// (MwParamNodDefaults.cpp).
+MW_BEGIN_MEMBERS(CMwNod)
+    MW_MEMBER_VIRTUAL(0, String, "IdName", MwMemberFlags_ClassReadWrite, 0x380, "Id Name"),
+    MW_MEMBER_VIRTUAL(1, MwId, "Id", MwMemberFlags_ClassReadOnly, 0xEF80, "Id"),
+MW_END_MEMBERS(CMwNod);

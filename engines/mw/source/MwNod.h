@@ -40,12 +40,29 @@
 //         }
 //     }
 //
-//     (then the class's methods, and its member table)
+//     (then the class's methods)
+//
+//     MW_BEGIN_MEMBERS(CMwFoo)                   // or MW_DEFINE_NO_MEMBERS(CMwFoo);
+//         MW_MEMBER(0, Natural, "Count", Count, MwMemberFlags_ReadWrite),
+//         MW_MEMBER(1, Vec3, "Pos", Pos, MwMemberFlags_ReadWrite),
+//         MW_MEMBER_ACTION(2, "Reset", Reset),
+//     MW_END_MEMBERS(CMwFoo);
+//
+// The member table comes last (MwMemberTable.h gives its entry macros): one
+// entry per member, (index, name, type, field, flags); the member's id is the
+// class id plus the index. MW_DEFINE_CLASS points the class info at the table,
+// which must stand in the same source file; start-up (MwMembers_StaticInit,
+// called by CMwNod::MwNod_StaticInit) walks the registry, checks every table and
+// binds its handlers in one pass, so no order of static initialisation matters.
+// A class that declares neither MW_BEGIN_MEMBERS nor MW_DEFINE_NO_MEMBERS has
+// no members (the table reference is weak so that older files still build), but
+// every class states one or the other, like its chunks.
 //
 // and one line, &CMwFoo::ClassInfo, in its engine's registration list
 // (MwFoundationsEngine.cpp for this engine), which the program calls before
 // CMwNod::MwNod_StaticInit. Nothing registers itself from a static constructor:
 // the linker drops object files of a static library that nothing references.
+// The member table needs no line of its own: it is reached through the class.
 //
 // Nothing else is written by hand: GetClassId, IsA and the chunk protocol
 // (GetChunkCount, GetChunkId, GetChunkFlags, the header chunks) are answered
@@ -141,6 +158,13 @@ public:
     virtual u32 AddParamItem(CMwParamPath* path, const void* value);
     virtual u32 RemoveParamItem(CMwParamPath* path, const void* value);
     virtual void GetParamInfo(CMwParamPath* path, CMwParamInfo* info, u32 context);
+    // Checks a path from its position before a by-path operation trusts it, and
+    // changes no value (MwParamByPath.cpp): every member must belong to the nod
+    // it is met on, every index after a member must lie inside the member's
+    // value, a proc takes no argument index beyond its arguments. 0 when the path
+    // may be used, 2 (or the answer of a read on the way) otherwise. The path's
+    // position is kept.
+    u32 CanEvalParamPath(CMwParamPath* path);
     // The chunk loop (MwChunkStream.cpp): writes the stream when the archive
     // writes, otherwise reads one. Answers 0, or 1 when a read failed: the stream
     // ended early, held an unknown chunk without a skip marker, or a skippable
@@ -300,6 +324,10 @@ public:                                                                         
                                                                                                                \
 private:
 
+// In the class body when the class's member table (MwMemberTable.h) names
+// private fields.
+#define MW_MEMBER_TABLE_ACCESS(C) friend struct C##_MemberItems
+
 // The optional last argument of MW_DEFINE_CLASS: the default ending of the
 // class's object-file names.
 constexpr const char* MwClass_FileSuffix()
@@ -311,15 +339,26 @@ constexpr const char* MwClass_FileSuffix(const char* suffix)
     return suffix;
 }
 
-// In the class's source file, once.
+// The reference from a class info to its member table. Weak where the
+// toolchain has weak symbols, so that a class whose file states no table (older
+// files) links with a null table; elsewhere every class must state one.
+#if defined(__GNUC__) || defined(__clang__)
+#define MW_MEMBER_TABLE_REFERENCE __attribute__((weak))
+#else
+#define MW_MEMBER_TABLE_REFERENCE
+#endif
+
+// In the class's source file, once; the class's member table (or
+// MW_DEFINE_NO_MEMBERS) stands later in the same file.
 #define MW_DEFINE_CLASS(Class, classId, name, kind, ...)                                                       \
     static_assert(std::is_same_v<Class::ThisClass, Class>, #Class " lacks MW_DECLARE_CLASS in its class body"); \
     static_assert(std::is_base_of_v<CMwNod, Class>, #Class " is not a nod");                                 \
     static_assert(MwClassId_GetIndex(classId) == 0, #Class ": a class id has no chunk bits");                  \
     static_assert((kind) == MwClass_Abstract || !std::is_abstract_v<Class>, #Class " is abstract in C++");     \
+    extern SMwMemberTable Class##_MemberTable MW_MEMBER_TABLE_REFERENCE;                                       \
     constinit CMwClassInfo Class::ClassInfo(classId, &Class::Super::ClassInfo, name,                           \
                                             MwClass_GetCreateFunction<Class, kind>(), &Class::ChunkTable,      \
-                                            MwClass_FileSuffix(__VA_ARGS__))
+                                            MwClass_FileSuffix(__VA_ARGS__), &Class##_MemberTable)
 
 // The class's own chunks in writing order: {id, flags} entries.
 #define MW_DEFINE_CHUNKS(Class, ...)                                                                           \

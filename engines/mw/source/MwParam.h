@@ -31,6 +31,7 @@
 // leaves out as it is and refuses every text.
 
 #include "MwMemberInfo.h"
+#include "MwMemberTable.h"
 #include "MwNod.h"
 #include "MwParamPath.h"
 #include "MwParamValue.h"
@@ -129,7 +130,12 @@ void MwParam_ForEachPart(CMwParamPath* path, CMwParamPath* work, uintptr_t conte
 // is one; false (nothing consumed) when the path ends or another kind follows.
 bool MwParam_TakeIndex(CMwParamPath* path, u32* index);
 
-// A handler class's registry record: creatable, no chunks of its own.
-#define MW_DEFINE_PARAM_CLASS(Class, classId)                  \
+// A handler class's registry record: creatable, no chunks and no members of its
+// own. The struct handlers list their components as members (their table
+// follows MW_DEFINE_PARAM_STRUCT_CLASS).
+#define MW_DEFINE_PARAM_STRUCT_CLASS(Class, classId)           \
     MW_DEFINE_CLASS(Class, classId, #Class, MwClass_Creatable); \
     MW_DEFINE_NO_CHUNKS(Class)
+#define MW_DEFINE_PARAM_CLASS(Class, classId)     \
+    MW_DEFINE_PARAM_STRUCT_CLASS(Class, classId); \
+    MW_DEFINE_NO_MEMBERS(Class)

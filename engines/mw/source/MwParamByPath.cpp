@@ -1,5 +1,8 @@
 #include "MwParamByPath.h"
 
+#include "MwNodRef.h"
+
+#include <cstring>
 
 namespace {
 
@@ -10,16 +13,6 @@ u32 Finish(u32 result)
     if (result != MwParam_Ok && result != MwParam_Reported && MwParam_GetAccessReport().Failed)
         return MwParam_Reported;
     return result;
-}
-
-// The member entry at the path's position, consumed; null (nothing consumed)
-// when the path ends or another kind of entry stands there.
-const CMwMemberInfo* TakeMember(CMwParamPath* path)
-{
-    const CMwMemberInfo* member = path->PeekMember();
-    if (member)
-        path->Position++;
-    return member;
 }
 
 // True when no member entry follows the position: the rest of the path stays
@@ -47,12 +40,6 @@ bool IsListOfNods(u32 type)
            type == MwMemberType_FastBufferCatOf(MwMemberType_Class);
 }
 
-// The referenced nod of a Class member, read through a one-entry path.
-u32 ReadNod(CMwNod* nod, const CMwMemberInfo* member, CMwNod** out)
-{
-    return CMwNod_GetParamById(nod, out, member);
-}
-
 } // namespace
 
 u32 CMwNod_GetParamByPath(CMwNod* nod, CMwParamPath* path, CMwParamValue* out)
@@ -60,7 +47,7 @@ u32 CMwNod_GetParamByPath(CMwNod* nod, CMwParamPath* path, CMwParamValue* out)
     out->Value = nullptr;
     if (!nod || !path)
         return MwParam_BadPath;
-    const CMwMemberInfo* member = TakeMember(path);
+    const CMwMemberInfo* member = path->PopMember();
     if (!member)
         return MwParam_BadPath;
     if (member->Flags & MwMemberFlag_ClassGet)
@@ -81,7 +68,7 @@ u32 CMwNod_SetParamByPath(CMwNod* nod, CMwParamPath* path, const void* value)
     {
         if (!nod)
             return MwParam_BadPath;
-        const CMwMemberInfo* member = TakeMember(path);
+        const CMwMemberInfo* member = path->PopMember();
         if (!member)
             return MwParam_BadPath;
         if (member->Flags & MwMemberFlag_ClassSet)
@@ -108,7 +95,7 @@ u32 CMwNod_SetParamByPath(CMwNod* nod, CMwParamPath* path, const void* value)
             if (!path->HasMore())
                 return MwParam_BadPath;
             CMwNod* next = nullptr;
-            if (const u32 result = ReadNod(nod, member, &next))
+            if (const u32 result = CMwNod_GetParamById(nod, &next, member))
                 return Finish(result);
             nod = next;
             continue;
@@ -152,7 +139,7 @@ u32 AddOrRemoveByPath(CMwNod* nod, CMwParamPath* path, const void* value, EItemO
     {
         if (!nod)
             return MwParam_BadPath;
-        const CMwMemberInfo* member = TakeMember(path);
+        const CMwMemberInfo* member = path->PopMember();
         if (!member)
             return MwParam_BadPath;
         if (member->Flags & classFlag)
@@ -165,7 +152,7 @@ u32 AddOrRemoveByPath(CMwNod* nod, CMwParamPath* path, const void* value, EItemO
             path->HasMore())
         {
             CMwNod* next = nullptr;
-            if (const u32 result = ReadNod(nod, member, &next))
+            if (const u32 result = CMwNod_GetParamById(nod, &next, member))
                 return Finish(result);
             nod = next;
             continue;
@@ -260,4 +247,175 @@ void MwParam_ReportAccessError(const char* text)
 void MwParam_ReportAccessWarning(const char* text)
 {
     MwParam_GetAccessReport().Warning.SetUtf8(text, 0xFFFFFFFFu);
+}
+
+// Checking a path before use
+
+namespace {
+
+// The index that may follow a member: below its item count (containers) or its
+// component count (struct values), or a vector's length.
+u32 CheckIndexAfterMember(CMwNod* nod, const CMwMemberInfo* member, u32 index)
+{
+    CMwParamValue value;
+    CMwParamPath one;
+    if (!one.PushMember(member))
+        return MwParam_BadPath;
+    if (const u32 result = CMwNod_GetParamByPath(nod, &one, &value))
+        return result;
+    CMwParam* handler = member->Handler;
+    if (index == MwParamPath_LengthIndex &&
+        (member->Type == MwMemberType_Vec2 || member->Type == MwMemberType_Vec3 || member->Type == MwMemberType_Vec4))
+        return MwParam_Ok;
+    const u32 limit = handler->IsContainer() ? handler->GetItemCount(&value) : handler->GetComponentCount(&value);
+    return index < limit ? MwParam_Ok : MwParam_BadPath;
+}
+
+// The walk behind CMwNod::CanEvalParamPath; consumes the path.
+u32 CheckPath(CMwNod* nod, CMwParamPath* path)
+{
+    for (;;)
+    {
+        if (!path->HasMore())
+            return MwParam_Ok;
+        const CMwMemberInfo* member = path->PeekMember();
+        if (!member || !member->Handler || !nod->IsA(MwClassId_GetClass(member->MemberId)))
+            return MwParam_BadPath;
+        const u32 at = path->Position;
+        CMwNod* sub = nullptr;
+        if (const u32 result = member->Handler->GetSubNod(nod, path, &sub))
+            return result;
+        if (sub)
+        {
+            nod = sub;
+            continue;
+        }
+        path->Position = u8(at + 1);
+        if (member->Type == MwMemberType_Proc)
+        {
+            const u32 rest = path->GetRemaining();
+            const u32 argCount = member->Tail.Proc.ArgCount;
+            const bool oneArgument = rest == 1 && path->PeekKind(0) == MwParamPathKind_Index &&
+                                     u32(path->PeekEntry(0)) < argCount;
+            return rest == 0 || oneArgument || rest == argCount ? MwParam_Ok : MwParam_BadPath;
+        }
+        if (path->HasMore() && path->PeekKind(0) == MwParamPathKind_Index)
+            return CheckIndexAfterMember(nod, member, u32(path->PeekEntry(0)));
+        return MwParam_Ok;
+    }
+}
+
+} // namespace
+
+u32 CMwNod::CanEvalParamPath(CMwParamPath* path)
+{
+    if (!path)
+        return MwParam_BadPath;
+    CMwParamPathPositionSaver saver(path);
+    return CheckPath(this, path);
+}
+
+// Member-access functions for classes
+
+u32 CMwParamNodRef_GetByPath(CMwNod* const* slot, CMwParamPath* path, CMwParamValue* out)
+{
+    if (path->HasMore())
+        return *slot ? CMwNod_GetParamByPath(*slot, path, out) : MwParam_BadPath;
+    out->Value = *slot;
+    return MwParam_Ok;
+}
+
+u32 CMwParamNodRef_SetByPath(CMwNod** slot, CMwParamPath* path, const void* value)
+{
+    if (path->HasMore())
+        return *slot ? CMwNod_SetParamByPath(*slot, path, value) : MwParam_BadPath;
+    MwNod_SetRef(*slot, static_cast<CMwNod*>(const_cast<void*>(value)));
+    return MwParam_Ok;
+}
+
+u32 CMwParamNodRef_SetByPathNoRef(CMwNod** slot, CMwParamPath* path, const void* value)
+{
+    if (path->HasMore())
+        return *slot ? CMwNod_SetParamByPath(*slot, path, value) : MwParam_BadPath;
+    *slot = static_cast<CMwNod*>(const_cast<void*>(value));
+    return MwParam_Ok;
+}
+
+u32 CMwParamNodRef_AddByPath(CMwNod* const* slot, CMwParamPath* path, const void* value)
+{
+    if (path->HasMore())
+        return *slot ? CMwNod_AddParamItemByPath(*slot, path, value) : MwParam_BadPath;
+    return MwParam_Ok;
+}
+
+u32 CMwParamNodRef_RemoveByPath(CMwNod* const* slot, CMwParamPath* path, const void* value)
+{
+    if (path->HasMore())
+        return *slot ? CMwNod_RemoveParamItemByPath(*slot, path, value) : MwParam_BadPath;
+    return MwParam_Ok;
+}
+
+CMwNod** CMwParamPath_GetNodArrayItemPtr(CMwNod** items, u32 count, CMwParamPath* path)
+{
+    const u32 kind = path->PeekKind(0);
+    if (!path->HasMore())
+        return nullptr;
+    const u32 value = u32(path->PopEntry());
+    u32 index = 0xFFFFFFFFu;
+    if (kind == MwParamPathKind_Index)
+        index = value;
+    else if (kind == MwParamPathKind_Id)
+        index = CMwNod_FindInArrayById(items, count, CMwId(value));
+    return index < count ? items + index : nullptr;
+}
+
+u32 MwParamNodArray_SetInSlot(CMwNod** slot, CMwParamPath* path, const void* value)
+{
+    if (!slot)
+        return MwParam_BadPath;
+    if (path->HasMore())
+        return *slot ? CMwNod_SetParamByPath(*slot, path, value) : MwParam_BadPath;
+    *slot = static_cast<CMwNod*>(const_cast<void*>(value));
+    return MwParam_Ok;
+}
+
+u32 MwParamNodArray_ForwardToItem(CMwNod** slot, CMwParamPath* path, const void* value, bool add)
+{
+    // Only a member of the item can take the addition or removal.
+    if (!slot || !*slot || !path->HasMore())
+        return MwParam_BadPath;
+    return add ? CMwNod_AddParamItemByPath(*slot, path, value) : CMwNod_RemoveParamItemByPath(*slot, path, value);
+}
+
+u32 CMwParamNodArray_AddByPath(CFastArray<CMwNod*>* array, CMwParamPath* path, const void* value)
+{
+    if (path->HasMore())
+        return MwParamNodArray_ForwardToItem(CMwParamPath_GetNodArrayItemPtr(array->Items, array->Count, path), path,
+                                             value, true);
+    return array->Add(static_cast<CMwNod*>(const_cast<void*>(value))) ? MwParam_Ok : MwParam_BadPath;
+}
+
+u32 MwParamPath_SetNodOrAdd(CFastBuffer<CMwNod*>* array, CMwParamPath* path, const void* value)
+{
+    if (path->HasMore())
+        return MwParamNodArray_ForwardToItem(CMwParamPath_GetNodArrayItemPtr(array->Items, array->Count, path), path,
+                                             value, true);
+    return array->Add(static_cast<CMwNod*>(const_cast<void*>(value))) ? MwParam_Ok : MwParam_BadPath;
+}
+
+u32 MwParamPath_SetValue8(void* storage, CMwParamPath* path, const void* value)
+{
+    if (!value)
+        return MwParam_BadPath;
+    u32* words = static_cast<u32*>(storage);
+    if (path->HasMore())
+    {
+        u32 index = 0;
+        if (!MwParam_TakeIndex(path, &index) || index >= 2)
+            return MwParam_BadPath;
+        std::memcpy(&words[index], value, 4);
+        return MwParam_Ok;
+    }
+    std::memcpy(words, value, 8);
+    return MwParam_Ok;
 }

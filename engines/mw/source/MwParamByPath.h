@@ -23,6 +23,8 @@
 // The operations trust the path's member entries: paths built from outside input
 // are checked first (CMwNod::CanEvalParamPath). Main thread only.
 
+#include "FastArray.h"
+#include "FastBuffer.h"
 #include "FastStringInt.h"
 #include "MwParam.h"
 
@@ -46,6 +48,80 @@ u32 CMwNod_GetParamFromStart(CMwNod* nod, const CMwParamPath* path, CMwParamValu
 // The index of the first item that is a non-null nod whose GetIdPtr identifier
 // is id, or 0xFFFFFFFF.
 u32 CMwNod_FindInArrayById(CMwNod* const* items, u32 count, CMwId id);
+
+// Member-access functions for classes: what a class's own member virtuals
+// (GetParam, SetParam, AddParamItem, RemoveParamItem) use for the nod
+// references and arrays of nods they serve. Each takes the member's storage and
+// the path positioned after the member; when the path continues it goes on in
+// the nod (or item) the storage names, when it ends there it acts on the storage.
+// A null nod on the way, or an item selector that names no item, answers 2.
+
+// A nod pointer. Get: the nod itself. Set: stores the nod, adding a reference to
+// it and releasing the old one (the field holds one reference); NoRef stores the
+// pointer only. Add and Remove do nothing on the field itself.
+u32 CMwParamNodRef_GetByPath(CMwNod* const* slot, CMwParamPath* path, CMwParamValue* out);
+u32 CMwParamNodRef_SetByPath(CMwNod** slot, CMwParamPath* path, const void* value);
+u32 CMwParamNodRef_SetByPathNoRef(CMwNod** slot, CMwParamPath* path, const void* value);
+u32 CMwParamNodRef_AddByPath(CMwNod* const* slot, CMwParamPath* path, const void* value);
+u32 CMwParamNodRef_RemoveByPath(CMwNod* const* slot, CMwParamPath* path, const void* value);
+
+// The slot of items[0..count) that the path's next entry names (an index, or an
+// identifier: the first nod whose GetIdPtr equals it), consumed; null (the entry
+// still consumed) when it names none.
+CMwNod** CMwParamPath_GetNodArrayItemPtr(CMwNod** items, u32 count, CMwParamPath* path);
+
+// Arrays of nod pointers, not counted: TArray is CFastArray<CMwNod*> or
+// CFastBuffer<CMwNod*> (both begin {Items; Count}).
+// Get: continuing, the address of the named slot; ending, the array itself.
+template <class TArray>
+u32 CMwParamNodArray_GetByPath(TArray* array, CMwParamPath* path, CMwParamValue* out)
+{
+    if (!path->HasMore())
+    {
+        out->Value = array;
+        return MwParam_Ok;
+    }
+    CMwNod** slot = CMwParamPath_GetNodArrayItemPtr(array->Items, array->Count, path);
+    out->Value = slot;
+    return slot ? MwParam_Ok : MwParam_BadPath;
+}
+u32 MwParamNodArray_SetInSlot(CMwNod** slot, CMwParamPath* path, const void* value);
+u32 MwParamNodArray_ForwardToItem(CMwNod** slot, CMwParamPath* path, const void* value, bool add);
+// Set: into the named slot (the item's own member when more entries follow, else
+// the pointer itself); ending at the array, nothing.
+template <class TArray>
+u32 CMwParamNodArray_SetByPath(TArray* array, CMwParamPath* path, const void* value)
+{
+    if (!path->HasMore())
+        return MwParam_Ok;
+    return MwParamNodArray_SetInSlot(CMwParamPath_GetNodArrayItemPtr(array->Items, array->Count, path), path,
+                                     value);
+}
+// Add: on the named item's member when entries follow the selector; ending at
+// the array, appends the pointer (no reference added).
+u32 CMwParamNodArray_AddByPath(CFastArray<CMwNod*>* array, CMwParamPath* path, const void* value);
+u32 MwParamPath_SetNodOrAdd(CFastBuffer<CMwNod*>* array, CMwParamPath* path, const void* value);
+// Remove: on the named item's member when entries follow the selector; ending at
+// the array, removes the item whose index *value is (2, nothing removed, at or
+// beyond the count).
+template <class TArray>
+u32 CMwParamNodArray_RemoveItemByPath(TArray* array, CMwParamPath* path, const void* value)
+{
+    if (path->HasMore())
+        return MwParamNodArray_ForwardToItem(CMwParamPath_GetNodArrayItemPtr(array->Items, array->Count, path),
+                                             path, value, false);
+    if (!value || *static_cast<const u32*>(value) >= array->Count)
+        return MwParam_BadPath;
+    const u32 index = *static_cast<const u32*>(value);
+    for (u32 k = index; k + 1 < array->Count; k++)
+        array->Items[k] = array->Items[k + 1];
+    array->Items[array->Count - 1] = nullptr;
+    return array->SetCount(array->Count - 1) ? MwParam_Ok : MwParam_BadPath;
+}
+
+// An 8-byte value of two 32-bit components: continuing, the component the index
+// names (0 or 1; any other index answers 2); ending, the whole value.
+u32 MwParamPath_SetValue8(void* storage, CMwParamPath* path, const void* value);
 
 // The access report: a handler or a class that refuses an access for a reason
 // the caller should see sets it (MwParam_ReportAccessError / Warning); a by-path

@@ -27,15 +27,6 @@ namespace {
 constexpr u32 MemberIdName = 0x01001000u;
 constexpr u32 MemberId = 0x01001001u;
 
-// The member entry at the path's position, consumed.
-const CMwMemberInfo* TakeMember(CMwParamPath* path)
-{
-    const CMwMemberInfo* member = path->PeekMember();
-    if (member)
-        path->Position++;
-    return member;
-}
-
 // The text "IdName" reads give: shared, since member access runs on the main
 // thread only, and valid until the next read.
 CFastString& GetIdNameText()
@@ -69,7 +60,7 @@ void CMwParamInfo::Reset()
 
 u32 CMwNod::GetParam(CMwParamPath* path, CMwParamValue* out)
 {
-    const CMwMemberInfo* member = TakeMember(path);
+    const CMwMemberInfo* member = path->PopMember();
     if (!member)
         return MwParam_UnknownMember;
     if (member->MemberId == MemberIdName)
@@ -92,7 +83,7 @@ u32 CMwNod::GetParam(CMwParamPath* path, CMwParamValue* out)
 
 u32 CMwNod::SetParam(CMwParamPath* path, const void* value)
 {
-    const CMwMemberInfo* member = TakeMember(path);
+    const CMwMemberInfo* member = path->PopMember();
     if (member && member->MemberId == MemberIdName)
     {
         const CFastString* text = static_cast<const CFastString*>(value);

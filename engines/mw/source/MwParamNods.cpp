@@ -1,8 +1,8 @@
 #include "MwParamNods.h"
 
 #include "GmIso4.h"
-#include "MwNodRef.h"
 #include "MwParamByPath.h"
+#include "MwParamText.h"
 
 // A CMwNodRef field is served as a counted nod pointer.
 static_assert(sizeof(CMwNodRef) == sizeof(CMwNod*), "a holder is one pointer");
@@ -61,10 +61,9 @@ u32 CMwParamClass::Sub(void* member, CMwParamPath* path, const void* value)
 u32 CMwParamClass::GetSubNod(CMwNod* owner, CMwParamPath* path, CMwNod** out)
 {
     *out = nullptr;
-    const CMwMemberInfo* member = path->PeekMember();
+    const CMwMemberInfo* member = path->PopMember();
     if (!member)
         return MwParam_BadPath;
-    path->Position++;
     CMwNod* nod = nullptr;
     const u32 result = CMwNod_GetParamById(owner, &nod, member);
     if (result != MwParam_Ok)
@@ -106,7 +105,7 @@ void CMwParamClass::StoreNod(CMwNod** slot, CMwNod* nod)
 
 void CMwParamNodRef::StoreNod(CMwNod** slot, CMwNod* nod)
 {
-    MwParam_StoreCountedNod(slot, nod);
+    MwNod_SetRef(*slot, nod);
 }
 
 // CMwParamDataRef
@@ -250,3 +249,22 @@ const CFastStringInt& MwParam_GetEmptyStringInt()
     static const CFastStringInt empty;
     return empty;
 }
+
+// Texts: none of these types has one (MwParamText.h).
+
+#define MW_PARAM_OPAQUE_TEXT(Class)                                                         \
+    bool Class::FromText(CMwParamValue*, const CFastStringInt* text, const CMwMemberInfo*) \
+    {                                                                                       \
+        return MwParamText_OpaqueFromText(text);                                            \
+    }                                                                                       \
+    void Class::ToText(CFastStringInt* out, const void*, const CMwMemberInfo*)              \
+    {                                                                                       \
+        MwParamText_OpaqueToText(out);                                                      \
+    }
+
+MW_PARAM_OPAQUE_TEXT(CMwParamClass)
+MW_PARAM_OPAQUE_TEXT(CMwParamPtr)
+MW_PARAM_OPAQUE_TEXT(CMwParamAction)
+MW_PARAM_OPAQUE_TEXT(CMwParamProc)
+
+#undef MW_PARAM_OPAQUE_TEXT

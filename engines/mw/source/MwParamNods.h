@@ -20,11 +20,16 @@
 // Ptr: Get gives the stored pointer, Set stores the given one, when the path ends
 // at the member; nothing otherwise.
 //
+// Texts: nod references, pointers, actions and procs have no text form; their
+// ToText gives the shared text buffer as it stands and FromText refuses
+// (MwParamText.h). Data references write nothing and refuse.
+//
 // Action and Proc: their calls are made by CMwNod_SetParamByPath, not here. The
 // handlers' own operations do nothing, except that a Proc read whose path ends at
 // an argument index gives that argument's default value in the scratch.
 
 #include "FastStringInt.h"
+#include "MwNodRef.h"
 #include "MwParam.h"
 
 class CMwParamClass : public CMwParam
@@ -42,6 +47,8 @@ public:
     void GetValueKind(u32* a, u32* b) const override;
     void ForEachItem(CMwNod* owner, CMwParamPath* path, CMwParamPath* work, uintptr_t context,
                      MwParamForEachCallback callback, uintptr_t userData, u32 first) override;
+    bool FromText(CMwParamValue* out, const CFastStringInt* text, const CMwMemberInfo* member) override;
+    void ToText(CFastStringInt* out, const void* value, const CMwMemberInfo* member) override;
 
 protected:
     // Stores nod where the path ends at the member.
@@ -54,20 +61,6 @@ class CMwParamNodRef : public CMwParamClass
 protected:
     void StoreNod(CMwNod** slot, CMwNod* nod) override;
 };
-
-// The holder rule: to store nod where old was, add a reference to nod before
-// releasing old, and do nothing when they are the same.
-inline void MwParam_StoreCountedNod(CMwNod** slot, CMwNod* nod)
-{
-    CMwNod* old = *slot;
-    if (old == nod)
-        return;
-    if (nod)
-        nod->AddRef();
-    *slot = nod;
-    if (old)
-        old->Release();
-}
 
 // The record of a DataRef member: a nod (counted) and a text, for a value that
 // is either a file path or, when the path is empty, the nod itself. Copies count
@@ -86,7 +79,7 @@ struct SMwParamDataRef
         }
         return *this;
     }
-    void SetNod(CMwNod* nod) { MwParam_StoreCountedNod(&Nod, nod); }
+    void SetNod(CMwNod* nod) { MwNod_SetRef(Nod, nod); }
 
     CMwNod* Nod = nullptr;
     CFastStringInt Text;
@@ -115,6 +108,8 @@ public:
     bool IsValueType() const override;
     bool IsValueTypeToo() const override;
     void GetValueKind(u32* a, u32* b) const override;
+    bool FromText(CMwParamValue* out, const CFastStringInt* text, const CMwMemberInfo* member) override;
+    void ToText(CFastStringInt* out, const void* value, const CMwMemberInfo* member) override;
 };
 
 class CMwParamAction : public CMwParam
@@ -122,6 +117,8 @@ class CMwParamAction : public CMwParam
     MW_DECLARE_CLASS(CMwParamAction, CMwParam)
 public:
     static constexpr u32 TypeCode = MwMemberType_Action;
+    bool FromText(CMwParamValue* out, const CFastStringInt* text, const CMwMemberInfo* member) override;
+    void ToText(CFastStringInt* out, const void* value, const CMwMemberInfo* member) override;
 };
 
 class CMwParamProc : public CMwParam
@@ -133,6 +130,8 @@ public:
     u32 Get(void* member, CMwParamPath* path, CMwParamValue* out) override;
     void ForEachItem(CMwNod* owner, CMwParamPath* path, CMwParamPath* work, uintptr_t context,
                      MwParamForEachCallback callback, uintptr_t userData, u32 first) override;
+    bool FromText(CMwParamValue* out, const CFastStringInt* text, const CMwMemberInfo* member) override;
+    void ToText(CFastStringInt* out, const void* value, const CMwMemberInfo* member) override;
 };
 
 // The shared empty strings that stand for default string arguments.

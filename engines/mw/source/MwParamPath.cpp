@@ -133,6 +133,14 @@ const CMwMemberInfo* CMwParamPath::PeekMember() const
     return reinterpret_cast<const CMwMemberInfo*>(entry->Value);
 }
 
+const CMwMemberInfo* CMwParamPath::PopMember()
+{
+    const CMwMemberInfo* member = PeekMember();
+    if (member)
+        Position++;
+    return member;
+}
+
 uintptr_t CMwParamPath::PopEntry()
 {
     const SMwParamPathEntry* entry = GetEntry(Position);

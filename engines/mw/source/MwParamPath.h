@@ -31,7 +31,9 @@
 #include "ClassicTypes.h"
 #include "MwId.h"
 
+class CFastString;
 class CMwMemberInfo;
+class CMwNod;
 
 enum : u32
 {
@@ -98,6 +100,8 @@ public:
     u32 GetRemaining() const { return Position < Count ? u32(Count - Position) : 0u; }
     // The member of the entry at Position when it is a member entry, else null.
     const CMwMemberInfo* PeekMember() const;
+    // The same, consumed; nothing is consumed when no member entry stands there.
+    const CMwMemberInfo* PopMember();
     // The value at Position, then Position + 1.
     uintptr_t PopEntry();
     // The value and the kind at Position + offset.
@@ -118,6 +122,24 @@ public:
     // The member entry closest before Position (the member whose handler is
     // running), or null.
     const CMwMemberInfo* GetCurrentMember() const;
+
+    // Path texts such as "Nods[3].Pos.x" (MwParamPathText.h, which gives the
+    // rules and answers).
+    // Resolves text against the class classId (0xFFFFFFFF: the nod's) or the nod,
+    // appending entries: 0 on success; on failure the path is emptied and the
+    // answer is 1 or the 1-based number of the offending token.
+    u32 SetFromText(u32 classId, CMwNod* nod, const CFastString* text);
+    // The resolution behind SetFromText, on tokens already cut.
+    u32 Resolve(u32 classId, CMwNod* nod, u32 tokenCount, const CFastString* tokens);
+    // Appends the component entry that token names on a value of type; false
+    // (nothing appended) when it names none.
+    bool ParseComponent(u32 type, const CFastString* token);
+    // The descriptor of what the path ends at (a member, an item, a component, a
+    // proc argument): 0, or 1 when it names a part that has no descriptor.
+    u32 GetTargetInfo(CMwMemberInfo* target) const;
+    // Appends the path's text to out ("<EmptyStack>" without entries); with
+    // markPosition, ">" stands before the entry at Position.
+    void GetText(CFastString* out, bool markPosition) const;
 
     u8 Position = MwParamPath_NoPosition;
     u8 Count = 0;

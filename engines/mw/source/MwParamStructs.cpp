@@ -2,16 +2,16 @@
 
 #include "MwMemberTable.h"
 
-MW_DEFINE_PARAM_CLASS(CMwParamVec3, 0x01016000);
-MW_DEFINE_PARAM_CLASS(CMwParamIso3, 0x01017000);
-MW_DEFINE_PARAM_CLASS(CMwParamColor, 0x01018000);
-MW_DEFINE_PARAM_CLASS(CMwParamVec2, 0x01019000);
-MW_DEFINE_PARAM_CLASS(CMwParamIso4, 0x0101A000);
-MW_DEFINE_PARAM_CLASS(CMwParamVec4, 0x0101F000);
-MW_DEFINE_PARAM_CLASS(CMwParamQuat, 0x010B0000);
-MW_DEFINE_PARAM_CLASS(CMwParamInt3, 0x010C2000);
-MW_DEFINE_PARAM_CLASS(CMwParamNat3, 0x010C3000);
-MW_DEFINE_PARAM_CLASS(CMwParamInt2, 0x010D1000);
+MW_DEFINE_PARAM_STRUCT_CLASS(CMwParamVec3, 0x01016000);
+MW_DEFINE_PARAM_STRUCT_CLASS(CMwParamIso3, 0x01017000);
+MW_DEFINE_PARAM_STRUCT_CLASS(CMwParamColor, 0x01018000);
+MW_DEFINE_PARAM_STRUCT_CLASS(CMwParamVec2, 0x01019000);
+MW_DEFINE_PARAM_STRUCT_CLASS(CMwParamIso4, 0x0101A000);
+MW_DEFINE_PARAM_STRUCT_CLASS(CMwParamVec4, 0x0101F000);
+MW_DEFINE_PARAM_STRUCT_CLASS(CMwParamQuat, 0x010B0000);
+MW_DEFINE_PARAM_STRUCT_CLASS(CMwParamInt3, 0x010C2000);
+MW_DEFINE_PARAM_STRUCT_CLASS(CMwParamNat3, 0x010C3000);
+MW_DEFINE_PARAM_STRUCT_CLASS(CMwParamInt2, 0x010D1000);
 
 // Combining whole values
 
@@ -150,10 +150,3 @@ MW_BEGIN_MEMBERS(CMwParamIso4)
     MW_COMPONENT(10, Real, "ty"),
     MW_COMPONENT(11, Real, "tz"),
 MW_END_MEMBERS(CMwParamIso4);
-
-SMwMemberTable* const MwParamStructs_MemberTables[] = {
-    &CMwParamColor_MemberTable, &CMwParamVec2_MemberTable, &CMwParamVec3_MemberTable, &CMwParamVec4_MemberTable,
-    &CMwParamQuat_MemberTable,  &CMwParamInt2_MemberTable, &CMwParamInt3_MemberTable, &CMwParamNat3_MemberTable,
-    &CMwParamIso3_MemberTable,  &CMwParamIso4_MemberTable,
-};
-const u32 MwParamStructs_MemberTableCount = u32(std::size(MwParamStructs_MemberTables));

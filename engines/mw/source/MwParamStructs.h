@@ -27,8 +27,10 @@
 #include "GmQuat.h"
 #include "GmVec.h"
 #include "MwParam.h"
+#include "MwParamText.h"
 
 #include <cmath>
+#include <type_traits>
 
 // Arithmetic on one component word.
 inline void MwParamStruct_AddWord(f32& m, f32 v)
@@ -201,6 +203,23 @@ public:
     }
     bool IsValueType() const override { return true; }
     bool IsValueTypeToo() const override { return true; }
+    // The components as numbers (MwParamText.h); Iso4 as four lines.
+    bool FromText(CMwParamValue* out, const CFastStringInt* text, const CMwMemberInfo*) override
+    {
+        if constexpr (std::is_same_v<Item, GmIso4>)
+            return MwParamText_Iso4FromText(out, text);
+        else
+            return MwParamText_WordsFromText(out, text, out->GetScratch<Word>(), Components);
+    }
+    void ToText(CFastStringInt* out, const void* value, const CMwMemberInfo*) override
+    {
+        if (!out || !value)
+            return;
+        if constexpr (std::is_same_v<Item, GmIso4>)
+            MwParamText_Iso4ToText(out, value);
+        else
+            MwParamText_WordsToText(out, static_cast<const Word*>(value), Components);
+    }
     void GetValueKind(u32* a, u32* b) const override
     {
         *a = 3;
@@ -323,9 +342,3 @@ class CMwParamIso4 : public TMwParamStructValue<SMwParamShapeIso4>
 public:
     static constexpr u32 TypeCode = MwMemberType_Iso4;
 };
-
-// The component tables of the struct handler classes, bound with the object
-// model's own tables.
-struct SMwMemberTable;
-extern SMwMemberTable* const MwParamStructs_MemberTables[];
-extern const u32 MwParamStructs_MemberTableCount;

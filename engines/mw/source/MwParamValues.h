@@ -17,12 +17,14 @@
 //   String            CFastString Set(text, len) appends the text  nothing
 //   StringInt         CFastStringInt  as String
 //
-// One template serves them all; each type is a small table of three operations.
+// One template serves them all; each type is a small table of three operations
+// and the type code of its text form (MwParamText.h).
 
 #include "FastString.h"
 #include "FastStringInt.h"
 #include "MwId.h"
 #include "MwParam.h"
+#include "MwParamText.h"
 
 // Get, Set, Add and Sub of a value type whose operations TOps gives.
 template <class TOps, class TBase = CMwParam>
@@ -59,6 +61,14 @@ public:
     }
     bool IsValueType() const override { return true; }
     bool IsValueTypeToo() const override { return true; }
+    bool FromText(CMwParamValue* out, const CFastStringInt* text, const CMwMemberInfo* member) override
+    {
+        return MwParamText_ValueFromText(TOps::TextType, out, text, member);
+    }
+    void ToText(CFastStringInt* out, const void* value, const CMwMemberInfo* member) override
+    {
+        MwParamText_ValueToText(TOps::TextType, out, value, member);
+    }
     void GetValueKind(u32* a, u32* b) const override
     {
         *a = 3;
@@ -68,6 +78,7 @@ public:
 
 struct SMwParamOpsBool
 {
+    static constexpr u32 TextType = MwMemberType_Bool;
     using Item = u32;
     static void Set(u32& m, const u32& v) { m = v; }
     static void Add(u32& m, const u32& v) { m |= v; }
@@ -75,6 +86,7 @@ struct SMwParamOpsBool
 };
 struct SMwParamOpsEnum
 {
+    static constexpr u32 TextType = MwMemberType_Enum;
     using Item = u32;
     static void Set(u32& m, const u32& v) { m = v; }
     static void Add(u32& m, const u32& v) { m += v; }
@@ -82,6 +94,7 @@ struct SMwParamOpsEnum
 };
 struct SMwParamOpsInteger
 {
+    static constexpr u32 TextType = MwMemberType_Integer;
     using Item = s32;
     static void Set(s32& m, const s32& v) { m = v; }
     // In 32-bit unsigned arithmetic: the sum wraps, as the engine's integers do.
@@ -90,6 +103,7 @@ struct SMwParamOpsInteger
 };
 struct SMwParamOpsNatural
 {
+    static constexpr u32 TextType = MwMemberType_Natural;
     using Item = u32;
     static void Set(u32& m, const u32& v) { m = v; }
     static void Add(u32& m, const u32& v) { m += v; }
@@ -97,6 +111,7 @@ struct SMwParamOpsNatural
 };
 struct SMwParamOpsReal
 {
+    static constexpr u32 TextType = MwMemberType_Real;
     using Item = f32;
     static void Set(f32& m, const f32& v) { m = v; }
     static void Add(f32& m, const f32& v) { m += v; }
@@ -104,6 +119,7 @@ struct SMwParamOpsReal
 };
 struct SMwParamOpsMwId
 {
+    static constexpr u32 TextType = MwMemberType_MwId;
     using Item = CMwId;
     static void Set(CMwId& m, const CMwId& v) { m = v; }
     static void Add(CMwId&, const CMwId&) {}
@@ -111,6 +127,7 @@ struct SMwParamOpsMwId
 };
 struct SMwParamOpsString
 {
+    static constexpr u32 TextType = MwMemberType_String;
     using Item = CFastString;
     static void Set(CFastString& m, const CFastString& v) { m.Set(v.GetText(), v.GetLength()); }
     static void Add(CFastString& m, const CFastString& v) { m.Append(v.GetText(), v.GetLength()); }
@@ -118,6 +135,7 @@ struct SMwParamOpsString
 };
 struct SMwParamOpsStringInt
 {
+    static constexpr u32 TextType = MwMemberType_StringInt;
     using Item = CFastStringInt;
     static void Set(CFastStringInt& m, const CFastStringInt& v) { m.Set(v.GetText(), v.GetLength()); }
     static void Add(CFastStringInt& m, const CFastStringInt& v) { m.Append(v.GetText(), v.GetLength()); }

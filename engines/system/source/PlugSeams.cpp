@@ -1,6 +1,6 @@
 #include "PlugSeams.h"
 
-#include "SystemParametrizationSeam.h"
+#include "SystemParametrizationStack.h"
 
 namespace
 {

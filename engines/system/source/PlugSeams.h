@@ -60,7 +60,7 @@ extern u16 PlugGpuProgram_SizeHint;
 
 // The Plug classes whose nods take no parametrization: image files, sound
 // files, container files and four more. The Plug engine's start-up appends them
-// to the process-wide list (SystemParametrizationSeam.h).
+// to the process-wide list (SystemParametrizationStack.h).
 constexpr u32 PlugEngine_NonParametrizedClassIds[] = {
     0x0904E000u, 0x090F4000u, 0x090BE000u, 0x090CD000u,
     0x09025000u, // CPlugFileImg

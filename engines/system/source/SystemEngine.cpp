@@ -183,6 +183,11 @@ CSystemEngine::CSystemEngine()
     ApplyGpuQuality();
     // The system report would be logged here; the log has no file yet at this
     // point of the start-up, so it would write nothing.
+    // There is one engine per process: a second one (made by class id) keeps
+    // its hands off the first one's globals.
+    if (Engine)
+        return;
+    OwnsGlobals = true;
     Engine = this;
     InstallFolderHooks(this);
     SystemUsers_Create();
@@ -190,12 +195,9 @@ CSystemEngine::CSystemEngine()
 
 CSystemEngine::~CSystemEngine()
 {
-    StopFrameCalls();
-    if (PackManager && PackManagerHooks.Destroy)
-        PackManagerHooks.Destroy(PackManager);
-    PackManager = nullptr;
-
-    SystemUsers_Destroy();
+    OnEngineRemoved();
+    if (OwnsGlobals)
+        SystemUsers_Destroy();
     delete SideRecord;
     SideRecord = nullptr;
     if (FidFactory)
@@ -227,12 +229,15 @@ MW_DEFINE_NO_CHUNKS(CSystemEngine);
 
 void CSystemEngine::OnDependencyDestroyed(CMwNod* nod)
 {
+    // The nod is being destroyed, its fid or folder part already gone: it is
+    // only compared by address.
+    const void* gone = nod;
     for (CSystemFid*& fid : ResourceFids)
-        if (fid == nod)
+        if (static_cast<const void*>(fid) == gone)
             fid = nullptr;
-    if (nod == GameDataFolder)
+    if (static_cast<const void*>(GameDataFolder) == gone)
         GameDataFolder = nullptr;
-    if (nod == MemoryFolder)
+    if (static_cast<const void*>(MemoryFolder) == gone)
         MemoryFolder = nullptr;
 }
 
@@ -253,9 +258,12 @@ void CSystemEngine::CreateByClassId(u32 classId, CMwNod** out)
 
 void CSystemEngine::OnEngineRemoved()
 {
-    if (PackManager && PackManagerHooks.Destroy)
-        PackManagerHooks.Destroy(PackManager);
-    PackManager = nullptr;
+    if (OwnsGlobals && PackManager)
+    {
+        if (PackManagerHooks.Destroy)
+            PackManagerHooks.Destroy(PackManager);
+        PackManager = nullptr;
+    }
     StopFrameCalls();
 }
 
@@ -288,9 +296,11 @@ void CSystemEngine::OnEngineAdded()
         MemoryMonitor = new CSystemMemoryMonitor();
         MemoryMonitor->Start();
     }
-    if (!PackManager && PackManagerHooks.Create)
+    if (OwnsGlobals && !PackManager && PackManagerHooks.Create)
         PackManager = PackManagerHooks.Create();
 
+    if (Roots[SystemFidRoot_Temp])
+        return;
     CSystemFidsDrive* temp = new CSystemFidsDrive();
     temp->SetDirName(Wide(SystemEngine_TempDriveName).GetView());
     SetRoot(SystemFidRoot_Temp, temp);
@@ -376,7 +386,8 @@ bool CSystemEngine::SplitRootPath(const CFastStringIntView& path, CSystemFids** 
         CFastStringIntView prefix = name.GetView();
         if (prefix.StartsWithChar('\\'))
             prefix = CFastStringIntView(prefix.Text + 1, prefix.Length - 1);
-        if (prefix.Length > text.Length || !CFastStringIntView(text.Text, prefix.Length).IsEqualNoCase(prefix.Text, prefix.Length))
+        if (prefix.Length > text.Length ||
+            !CFastStringIntView(text.Text, prefix.Length).IsEqualNoCase(prefix.Text, prefix.Length))
             continue;
         rest.Set(text.Text + prefix.Length, text.Length - prefix.Length);
         // A rest that cannot be normalised (too long) names no file; taking the

@@ -119,7 +119,8 @@ public:
     // Construction: empty fields and a fid factory; the nod-destruction hook
     // (unless another engine's is installed); the materials' quality from the
     // GPU summary; the engine global; the user managers. The folder layer's
-    // engine hooks point at the new engine.
+    // engine hooks point at the new engine. A second engine while one exists
+    // takes none of the globals (engine, hooks, users, pack manager).
     CSystemEngine();
     // The user managers, the factory, the trees (contents first, then the
     // resource table, then the roots), the hooks and the global.
@@ -268,6 +269,7 @@ private:
         CFastStringInt Text;
     };
     SSideRecord* SideRecord = nullptr; // owned; no use in this program
+    bool OwnsGlobals = false; // the process's engine (the first one made)
 
     void BuildResourceTable();
     void ClearResourceTable();

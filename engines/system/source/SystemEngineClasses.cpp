@@ -4,13 +4,14 @@
 //
 // The registration list of the System engine (engine byte 0x0B): the list is
 // what keeps the classes' object files in the link (see MwNod.h, the class
-// pattern).
+// pattern). Member tables need no list: start-up reaches each through its class.
 #include "SystemEngineClasses.h"
 
-#include "MwMemberTable.h"
 #include "NodSystem.h"
+#include "SystemData.h"
 #include "SystemEngine.h"
 #include "SystemFid.h"
+#include "SystemFidContainer.h"
 #include "SystemFidFile.h"
 #include "SystemFidMemory.h"
 #include "SystemFids.h"
@@ -20,15 +21,9 @@
 #include "SystemMemoryMonitor.h"
 #include "SystemMouse.h"
 #include "SystemNodWrapper.h"
+#include "SystemPackDesc.h"
+#include "SystemPackManager.h"
 #include "SystemWindow.h"
-
-// The member tables of the classes below (bound by MwMembers_StaticInit), one
-// line each, in class-id order like the classes.
-MW_DECLARE_MEMBER_TABLE(CSystemEngine);
-MW_DECLARE_MEMBER_TABLE(CSystemFid);
-MW_DECLARE_MEMBER_TABLE(CSystemFids);
-MW_DECLARE_MEMBER_TABLE(CSystemFidFile);
-MW_DECLARE_MEMBER_TABLE(CSystemFidsFolder);
 
 void SystemEngine_RegisterClasses()
 {
@@ -45,16 +40,14 @@ void SystemEngine_RegisterClasses()
         &CSystemFidsFolder::ClassInfo, // 0x0B00B000
         &CSystemFidsDrive::ClassInfo,  // 0x0B00C000
         &CSystemFidMemory::ClassInfo,  // 0x0B00E000
+        &CSystemPackManager::ClassInfo, // 0x0B014000
+        &CSystemPackDesc::ClassInfo,    // 0x0B015000
         &CSystemNodWrapper::ClassInfo, // 0x0B017000
+        &CSystemData::ClassInfo,        // 0x0B018000
+        &CSystemFidContainer::ClassInfo, // 0x0B01A000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
 
-    static SMwMemberTable* const MemberTables[] = {
-        &CSystemEngine_MemberTable,     // 0x0B000000
-        &CSystemFid_MemberTable,        // 0x0B008000
-        &CSystemFids_MemberTable,       // 0x0B009000
-        &CSystemFidFile_MemberTable,    // 0x0B00A000
-        &CSystemFidsFolder_MemberTable, // 0x0B00B000
-    };
-    MwMembers_RegisterTables(MemberTables, u32(sizeof(MemberTables) / sizeof(MemberTables[0])));
+    // The engine creates its pack manager through these when it starts.
+    SystemPackManager_InstallEngineHooks();
 }

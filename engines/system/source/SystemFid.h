@@ -166,7 +166,8 @@ public:
     // (4 + 8N + light sizes); null and 0 when nothing is cached.
     void GetHeaderCacheSize(const void** block, u32* size);
     // Only when HeaderCache is 0: 1 (SystemFidHeader_Empty as a pointer) is
-    // stored as it is, any other block is copied (size bytes).
+    // stored as it is, any other block is copied (size bytes) when it is a
+    // light-form block whose entries fit the limits and add up to size.
     void SetHeaderCache(const void* block, u32 size);
 
     // The object file's header chunk list (the archive reads; see the Algorithms

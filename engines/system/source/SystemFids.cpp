@@ -75,12 +75,6 @@ bool SameNameNoCase(const CFastStringIntView& a, const CFastStringIntView& b)
     return a.Length == b.Length && a.IsEqualNoCase(b.Text, b.Length);
 }
 
-// text begins with prefix, ignoring case.
-bool StartsWithNoCase(const CFastStringIntView& text, const CFastStringIntView& prefix)
-{
-    return text.Length >= prefix.Length && CFastStringIntView(text.Text, prefix.Length).IsEqualNoCase(prefix.Text, prefix.Length);
-}
-
 // A component as the splitter returns it ("name\" or "name\\"), without its
 // separators.
 CFastStringIntView WithoutSeparators(const CFastStringIntView& component)
@@ -329,8 +323,7 @@ CSystemFids* CSystemFids::GetChildByName(const CFastStringIntView& component) co
     for (CSystemFids* folder : Trees)
     {
         const CFastStringIntView name = DirNameView(folder);
-        if (folder->IsFolder() && name.Length + 1 == component.Length &&
-            CFastStringIntView(component.Text, name.Length).IsEqualNoCase(name.Text, name.Length))
+        if (folder->IsFolder() && name.Length + 1 == component.Length && SystemFids_StartsWithNoCase(component, name))
             return folder;
     }
     return nullptr;
@@ -496,7 +489,7 @@ CSystemFid* CSystemFids::FindFidByStem(const CFastStringIntView& path, u32 class
         if (!file)
             continue;
         const CFastStringIntView name = file->FileName.GetView();
-        if (!StartsWithNoCase(name, stem.GetView()))
+        if (!SystemFids_StartsWithNoCase(name, stem.GetView()))
             continue;
         if (classId == MwClassId_None)
             return fid;
@@ -810,8 +803,9 @@ void CSystemFids::RescanFolder(const CFastStringInt& path, bool recursive)
             file->ByteSize = entry.size;
         fid->SetReadOnly(entry.readOnly != 0);
     }
-    std::stable_sort(Leaves.begin(), Leaves.end(),
-                     [](const CSystemFid* a, const CSystemFid* b) { return NameLess(FileNameView(a), FileNameView(b)); });
+    std::stable_sort(Leaves.begin(), Leaves.end(), [](const CSystemFid* a, const CSystemFid* b) {
+        return NameLess(FileNameView(a), FileNameView(b));
+    });
 
     // Vanished folders: pinned ones and those holding container or memory fids stay.
     for (u32 i = 0; i < Trees.Count;)
@@ -845,8 +839,9 @@ void CSystemFids::RescanFolder(const CFastStringInt& path, bool recursive)
             folder->SetDirName(entry.name.GetView());
         AddFolder(created);
     }
-    std::stable_sort(Trees.begin(), Trees.end(),
-                     [](const CSystemFids* a, const CSystemFids* b) { return NameLess(DirNameView(a), DirNameView(b)); });
+    std::stable_sort(Trees.begin(), Trees.end(), [](const CSystemFids* a, const CSystemFids* b) {
+        return NameLess(DirNameView(a), DirNameView(b));
+    });
 
     if (!recursive || folderEntries.Count == 0)
         return;
@@ -866,6 +861,12 @@ MW_BEGIN_MEMBERS(CSystemFids)
     MW_MEMBER_NOD_ARRAY(0, FastBuffer, "Trees", Trees, MwMemberFlags_ReadOnly, "Folder", CSystemFids),
     MW_MEMBER_NOD_ARRAY(1, FastBuffer, "Leaves", Leaves, MwMemberFlags_ReadOnly, "File", CSystemFidFile),
 MW_END_MEMBERS(CSystemFids);
+
+bool SystemFids_StartsWithNoCase(const CFastStringIntView& text, const CFastStringIntView& prefix)
+{
+    return text.Length >= prefix.Length &&
+           CFastStringIntView(text.Text, prefix.Length).IsEqualNoCase(prefix.Text, prefix.Length);
+}
 
 // The engine's part.
 

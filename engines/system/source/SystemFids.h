@@ -211,6 +211,9 @@ struct SSystemFidsEngineHooks
 };
 void SystemFids_SetEngineHooks(const SSystemFidsEngineHooks& hooks);
 const SSystemFidsEngineHooks& SystemFids_GetEngineHooks();
+// text begins with prefix, ignoring letter case (the folders' name rule).
+bool SystemFids_StartsWithNoCase(const CFastStringIntView& text, const CFastStringIntView& prefix);
+
 // The default deletion: nothing for a null fid, or one with a foreign loader
 // or a use count; otherwise its aliases are deleted, it leaves its folder and
 // its nod, and it is deleted.

@@ -34,12 +34,10 @@ bool CSystemFidsDrive::AcceptFid(CSystemFid* fid)
     if (!fid->IsA(SystemClassId_FidFile))
         return false;
     CFastStringInt& name = static_cast<CSystemFidFile*>(fid)->FileName;
-    const u32 length = DirName.GetLength();
-    if (name.GetLength() < length ||
-        !CFastStringIntView(name.GetText(), length).IsEqualNoCase(DirName.GetText(), length))
+    if (!SystemFids_StartsWithNoCase(name.GetView(), DirName.GetView()))
         return false;
     // The drive's name and the separator after it.
-    name.RemoveUpTo(length);
+    name.RemoveUpTo(DirName.GetLength());
     fid->Parent = this;
     return true;
 }

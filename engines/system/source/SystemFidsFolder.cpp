@@ -126,7 +126,7 @@ bool CSystemFidsFolder::AcceptFid(CSystemFid* fid)
     if (!SystemPath_NextComponent(name.GetView(), component, position))
         return false;
     if (component.GetLength() != DirName.GetLength() + 1 ||
-        !CFastStringIntView(component.GetText(), DirName.GetLength()).IsEqualNoCase(DirName.GetText(), DirName.GetLength()))
+        !SystemFids_StartsWithNoCase(component.GetView(), DirName.GetView()))
         return false;
     name.RemoveUpTo(position - 1);
     fid->Parent = this;

@@ -43,9 +43,8 @@ public:
         }
         // Grown before it passes three quarters full, so a free slot always
         // ends a probe.
-        if (4 * (Count + 1) > 3 * SlotCount && !Resize(FastHashTable_ComputeSize(Count < InitialExpectedCount
-                                                                                      ? InitialExpectedCount
-                                                                                      : 2 * Count + 2)))
+        const u32 expected = Count < InitialExpectedCount ? InitialExpectedCount : 2 * Count + 2;
+        if (4 * (Count + 1) > 3 * SlotCount && !Resize(FastHashTable_ComputeSize(expected)))
             return;
         Store(key, value);
         Count++;
@@ -108,8 +107,8 @@ private:
 
     bool Resize(u32 slotCount)
     {
-        SReplacementSlot* slots =
-            static_cast<SReplacementSlot*>(ClassicMem_Alloc(ClassicMem_ArrayBytes(slotCount, sizeof(SReplacementSlot))));
+        const u32 bytes = ClassicMem_ArrayBytes(slotCount, sizeof(SReplacementSlot));
+        SReplacementSlot* slots = static_cast<SReplacementSlot*>(ClassicMem_Alloc(bytes));
         if (!slots)
             return false;
         std::memset(static_cast<void*>(slots), 0, size_t(slotCount) * sizeof(SReplacementSlot));

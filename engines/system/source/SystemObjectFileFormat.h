@@ -59,6 +59,11 @@ constexpr u32 SystemObjectFile_ExternalCountLimit = 50000; // E at or above this
 constexpr u32 SystemObjectFile_AncestorLevelLimit = 100;   // level at or above this fails
 constexpr u32 SystemObjectFile_FolderCountLimit = 10000;   // F at or above this fails
 
+// Nods nested inside one another deeper than this are refused, on reading (so
+// that a crafted file cannot exhaust the stack) and on writing (so that no file
+// is made that cannot be read).
+constexpr u32 SystemObjectFile_MaxNestingDepth = 2000;
+
 // Words inside the stream.
 constexpr u32 SystemObjectFile_NullIndex = 0xFFFFFFFFu; // a null nod or fid reference
 // A folder number that stands for a folder of the running process, followed by

@@ -1,0 +1,408 @@
+// CSystemArchiveNod: construction, the reference operations of the archive
+// (nods, fids, folders by path), and what the load and save halves share. The
+// load road is in SystemArchiveNodLoad.cpp, the save road in
+// SystemArchiveNodSave.cpp.
+#include "SystemArchiveNod.h"
+
+#include "ClassicBufferMemory.h"
+#include "ClassicLog.h"
+#include "CorruptedLoadFromFidException.h"
+#include "FastString.h"
+#include "MwNod.h"
+#include "SystemArchiveNodShared.h"
+#include "SystemEngine.h"
+#include "SystemFid.h"
+#include "SystemFidFile.h"
+#include "SystemFids.h"
+#include "SystemPath.h"
+
+namespace
+{
+
+SSystemArchiveNodXmlHooks XmlHooks;
+
+// The fid's header as the fids' header cache needs it (ReadHeader).
+bool ReadObjectHeader(CSystemFid* fid, CClassicBuffer* buffer)
+{
+    CSystemArchiveNod archive;
+    archive.Fid = fid;
+    archive.LoadMode = SystemLoadMode_HeaderOnly;
+    archive.AttachBuffer(buffer);
+    const bool ok = archive.ReadHeaderOnly();
+    archive.DetachBuffer(false);
+    return ok;
+}
+
+} // namespace
+
+u32 SystemArchiveNod_ReadFailureHook()
+{
+    throw CCorruptedLoadFromFidException();
+}
+
+void SystemArchiveNod_InstallHooks()
+{
+    SystemFid_SetObjectHeaderReader(&ReadObjectHeader);
+}
+
+void SystemArchiveNod_SetXmlHooks(const SSystemArchiveNodXmlHooks& hooks)
+{
+    XmlHooks = hooks;
+}
+
+const SSystemArchiveNodXmlHooks& SystemArchiveNod_GetXmlHooks()
+{
+    return XmlHooks;
+}
+
+// Construction.
+
+CSystemArchiveNod::CSystemArchiveNod()
+{
+    FilterR = 1;
+    SystemArchiveNod_InstallHooks();
+}
+
+CSystemArchiveNod::~CSystemArchiveNod()
+{
+    for (CMwNod* nod : ExtraRefs)
+        if (nod)
+            nod->Release();
+    ExtraRefs.Free();
+    delete BodyBuffer;
+    BodyBuffer = nullptr;
+}
+
+// Nods.
+
+void CSystemArchiveNod::DoNodPtr(CMwNod** nod)
+{
+    if (IsWriting)
+    {
+        WriteNodReference(*nod);
+        return;
+    }
+    *nod = ReadNodReference();
+}
+
+u32 CSystemArchiveNod::AddNodeEntry(CMwNod* nod)
+{
+    const u32 index = Nodes.Count;
+    SSystemArchiveNode entry;
+    entry.Nod = nod;
+    Nodes.Add(entry);
+    NodeIndexByPointer.emplace(nod, index);
+    return index;
+}
+
+void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
+{
+    if (!nod)
+    {
+        WriteNat32(SystemObjectFile_NullIndex);
+        return;
+    }
+    const auto found = NodeIndexByPointer.find(nod);
+    if (found != NodeIndexByPointer.end())
+    {
+        WriteNat32(found->second);
+        return;
+    }
+    const u32 index = AddNodeEntry(nod);
+    WriteNat32(index);
+    // A nod with a file of its own stays in that file, unless the save asks to
+    // embed it; file nods and built-in resources never are.
+    CSystemFid* own = nod->Fid;
+    if (own && (nod->IsA(SystemObjectFile_PlugFileClassId) || (own->Kind & SystemFidKind_Resource) || !Embed))
+    {
+        SSystemArchiveExternal external;
+        external.Fid = UsesAliasesAsTheyAre() ? own : own->ResolveAlias();
+        external.Nod = nod;
+        external.NodeIndex = index;
+        external.UseFile = 0;
+        Externals.Add(external);
+        return;
+    }
+    Nodes.Items[index].BodyPosition = Buffer ? Buffer->GetPosition() : 0;
+    WriteNatHex(nod->GetClassId());
+    // A chain deeper than a reader follows would make a file that cannot be
+    // loaded: the save fails instead.
+    CNestingScope nesting(this);
+    if (!nesting.IsAllowed())
+    {
+        WriteFailed = 1;
+        return;
+    }
+    nod->Archive(this);
+}
+
+CMwNod* CSystemArchiveNod::ReadNodReference()
+{
+    u32 index = 0;
+    if (!ReadNat32(&index))
+    {
+        ReadFailed = 1;
+        return nullptr;
+    }
+    if (index == SystemObjectFile_NullIndex)
+        return nullptr;
+    if (index >= Nodes.Count)
+    {
+        FailRead();
+        return nullptr;
+    }
+    if (Nodes.Items[index].Filled)
+        return Nodes.Items[index].Nod;
+    u32 classId = 0;
+    if (!ReadNatHex(&classId))
+    {
+        ReadFailed = 1;
+        return nullptr;
+    }
+    // A nod of a class that no class answers has a stream that cannot be
+    // stepped over: nothing after it can be read.
+    CMwNod* created = CMwNod_CreateByClassId(classId);
+    if (!created)
+    {
+        FailRead();
+        return nullptr;
+    }
+    SSystemArchiveNode& entry = Nodes.Items[index];
+    entry.Nod = created;
+    entry.Release = 1;
+    entry.Filled = 1;
+    CNestingScope nesting(this);
+    if (!nesting.IsAllowed())
+    {
+        FailRead();
+        return created;
+    }
+    if (created->Archive(this) != 0)
+        FailRead();
+    return created;
+}
+
+// Fids.
+
+void CSystemArchiveNod::DoFid(CSystemFid** fid)
+{
+    if (IsWriting)
+    {
+        if (!*fid)
+        {
+            WriteNat32(SystemObjectFile_NullIndex);
+            return;
+        }
+        CSystemFid* used = UsesAliasesAsTheyAre() ? *fid : (*fid)->ResolveAlias();
+        const auto found = NodeIndexByPointer.find(used);
+        if (found != NodeIndexByPointer.end())
+        {
+            WriteNat32(found->second);
+            return;
+        }
+        const u32 index = AddNodeEntry(used);
+        SSystemArchiveExternal external;
+        external.Fid = used;
+        external.NodeIndex = index;
+        external.UseFile = 1;
+        Externals.Add(external);
+        WriteNat32(index);
+        return;
+    }
+    *fid = nullptr;
+    u32 index = 0;
+    if (!ReadNat32(&index))
+    {
+        ReadFailed = 1;
+        return;
+    }
+    if (index == SystemObjectFile_NullIndex)
+        return;
+    // Only an entry that a use-file record filled holds a fid; anything else
+    // would hand a nod of another class to code that takes it for a fid.
+    if (index >= Nodes.Count || !Nodes.Items[index].Filled || !Nodes.Items[index].IsFid)
+    {
+        FailRead();
+        return;
+    }
+    CSystemFid* found = static_cast<CSystemFid*>(Nodes.Items[index].Nod);
+    *fid = found ? found->ResolveAlias() : nullptr;
+}
+
+// Folders by path.
+
+void CSystemArchiveNod::DoFolderByPath(CSystemFids** folder, u32 arg1, u32, u32)
+{
+    DoFolderByPathFrom(folder, nullptr, arg1 != 0);
+}
+
+void CSystemArchiveNod::DoFolderByPathFrom(CSystemFids** folder, CSystemFids* base, bool isDependency)
+{
+    if (!base)
+        base = SystemArchiveNod_GetGameDataFolder();
+    if (IsWriting)
+    {
+        CFastStringInt path;
+        if (!*folder || !base || !(*folder)->GetRelativeName(path, base))
+            path.Clear();
+        WriteStringInt(path);
+    }
+    else
+    {
+        CFastStringInt path;
+        *folder = nullptr;
+        if (!ReadStringInt(&path))
+        {
+            ReadFailed = 1;
+            return;
+        }
+        if (path.GetLength() == 0)
+            return;
+        // A path from a file is walked component by component: none may climb
+        // out of the folder it is relative to.
+        if (!SystemArchiveNod_IsSafeRelativePath(path.GetView()))
+        {
+            FailRead();
+            return;
+        }
+        if (base)
+            *folder = base->CreateFolderByPath(path.GetView(), nullptr, false);
+    }
+    if (isDependency && *folder && Dependencies.IndexOf(*folder) == 0xFFFFFFFFu)
+        Dependencies.Add(*folder);
+}
+
+void SystemArchiveNod_DoFidByPath(CClassicArchive* archive, CSystemFid** fid, CSystemFids* base)
+{
+    if (!base)
+        base = SystemArchiveNod_GetGameDataFolder();
+    if (archive->IsWriting)
+    {
+        CFastStringInt path;
+        const CFastStringInt* name = CSystemFid_GetFileName(*fid);
+        if (*fid && base && name && (*fid)->GetRelativeName(path, base))
+            path.Append(*name);
+        else
+            path.Clear();
+        archive->WriteStringInt(path);
+        return;
+    }
+    *fid = nullptr;
+    CFastStringInt path;
+    if (!archive->ReadStringInt(&path) || path.GetLength() == 0)
+        return;
+    if (!SystemArchiveNod_IsSafeRelativePath(path.GetView()) || SystemPath_IsFolderPath(path.GetView()))
+    {
+        ClassicArchive_OnReadFailure();
+        return;
+    }
+    if (base)
+        *fid = base->CreateFidByPath(path.GetView(), nullptr, false);
+}
+
+bool CSystemArchiveNod::GetSourceName(CFastStringInt& name)
+{
+    name.Clear();
+    if (!Fid || !Fid->IsA(SystemClassId_FidFile))
+        return false;
+    Fid->GetFullName(name, false, false);
+    return true;
+}
+
+void CSystemArchiveNod::FailRead()
+{
+    ReadFailed = 1;
+    ClassicArchive_OnReadFailure();
+}
+
+bool CSystemArchiveNod::UsesAliasesAsTheyAre() const
+{
+    return KeepAliases != 0 || CopyMode == SystemCopyMode_InProcess;
+}
+
+CSystemArchiveNod::CNestingScope::CNestingScope(CSystemArchiveNod* archive) : Archive(archive)
+{
+    Archive->NestingDepth++;
+}
+
+CSystemArchiveNod::CNestingScope::~CNestingScope()
+{
+    Archive->NestingDepth--;
+}
+
+bool CSystemArchiveNod::CNestingScope::IsAllowed() const
+{
+    return Archive->NestingDepth <= SystemObjectFile_MaxNestingDepth;
+}
+
+// What the two halves share.
+
+CSystemFids* SystemArchiveNod_GetGameDataFolder()
+{
+    const CSystemEngine* engine = SystemEngine_Get();
+    return engine ? engine->GetGameDataFolder() : nullptr;
+}
+
+void SystemArchiveNod_AttachNod(CMwNod* nod, CSystemFid* fid)
+{
+    if (!nod || !fid)
+        return;
+    if (nod->Fid && nod->Fid != fid)
+        nod->Fid->UnlinkNod(nod);
+    if (fid->Nod && fid->Nod != nod)
+        fid->UnlinkNod(fid->Nod);
+    fid->LinkNod(nod);
+}
+
+void SystemArchiveNod_DetachNod(CMwNod* nod)
+{
+    if (nod && nod->Fid)
+        nod->Fid->UnlinkNod(nod);
+}
+
+void SystemArchiveNod_DeleteFidIfUnused(CSystemFid* fid)
+{
+    CSystemEngine* engine = SystemEngine_Get();
+    if (engine)
+        engine->DeleteFidIfUnused(fid);
+    else
+        SystemFids_DeleteFidIfUnused(fid);
+}
+
+CFastStringIntView SystemArchiveNod_GetFileName(const CSystemFid* fid)
+{
+    const CFastStringInt* name = fid ? CSystemFid_GetFileName(fid->ResolveAlias()) : nullptr;
+    return name ? name->GetView() : CFastStringIntView();
+}
+
+void SystemArchiveNod_AppendFileName(CFastString& line, const CSystemFid* fid)
+{
+    const CFastStringInt* name = fid ? CSystemFid_GetFileName(fid->ResolveAlias()) : nullptr;
+    if (name)
+        line.AppendStringInt(*name);
+}
+
+bool SystemArchiveNod_IsSafeRelativePath(CFastStringIntView path)
+{
+    u32 start = 0;
+    for (u32 i = 0; i <= path.Length; i++)
+    {
+        const bool end = i == path.Length;
+        if (!end && path.Text[i] != '\\' && path.Text[i] != '/')
+            continue;
+        const u32 length = i - start;
+        // Only the last separator may close an empty component ("a\b\").
+        if (length == 0 ? !(end && start > 0) : !SystemPath_IsSafeName(CFastStringIntView(path.Text + start, length)))
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+bool SystemArchiveNod_NormalizePath(const CFastStringIntView& path, const CSystemFids* folder, CFastStringInt& out)
+{
+    out.Set(path.Text, path.Length, false);
+    if (folder && !SystemPath_Normalize(out, SystemPathFlag_SubFolders | SystemPathFlag_NoDotPrefix))
+        return false;
+    return out.GetLength() != 0;
+}

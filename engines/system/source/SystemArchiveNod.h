@@ -1,0 +1,276 @@
+#pragma once
+// CSystemArchiveNod: the reader and writer of object files (the format is in
+// SystemObjectFileFormat.h). It is a CClassicArchive that knows the fid being
+// read or written, keeps that file's node table and external records, and
+// fills in the archive's reference operations: nods (DoNodPtr), fids (DoFid)
+// and folders by path (DoFolderByPath).
+//
+// One object serves one load or one save and is built on the stack:
+//
+//     CSystemArchiveNod archive;
+//     archive.Fid = fid;                 // LoadMode 7: externals loaded as needed
+//     CMwNod* nod = nullptr;
+//     if (archive.LoadFromFidIfNeeded(&nod)) ...
+//
+// A load that meets references to other files runs one more object per nested
+// load. Saving goes through CSystemArchiveNod_SaveNodToFid (below), which is
+// what every importer command ends in.
+//
+// Loads: every load of an object file installs the read-failure hook of the
+// archive layer (CorruptedLoadFromFidException.h) for its duration, so that the
+// first short or corrupt read unwinds back to it; the load then fails, its
+// stream is closed, and the nods it built are detached and deleted. An index
+// outside the node table or the folders read, an unknown class id, a folder of
+// the running process, a name that could reach outside its folder: each fails
+// the load in the same way. A load never reports success for a file it could
+// not read whole.
+//
+// Saves: the whole file (header, reference table, body) is built in memory
+// first and written in one piece through the fid's loader; a disk file is
+// written through a temporary file that replaces the target only once it is
+// complete, so a save never leaves half a file. SaveToFidIfChanged writes
+// nothing when the file on disk already holds the same bytes (its time stamp
+// stays).
+//
+// Ownership: the archive owns BodyBuffer and its tables; the nods it creates
+// belong to whoever references them (the root to the fid it is attached to).
+// The archive does not own Fid or TargetFolder.
+//
+// Threads: loads are meant for the main thread (the folder tree is not
+// locked); a load on another thread logs a warning line and goes on.
+
+#include "ClassicArchive.h"
+#include "FastBuffer.h"
+#include "FastStringInt.h"
+#include "SystemObjectFileFormat.h"
+
+#include <unordered_map>
+
+class CClassicBufferMemory;
+class CMwNod;
+class CSystemFid;
+class CSystemFids;
+class CSystemParametrization;
+
+// One entry of the node table. Entry 0 is the root nod.
+struct SSystemArchiveNode
+{
+    CMwNod* Nod = nullptr;  // a nod, or a fid (use-file references)
+    u32 BodyPosition = 0;   // writer: where the nod's data starts in the body
+    u32 Release = 0;        // reader: the nod was created by this reader
+    u32 Filled = 0;         // reader: the entry holds its value (which may be null)
+    u32 IsFid = 0;          // reader: the value is a fid
+};
+
+// One external record: a node table entry that stands for another file.
+struct SSystemArchiveExternal
+{
+    CSystemFid* Fid = nullptr;
+    CMwNod* Nod = nullptr;
+    // Writer: a folder outside the common root (in-process copies only).
+    // Reader: the folder the record named.
+    CSystemFids* Folder = nullptr;
+    u32 FolderIndex = 0;
+    u32 NodeIndex = 0;
+    u32 UseFile = 0; // 1: the entry is the fid itself; 0: the nod loaded from it
+};
+
+class CSystemArchiveNod : public CClassicArchive
+{
+public:
+    // Version 6, LoadMode 7, SaveMode 8, RewindMemory 1, FilterR 1.
+    CSystemArchiveNod();
+    // Releases what the load kept (the extra references), frees BodyBuffer.
+    ~CSystemArchiveNod() override;
+
+    // Virtual operations of CClassicArchive.
+    void DoNodPtr(CMwNod** nod) override;
+    void DoFid(CSystemFid** fid) override;
+    // arg1: the folder is a dependency of the file (header chunk 0x01001000);
+    // arg2 and arg3 are not used (the sets that would choose a variant do not
+    // exist yet). Paths are relative to the game data folder.
+    void DoFolderByPath(CSystemFids** folder, u32 arg1, u32 arg2, u32 arg3) override;
+    // The full name of Fid; false when it is not a disk file.
+    bool GetSourceName(CFastStringInt& name) override;
+
+    // The same with the folder the path is relative to (null: the game data
+    // folder).
+    void DoFolderByPathFrom(CSystemFids** folder, CSystemFids* base, bool isDependency);
+
+    // Loading (Fid and LoadMode set before).
+    // False for a null fid or one that is not a disk-file kind; else DoLoadFromFid.
+    bool LoadFromFidIfNeeded(CMwNod** out);
+    // The load road: a nod already held by the fid is the result; an object
+    // file is read; any other name is imported as a media file.
+    bool DoLoadFromFid(CMwNod** out);
+    // Fid is a memory fid: its buffer is read as an object file.
+    bool LoadFromMemory(CMwNod** out);
+    // The header (LoadMode 1), or the header, the reference table and the
+    // dependency list (LoadMode 3), from the stream attached as Buffer.
+    bool ReadHeaderOnly();
+    // The fid at path (relative to folder, or under a root when folder is
+    // null), loaded by LoadFromFidIfNeeded; a fid made by this call is deleted
+    // again when the load fails.
+    static bool LoadFromFileName(const CFastStringIntView& path, CMwNod** out, CSystemFids* folder, u32 loadMode);
+
+    // Saving.
+    // The save mode word, Fid from the nod's own fid, then SaveToFidIfChanged
+    // or SaveToFid. False when the nod has no fid.
+    bool DoSave(CMwNod* nod, u32 saveMode, u32 loadMode, bool onlyIfChanged);
+    bool SaveToFid(CMwNod* nod);
+    bool SaveToFidIfChanged(CMwNod* nod);
+    // The whole file into memory, through a memory fid over it made for the
+    // save (false when the buffer already has one).
+    bool SaveToMemory(CClassicBufferMemory& memory, CMwNod* nod, u32 saveMode);
+    // The fid at path (created when missing) becomes the nod's and is saved
+    // into; a fid made by this call is deleted again when the save fails.
+    static bool SaveToFile(CMwNod* nod, const CFastStringIntView& path, CSystemFids* folder, u32 saveMode,
+                           u32 loadMode, bool onlyIfChanged);
+
+    // Fields after the base, in order (the base's FilterR holds 1 for 'R').
+    u16 Version = SystemObjectFile_VersionWritten;
+    u32 LoadMode = SystemLoadMode_Full;
+    u32 Embed = 0;
+    u32 KeepAliases = 0;
+    u32 CopyMode = SystemCopyMode_None;
+    u32 RewindMemory = 1;
+    u32 SaveMode = SystemSaveMode_FromFid;
+    CSystemFid* Fid = nullptr;
+    // A memory image made for a disk file: the folder of that disk file, from
+    // which the reference table is counted (also when the image is read back).
+    CSystemFids* TargetFolder = nullptr;
+    u32 ClassId = 0;
+    CFastBuffer<SSystemArchiveExternal> Externals;
+    CFastBuffer<SSystemArchiveNode> Nodes;
+    CFastBuffer<CSystemFids*> Dependencies;
+    u32 RefTableCompressed = 0;
+    u32 BodyCompressed = 0;
+    CFastBuffer<CSystemFids*> Folders; // reader: by folder number
+    const CSystemParametrization* Parametrization = nullptr;
+    u32 BodySize = 0;
+    u32 BodyPosition = 0;
+    CClassicBufferMemory* BodyBuffer = nullptr; // owned
+    // Read into this nod instead of creating the root (clones into the same nod).
+    CMwNod* ReadInto = nullptr;
+    // Set by a save that really wrote the file (an unchanged file is not
+    // written).
+    u32 WroteFile = 0;
+
+private:
+    // Counts the nods being read or written inside one another.
+    class CNestingScope
+    {
+    public:
+        explicit CNestingScope(CSystemArchiveNod* archive);
+        ~CNestingScope();
+        CNestingScope(const CNestingScope&) = delete;
+        CNestingScope& operator=(const CNestingScope&) = delete;
+        bool IsAllowed() const;
+
+    private:
+        CSystemArchiveNod* Archive;
+    };
+
+    // The reference operations, one direction each.
+    void WriteNodReference(CMwNod* nod);
+    CMwNod* ReadNodReference();
+    // In-process copies use fids as they are, not their alias targets.
+    bool UsesAliasesAsTheyAre() const;
+
+    // The reading side (SystemArchiveNodLoad.cpp and SystemArchiveNod.cpp).
+    bool DoLoad(CMwNod** out);
+    bool RunGuardedLoad(CMwNod** out);
+    void DeleteBuiltNods(CMwNod* root);
+    bool ReadHeader();
+    bool ReadHeaderChunks();
+    bool ReadRefTable();
+    CSystemFids* FindAnchorFolder(u32 ancestorLevel);
+    bool ReadFolderRecords(CSystemFids* anchor, u32 count);
+    bool ReadExternal();
+    bool ResolveExternals();
+    void FillExternalEntries();
+    bool ReadBody(CMwNod* root);
+    bool ReadBodyStream(CMwNod* root);
+    void ReadDependencies();
+    bool ImportMedia(CMwNod** out);
+    // A failed read of the archive's own structure (a bad index, an unknown
+    // class): the load fails, through the read-failure hook when one is set.
+    void FailRead();
+
+    // The writing side (SystemArchiveNodSave.cpp and SystemArchiveNod.cpp).
+    void ResolveSaveMode();
+    bool PrepareFolderOnDisk();
+    bool BuildBody(CMwNod* root);
+    bool BuildImage(CMwNod* root, CClassicBufferMemory& image);
+    void WriteHeader(CMwNod* root);
+    bool WriteRefTable();
+    bool WriteImageToFid(CMwNod* nod, CClassicBufferMemory& image);
+    bool SaveObjectFile(CMwNod* nod, bool onlyIfChanged);
+    bool SaveMediaToFid(CMwNod* nod);
+    static bool WriteDependencies(CClassicArchive* archive, void* context);
+    // The folder the reference table is counted from: the file's own, or for
+    // a memory file TargetFolder, else the game data folder (null: none).
+    CSystemFids* GetFileFolder() const;
+    u32 AddNodeEntry(CMwNod* nod);
+
+    CSystemFid* Source = nullptr;   // the fid whose bytes are read (Fid's alias target)
+    CMwNod* Root = nullptr;         // the root being read
+    u32 ReadFailed = 0;
+    u32 WriteFailed = 0;
+    u32 NestingDepth = 0;
+    CFastBuffer<CMwNod*> ExtraRefs; // nods kept alive while the body is read
+    // Writer: the node table by pointer (the linear search of the format, in
+    // constant time).
+    std::unordered_map<const CMwNod*, u32> NodeIndexByPointer;
+};
+
+// Saves nod into fid: the nod leaves any other fid, the fid's previous nod is
+// detached, nod and fid are attached, then DoSave with load mode 7. The
+// importer passes SystemSaveMode_Importer and onlyIfChanged. outWritten (may
+// be null) tells whether the file was really written (false for an unchanged
+// file and for a failed save).
+bool CSystemArchiveNod_SaveNodToFid(CSystemFid* fid, CMwNod* nod, u32 saveMode, bool onlyIfChanged,
+                                    bool* outWritten = nullptr);
+
+// Reads the fid again into a new nod that stays detached from every fid.
+bool CSystemArchiveNod_LoadNodFromFidParametrized(CMwNod** out, CSystemFid* fid, u32 loadMode);
+
+// Reads an object file image from memory: *inOutNod (may be null) is detached
+// from its fid, the image is loaded through a memory fid over memory, that fid
+// is removed again and the loaded nod attached to the fid the old one had; the
+// loaded nod replaces *inOutNod.
+bool SystemArchiveNod_LoadFromMemory(CClassicBufferMemory& memory, CMwNod** inOutNod, bool rewind);
+
+// A copy of *inOutNod through an in-memory image (save mode 8, in-process copy
+// mode): read back into the same nod with intoSame, else into a new nod that
+// replaces *inOutNod (the caller keeps the original's ownership).
+bool SystemArchiveNod_CloneThroughMemory(CMwNod** inOutNod, bool intoSame);
+
+// The loader used by the model readers: path is looked up under the game data
+// folder (created in the tree when missing) and loaded; the reasons of a
+// failure go to the calling thread's log line. A nod not of expectedClass is
+// released and the load fails.
+bool SystemArchiveNod_LoadWithReport(const CFastStringIntView& path, CMwNod** out, u32 expectedClass);
+
+// A fid by its path relative to base (null: the game data folder), the empty
+// string for none or one outside base. Reading finds the fid, creating it and
+// its folders in the tree when missing.
+void SystemArchiveNod_DoFidByPath(CClassicArchive* archive, CSystemFid** fid, CSystemFids* base);
+
+// Installs the object-file header reader of the fids (SystemFid_SetObjectHeaderReader).
+// The System engine's start-up calls it; every archive also installs it.
+void SystemArchiveNod_InstallHooks();
+
+// The XML form of nods (".hvk.xml"), installed by its module; without it such
+// names are neither loaded nor saved.
+struct SSystemArchiveNodXmlHooks
+{
+    // Reads the document of fid into a new nod (*out); false when it cannot.
+    bool (*Load)(CSystemFid* fid, CMwNod** out) = nullptr;
+    // Writes nod as the document of fid.
+    bool (*Save)(CSystemFid* fid, CMwNod* nod) = nullptr;
+    // The existing document of fid names a nod-wrapper class (such a file is
+    // never overwritten by a save).
+    bool (*NamesWrapperClass)(CSystemFid* fid) = nullptr;
+};
+void SystemArchiveNod_SetXmlHooks(const SSystemArchiveNodXmlHooks& hooks);

@@ -1,0 +1,1040 @@
+// CSystemArchiveNod, the load half: the load road from a fid (object files and
+// media files), the header, the reference table with the resolution of the
+// externals, and the body.
+//
+// Every load of an object file runs under the read-failure hook of
+// CorruptedLoadFromFidException.h: the first failed read anywhere below (the
+// archive, the chunk loop, an array, a check of this file) throws back to
+// RunGuardedLoad, which deletes what the load built. The checks of this file
+// also set ReadFailed, so a load fails even where some other hook was called.
+#include "SystemArchiveNod.h"
+
+#include "ClassicBufferMemory.h"
+#include "ClassicLog.h"
+#include "ClassicProfiler.h"
+#include "ClassicThreadContext.h"
+#include "ClassicThreadInfo.h"
+#include "CorruptedLoadFromFidException.h"
+#include "FastString.h"
+#include "MwClassId.h"
+#include "MwCmdBufferCore.h"
+#include "MwNod.h"
+#include "SystemArchiveNodShared.h"
+#include "SystemEngine.h"
+#include "SystemFid.h"
+#include "SystemFidFactory.h"
+#include "SystemFidFile.h"
+#include "SystemFidLoader.h"
+#include "SystemFidLoaderMem.h"
+#include "SystemFids.h"
+#include "SystemParametrizationSeam.h"
+#include "SystemPath.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+
+bool IsMainThreadNow()
+{
+    const CClassicThreadContext* context = ClassicThreadContext_Get();
+    return context && context->Info && context->Info->IsMainThread;
+}
+
+// "[Sys] Danger: ..." for a load off the main thread (the folder tree it
+// touches is not locked).
+void LogOutsideMainThread(const char* what, const CSystemFid* fid)
+{
+    CFastString line("[Sys] Danger: CSystemArchiveNod::DoLoadFromFid(");
+    line.Append(what);
+    line.Append(") called outside MainThread for \"");
+    SystemArchiveNod_AppendFileName(line, fid);
+    line.Append("\"");
+    ClassicLog_LogLine(line.GetText());
+}
+
+void LogWrongFormat(const CSystemFid* fid)
+{
+    CFastString line("[Sys] Wrong .Hvk format : ");
+    if (fid && fid->IsA(SystemClassId_FidFile))
+    {
+        CFastStringInt name;
+        fid->GetFullName(name, false, false);
+        line.AppendStringInt(name);
+    }
+    else
+        line.Append("<fid not fidfile>");
+    ClassicLog_LogLine(line.GetText());
+}
+
+// Our read-failure hook for one load. The outermost load installs it and puts
+// back what was there before; nested loads find it in place.
+class CReadFailureHookScope
+{
+public:
+    CReadFailureHookScope()
+    {
+        Previous = ClassicArchive_GetReadFailureHook();
+        Installed = Previous != &SystemArchiveNod_ReadFailureHook;
+        if (Installed)
+            ClassicArchive_SetReadFailureHook(&SystemArchiveNod_ReadFailureHook);
+    }
+    ~CReadFailureHookScope()
+    {
+        if (Installed)
+            ClassicArchive_SetReadFailureHook(Previous);
+    }
+    CReadFailureHookScope(const CReadFailureHookScope&) = delete;
+    CReadFailureHookScope& operator=(const CReadFailureHookScope&) = delete;
+
+private:
+    ClassicArchiveReadFailureHook Previous = nullptr;
+    bool Installed = false;
+};
+
+// Runs a read under the hook; a thrown failure is a false answer.
+template <class Read>
+bool RunUnderHook(Read&& read)
+{
+    CReadFailureHookScope hook;
+    try
+    {
+        return read();
+    }
+    catch (const CCorruptedLoadFromFidException&)
+    {
+        return false;
+    }
+}
+
+// The decompression buffers of compressed bodies, process-wide. Loads may run
+// on other threads too, so the pool takes a lock.
+struct SDecompressPool
+{
+    ~SDecompressPool()
+    {
+        for (CClassicBufferMemory* buffer : Buffers)
+            delete buffer;
+    }
+    std::mutex Lock;
+    CFastBuffer<CClassicBufferMemory*> Buffers;
+};
+SDecompressPool DecompressPool;
+
+class CDecompressBuffer
+{
+public:
+    CDecompressBuffer()
+    {
+        {
+            std::lock_guard<std::mutex> guard(DecompressPool.Lock);
+            if (DecompressPool.Buffers.Count)
+                Buffer = DecompressPool.Buffers.Items[--DecompressPool.Buffers.Count];
+        }
+        if (!Buffer)
+        {
+            Buffer = new CClassicBufferMemory();
+            Buffer->Reserve(SystemObjectFile_DecompressReserveBytes);
+        }
+        Buffer->Reset();
+    }
+    ~CDecompressBuffer()
+    {
+        if (Buffer->Capacity >= SystemObjectFile_DecompressKeepLimit)
+        {
+            delete Buffer;
+            return;
+        }
+        Buffer->Reset();
+        std::lock_guard<std::mutex> guard(DecompressPool.Lock);
+        if (!DecompressPool.Buffers.Add(Buffer))
+            delete Buffer;
+    }
+    CDecompressBuffer(const CDecompressBuffer&) = delete;
+    CDecompressBuffer& operator=(const CDecompressBuffer&) = delete;
+
+    CClassicBufferMemory* Buffer = nullptr;
+};
+
+// The command-buffer core's high-frequency section around a long step.
+class CHighFreqSection
+{
+public:
+    CHighFreqSection() { MwCmdBufferCore_Get()->EnterHighFreqSection(1); }
+    ~CHighFreqSection() { MwCmdBufferCore_Get()->LeaveHighFreqSection(); }
+    CHighFreqSection(const CHighFreqSection&) = delete;
+    CHighFreqSection& operator=(const CHighFreqSection&) = delete;
+};
+
+// A folder that holds the folder records of a reference table while they are
+// read, deleted with whatever the merge left in it.
+class CReadFolderHolder
+{
+public:
+    CReadFolderHolder() : Folder(SystemFidFactory_CreateFolder(SystemFidFactory_GetCurrent())) {}
+    ~CReadFolderHolder()
+    {
+        if (!Folder)
+            return;
+        Folder->DeleteContents();
+        Folder->Delete(1);
+    }
+    CReadFolderHolder(const CReadFolderHolder&) = delete;
+    CReadFolderHolder& operator=(const CReadFolderHolder&) = delete;
+
+    CSystemFids* Folder;
+};
+
+// A fid that reads one external record's name; deleted unless kept.
+class CReadFidHolder
+{
+public:
+    explicit CReadFidHolder(CSystemFid* fid) : Fid(fid) {}
+    ~CReadFidHolder()
+    {
+        if (Fid)
+            Fid->Delete(1);
+    }
+    CReadFidHolder(const CReadFidHolder&) = delete;
+    CReadFidHolder& operator=(const CReadFidHolder&) = delete;
+
+    CSystemFid* Fid;
+};
+
+// A header chunk archive of the fid, handed back at the end of the scope.
+class CHeaderChunkScope
+{
+public:
+    CHeaderChunkScope(CSystemFid* fid, u32 chunkId) : Archive(fid->GetHeaderChunk(chunkId, false)) {}
+    ~CHeaderChunkScope()
+    {
+        if (Archive)
+            CSystemFid::ReleaseHeaderChunk(Archive);
+    }
+    CHeaderChunkScope(const CHeaderChunkScope&) = delete;
+    CHeaderChunkScope& operator=(const CHeaderChunkScope&) = delete;
+
+    CClassicArchive* Archive;
+};
+
+void CollectDepthFirst(const CFastBuffer<CSystemFids*>& folders, CFastBuffer<CSystemFids*>& out)
+{
+    for (CSystemFids* folder : folders)
+    {
+        out.Add(folder);
+        CollectDepthFirst(folder->Trees, out);
+    }
+}
+
+// The fid of folder that is the same file as probe (probe's Parent is set
+// for the comparison only).
+CSystemFid* FindCanonicalInFolder(CSystemFids* folder, CSystemFid* probe)
+{
+    probe->Parent = folder;
+    CSystemFid* found = nullptr;
+    for (CSystemFid* fid : folder->Leaves)
+        if (fid && fid->IsSameAs(probe))
+        {
+            found = fid;
+            break;
+        }
+    probe->Parent = nullptr;
+    return found;
+}
+
+CSystemFid* FindResourceFid(const CSystemFid* probe)
+{
+    const CSystemEngine* engine = SystemEngine_Get();
+    if (!engine || !probe->IsA(SystemClassId_FidFile))
+        return nullptr;
+    const u32 index = static_cast<const CSystemFidFile*>(probe)->ResourceIndex;
+    return index < SystemEngine_ResourceCount ? engine->GetResourceFid(SystemEngine_ResourceCodeBit | index) : nullptr;
+}
+
+// The fid that holds the nods loaded under the current set.
+CSystemFid* HolderForCurrentSet(CSystemFid* fid)
+{
+    CSystemFid* variant = fid->FindVariant(CSystemParametrization_GetCurrent());
+    return variant ? variant : fid;
+}
+
+const char* BodyScopeName(u32 classId)
+{
+    switch (classId)
+    {
+        case 0x03043000: return "ArchiveNod::LoadHvk_Body(Challenge)";
+        case 0x03093000: return "ArchiveNod::LoadHvk_Body(ReplayRecord)";
+        case 0x0309A000: return "ArchiveNod::LoadHvk_Body(ControlCard)";
+        case 0x09005000: return "ArchiveNod::LoadHvk_Body(Solid1)";
+        case 0x09011000: return "ArchiveNod::LoadHvk_Body(Bitmap)";
+        case 0x09026000: return "ArchiveNod::LoadHvk_Body(ShaderApply)";
+        case 0x09053000: return "ArchiveNod::LoadHvk_Body(GpuCompileCache)";
+        case 0x090BB000: return "ArchiveNod::LoadHvk_Body(Solid2)";
+        default: return "ArchiveNod::LoadHvk_Body(Other)";
+    }
+}
+
+void PutU32(u8* out, u32 value)
+{
+    out[0] = u8(value);
+    out[1] = u8(value >> 8);
+    out[2] = u8(value >> 16);
+    out[3] = u8(value >> 24);
+}
+
+// The calling thread's pending log line (flushed with its next line).
+void AppendPendingLine(const char* text, const CSystemFid* fid)
+{
+    CClassicThreadContext* context = ClassicThreadContext_Get();
+    if (!context || !context->Info)
+        return;
+    CFastString& line = context->Info->Line;
+    line.Append(text);
+    if (fid && fid->IsA(SystemClassId_FidFile))
+    {
+        CFastStringInt name;
+        fid->GetFullName(name, false, false);
+        line.AppendStringInt(name);
+    }
+    line.Append("\r\n");
+}
+
+} // namespace
+
+// The load road.
+
+bool CSystemArchiveNod::LoadFromFidIfNeeded(CMwNod** out)
+{
+    *out = nullptr;
+    if (!Fid || !(Fid->Kind & SystemFidKind_File))
+        return false;
+    return DoLoadFromFid(out);
+}
+
+bool CSystemArchiveNod::DoLoadFromFid(CMwNod** out)
+{
+    *out = nullptr;
+    if (!Fid)
+        return false;
+    {
+        CClassicProfilerScope scope("ArchiveNod::LookupNod");
+        const CSystemEngine* engine = SystemEngine_Get();
+        CSystemFid* existing = engine ? engine->FindCanonicalFid(Fid) : nullptr;
+        CMwNod* loaded = (existing ? existing : Fid)->GetNodForSet(CSystemParametrization_GetCurrent());
+        if (loaded)
+        {
+            *out = loaded;
+            return true;
+        }
+    }
+    CSystemFidLoadingScope loading(Fid);
+    CSystemFid* target = Fid->ResolveAlias();
+    if (!SystemPath_IsHvkFile(SystemArchiveNod_GetFileName(target)))
+        return ImportMedia(out);
+
+    if (!IsMainThreadNow())
+        LogOutsideMainThread("Hvk", target);
+    CClassicProfilerScope scope("ArchiveNod::LoadHvk");
+    CSystemFidLoader* loader = target->Loader;
+    CClassicBuffer* stream = loader ? loader->Open(target, SystemFidOpen_Read, 0) : nullptr;
+    if (!stream)
+        return false;
+    Source = target;
+    AttachBuffer(stream);
+    const bool loaded = RunGuardedLoad(out);
+    DetachBuffer(false);
+    loader->Close(target, stream);
+    if (!loaded)
+        return false;
+    MwCmdBufferCore_Get()->PulseHighFreq(10);
+    return true;
+}
+
+bool CSystemArchiveNod::LoadFromMemory(CMwNod** out)
+{
+    *out = nullptr;
+    if (!Fid || !Fid->IsMemoryFile())
+        return false;
+    if (Fid->Nod)
+    {
+        *out = Fid->Nod;
+        return true;
+    }
+    CClassicProfilerScope scope("ArchiveNod::LoadMemory");
+    CClassicBufferMemory* memory = SystemFidLoaderMem_GetBuffer(Fid);
+    if (!memory)
+        return false;
+    if (RewindMemory)
+        memory->Rewind();
+    Source = Fid;
+    AttachBuffer(memory);
+    const bool loaded = RunGuardedLoad(out);
+    DetachBuffer(false);
+    return loaded;
+}
+
+bool CSystemArchiveNod::RunGuardedLoad(CMwNod** out)
+{
+    ReadFailed = 0;
+    const bool loaded = RunUnderHook([&] { return DoLoad(out) && !ReadFailed; });
+    if (loaded)
+        return true;
+    DeleteBuiltNods(Root);
+    Root = nullptr;
+    *out = nullptr;
+    return false;
+}
+
+void CSystemArchiveNod::DeleteBuiltNods(CMwNod* root)
+{
+    for (CMwNod* nod : ExtraRefs)
+        if (nod)
+            nod->Release();
+    ExtraRefs.Clear();
+    if (root && root != ReadInto)
+    {
+        SystemArchiveNod_DetachNod(root);
+        root->Delete(1);
+    }
+    // Nods this load created that nothing holds any more: the read that would
+    // have stored them was cut short. Creation order, so that a nod that owns
+    // another (holding it uncounted) goes first and takes it along.
+    for (u32 i = 1; i < Nodes.Count; i++)
+    {
+        SSystemArchiveNode& entry = Nodes.Items[i];
+        if (!entry.Release || !entry.Nod)
+            continue;
+        CMwNod* nod = entry.Nod;
+        entry.Nod = nullptr;
+        if (nod != root && CMwNod_IsValidNod(nod) && nod->RefCount == 0 && nod->DependantsIndex == 0)
+        {
+            SystemArchiveNod_DetachNod(nod);
+            nod->Delete(1);
+        }
+    }
+}
+
+bool CSystemArchiveNod::DoLoad(CMwNod** out)
+{
+    IsWriting = 0;
+    {
+        CClassicProfilerScope scope(LoadMode == SystemLoadMode_Full ? "ArchiveNod::LoadHvk_Header"
+                                                                    : "ArchiveNod::LoadHeader");
+        if (!ReadHeader())
+            return false;
+    }
+    if (LoadMode != SystemLoadMode_NoNods)
+    {
+        CMwNod* root = ReadInto;
+        if (root && root->GetClassId() != ClassId)
+            return false;
+        if (!root)
+            root = CMwNod_CreateByClassId(ClassId);
+        if (!root)
+            return false;
+        Root = root;
+        *out = root;
+        SystemArchiveNod_AttachNod(root, HolderForCurrentSet(Fid));
+    }
+    {
+        CClassicProfilerScope scope(LoadMode == SystemLoadMode_Full ? "ArchiveNod::LoadHvk_Ref" : "ArchiveNod::LoadRef");
+        if (!ReadRefTable() || !ResolveExternals())
+            return false;
+    }
+    FillExternalEntries();
+    if (LoadMode & SystemLoadMode_Full)
+        return ReadBody(Root);
+    return true;
+}
+
+bool CSystemArchiveNod::ReadHeaderOnly()
+{
+    if (!Fid || !Buffer)
+        return false;
+    Source = Fid;
+    ReadFailed = 0;
+    return RunUnderHook([&] {
+        IsWriting = 0;
+        if (!ReadHeader())
+            return false;
+        if (LoadMode != SystemLoadMode_NoNods)
+            return !ReadFailed;
+        if (!ReadRefTable())
+            return false;
+        ReadDependencies();
+        return !ReadFailed;
+    });
+}
+
+// Media files: imported by their class.
+
+bool CSystemArchiveNod::ImportMedia(CMwNod** out)
+{
+    CClassicProfilerScope scope("ArchiveNod::ImportMedia");
+    CSystemFid* target = Fid->ResolveAlias();
+    const u32 cachedClass = Fid->GetClassIdCached();
+    CSystemFid* holder = HolderForCurrentSet(Fid);
+    if (SystemPath_EndsWith(SystemArchiveNod_GetFileName(target), ".hvk.xml") &&
+        !(cachedClass != MwClassId_None && CMwClassId_IsA(cachedClass, SystemObjectFile_PlugFileClassId)))
+    {
+        const SSystemArchiveNodXmlHooks& xml = SystemArchiveNod_GetXmlHooks();
+        CMwNod* nod = nullptr;
+        if (!xml.Load || !xml.Load(Fid, &nod) || !nod)
+            return false;
+        nod->OnArchiveLoaded();
+        SystemArchiveNod_AttachNod(nod, holder);
+        *out = nod;
+        return true;
+    }
+    if (cachedClass == MwClassId_None)
+        return false;
+    CMwNod* nod = CMwNod_CreateByClassId(cachedClass);
+    if (!nod)
+        return false;
+    // Classes that take no parametrization only point at their fid while they
+    // import, and are attached to the plain fid afterwards.
+    const bool plain = SystemParametrization_IsNonParametrizedClass(nod->GetClassId());
+    if (plain)
+        nod->Fid = Fid;
+    else
+    {
+        if (!IsMainThreadNow())
+            LogOutsideMainThread("Media", target);
+        SystemArchiveNod_AttachNod(nod, holder);
+    }
+    const bool imported = nod->ImportFromFid(Fid);
+    if (plain)
+    {
+        nod->Fid = nullptr;
+        if (!Fid->Nod)
+            SystemArchiveNod_AttachNod(nod, Fid);
+    }
+    if (!imported)
+    {
+        CSystemEngine* engine = SystemEngine_Get();
+        const CSystemFids* user = engine ? engine->GetUserFids() : nullptr;
+        if (user && user->IsSameOrParentOf(target->Parent))
+            engine->ReportNodError(nod, "Failed to load.", "<file>", true);
+        SystemArchiveNod_DetachNod(nod);
+        nod->Delete(1);
+        return false;
+    }
+    MwCmdBufferCore_Get()->PulseHighFreq(1);
+    *out = nod;
+    return true;
+}
+
+// The header.
+
+bool CSystemArchiveNod::ReadHeader()
+{
+    SSystemObjectFileHeaderStart start = {};
+    if (!ReadData(&start, sizeof(start), false))
+        return false;
+    if (std::memcmp(start.Magic, SystemObjectFile_Magic, sizeof(start.Magic)) != 0)
+    {
+        LogWrongFormat(Fid);
+        return false;
+    }
+    Version = u16(start.VersionLow | (start.VersionHigh << 8));
+    if (Version < SystemObjectFile_VersionOldest || Version > SystemObjectFile_VersionNewest)
+        return false;
+    u8 letters[4] = {0, 0, 0, SystemObjectFile_LetterFilterE};
+    const u32 letterCount = Version >= SystemObjectFile_VersionWithFilterLetter ? 4 : 3;
+    if (!ReadData(letters, letterCount, false))
+        return false;
+    const bool letterOk = (letters[0] == SystemObjectFile_LetterBinary || letters[0] == SystemObjectFile_LetterText) &&
+                          (letters[1] == SystemObjectFile_LetterCompressed ||
+                           letters[1] == SystemObjectFile_LetterUncompressed) &&
+                          (letters[2] == SystemObjectFile_LetterCompressed ||
+                           letters[2] == SystemObjectFile_LetterUncompressed) &&
+                          (letters[3] == SystemObjectFile_LetterFilterR || letters[3] == SystemObjectFile_LetterFilterE);
+    if (!letterOk)
+        return false;
+    IsText = letters[0] == SystemObjectFile_LetterText ? 1 : 0;
+    RefTableCompressed = letters[1] == SystemObjectFile_LetterCompressed ? 1 : 0;
+    BodyCompressed = letters[2] == SystemObjectFile_LetterCompressed ? 1 : 0;
+    FilterR = letters[3] == SystemObjectFile_LetterFilterR ? 1 : 0;
+    if (!ReadNatHex(&ClassId))
+        return false;
+    if (Version >= SystemObjectFile_VersionWithHeaderChunks)
+    {
+        if (!ReadHeaderChunks())
+            return false;
+    }
+    else
+        Source->ClearHeader();
+    u32 nodeCount = 0;
+    if (!ReadNat32(&nodeCount))
+        return false;
+    // Entry 0 is the root: a table without it describes no file.
+    if (nodeCount == 0 || nodeCount > SystemObjectFile_MaxNodeCount)
+        return false;
+    Nodes.Free();
+    if (!Nodes.SetCount(nodeCount))
+        return false;
+    for (u32 i = 0; i < nodeCount; i++)
+        Nodes.Items[i] = SSystemArchiveNode();
+    Source->ClassIdCache = ClassId;
+    Source->SetText(IsText);
+    Source->SetCompressed(BodyCompressed);
+    return true;
+}
+
+// The list after H is raw bytes in both forms: it is taken out whole and read
+// by the fid's parser from memory, in binary form.
+bool CSystemArchiveNod::ReadHeaderChunks()
+{
+    u32 listBytes = 0;
+    if (!ReadNat32(&listBytes))
+        return false;
+    if (listBytes >= SystemFidHeader_MaxListBytes || !CheckSizeRead(listBytes))
+        return false;
+    CClassicBufferMemory list;
+    if (!list.Reserve(4 + listBytes))
+        return false;
+    PutU32(list.Data, listBytes);
+    if (listBytes && !ReadData(list.Data + 4, listBytes, false))
+        return false;
+    list.Size = 4 + listBytes;
+    list.Position = 0;
+    CClassicArchive binary;
+    binary.AttachBuffer(&list);
+    const bool ok = Source->ReadHeaderChunkList(&binary);
+    binary.DetachBuffer(false);
+    return ok;
+}
+
+void CSystemArchiveNod::ReadDependencies()
+{
+    CSystemFids* gameData = SystemArchiveNod_GetGameDataFolder();
+    CHeaderChunkScope chunk(Source, SystemFidHeader_DependencyChunkId);
+    if (!chunk.Archive || !gameData)
+        return;
+    u32 count = 0;
+    if (!chunk.Archive->ReadNat32(&count) || !chunk.Archive->CheckSizeRead(u64(count) * 4))
+        return;
+    for (u32 i = 0; i < count; i++)
+    {
+        CFastStringInt path;
+        if (!chunk.Archive->ReadStringInt(&path))
+            return;
+        if (path.GetLength() == 0 || !SystemArchiveNod_IsSafeRelativePath(path.GetView()))
+            continue;
+        CSystemFids* folder = gameData->CreateFolderByPath(path.GetView(), nullptr, false);
+        if (folder && Dependencies.IndexOf(folder) == 0xFFFFFFFFu)
+            Dependencies.Add(folder);
+    }
+}
+
+// The reference table.
+
+bool CSystemArchiveNod::ReadRefTable()
+{
+    Externals.Clear();
+    Folders.Clear();
+    u32 count = 0;
+    if (!ReadNat32(&count) || count >= SystemObjectFile_ExternalCountLimit)
+        return false;
+    if (count == 0)
+        return true;
+    u32 ancestorLevel = 0;
+    if (!ReadNat32(&ancestorLevel) || ancestorLevel >= SystemObjectFile_AncestorLevelLimit)
+        return false;
+    CSystemFids* anchor = FindAnchorFolder(ancestorLevel);
+    if (!anchor)
+        return false;
+    u32 folderCount = 0;
+    if (!ReadNat32(&folderCount) || folderCount >= SystemObjectFile_FolderCountLimit)
+        return false;
+    if (!ReadFolderRecords(anchor, folderCount))
+        return false;
+    for (u32 i = 0; i < count; i++)
+        if (!ReadExternal())
+            return false;
+    return true;
+}
+
+CSystemFids* CSystemArchiveNod::GetFileFolder() const
+{
+    const CSystemFid* file = Source ? Source : Fid;
+    if (!file)
+        return nullptr;
+    if (file->IsMemoryFile())
+        return TargetFolder ? TargetFolder : SystemArchiveNod_GetGameDataFolder();
+    return file->Parent;
+}
+
+// The anchor is the folder the ancestor level climbs to from the file's own.
+// It may not leave the tree the file was found in: the game data folder for
+// a file below it, otherwise the file's root (so that the importer's outputs
+// under ":user:\" find their references beside them). A level that climbs
+// further, or past the top, falls back to that folder.
+CSystemFids* CSystemArchiveNod::FindAnchorFolder(u32 ancestorLevel)
+{
+    CSystemFids* own = GetFileFolder();
+    if (!own)
+        return nullptr;
+    CSystemFids* gameData = SystemArchiveNod_GetGameDataFolder();
+    CSystemFids* limit = gameData && gameData->IsSameOrParentOf(own) ? gameData : own->GetRootFolder();
+    if (!limit)
+        return nullptr;
+    CSystemFids* anchor = own->GetAncestor(ancestorLevel);
+    if (!anchor || !limit->IsSameOrParentOf(anchor))
+        anchor = limit;
+    return anchor;
+}
+
+bool CSystemArchiveNod::ReadFolderRecords(CSystemFids* anchor, u32 count)
+{
+    Folders.Add(anchor);
+    if (count == 0)
+        return true;
+    // Each record holds at least a name length and a sub-record count.
+    if (!CheckSizeRead(u64(count) * (IsText ? 4 : 8)))
+        return false;
+    CReadFolderHolder holder;
+    if (!holder.Folder)
+        return false;
+    for (u32 i = 0; i < count; i++)
+    {
+        CSystemFids* folder = SystemFidFactory_CreateFolder(SystemFidFactory_GetCurrent());
+        if (!folder)
+            return false;
+        holder.Folder->AddFolder(folder);
+        if (!folder->ArchiveTree(this, nullptr))
+            return false;
+    }
+    // Numbered as read (depth first, a folder before its sub-folders), then
+    // merged into the real tree: a read folder that matches an existing one
+    // gives way to it.
+    CFastBuffer<CSystemFids*> read;
+    CollectDepthFirst(holder.Folder->Trees, read);
+    anchor->MergeTrees(holder.Folder->Trees);
+    for (CSystemFids* folder : read)
+    {
+        CMwNod* replacement = CSystemFids_GetReplacement(folder);
+        Folders.Add(replacement ? static_cast<CSystemFids*>(replacement) : folder);
+    }
+    return true;
+}
+
+bool CSystemArchiveNod::ReadExternal()
+{
+    u32 flags = 0;
+    if (!ReadNat32(&flags))
+        return false;
+    const u16 kind = u16((flags & SystemObjectFile_ExternalKindMask) & ~SystemObjectFile_ExternalIgnoredBit);
+    // Only files of the folder tree can be named by a file: memory files and
+    // the like have no name to read.
+    if (!(kind & SystemFidKind_File))
+    {
+        FailRead();
+        return false;
+    }
+    CReadFidHolder probe(SystemFidFactory_NewFileFid(SystemFidFactory_GetCurrent()));
+    if (!probe.Fid)
+        return false;
+    probe.Fid->Kind = kind;
+    // The name is refused by the fid when it could reach outside its folder.
+    probe.Fid->ArchiveName(this);
+    SSystemArchiveExternal external;
+    if (!ReadNat32(&external.NodeIndex))
+        return false;
+    if (external.NodeIndex == 0 || external.NodeIndex >= Nodes.Count)
+    {
+        FailRead();
+        return false;
+    }
+    if (Version >= SystemObjectFile_VersionWithUseFile)
+    {
+        if (!ReadBool(&external.UseFile))
+            return false;
+        external.UseFile = external.UseFile ? 1 : 0;
+    }
+    if (kind & SystemFidKind_Resource)
+    {
+        // A resource the engine does not have leaves the record without a fid.
+        external.Fid = FindResourceFid(probe.Fid);
+        Externals.Add(external);
+        return true;
+    }
+    if (!ReadNat32(&external.FolderIndex))
+        return false;
+    // Also refuses a folder of the running process (0xFFFFFFFF and a handle):
+    // an address read from a file is never used.
+    const CFastStringInt* name = CSystemFid_GetFileName(probe.Fid);
+    if (external.FolderIndex >= Folders.Count || !name || !SystemPath_IsSafeName(name->GetView()))
+    {
+        FailRead();
+        return false;
+    }
+    CSystemFids* folder = Folders.Items[external.FolderIndex];
+    external.Folder = folder;
+    external.Fid = FindCanonicalInFolder(folder, probe.Fid);
+    if (!external.Fid)
+        external.Fid = folder->CreateFidByPath(name->GetView(), nullptr, false);
+    if (!external.Fid)
+    {
+        FailRead();
+        return false;
+    }
+    Externals.Add(external);
+    return true;
+}
+
+// Each external that stands for a nod needs that nod: one already loaded is
+// taken, otherwise (with LoadMode bit 2) the file is loaded by a nested
+// archive. A needed nod that cannot be had fails the whole load.
+bool CSystemArchiveNod::ResolveExternals()
+{
+    const CSystemParametrization* current = CSystemParametrization_GetCurrent();
+    for (SSystemArchiveExternal& external : Externals)
+    {
+        if (!external.Fid)
+            continue;
+        CSystemFid* fid = external.Fid;
+        if (CSystemFid* variant = fid->FindVariant(current))
+            fid = variant;
+        external.Fid = fid;
+        if (external.UseFile)
+            continue;
+        if (CMwNod* held = fid->GetNodForSet(current))
+        {
+            external.Fid = held->Fid ? held->Fid : fid;
+            continue;
+        }
+        if (!(LoadMode & SystemLoadMode_LoadExternals))
+            continue;
+        CSystemArchiveNod nested;
+        nested.Fid = fid;
+        nested.LoadMode = SystemLoadMode_Full;
+        CMwNod* loaded = nullptr;
+        if (!nested.LoadFromFidIfNeeded(&loaded) || !loaded)
+            return false;
+        external.Fid = loaded->Fid ? loaded->Fid : fid;
+    }
+    return true;
+}
+
+void CSystemArchiveNod::FillExternalEntries()
+{
+    for (SSystemArchiveExternal& external : Externals)
+    {
+        SSystemArchiveNode& entry = Nodes.Items[external.NodeIndex];
+        entry.Filled = 1;
+        entry.Release = 0;
+        if (external.UseFile)
+        {
+            entry.Nod = external.Fid;
+            entry.IsFid = 1;
+            continue;
+        }
+        entry.Nod = external.Fid ? external.Fid->Nod : nullptr;
+        entry.IsFid = 0;
+        external.Nod = entry.Nod;
+        // Bitmaps stay alive while the body is read, whatever the nods reading
+        // do with their references.
+        if (entry.Nod && entry.Nod->IsA(SystemObjectFile_BitmapClassId) && ExtraRefs.Add(entry.Nod))
+            entry.Nod->AddRef();
+    }
+}
+
+// The body.
+
+bool CSystemArchiveNod::ReadBody(CMwNod* root)
+{
+    CClassicProfilerScope scope(BodyScopeName(ClassId));
+    BodyPosition = Buffer->GetPosition();
+    const u32 size = Buffer->GetSize();
+    BodySize = size > BodyPosition ? size - BodyPosition : 0;
+    if (LoadMode == SystemLoadMode_NoNods)
+    {
+        delete BodyBuffer;
+        BodyBuffer = new CClassicBufferMemory();
+        if (BodySize && !BodyBuffer->Reserve(BodySize))
+            return false;
+        const u32 got = BodySize ? Buffer->Read(BodyBuffer->Data, BodySize) : 0;
+        BodyBuffer->Size = got;
+        return got == BodySize;
+    }
+    if (!root)
+        return false;
+    SSystemArchiveNode& entry = Nodes.Items[0];
+    entry.Nod = root;
+    entry.Filled = 1;
+    entry.IsFid = 0;
+    entry.Release = 0;
+    bool complete = false;
+    if (BodyCompressed)
+    {
+        CDecompressBuffer plain;
+        {
+            CHighFreqSection section;
+            // The block reader logs its own line.
+            if (!Buffer->ReadCompressedBlock(*plain.Buffer))
+                return false;
+        }
+        CArchiveBufferScope swap(this, plain.Buffer);
+        complete = ReadBodyStream(root);
+    }
+    else
+        complete = ReadBodyStream(root);
+    for (CMwNod* nod : ExtraRefs)
+        if (nod)
+            nod->Release();
+    ExtraRefs.Clear();
+    return complete && !ReadFailed;
+}
+
+bool CSystemArchiveNod::ReadBodyStream(CMwNod* root)
+{
+    return root->Archive(this) == 0;
+}
+
+// Entry points built on the archive.
+
+bool CSystemArchiveNod::LoadFromFileName(const CFastStringIntView& path, CMwNod** out, CSystemFids* folder,
+                                         u32 loadMode)
+{
+    *out = nullptr;
+    CSystemEngine* engine = SystemEngine_Get();
+    CFastStringInt name;
+    if (!SystemArchiveNod_NormalizePath(path, folder, name))
+        return false;
+    CSystemFid* fid = engine ? engine->GetFidByPath(folder, name.GetView(), false)
+                             : (folder ? folder->GetFidByPath(name.GetView(), false) : nullptr);
+    bool created = false;
+    if (!fid)
+    {
+        fid = engine ? engine->CreateFidByPath(folder, name.GetView())
+                     : (folder ? folder->CreateFidByPath(name.GetView(), nullptr, false) : nullptr);
+        created = fid != nullptr;
+    }
+    if (!fid)
+        return false;
+    bool loaded = false;
+    if ((fid->Kind & SystemFidKind_Resource) && engine)
+    {
+        CSystemFid* resource = FindResourceFid(fid);
+        if (resource && resource->Nod)
+        {
+            *out = resource->Nod;
+            return true;
+        }
+        CSystemArchiveNod archive;
+        archive.Fid = resource ? resource : fid;
+        archive.LoadMode = SystemLoadMode_Full;
+        loaded = archive.DoLoadFromFid(out);
+    }
+    else
+    {
+        CSystemArchiveNod archive;
+        archive.Fid = fid;
+        archive.LoadMode = loadMode;
+        loaded = archive.LoadFromFidIfNeeded(out);
+    }
+    if (!loaded && created)
+        SystemArchiveNod_DeleteFidIfUnused(fid);
+    return loaded;
+}
+
+bool SystemArchiveNod_LoadFromMemory(CClassicBufferMemory& memory, CMwNod** inOutNod, bool rewind)
+{
+    CSystemEngine* engine = SystemEngine_Get();
+    if (!engine)
+        return false;
+    CMwNod* old = *inOutNod;
+    CSystemFid* oldFid = old ? old->Fid : nullptr;
+    SystemArchiveNod_DetachNod(old);
+    CSystemFid* memoryFid = engine->FindMemoryFid(&memory);
+    if (!memoryFid)
+        memoryFid = engine->CreateMemoryFid(&memory);
+    bool loaded = false;
+    CMwNod* nod = nullptr;
+    if (memoryFid)
+    {
+        CSystemArchiveNod archive;
+        archive.Fid = memoryFid;
+        archive.LoadMode = SystemLoadMode_Full;
+        archive.RewindMemory = rewind ? 1 : 0;
+        loaded = archive.LoadFromMemory(&nod);
+        engine->ReleaseMemoryFid(&memory);
+    }
+    if (!loaded)
+    {
+        SystemArchiveNod_AttachNod(old, oldFid);
+        return false;
+    }
+    SystemArchiveNod_AttachNod(nod, oldFid);
+    *inOutNod = nod;
+    return true;
+}
+
+bool CSystemArchiveNod_LoadNodFromFidParametrized(CMwNod** out, CSystemFid* fid, u32 loadMode)
+{
+    *out = nullptr;
+    if (!fid)
+        return false;
+    // The nod the fid holds now steps aside, so that the load finds nothing
+    // and reads the file again.
+    CSystemFid* variant = fid->FindVariant(CSystemParametrization_GetCurrent());
+    CMwNod* old = variant ? variant->Nod : nullptr;
+    if (old)
+        variant->UnlinkNod(old);
+    CSystemArchiveNod archive;
+    archive.Fid = fid;
+    archive.LoadMode = loadMode;
+    CMwNod* loaded = nullptr;
+    const bool ok = archive.LoadFromFidIfNeeded(&loaded);
+    SystemArchiveNod_DetachNod(loaded);
+    if (old)
+        SystemArchiveNod_AttachNod(old, variant);
+    *out = ok ? loaded : nullptr;
+    return ok;
+}
+
+bool SystemArchiveNod_LoadWithReport(const CFastStringIntView& path, CMwNod** out, u32 expectedClass)
+{
+    *out = nullptr;
+    CSystemFids* gameData = SystemArchiveNod_GetGameDataFolder();
+    CFastStringInt name;
+    name.Set(path.Text, path.Length, false);
+    if (!gameData || !SystemPath_Normalize(name, SystemPathFlags_Relative) || name.GetLength() == 0)
+    {
+        AppendPendingLine("file not found :", nullptr);
+        return false;
+    }
+    CSystemFid* fid = gameData->CreateFidByPath(name.GetView(), nullptr, false);
+    if (!fid || !fid->IsDiskFile() || !fid->IsA(SystemClassId_FidFile))
+    {
+        AppendPendingLine("fid is not a disk file", nullptr);
+        return false;
+    }
+    if (!static_cast<CSystemFidFile*>(fid)->ExistsOnDisk())
+    {
+        AppendPendingLine("file not found :", fid);
+        return false;
+    }
+    CSystemArchiveNod archive;
+    archive.Fid = fid;
+    archive.LoadMode = SystemLoadMode_Full;
+    CMwNod* nod = nullptr;
+    if (!archive.LoadFromFidIfNeeded(&nod) || !nod)
+    {
+        AppendPendingLine("error loading :", fid);
+        return false;
+    }
+    if (expectedClass != MwClassId_None && !nod->IsA(expectedClass))
+    {
+        if (nod->RefCount == 0)
+        {
+            SystemArchiveNod_DetachNod(nod);
+            nod->Delete(1);
+        }
+        return false;
+    }
+    *out = nod;
+    return true;
+}

@@ -1,0 +1,676 @@
+// Object files: hand-written golden files (a leaf with a stored body, the text
+// form, versions 3 to 5, a tree with a nod referenced three times, an external
+// nod and an external file in sibling folders, with an LZO body) read and
+// compared with what the writer makes; a tree saved and loaded back in a fresh
+// folder tree with its references resolved; saving unchanged bytes writes
+// nothing; refusals of broken and crafted files; a load on another thread.
+#include "SystemArchiveNod.h"
+
+#include "ClassicLog.h"
+#include "ClassicThread.h"
+#include "CorruptedLoadFromFidException.h"
+#include "MwNodFidRef.h"
+#include "MwNodRef.h"
+#include "StreamBuf.h"
+#include "SystemEngineFixture.h"
+#include "SystemFidFile.h"
+#include "SystemFids.h"
+#include "SystemFidsFolder.h"
+
+#include <gtest/gtest.h>
+#include <lzo/lzo1x.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr u32 LeafClassId = 0x2D071000;
+constexpr u32 LeafChunkId = 0x2D071001;
+constexpr u32 TreeClassId = 0x2D072000;
+constexpr u32 TreeChunkId = 0x2D072001;
+
+// Nods of the tests' own; Live counts them, so that a failed load can be seen
+// to leave none behind.
+s32 Live = 0;
+
+class CTestLeafNod : public CMwNod
+{
+    MW_DECLARE_CLASS(CTestLeafNod, CMwNod)
+public:
+    CTestLeafNod() { Live++; }
+    ~CTestLeafNod() override { Live--; }
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
+    {
+        if (chunkId == LeafChunkId)
+            archive->DoNat32(&Value);
+        else
+            Super::ArchiveChunk(archive, chunkId);
+    }
+    u32 Value = 0;
+};
+
+// Children (counted), a counted link that may be a nod of another file, a
+// reference to a file, and a folder the tree depends on.
+class CTestTreeNod : public CMwNod
+{
+    MW_DECLARE_CLASS(CTestTreeNod, CMwNod)
+public:
+    CTestTreeNod() { Live++; }
+    ~CTestTreeNod() override
+    {
+        MwNodBuffer_ReleaseAll(Children);
+        Children.Free();
+        MwNod_SetRef(Link, nullptr);
+        Live--;
+    }
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
+    {
+        if (chunkId != TreeChunkId)
+        {
+            Super::ArchiveChunk(archive, chunkId);
+            return;
+        }
+        archive->DoNat32(&Value);
+        MwNodBuffer_ArchiveNods(Children, archive);
+        archive->DoNodRef(Link);
+        File.Archive(archive);
+        archive->DoFolderByPath(&Folder, 1, 0, 0);
+    }
+    u32 Value = 0;
+    CFastBuffer<CMwNod*> Children;
+    CMwNod* Link = nullptr;
+    CMwNodFidRef File;
+    CSystemFids* Folder = nullptr;
+};
+
+} // namespace
+
+MW_DEFINE_CLASS(CTestLeafNod, LeafClassId, "CTestLeafNod", MwClass_Creatable);
+MW_DEFINE_CHUNKS(CTestLeafNod, {LeafChunkId, MwChunk_ReadWrite});
+MW_DEFINE_CLASS(CTestTreeNod, TreeClassId, "CTestTreeNod", MwClass_Creatable);
+MW_DEFINE_CHUNKS(CTestTreeNod, {TreeChunkId, MwChunk_ReadWrite});
+
+namespace
+{
+
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(
+    new CSystemEngineEnvironment({&CTestLeafNod::ClassInfo, &CTestTreeNod::ClassInfo}));
+
+// Bytes of a file, written by hand.
+std::string U32(u32 value)
+{
+    return std::string{char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+}
+std::string Str(const std::string& text)
+{
+    return U32(u32(text.size())) + text;
+}
+const std::string EndMarker = U32(0xFACADE01);
+
+std::string LeafBody(u32 value)
+{
+    return U32(LeafChunkId) + U32(value) + EndMarker;
+}
+
+// One LZO block: plain size, packed size, LZO1X-1 data.
+std::string LzoBlock(const std::string& plain)
+{
+    EXPECT_EQ(lzo_init(), LZO_E_OK);
+    std::vector<unsigned char> packed(plain.size() + plain.size() / 16 + 64 + 3);
+    std::vector<unsigned char> work(LZO1X_1_MEM_COMPRESS);
+    lzo_uint packedSize = 0;
+    EXPECT_EQ(lzo1x_1_compress(reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), packed.data(),
+                               &packedSize, work.data()),
+              LZO_E_OK);
+    return U32(u32(plain.size())) + U32(u32(packedSize)) +
+           std::string(reinterpret_cast<const char*>(packed.data()), packedSize);
+}
+
+// A file by its parts; the defaults make a version-6 leaf of value 42 with a
+// stored body.
+struct SFileSpec
+{
+    std::string Magic = "HVK";
+    u16 Version = 6;
+    std::string Letters = "BUUR";
+    u32 ClassId = LeafClassId;
+    std::string HeaderList = U32(0);
+    u32 NodeCount = 1;
+    std::string RefTable = U32(0);
+    std::string Body = LeafBody(42);
+};
+
+std::string Build(const SFileSpec& spec)
+{
+    std::string bytes = spec.Magic + std::string{char(spec.Version), char(spec.Version >> 8)} + spec.Letters;
+    bytes += U32(spec.ClassId);
+    if (spec.Version >= 6)
+        bytes += spec.HeaderList;
+    return bytes + U32(spec.NodeCount) + spec.RefTable + spec.Body;
+}
+
+std::string LogText()
+{
+    const CFastString& text = ClassicLog_GetMemoryBuffer().GetText();
+    return std::string(text.GetText(), text.GetLength());
+}
+
+u32 CountOf(const std::string& text, const std::string& what)
+{
+    u32 count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        count++;
+    return count;
+}
+
+class SystemArchiveNodTest : public SystemEngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        SystemEngineFixture::SetUp();
+        SetDiskRoots();
+        Engine->SetGameDataFolder(Engine->CreateFolderByPath(nullptr, TestWide(":data:\\GameData\\").GetView()));
+    }
+
+    void TearDown() override
+    {
+        for (CMwNod* nod : Owned)
+            if (CMwNod_IsValidNod(nod))
+                nod->Delete(1);
+        Owned.clear();
+        SystemEngineFixture::TearDown();
+        EXPECT_EQ(Live, 0);
+        Live = 0;
+    }
+
+    // Deleted at the end of the test (nods that nothing counts).
+    template <class T>
+    T* Own(T* nod)
+    {
+        Owned.push_back(nod);
+        return nod;
+    }
+
+    CSystemFid* Fid(const std::string& path) { return Engine->CreateFidByPath(nullptr, TestWide(path).GetView()); }
+
+    CMwNod* Load(const std::string& path)
+    {
+        CMwNod* nod = nullptr;
+        if (!CSystemArchiveNod::LoadFromFileName(TestWide(path).GetView(), &nod, nullptr, SystemLoadMode_Full))
+            return nullptr;
+        return Own(nod);
+    }
+
+    // The ":user:\" tree starts again from the disk: nothing loaded stays.
+    void FreshUserTree()
+    {
+        for (CMwNod* nod : Owned)
+            if (CMwNod_IsValidNod(nod))
+                nod->Delete(1);
+        Owned.clear();
+        Engine->SetRootFolder(SystemFidRoot_User, Path("User").GetView());
+    }
+
+    std::vector<CMwNod*> Owned;
+};
+
+// Golden files.
+
+TEST_F(SystemArchiveNodTest, LeafWithStoredBodyMatchesTheGoldenBytesBothWays)
+{
+    const std::string golden = "HVK" + std::string("\x06\x00", 2) + "BUUE" + U32(LeafClassId) + U32(0) + U32(1) +
+                               U32(0) + U32(LeafChunkId) + U32(42) + EndMarker;
+    CTestLeafNod* leaf = Own(new CTestLeafNod());
+    leaf->Value = 42;
+    CSystemFid* fid = Fid(":user:\\Out\\a.Leaf.hvk");
+    bool written = false;
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, leaf, 0, false, &written));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadNative("User/Out/a.Leaf.hvk"), golden);
+
+    WriteNative("User/In/b.Leaf.hvk", golden);
+    CMwNod* nod = Load(":user:\\In\\b.Leaf.hvk");
+    ASSERT_NE(nod, nullptr);
+    ASSERT_TRUE(nod->IsA(LeafClassId));
+    EXPECT_EQ(static_cast<CTestLeafNod*>(nod)->Value, 42u);
+    EXPECT_EQ(nod->Fid->Nod, nod);
+    EXPECT_FALSE(nod->Fid->IsText());
+    EXPECT_FALSE(nod->Fid->IsCompressed());
+    // Loaded once: the second load gives the same nod without reading.
+    EXPECT_EQ(Load(":user:\\In\\b.Leaf.hvk"), nod);
+    Owned.pop_back();
+    // The header alone tells a fresh fid its class.
+    FreshUserTree();
+    CSystemFid* other = Fid(":user:\\In\\b.Leaf.hvk");
+    EXPECT_EQ(other->GetClassIdCached(), LeafClassId);
+}
+
+TEST_F(SystemArchiveNodTest, TextFormMatchesTheGoldenBytesBothWays)
+{
+    const std::string golden = "HVK" + std::string("\x06\x00", 2) + "TUUE" + "2d071000\r\n0\r\n1\r\n0\r\n" +
+                               "2d071001\r\n42\r\nfacade01\r\n";
+    CTestLeafNod* leaf = Own(new CTestLeafNod());
+    leaf->Value = 42;
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Out\\t.Leaf.hvk"), leaf, SystemSaveMode_Text, false));
+    EXPECT_EQ(ReadNative("User/Out/t.Leaf.hvk"), golden);
+
+    WriteNative("User/In/t.Leaf.hvk", golden);
+    CMwNod* nod = Load(":user:\\In\\t.Leaf.hvk");
+    ASSERT_NE(nod, nullptr);
+    EXPECT_EQ(static_cast<CTestLeafNod*>(nod)->Value, 42u);
+    // Save mode 8 keeps the form the file was read in, with the letter 'E'.
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(nod->Fid, nod, SystemSaveMode_FromFid, false));
+    EXPECT_EQ(ReadNative("User/In/t.Leaf.hvk"), golden);
+}
+
+TEST_F(SystemArchiveNodTest, OlderVersionsAreRead)
+{
+    struct SCase
+    {
+        u16 Version;
+        std::string Letters;
+    };
+    const SCase cases[] = {{3, "BUU"}, {4, "BUUR"}, {5, "BUUE"}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.Version);
+        SFileSpec spec;
+        spec.Version = c.Version;
+        spec.Letters = c.Letters;
+        const std::string name = "v" + std::to_string(c.Version) + ".Leaf.hvk";
+        WriteNative("User/In/" + name, Build(spec));
+        CMwNod* nod = Load(":user:\\In\\" + name);
+        ASSERT_NE(nod, nullptr);
+        EXPECT_EQ(static_cast<CTestLeafNod*>(nod)->Value, 42u);
+        // No header chunk list before version 6: the cache is read and empty.
+        EXPECT_EQ(nod->Fid->HeaderCache, SystemFidHeader_Empty);
+    }
+}
+
+// The tree file ":user:\Out\A\a.Tree.hvk": three references to one inner leaf,
+// a link to the nod of ":user:\Out\B\b.Leaf.hvk" and a reference to the file
+// ":user:\Out\C\c.txt". The anchor is "Out" (one level up), its sub-folders
+// are numbered A 1, B 2, C 3.
+std::string TreeGolden()
+{
+    const std::string body = U32(TreeChunkId) + U32(7) + U32(10) + U32(3) + U32(1) + U32(LeafClassId) +
+                             LeafBody(5) + U32(1) + U32(1) + U32(2) + U32(3) + Str("") + EndMarker;
+    const std::string refTable = U32(2) + U32(1) + U32(3) + Str("A") + U32(0) + Str("B") + U32(0) + Str("C") +
+                                 U32(0) + U32(1) + Str("b.Leaf.hvk") + U32(2) + U32(0) + U32(2) + U32(1) +
+                                 Str("c.txt") + U32(3) + U32(1) + U32(3);
+    SFileSpec spec;
+    spec.Letters = "BUCR";
+    spec.ClassId = TreeClassId;
+    spec.NodeCount = 4;
+    spec.RefTable = refTable;
+    spec.Body = LzoBlock(body);
+    return Build(spec);
+}
+
+TEST_F(SystemArchiveNodTest, TreeWithExternalsMatchesTheGoldenAndLoadsBackInAFreshTree)
+{
+    CTestLeafNod* external = new CTestLeafNod();
+    external->Value = 9;
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Out\\B\\b.Leaf.hvk"), external,
+                                               SystemSaveMode_Importer, true));
+    CTestTreeNod* tree = Own(new CTestTreeNod());
+    tree->Value = 7;
+    CTestLeafNod* inner = new CTestLeafNod();
+    inner->Value = 5;
+    for (u32 i = 0; i < 3; i++)
+        MwNodBuffer_AddNod(tree->Children, inner);
+    MwNod_SetRef(tree->Link, external);
+    tree->File.SetFid(Fid(":user:\\Out\\C\\c.txt"));
+    bool written = false;
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Out\\A\\a.Tree.hvk"), tree, SystemSaveMode_Importer,
+                                               true, &written));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadNative("User/Out/A/a.Tree.hvk"), TreeGolden());
+
+    // The hand-written bytes, read in a tree that knows nothing of the files.
+    FreshUserTree();
+    WriteNative("User/Out/A/a.Tree.hvk", TreeGolden());
+    CMwNod* nod = Load(":user:\\Out\\A\\a.Tree.hvk");
+    ASSERT_NE(nod, nullptr);
+    ASSERT_TRUE(nod->IsA(TreeClassId));
+    CTestTreeNod* loaded = static_cast<CTestTreeNod*>(nod);
+    EXPECT_EQ(loaded->Value, 7u);
+    ASSERT_EQ(loaded->Children.Count, 3u);
+    EXPECT_EQ(loaded->Children.Items[0], loaded->Children.Items[1]);
+    EXPECT_EQ(loaded->Children.Items[0], loaded->Children.Items[2]);
+    ASSERT_TRUE(loaded->Children.Items[0]->IsA(LeafClassId));
+    EXPECT_EQ(static_cast<CTestLeafNod*>(loaded->Children.Items[0])->Value, 5u);
+    EXPECT_EQ(loaded->Children.Items[0]->RefCount, 3u);
+    // The external nod was loaded from its own file, beside the tree's folder.
+    ASSERT_NE(loaded->Link, nullptr);
+    ASSERT_TRUE(loaded->Link->IsA(LeafClassId));
+    EXPECT_EQ(static_cast<CTestLeafNod*>(loaded->Link)->Value, 9u);
+    EXPECT_EQ(loaded->Link->Fid, Engine->GetFidByPath(nullptr, TestWide(":user:\\Out\\B\\b.Leaf.hvk").GetView(), false));
+    EXPECT_EQ(loaded->File.Fid, Engine->GetFidByPath(nullptr, TestWide(":user:\\Out\\C\\c.txt").GetView(), false));
+    ASSERT_NE(loaded->File.Fid, nullptr);
+    EXPECT_EQ(loaded->Link->Fid->Parent->Parent, nod->Fid->Parent->Parent);
+}
+
+TEST_F(SystemArchiveNodTest, FoldersTravelAsPathsAndBecomeTheDependencyList)
+{
+    const std::string dependencies = U32(1) + Str("Sub\\Deep\\");
+    SFileSpec spec;
+    spec.ClassId = TreeClassId;
+    spec.HeaderList = U32(4 + 8 + u32(dependencies.size())) + U32(1) + U32(0x01001000) +
+                      U32(u32(dependencies.size())) + dependencies;
+    spec.Body = U32(TreeChunkId) + U32(0) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0xFFFFFFFF) +
+                Str("Sub\\Deep\\") + EndMarker;
+    CTestTreeNod* tree = Own(new CTestTreeNod());
+    tree->Folder = Engine->CreateFolderByPath(nullptr, TestWide(":data:\\GameData\\Sub\\Deep\\").GetView());
+    ASSERT_NE(tree->Folder, nullptr);
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Out\\d.Tree.hvk"), tree, 0, false));
+    EXPECT_EQ(ReadNative("User/Out/d.Tree.hvk"), Build(spec));
+
+    // Read back, a path names its folder under the game data folder, made in
+    // the tree when missing; a path that climbs out of it is refused.
+    spec.Body = U32(TreeChunkId) + U32(0) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0xFFFFFFFF) + Str("New\\") +
+                EndMarker;
+    WriteNative("User/In/n.Tree.hvk", Build(spec));
+    CMwNod* nod = Load(":user:\\In\\n.Tree.hvk");
+    ASSERT_NE(nod, nullptr);
+    EXPECT_EQ(static_cast<CTestTreeNod*>(nod)->Folder,
+              Engine->GetFolderByPath(nullptr, TestWide(":data:\\GameData\\New\\").GetView(), false));
+    EXPECT_NE(static_cast<CTestTreeNod*>(nod)->Folder, nullptr);
+    spec.Body = U32(TreeChunkId) + U32(0) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0xFFFFFFFF) +
+                Str("..\\Evil\\") + EndMarker;
+    WriteNative("User/In/e.Tree.hvk", Build(spec));
+    EXPECT_EQ(Load(":user:\\In\\e.Tree.hvk"), nullptr);
+    EXPECT_EQ(Engine->GetFolderByPath(nullptr, TestWide(":data:\\Evil\\").GetView(), false), nullptr);
+}
+
+// Saving.
+
+TEST_F(SystemArchiveNodTest, SavingUnchangedBytesWritesNothingAndKeepsTheTimeStamp)
+{
+    CTestLeafNod* leaf = Own(new CTestLeafNod());
+    leaf->Value = 1;
+    CSystemFid* fid = Fid(":user:\\Out\\same.Leaf.hvk");
+    bool written = false;
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, leaf, SystemSaveMode_Importer, true, &written));
+    EXPECT_TRUE(written);
+    const std::string path = NativePath("User/Out/same.Leaf.hvk");
+    const utimbuf old = {946684800, 946684800};
+    ASSERT_EQ(utime(path.c_str(), &old), 0);
+
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, leaf, SystemSaveMode_Importer, true, &written));
+    EXPECT_FALSE(written);
+    struct stat info = {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, old.modtime);
+
+    leaf->Value = 2;
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, leaf, SystemSaveMode_Importer, true, &written));
+    EXPECT_TRUE(written);
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_NE(info.st_mtime, old.modtime);
+}
+
+TEST_F(SystemArchiveNodTest, FailedSavesWriteNothing)
+{
+    // The move over the target fails (a folder stands there): the target stays,
+    // and no temporary file is left.
+    WriteNative("User/Out/dir.Leaf.hvk/keep.txt", "keep");
+    CTestLeafNod* leaf = Own(new CTestLeafNod());
+    bool written = true;
+    EXPECT_FALSE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Out\\dir.Leaf.hvk"), leaf, SystemSaveMode_Importer,
+                                                true, &written));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadNative("User/Out/dir.Leaf.hvk/keep.txt"), "keep");
+    EXPECT_EQ(NativeNames("User/Out"), std::vector<std::string>{"dir.Leaf.hvk"});
+
+    // A reference to a file under another root cannot be written into a file.
+    CTestLeafNod* elsewhere = new CTestLeafNod();
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":data:\\GameData\\x.Leaf.hvk"), elsewhere, 0, false));
+    CTestTreeNod* tree = Own(new CTestTreeNod());
+    MwNod_SetRef(tree->Link, elsewhere);
+    EXPECT_FALSE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Out\\t.Tree.hvk"), tree, SystemSaveMode_Importer, true));
+    EXPECT_FALSE(ExistsNative("User/Out/t.Tree.hvk"));
+    EXPECT_EQ(tree->Fid, nullptr);
+}
+
+TEST_F(SystemArchiveNodTest, CloneThroughMemoryCopiesTheTreeAndItsReferences)
+{
+    CTestLeafNod* external = new CTestLeafNod();
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Out\\B\\b.Leaf.hvk"), external, 0, false));
+    CTestTreeNod* tree = Own(new CTestTreeNod());
+    tree->Value = 3;
+    MwNod_SetRef(tree->Link, external);
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Out\\A\\a.Tree.hvk"), tree, 0, false));
+    CMwNod* copy = tree;
+    ASSERT_TRUE(SystemArchiveNod_CloneThroughMemory(&copy, false));
+    ASSERT_NE(copy, tree);
+    Own(copy);
+    ASSERT_TRUE(copy->IsA(TreeClassId));
+    EXPECT_EQ(static_cast<CTestTreeNod*>(copy)->Value, 3u);
+    EXPECT_EQ(static_cast<CTestTreeNod*>(copy)->Link, external);
+    EXPECT_EQ(copy->Fid, nullptr);
+    EXPECT_EQ(tree->Fid, Engine->GetFidByPath(nullptr, TestWide(":user:\\Out\\A\\a.Tree.hvk").GetView(), false));
+    EXPECT_EQ(Engine->GetMemoryFolder()->Leaves.Count, 0u);
+}
+
+// Refusals: each file fails its load, and nothing it built stays (no nod of
+// the tests' classes, none attached to the fid).
+
+std::string TreeBodyWithFileRef(u32 fileIndex)
+{
+    return U32(TreeChunkId) + U32(1) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(fileIndex) + Str("") + EndMarker;
+}
+
+// A reference table of one use-file record for "x.txt" in folder 1 below the
+// anchor (the file's own folder, level 0).
+std::string OneFileRefTable(const std::string& folderName, const std::string& fileName, u32 nodeIndex,
+                            u32 folderIndex)
+{
+    return U32(1) + U32(0) + U32(1) + Str(folderName) + U32(0) + U32(1) + Str(fileName) + U32(nodeIndex) + U32(1) +
+           U32(folderIndex);
+}
+
+SFileSpec TreeSpec(const std::string& refTable, const std::string& body)
+{
+    SFileSpec spec;
+    spec.ClassId = TreeClassId;
+    spec.NodeCount = 2;
+    spec.RefTable = refTable;
+    spec.Body = body;
+    return spec;
+}
+
+TEST_F(SystemArchiveNodTest, BrokenAndCraftedFilesFailTheirLoad)
+{
+    const std::string leaf = Build(SFileSpec());
+    const std::string lzoLeaf = [] {
+        SFileSpec spec;
+        spec.Letters = "BUCR";
+        spec.Body = LzoBlock(LeafBody(42));
+        return Build(spec);
+    }();
+    struct SCase
+    {
+        const char* Name;
+        std::string Bytes;
+    };
+    std::vector<SCase> cases;
+    auto with = [](auto change) {
+        SFileSpec spec;
+        change(spec);
+        return Build(spec);
+    };
+    cases.push_back({"version 2", with([](SFileSpec& s) { s.Version = 2; })});
+    cases.push_back({"version 7", with([](SFileSpec& s) { s.Version = 7; })});
+    cases.push_back({"bad letter", with([](SFileSpec& s) { s.Letters = "BXUR"; })});
+    cases.push_back({"header list too long", with([](SFileSpec& s) { s.HeaderList = U32(0x200000); })});
+    cases.push_back({"50 header chunks", with([](SFileSpec& s) {
+                         s.HeaderList = U32(4 + 8 * 50) + U32(50);
+                         for (u32 i = 0; i < 50; i++)
+                             s.HeaderList += U32(0x2D071000 + i) + U32(0);
+                     })});
+    cases.push_back({"header list of the wrong size", with([](SFileSpec& s) {
+                         s.HeaderList = U32(4 + 8 + 5) + U32(1) + U32(0x2D071001) + U32(4) + "abcde";
+                     })});
+    cases.push_back({"no node", with([](SFileSpec& s) { s.NodeCount = 0; })});
+    cases.push_back({"50001 nodes", with([](SFileSpec& s) { s.NodeCount = 50001; })});
+    cases.push_back({"50000 externals", with([](SFileSpec& s) { s.RefTable = U32(50000); })});
+    cases.push_back({"ancestor level 100", with([](SFileSpec& s) { s.RefTable = U32(1) + U32(100); })});
+    cases.push_back({"10000 folders", with([](SFileSpec& s) { s.RefTable = U32(1) + U32(0) + U32(10000); })});
+    cases.push_back({"stored body cut short", leaf.substr(0, leaf.size() - 2)});
+    cases.push_back({"compressed body cut short", lzoLeaf.substr(0, lzoLeaf.size() - 3)});
+    cases.push_back({"compressed body broken", [&] {
+                         std::string bytes = lzoLeaf;
+                         bytes[bytes.size() - 4] ^= 0x5A;
+                         return bytes;
+                     }()});
+    cases.push_back({"unknown class in the body", with([](SFileSpec& s) {
+                         s.ClassId = TreeClassId;
+                         s.NodeCount = 2;
+                         s.Body = U32(TreeChunkId) + U32(1) + U32(10) + U32(1) + U32(1) + U32(0x2D0FF000) + EndMarker;
+                     })});
+    cases.push_back({"nod index beyond the table", with([](SFileSpec& s) {
+                         s.ClassId = TreeClassId;
+                         s.NodeCount = 2;
+                         s.Body = U32(TreeChunkId) + U32(1) + U32(10) + U32(1) + U32(2) + EndMarker;
+                     })});
+    cases.push_back({"file index that is no file",
+                     Build(TreeSpec(U32(0), U32(TreeChunkId) + U32(1) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0) +
+                                              EndMarker))});
+    cases.push_back({"external node index 0", Build(TreeSpec(OneFileRefTable("D", "x.txt", 0, 1),
+                                                             TreeBodyWithFileRef(1)))});
+    cases.push_back({"external node index beyond the table",
+                     Build(TreeSpec(OneFileRefTable("D", "x.txt", 2, 1), TreeBodyWithFileRef(1)))});
+    cases.push_back({"folder number beyond the folders read",
+                     Build(TreeSpec(OneFileRefTable("D", "x.txt", 1, 2), TreeBodyWithFileRef(1)))});
+    cases.push_back({"folder of the running process",
+                     Build(TreeSpec(U32(1) + U32(0) + U32(0) + U32(1) + Str("x.txt") + U32(1) + U32(1) +
+                                        U32(0xFFFFFFFF) + std::string(8, '\x11'),
+                                    TreeBodyWithFileRef(1)))});
+    cases.push_back({"external of a memory file",
+                     Build(TreeSpec(U32(1) + U32(0) + U32(0) + U32(8) + U32(1) + U32(1) + U32(0),
+                                    TreeBodyWithFileRef(1)))});
+    for (const char* name : {"..", ".", "a\\b", "a/b", "C:", "C:x"})
+    {
+        cases.push_back({"file name", Build(TreeSpec(OneFileRefTable("D", name, 1, 1), TreeBodyWithFileRef(1)))});
+        cases.push_back({"folder name", Build(TreeSpec(OneFileRefTable(name, "x.txt", 1, 1), TreeBodyWithFileRef(1)))});
+    }
+
+    // The crafted files differ from this one in one field each.
+    WriteNative("User/Bad/control.Tree.hvk",
+                Build(TreeSpec(OneFileRefTable("D", "x.txt", 1, 1), TreeBodyWithFileRef(1))));
+    ASSERT_NE(Load(":user:\\Bad\\control.Tree.hvk"), nullptr);
+    FreshUserTree();
+
+    for (u32 i = 0; i < cases.size(); i++)
+    {
+        SCOPED_TRACE(std::string(cases[i].Name) + " #" + std::to_string(i));
+        const std::string file = "b" + std::to_string(i) + ".Leaf.hvk";
+        WriteNative("User/Bad/" + file, cases[i].Bytes);
+        EXPECT_EQ(Load(":user:\\Bad\\" + file), nullptr);
+        CSystemFid* fid = Engine->GetFidByPath(nullptr, TestWide(":user:\\Bad\\" + file).GetView(), false);
+        EXPECT_TRUE(!fid || !fid->Nod);
+        EXPECT_EQ(Live, 0);
+    }
+    // Whatever the root: a cut file under the game data folder fails as well.
+    WriteNative("Data/GameData/cut.Leaf.hvk", leaf.substr(0, leaf.size() - 2));
+    EXPECT_EQ(Load(":data:\\GameData\\cut.Leaf.hvk"), nullptr);
+    EXPECT_EQ(Live, 0);
+    // No name read from a file reached outside the folder it was listed in.
+    CSystemFids* user = Engine->GetRoot(SystemFidRoot_User);
+    ASSERT_NE(user, nullptr);
+    for (const CSystemFids* folder : user->Trees)
+        EXPECT_EQ(TestUtf8(static_cast<const CSystemFidsFolder*>(folder)->DirName), "Bad");
+    EXPECT_EQ(Engine->GetFidByPath(nullptr, TestWide(":user:\\x.txt").GetView(), false), nullptr);
+}
+
+TEST_F(SystemArchiveNodTest, WrongMagicIsLoggedOnce)
+{
+    SFileSpec spec;
+    spec.Magic = "HVX";
+    WriteNative("User/Bad/m.Leaf.hvk", Build(spec));
+    const std::string before = LogText();
+    EXPECT_EQ(Load(":user:\\Bad\\m.Leaf.hvk"), nullptr);
+    const std::string added = LogText().substr(before.size());
+    EXPECT_EQ(CountOf(added, "[Sys] Wrong .Hvk format : "), 1u);
+    EXPECT_NE(added.find(TestUtf8(Path("User\\Bad\\m.Leaf.hvk"))), std::string::npos);
+    EXPECT_EQ(CountOf(added, "\r\n"), 1u);
+}
+
+TEST_F(SystemArchiveNodTest, LimitsAreAcceptedAtTheirBounds)
+{
+    SFileSpec nodes;
+    nodes.NodeCount = 50000;
+    WriteNative("User/Ok/n.Leaf.hvk", Build(nodes));
+    EXPECT_NE(Load(":user:\\Ok\\n.Leaf.hvk"), nullptr);
+
+    // A level that climbs past the top falls back to the root of the tree.
+    WriteNative("User/Ok/l.Tree.hvk",
+                Build(TreeSpec(U32(1) + U32(99) + U32(0) + U32(1) + Str("x.txt") + U32(1) + U32(1) + U32(0),
+                               TreeBodyWithFileRef(1))));
+    CMwNod* tree = Load(":user:\\Ok\\l.Tree.hvk");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(static_cast<CTestTreeNod*>(tree)->File.Fid,
+              Engine->GetFidByPath(nullptr, TestWide(":user:\\x.txt").GetView(), false));
+
+    // Records of one name merge into one folder, whatever their number.
+    std::string folders = U32(1) + U32(0) + U32(9999);
+    for (u32 i = 0; i < 9999; i++)
+        folders += Str(i == 9998 ? "f" : "F") + U32(0);
+    folders += U32(1) + Str("x.txt") + U32(1) + U32(1) + U32(9999);
+    WriteNative("User/Ok/f.Tree.hvk", Build(TreeSpec(folders, TreeBodyWithFileRef(1))));
+    tree = Load(":user:\\Ok\\f.Tree.hvk");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(static_cast<CTestTreeNod*>(tree)->File.Fid,
+              Engine->GetFidByPath(nullptr, TestWide(":user:\\Ok\\F\\x.txt").GetView(), false));
+}
+
+TEST_F(SystemArchiveNodTest, DeepNestingIsRefusedNotFollowedOffTheStack)
+{
+    // Each tree holds the next as its only child, far deeper than any reader
+    // follows.
+    constexpr u32 depth = 100000;
+    std::string body;
+    body.reserve(depth * 24);
+    for (u32 i = 0; i < depth; i++)
+        body += U32(TreeChunkId) + U32(i) + U32(10) + U32(1) + U32(i + 1) + U32(TreeClassId);
+    SFileSpec spec = TreeSpec(U32(0), body);
+    spec.NodeCount = 50000;
+    WriteNative("User/Bad/deep.Tree.hvk", Build(spec));
+    EXPECT_EQ(Load(":user:\\Bad\\deep.Tree.hvk"), nullptr);
+    EXPECT_EQ(Live, 0);
+}
+
+// Threads.
+
+TEST_F(SystemArchiveNodTest, ALoadOnAnotherThreadLogsTheDangerLineAndLoads)
+{
+    WriteNative("User/In/w.Leaf.hvk", Build(SFileSpec()));
+    const std::string before = LogText();
+    CMwNod* nod = nullptr;
+    bool loaded = false;
+    std::thread worker([&] {
+        ClassicThread_Begin("Loader", ClassicThreadSettings{0, 0, 0});
+        loaded = CSystemArchiveNod::LoadFromFileName(TestWide(":user:\\In\\w.Leaf.hvk").GetView(), &nod, nullptr,
+                                                     SystemLoadMode_Full);
+        ClassicThread_End();
+    });
+    worker.join();
+    ASSERT_TRUE(loaded);
+    Own(nod);
+    EXPECT_EQ(static_cast<CTestLeafNod*>(nod)->Value, 42u);
+    const std::string added = LogText().substr(before.size());
+    EXPECT_EQ(CountOf(added, "[Sys] Danger: CSystemArchiveNod::DoLoadFromFid(Hvk) called outside MainThread for "
+                             "\"w.Leaf.hvk\"\r\n"),
+              1u);
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// The start-up a test of the System engine needs (the class registry with the
+// System classes and the member tables), and a fixture with an engine
+// registered with its engine main over a fresh disk folder.
+
+#include "ClassicMainThread.h"
+#include "MwEngineMain.h"
+#include "MwId.h"
+#include "MwMemberTable.h"
+#include "SystemEngine.h"
+#include "SystemEngineClasses.h"
+#include "SystemTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+class CSystemEngineEnvironment : public ::testing::Environment
+{
+public:
+    // Test classes to register besides the System engine's.
+    explicit CSystemEngineEnvironment(std::initializer_list<CMwClassInfo*> testClasses) : TestClasses(testClasses) {}
+
+    void SetUp() override
+    {
+        ClassicMainThread_Begin(1);
+        CMwId::StaticInit();
+        SystemEngine_RegisterClasses();
+        for (CMwClassInfo* info : TestClasses)
+            CMwClassInfo_Register(info);
+        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
+        MwMembers_StaticInit();
+    }
+    void TearDown() override
+    {
+        MwMembers_StaticShutdown();
+        CMwNod_StaticShutdown();
+        CMwId::StaticShutdown();
+        ClassicMainThread_End();
+    }
+
+private:
+    std::vector<CMwClassInfo*> TestClasses;
+};
+
+class SystemEngineFixture : public SystemTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        SystemTestFolder::SetUp();
+        Main = new CMwEngineMain();
+        Main->AddRef();
+        Engine = new CSystemEngine();
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_System, Engine));
+    }
+
+    void TearDown() override
+    {
+        Main->Shutdown();
+        Main->Release();
+        SystemTestFolder::TearDown();
+    }
+
+    // ":resource:\", ":shared:\", ":user:\" and ":data:\" on the sub-folders
+    // "Resource", "Shared", "User" and "Data" of the test folder.
+    void SetDiskRoots()
+    {
+        Engine->SetRootFolder(SystemFidRoot_Resource, Path("Resource").GetView());
+        Engine->SetRootFolder(SystemFidRoot_Shared, Path("Shared").GetView());
+        Engine->SetRootFolder(SystemFidRoot_User, Path("User").GetView());
+        Engine->SetRootFolder(SystemFidRoot_Data, Path("Data").GetView());
+    }
+
+    CSystemFids* RootOf(u32 index) const { return Engine->GetRoot(index); }
+
+    CMwEngineMain* Main = nullptr;
+    CSystemEngine* Engine = nullptr;
+};
