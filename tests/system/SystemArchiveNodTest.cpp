@@ -353,7 +353,8 @@ TEST_F(SystemArchiveNodTest, TreeWithExternalsMatchesTheGoldenAndLoadsBackInAFre
     ASSERT_NE(loaded->Link, nullptr);
     ASSERT_TRUE(loaded->Link->IsA(LeafClassId));
     EXPECT_EQ(static_cast<CTestLeafNod*>(loaded->Link)->Value, 9u);
-    EXPECT_EQ(loaded->Link->Fid, Engine->GetFidByPath(nullptr, TestWide(":user:\\Out\\B\\b.Leaf.hvk").GetView(), false));
+    EXPECT_EQ(loaded->Link->Fid,
+              Engine->GetFidByPath(nullptr, TestWide(":user:\\Out\\B\\b.Leaf.hvk").GetView(), false));
     EXPECT_EQ(loaded->File.Fid, Engine->GetFidByPath(nullptr, TestWide(":user:\\Out\\C\\c.txt").GetView(), false));
     ASSERT_NE(loaded->File.Fid, nullptr);
     EXPECT_EQ(loaded->Link->Fid->Parent->Parent, nod->Fid->Parent->Parent);
@@ -363,6 +364,7 @@ TEST_F(SystemArchiveNodTest, FoldersTravelAsPathsAndBecomeTheDependencyList)
 {
     const std::string dependencies = U32(1) + Str("Sub\\Deep\\");
     SFileSpec spec;
+    spec.Letters = "BUUE";
     spec.ClassId = TreeClassId;
     spec.HeaderList = U32(4 + 8 + u32(dependencies.size())) + U32(1) + U32(0x01001000) +
                       U32(u32(dependencies.size())) + dependencies;
@@ -545,6 +547,10 @@ TEST_F(SystemArchiveNodTest, BrokenAndCraftedFilesFailTheirLoad)
     cases.push_back({"file index that is no file",
                      Build(TreeSpec(U32(0), U32(TreeChunkId) + U32(1) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0) +
                                               EndMarker))});
+    cases.push_back({"nod reference to a file entry",
+                     Build(TreeSpec(OneFileRefTable("D", "x.txt", 1, 1),
+                                    U32(TreeChunkId) + U32(1) + U32(10) + U32(0) + U32(1) + U32(1) + Str("") +
+                                        EndMarker))});
     cases.push_back({"external node index 0", Build(TreeSpec(OneFileRefTable("D", "x.txt", 0, 1),
                                                              TreeBodyWithFileRef(1)))});
     cases.push_back({"external node index beyond the table",

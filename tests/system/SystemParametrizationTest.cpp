@@ -175,7 +175,10 @@ protected:
         }
         return User->CreateFidByPath(W(path).GetView(), nullptr, false);
     }
-    CSystemFids* UserFolder(const std::string& path) { return User->CreateFolderByPath(W(path).GetView(), nullptr, false); }
+    CSystemFids* UserFolder(const std::string& path)
+    {
+        return User->CreateFolderByPath(W(path).GetView(), nullptr, false);
+    }
 
     CSystemFids* User = nullptr;
 };

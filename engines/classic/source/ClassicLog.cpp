@@ -6,11 +6,13 @@
 #include "ClassicThreadContext.h"
 #include "ClassicThreadInfo.h"
 #include "StreamBuf.h"
+#include "windows/WinFileSystem.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <fstream>
 #include <ostream>
+#include <vector>
 
 // The lock of the one log, made by its constructor and removed by its
 // destructor. Recursive: Write takes it and then flushes, which takes it again.
@@ -47,12 +49,13 @@ CClassicThreadInfo* ClassicLog_GetThreadInfo()
 // failed state, which drops what it is given.
 std::ostream* ClassicLog_OpenFileStream(const CFastStringInt& path)
 {
-    CFastString path8;
-    path.GetUtf8(path8);
-    path8.ReplaceChar('\\', '/');
+    // The engine names files in its own form ("Z:\\..."); the operating system is
+    // given the native path. A name that has none opens nothing.
     std::ofstream* file = new std::ofstream;
     file->rdbuf()->pubsetbuf(nullptr, 0);
-    file->open(path8.GetText(), std::ios::out | std::ios::binary | std::ios::trunc);
+    std::vector<char> native(4 * size_t(path.GetLength()) + 16);
+    if (WinPath_ToNative(path.GetText(), path.GetLength(), native.data(), u32(native.size())))
+        file->open(native.data(), std::ios::out | std::ios::binary | std::ios::trunc);
     return file;
 }
 }

@@ -208,6 +208,12 @@ void MwParamText_ValueToText(u32 type, CFastStringInt* out, const void* value, c
         return;
     }
     CFastString& buffer = MwParamText_GetBuffer();
+    if (base == MwMemberType_String && value == &buffer)
+    {
+        // The text a String read left in the buffer: already in place.
+        StoreBuffer(out);
+        return;
+    }
     buffer.Clear();
     switch (base)
     {

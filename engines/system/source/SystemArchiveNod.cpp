@@ -152,7 +152,16 @@ CMwNod* CSystemArchiveNod::ReadNodReference()
         return nullptr;
     }
     if (Nodes.Items[index].Filled)
+    {
+        // A fid read as a nod would be counted, and deleted with its last
+        // reference while the folder tree still lists it.
+        if (Nodes.Items[index].IsFid)
+        {
+            FailRead();
+            return nullptr;
+        }
         return Nodes.Items[index].Nod;
+    }
     u32 classId = 0;
     if (!ReadNatHex(&classId))
     {
@@ -265,8 +274,12 @@ void CSystemArchiveNod::DoFolderByPathFrom(CSystemFids** folder, CSystemFids* ba
             FailRead();
             return;
         }
+        // A path that normalises to nothing names the base itself, which is
+        // written as the empty path: it reads as no folder, as that does.
         if (base)
             *folder = base->CreateFolderByPath(path.GetView(), nullptr, false);
+        if (*folder == base)
+            *folder = nullptr;
     }
     if (isDependency && *folder && Dependencies.IndexOf(*folder) == 0xFFFFFFFFu)
         Dependencies.Add(*folder);

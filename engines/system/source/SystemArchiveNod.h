@@ -32,9 +32,10 @@
 // nothing when the file on disk already holds the same bytes (its time stamp
 // stays).
 //
-// Ownership: the archive owns BodyBuffer and its tables; the nods it creates
-// belong to whoever references them (the root to the fid it is attached to).
-// The archive does not own Fid or TargetFolder.
+// Ownership: the archive owns BodyBuffer and its tables. The nods a load
+// creates belong to whoever references them; the root is attached to its fid
+// (which does not count it) and belongs to the caller. The archive does not own
+// Fid or TargetFolder.
 //
 // Threads: loads are meant for the main thread (the folder tree is not
 // locked); a load on another thread logs a warning line and goes on.
@@ -190,7 +191,6 @@ private:
     bool ResolveExternals();
     void FillExternalEntries();
     bool ReadBody(CMwNod* root);
-    bool ReadBodyStream(CMwNod* root);
     void ReadDependencies();
     bool ImportMedia(CMwNod** out);
     // A failed read of the archive's own structure (a bad index, an unknown

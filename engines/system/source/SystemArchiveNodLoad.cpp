@@ -394,7 +394,11 @@ void CSystemArchiveNod::DeleteBuiltNods(CMwNod* root)
     ExtraRefs.Clear();
     if (root && root != ReadInto)
     {
+        // A file may make nods hold counted references back to the root: held
+        // once more, the root is destroyed by this call alone, never again by
+        // a release from inside its own destruction.
         SystemArchiveNod_DetachNod(root);
+        root->AddRef();
         root->Delete(1);
     }
     // Nods this load created that nothing holds any more: the read that would
@@ -438,7 +442,8 @@ bool CSystemArchiveNod::DoLoad(CMwNod** out)
         SystemArchiveNod_AttachNod(root, HolderForCurrentSet(Fid));
     }
     {
-        CClassicProfilerScope scope(LoadMode == SystemLoadMode_Full ? "ArchiveNod::LoadHvk_Ref" : "ArchiveNod::LoadRef");
+        CClassicProfilerScope scope(LoadMode == SystemLoadMode_Full ? "ArchiveNod::LoadHvk_Ref"
+                                                                    : "ArchiveNod::LoadRef");
         if (!ReadRefTable() || !ResolveExternals())
             return false;
     }
@@ -544,12 +549,12 @@ bool CSystemArchiveNod::ReadHeader()
     const u32 letterCount = Version >= SystemObjectFile_VersionWithFilterLetter ? 4 : 3;
     if (!ReadData(letters, letterCount, false))
         return false;
-    const bool letterOk = (letters[0] == SystemObjectFile_LetterBinary || letters[0] == SystemObjectFile_LetterText) &&
-                          (letters[1] == SystemObjectFile_LetterCompressed ||
-                           letters[1] == SystemObjectFile_LetterUncompressed) &&
-                          (letters[2] == SystemObjectFile_LetterCompressed ||
-                           letters[2] == SystemObjectFile_LetterUncompressed) &&
-                          (letters[3] == SystemObjectFile_LetterFilterR || letters[3] == SystemObjectFile_LetterFilterE);
+    auto isOneOf = [](u8 letter, u8 a, u8 b) { return letter == a || letter == b; };
+    const bool letterOk =
+        isOneOf(letters[0], SystemObjectFile_LetterBinary, SystemObjectFile_LetterText) &&
+        isOneOf(letters[1], SystemObjectFile_LetterCompressed, SystemObjectFile_LetterUncompressed) &&
+        isOneOf(letters[2], SystemObjectFile_LetterCompressed, SystemObjectFile_LetterUncompressed) &&
+        isOneOf(letters[3], SystemObjectFile_LetterFilterR, SystemObjectFile_LetterFilterE);
     if (!letterOk)
         return false;
     IsText = letters[0] == SystemObjectFile_LetterText ? 1 : 0;
@@ -877,20 +882,15 @@ bool CSystemArchiveNod::ReadBody(CMwNod* root)
                 return false;
         }
         CArchiveBufferScope swap(this, plain.Buffer);
-        complete = ReadBodyStream(root);
+        complete = root->Archive(this) == 0;
     }
     else
-        complete = ReadBodyStream(root);
+        complete = root->Archive(this) == 0;
     for (CMwNod* nod : ExtraRefs)
         if (nod)
             nod->Release();
     ExtraRefs.Clear();
     return complete && !ReadFailed;
-}
-
-bool CSystemArchiveNod::ReadBodyStream(CMwNod* root)
-{
-    return root->Archive(this) == 0;
 }
 
 // Entry points built on the archive.

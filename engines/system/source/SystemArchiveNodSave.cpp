@@ -25,6 +25,7 @@
 #include "SystemPath.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -81,21 +82,18 @@ public:
     // Numbers below the anchor, depth first from 1 (the anchor is 0).
     void Number(u32 anchor)
     {
-        NumberByNode.assign(Nodes.size(), SystemObjectFile_ProcessFolder);
-        NumberByNode[anchor] = 0;
+        NumberByFolder.clear();
+        NumberByFolder.emplace(Nodes[anchor].Folder, 0);
         u32 next = 1;
         NumberBelow(anchor, next);
-        FolderCount = next - 1;
     }
 
     // The number of folder, or SystemObjectFile_ProcessFolder when it is not in
     // the tree below the anchor.
     u32 GetNumber(const CSystemFids* folder) const
     {
-        for (u32 i = 0; i < Nodes.size(); i++)
-            if (Nodes[i].Folder == folder)
-                return NumberByNode[i];
-        return SystemObjectFile_ProcessFolder;
+        const auto found = NumberByFolder.find(folder);
+        return found != NumberByFolder.end() ? found->second : SystemObjectFile_ProcessFolder;
     }
 
     void WriteRecords(CClassicArchive* archive, u32 node) const
@@ -109,7 +107,6 @@ public:
     }
 
     const SFolderTreeNode& GetNode(u32 node) const { return Nodes[node]; }
-    u32 FolderCount = 0;
 
 private:
     u32 FindOrAddChild(u32 node, CSystemFids* folder)
@@ -128,7 +125,7 @@ private:
     {
         for (u32 child : Nodes[node].Children)
         {
-            NumberByNode[child] = next++;
+            NumberByFolder.emplace(Nodes[child].Folder, next++);
             NumberBelow(child, next);
         }
     }
@@ -147,7 +144,7 @@ private:
     }
 
     std::vector<SFolderTreeNode> Nodes;
-    std::vector<u32> NumberByNode;
+    std::unordered_map<const CSystemFids*, u32> NumberByFolder;
 };
 
 const u8 WrittenVersion[2] = {u8(SystemObjectFile_VersionWritten & 0xFF), u8(SystemObjectFile_VersionWritten >> 8)};
@@ -172,9 +169,10 @@ void CSystemArchiveNod::ResolveSaveMode()
 // A disk file written through the disk loader needs its folder on disk.
 bool CSystemArchiveNod::PrepareFolderOnDisk()
 {
-    if (!Fid->IsDiskFile() || !Fid->HasFileLoader())
+    CSystemFid* target = Fid->ResolveAlias();
+    if (!target->IsDiskFile() || !target->HasFileLoader())
         return true;
-    CSystemFids* parent = Fid->Parent;
+    CSystemFids* parent = target->Parent;
     if (!parent || !parent->IsFolder())
         return false;
     return static_cast<CSystemFidsFolder*>(parent)->CreateOnDisk(true);

@@ -21,6 +21,7 @@
 #include "SystemMemoryMonitor.h"
 #include "SystemMouse.h"
 #include "SystemNodWrapper.h"
+#include "SystemNodXml.h"
 #include "SystemPackDesc.h"
 #include "SystemPackManager.h"
 #include "SystemWindow.h"
@@ -50,4 +51,6 @@ void SystemEngine_RegisterClasses()
 
     // The engine creates its pack manager through these when it starts.
     SystemPackManager_InstallEngineHooks();
+    // ".hvk.xml" names are read and written through the XML form of nods.
+    SystemNodXml_InstallHooks();
 }

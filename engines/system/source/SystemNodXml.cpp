@@ -117,13 +117,6 @@ const char* ItemElementName(const CMwMemberInfo* container)
     return name && name[0] ? name : "Item";
 }
 
-void AppendWide(CFastString& out, const CFastStringInt& wide)
-{
-    CFastString utf8;
-    wide.GetUtf8(utf8, false);
-    out.Append(utf8);
-}
-
 CFastStringInt WideFromUtf8(const char* text)
 {
     CFastStringInt wide;

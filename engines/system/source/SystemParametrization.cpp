@@ -367,7 +367,7 @@ CSystemFids* ResolveFolderPath(const CFastString& path, CMwNod* replacement, CSy
 }
 
 // What one redirect step found: a fid handed back (done), or a path for the
-// resolver, or nothing.
+// pack manager, or nothing.
 struct SRedirectStep
 {
     CSystemFid* Handed = nullptr;
@@ -376,6 +376,18 @@ struct SRedirectStep
     u32 ClassId = MwClassId_None;
     bool Applied = false;
 };
+
+// A redirect's Replacement as what its kind hands back: a fid, or a folder.
+// Anything else (a pack description) only qualifies the path.
+CSystemFid* AsFid(CMwNod* replacement)
+{
+    return replacement && replacement->IsA(SystemClassId_Fid) ? static_cast<CSystemFid*>(replacement) : nullptr;
+}
+
+CSystemFids* AsFolder(CMwNod* replacement)
+{
+    return replacement && replacement->IsA(SystemClassId_Fids) ? static_cast<CSystemFids*>(replacement) : nullptr;
+}
 
 bool ClassFits(CSystemFid* fid, u32 classId)
 {
@@ -406,7 +418,7 @@ void CSystemParametrization::ResolveFileRedirect(CSystemFid* fid, CSystemFid** o
                 continue;
             found.Applied = true;
             found.Replacement = redirect.Replacement;
-            found.Handed = static_cast<CSystemFid*>(redirect.Replacement);
+            found.Handed = AsFid(redirect.Replacement);
             found.Path = redirect.Name;
             found.ClassId = redirect.ClassId;
             RecordApplied(applied, redirect);
@@ -422,15 +434,14 @@ void CSystemParametrization::ResolveFileRedirect(CSystemFid* fid, CSystemFid** o
                 CSystemParamRedirect& redirect = *static_cast<CSystemParamRedirect*>(
                     GetKindEntry(SystemParamKind_FolderRedirect, index));
                 CFastStringInt relative;
-                if (!redirect.Target ||
-                    !resolved->GetRelativeName(relative, static_cast<const CSystemFids*>(redirect.Target)) ||
-                    !ClassFits(resolved, redirect.ClassId))
+                const CSystemFids* target = static_cast<const CSystemFids*>(redirect.Target);
+                if (!target || !resolved->GetRelativeName(relative, target) || !ClassFits(resolved, redirect.ClassId))
                     continue;
                 found.Applied = true;
                 found.Replacement = redirect.Replacement;
                 found.ClassId = redirect.ClassId;
-                if (redirect.Replacement)
-                    found.Handed = static_cast<CSystemFids*>(redirect.Replacement)->GetFidByPath(relative.GetView(), true);
+                if (CSystemFids* replacementFolder = AsFolder(redirect.Replacement))
+                    found.Handed = replacementFolder->GetFidByPath(relative.GetView(), true);
                 else if (!redirect.Name.IsEmpty())
                     JoinReplacementPath(redirect.Name, relative, found.Path);
                 RecordApplied(applied, redirect);
@@ -446,7 +457,7 @@ void CSystemParametrization::ResolveFileRedirect(CSystemFid* fid, CSystemFid** o
             *outFid = found.Handed;
             return;
         }
-        if (!found.Applied || found.Replacement || found.Path.IsEmpty())
+        if (!found.Applied || AsFid(found.Replacement) || AsFolder(found.Replacement) || found.Path.IsEmpty())
             return;
         CSystemFid* next = ResolveFidPath(found.Path, found.Replacement, found.ClassId, current);
         if (!next || next == current)
@@ -472,13 +483,14 @@ void CSystemParametrization::ResolveFolderRedirect(CSystemFids* folder, CSystemF
             CSystemParamRedirect& redirect =
                 *static_cast<CSystemParamRedirect*>(GetKindEntry(SystemParamKind_FolderRedirect, index));
             CFastStringInt relative;
-            if (!redirect.Target || !current->GetRelativeName(relative, static_cast<const CSystemFids*>(redirect.Target)))
+            const CSystemFids* target = static_cast<const CSystemFids*>(redirect.Target);
+            if (!target || !current->GetRelativeName(relative, target))
                 continue;
             appliedOne = true;
             replacement = redirect.Replacement;
-            if (replacement)
-                handed = relative.IsEmpty() ? static_cast<CSystemFids*>(replacement)
-                                            : static_cast<CSystemFids*>(replacement)->GetFolderByPath(relative.GetView(), false);
+            if (CSystemFids* replacementFolder = AsFolder(replacement))
+                handed = relative.IsEmpty() ? replacementFolder
+                                            : replacementFolder->GetFolderByPath(relative.GetView(), false);
             else if (!redirect.Name.IsEmpty())
                 JoinReplacementPath(redirect.Name, relative, path);
             RecordApplied(applied, redirect);
@@ -490,7 +502,7 @@ void CSystemParametrization::ResolveFolderRedirect(CSystemFids* folder, CSystemF
             *outFolder = handed;
             return;
         }
-        if (!appliedOne || replacement || path.IsEmpty())
+        if (!appliedOne || AsFolder(replacement) || path.IsEmpty())
             return;
         CSystemFids* next = ResolveFolderPath(path, replacement, current);
         if (!next || next == current)

@@ -40,9 +40,11 @@ void CSystemParamSwitch::CopyFrom(const CSystemParametrizationEntry& other)
 
 void CSystemParamSwitch::Compare(const CSystemParametrizationEntry& other, bool* equal, bool* different) const
 {
-    const bool same = other.EntryKind == SystemParamKind_Switch && static_cast<const CSystemParamSwitch&>(other).Id == Id;
+    const CSystemParamSwitch* switchEntry =
+        other.EntryKind == SystemParamKind_Switch ? static_cast<const CSystemParamSwitch*>(&other) : nullptr;
+    const bool same = switchEntry && switchEntry->Id == Id;
     *different = !same;
-    *equal = same && static_cast<const CSystemParamSwitch&>(other).Value == Value;
+    *equal = same && switchEntry->Value == Value;
 }
 
 void CSystemParamSwitch::SetId(u32 id)

@@ -76,9 +76,9 @@ void CSystemEngine_SetRootFolders(CSystemEngine* engine, const CFastStringInt& r
 // "CorruptedFiles.txt" at the top of the root, is moved into the root's
 // "CorruptedFiles\" folder at its place relative to the root, and the report is
 // deleted. Only a file that lies inside the root, once its path is normalised
-// and every symbolic link on it resolved, is touched; nothing leaves or enters
-// the root through a link. In every other case the report stays for the next
-// run. True when a file was moved.
+// and every symbolic link on it resolved, is touched, and only moved to a
+// folder that lies inside the root as well. In every other case the report
+// stays for the next run. True when a file was moved.
 bool CSystemEngine_RecoverCorruptedFiles(CSystemFids* root);
 
 // ---------------------------------------------------------------------------

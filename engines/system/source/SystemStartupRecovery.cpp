@@ -109,7 +109,8 @@ bool CSystemEngine_RecoverCorruptedFiles(CSystemFids* root)
         return false;
 
     std::string realRoot;
-    if (!SystemStartupRecovery_RealPath(rootName, realRoot) || !SystemStartupRecovery_IsInsideRoot(target, realRoot, false))
+    if (!SystemStartupRecovery_RealPath(rootName, realRoot) ||
+        !SystemStartupRecovery_IsInsideRoot(target, realRoot, false))
         return false;
 
     CFastStringInt destination(rootName);

@@ -1,0 +1,171 @@
+// Fuzz target of the object-file reader: the input is loaded as an object file
+// from a memory fid (header, reference table, stored or compressed body) into
+// nods of the target's own (a leaf, and a tree with counted children, a link,
+// a file reference and a folder reference). Nothing may crash, read outside
+// the input or climb out of the game data folder; a load that succeeds must
+// write, read back, and write again to the same bytes. (Nods that a file makes
+// hold counted references to one another in a cycle are not freed: counting
+// cannot free cycles, and the loader frees only what nothing holds.)
+//
+// The game data folder lies in the in-memory ":temp:\" drive, so that every
+// fid a reference table names stays in memory and no nested load reaches the
+// disk. It is emptied after each input.
+#include "ClassicBufferMemory.h"
+#include "ClassicMainThread.h"
+#include "MwEngineMain.h"
+#include "MwId.h"
+#include "MwMemberTable.h"
+#include "MwNodFidRef.h"
+#include "MwNodRef.h"
+#include "SystemArchiveNod.h"
+#include "SystemEngine.h"
+#include "SystemEngineClasses.h"
+#include "SystemFids.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+class CFuzzLeafNod : public CMwNod
+{
+    MW_DECLARE_CLASS(CFuzzLeafNod, CMwNod)
+public:
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
+    {
+        if (chunkId == 0x2D081001)
+            archive->DoNat32(&Value);
+        else
+            Super::ArchiveChunk(archive, chunkId);
+    }
+    u32 Value = 0;
+};
+
+class CFuzzTreeNod : public CMwNod
+{
+    MW_DECLARE_CLASS(CFuzzTreeNod, CMwNod)
+public:
+    ~CFuzzTreeNod() override
+    {
+        MwNodBuffer_ReleaseAll(Children);
+        Children.Free();
+        MwNod_SetRef(Link, nullptr);
+    }
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
+    {
+        if (chunkId != 0x2D082001)
+        {
+            Super::ArchiveChunk(archive, chunkId);
+            return;
+        }
+        archive->DoNat32(&Value);
+        MwNodBuffer_ArchiveNods(Children, archive);
+        archive->DoNodRef(Link);
+        File.Archive(archive);
+        archive->DoFolderByPath(&Folder, 1, 0, 0);
+    }
+    u32 Value = 0;
+    CFastBuffer<CMwNod*> Children;
+    CMwNod* Link = nullptr;
+    CMwNodFidRef File;
+    CSystemFids* Folder = nullptr;
+};
+
+} // namespace
+
+MW_DEFINE_CLASS(CFuzzLeafNod, 0x2D081000, "CFuzzLeafNod", MwClass_Creatable);
+MW_DEFINE_CHUNKS(CFuzzLeafNod, {0x2D081001, MwChunk_ReadWrite});
+MW_DEFINE_CLASS(CFuzzTreeNod, 0x2D082000, "CFuzzTreeNod", MwClass_Creatable);
+MW_DEFINE_CHUNKS(CFuzzTreeNod, {0x2D082001, MwChunk_ReadWrite});
+
+namespace
+{
+
+CSystemEngine* Engine = nullptr;
+CSystemFids* GameData = nullptr;
+
+void Start()
+{
+    ClassicMainThread_Begin(1);
+    CMwId::StaticInit();
+    SystemEngine_RegisterClasses();
+    CMwClassInfo_Register(&CFuzzLeafNod::ClassInfo);
+    CMwClassInfo_Register(&CFuzzTreeNod::ClassInfo);
+    Check(CMwNod::MwNod_StaticInit());
+    MwMembers_StaticInit();
+    CMwEngineMain* main = new CMwEngineMain();
+    main->AddRef();
+    Engine = new CSystemEngine();
+    Check(main->AddEngine(MwEngineId_System, Engine));
+    const u16 path[] = {':', 't', 'e', 'm', 'p', ':', '\\', 'G', 'a', 'm', 'e', 'D', 'a', 't', 'a', '\\'};
+    GameData = Engine->CreateFolderByPath(nullptr, CFastStringIntView(path, u32(sizeof(path) / sizeof(path[0]))));
+    Check(GameData != nullptr);
+    Engine->SetGameDataFolder(GameData);
+}
+
+// The nod written into memory as an object file (binary, compressed).
+std::vector<u8> Write(CMwNod* nod)
+{
+    CClassicBufferMemory memory;
+    CSystemArchiveNod writer;
+    const bool saved = writer.SaveToMemory(memory, nod, SystemSaveMode_Compressed);
+    Engine->ReleaseMemoryFid(&memory);
+    Check(saved);
+    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
+}
+
+// A file may make nods hold counted references back to the root (even to
+// itself): held once more, the root is destroyed by this call alone.
+void DeleteRoot(CMwNod* nod)
+{
+    nod->AddRef();
+    nod->Delete(1);
+}
+
+// The image loaded into a new nod (detached from every fid), or null.
+CMwNod* Read(std::vector<u8>& image)
+{
+    CClassicBufferMemory memory;
+    memory.AttachData(image.empty() ? nullptr : image.data(), u32(image.size()));
+    CMwNod* nod = nullptr;
+    if (!SystemArchiveNod_LoadFromMemory(memory, &nod, true))
+        return nullptr;
+    Check(nod && nod->Fid == nullptr);
+    return nod;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool started = [] {
+        Start();
+        return true;
+    }();
+    (void)started;
+    if (size > 0x100000)
+        return 0;
+    std::vector<u8> input(data, data + size);
+    if (CMwNod* nod = Read(input))
+    {
+        std::vector<u8> written = Write(nod);
+        DeleteRoot(nod);
+        CMwNod* back = Read(written);
+        Check(back != nullptr);
+        Check(Write(back) == written);
+        DeleteRoot(back);
+    }
+    // No memory fid outlives a load; the fids and folders that reference
+    // tables named go with the game data folder's contents.
+    Check(Engine->GetMemoryFolder()->Leaves.Count == 0);
+    GameData->DeleteContents();
+    return 0;
+}
