@@ -21,6 +21,8 @@ function(torvu_tests engine)
         set(target ${engine}_${test_name})
         add_executable(${target} ${test_source})
         target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+        # Fixtures shared by the test programs of every engine.
+        target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
         add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endforeach()
 endfunction()

@@ -7,12 +7,17 @@
 #include "FastBuffer.h"
 #include "GmIso4.h"
 #include "MwArrayContainer.h"
+#include "MwClassInfoViewer.h"
+#include "MwCmdBuffer.h"
+#include "MwCmdBufferCore.h"
 #include "MwMemberTable.h"
 #include "MwNod.h"
 #include "MwNodRef.h"
 #include "MwParamByPath.h"
 #include "MwParamPathText.h"
 #include "MwParamPrototypeSet.h"
+#include "MwRefBuffer.h"
+#include "MwRefBufferSelect.h"
 
 #include <gtest/gtest.h>
 
@@ -779,6 +784,12 @@ TEST_F(MwParamPathTextTest, NodArrayAccessFunctions)
     EXPECT_EQ(CMwParamNodArray_RemoveItemByPath(&array, &end, &zero), 0u);
     EXPECT_EQ(array.Count, 1u);
 
+    CFastArray<CMwNod*> counted;
+    counted.Add(NewCounted());
+    counted.Add(nullptr);
+    MwNodArray_ReleaseAll(counted);
+    EXPECT_EQ(counted.Count, 0u);
+
     CFastBuffer<CMwNod*> buffer;
     EXPECT_EQ(MwParamPath_SetNodOrAdd(&buffer, &end, b), 0u);
     EXPECT_EQ(buffer.Count, 1u);
@@ -804,4 +815,159 @@ TEST(MwParamPathTextAccess, SetValue8)
     third.PushIndex(2);
     EXPECT_EQ(MwParamPath_SetValue8(storage, &third, &word), 2u) << "never beyond the 8 bytes";
     EXPECT_EQ(storage[0], 7u);
+
+    GmVec3 v = {1.0f, 2.0f, 3.0f};
+    const f32 z = 9.0f;
+    third.Position = 0;
+    EXPECT_EQ(MwParam_SetVec3(&v, &third, &z), 0u);
+    EXPECT_EQ(v.z, 9.0f);
+    CMwParamPath fourth;
+    fourth.PushIndex(3);
+    EXPECT_EQ(MwParam_SetVec3(&v, &fourth, &z), 2u);
+    const GmVec3 whole3 = {4.0f, 5.0f, 6.0f};
+    EXPECT_EQ(MwParam_SetVec3(&v, &end, &whole3), 0u);
+    EXPECT_EQ(v.x, 4.0f);
+}
+
+// The Foundations classes' members
+
+namespace {
+
+u32 GetByText(CMwNod* nod, const char* text, CMwParamValue* out)
+{
+    CMwParamPath path;
+    const CFastString pathText(text);
+    if (const u32 result = path.SetFromText(MwClassId_None, nod, &pathText))
+        return result + 100;
+    path.Position = 0;
+    return CMwNod_GetParamByPath(nod, &path, out);
+}
+
+u32 EvalText(CMwNod* nod, const char* pathText, const char* valueText)
+{
+    const CFastString path(pathText);
+    CFastStringInt value;
+    value.SetUtf8(valueText, u32(std::strlen(valueText)));
+    return CMwNod_EvalParamPathText(nod, &path, &value);
+}
+
+CMwParamPath* MemberPath(CMwParamPath* path, CMwNod* nod, const char* name)
+{
+    path->Clear();
+    path->PushMember(CMwClassInfo_FindMemberByNameInherited(nod->GetClassInfo(), name));
+    return path;
+}
+
+} // namespace
+
+TEST(MwParamPathTextFoundations, RefBufferMembers)
+{
+    const u32 live = CMwNod_GetLiveCount();
+    CMwRefBuffer* buffer = new CMwRefBuffer;
+    buffer->AddRef();
+    CTestPathNod* item = NewCounted();
+    item->Id = IdOf("Gear");
+
+    CMwParamPath path;
+    EXPECT_EQ(CMwNod_AddParamItemByPath(buffer, MemberPath(&path, buffer, "Nods"), item), 0u);
+    EXPECT_EQ(item->RefCount, 2u) << "the buffer counts its nods";
+    CMwParamValue value;
+    ASSERT_EQ(GetByText(buffer, "Count", &value), 0u);
+    EXPECT_EQ(*value.As<u32>(), 1u);
+    ASSERT_EQ(GetByText(buffer, "Nods[##Gear].Speed", &value), 0u);
+    EXPECT_EQ(EvalText(buffer, "Nods[0].Speed", "1.5"), 0u);
+    EXPECT_EQ(item->Speed, 1.5f);
+    EXPECT_EQ(EvalText(buffer, "NodClassId", "16777216"), 0u);
+    EXPECT_EQ(buffer->NodClassId, 0x01000000u);
+    EXPECT_EQ(EvalText(buffer, "UseAddRefRelease", "False"), 2u) << "read only";
+
+    const u32 beyond = 1, first = 0;
+    EXPECT_EQ(CMwNod_RemoveParamItemByPath(buffer, MemberPath(&path, buffer, "Nods"), &beyond), 2u);
+    EXPECT_EQ(CMwNod_RemoveParamItemByPath(buffer, MemberPath(&path, buffer, "Nods"), &first), 0u);
+    EXPECT_EQ(item->RefCount, 1u);
+    buffer->Release();
+    item->Release();
+    EXPECT_EQ(CMwNod_GetLiveCount(), live);
+}
+
+TEST(MwParamPathTextFoundations, SelectionMembers)
+{
+    const u32 live = CMwNod_GetLiveCount();
+    CMwRefBufferSelect* select = new CMwRefBufferSelect;
+    select->AddRef();
+    CMwParamValue value;
+    ASSERT_EQ(GetByText(select, "Cur", &value), 0u);
+    EXPECT_EQ(value.Value, nullptr) << "an empty selection selects nothing";
+    ASSERT_EQ(GetByText(select, "Crc", &value), 0u);
+    EXPECT_TRUE(value.As<CFastString>()->IsEmpty());
+
+    CMwParamPath path;
+    for (const char* name : {"A", "B"})
+    {
+        CTestPathNod* nod = new CTestPathNod;
+        nod->Id = IdOf(name);
+        EXPECT_EQ(CMwNod_AddParamItemByPath(select, MemberPath(&path, select, "Nods"), nod), 0u);
+    }
+    ASSERT_EQ(select->GetCount(), 2u);
+
+    // "Select" with its text argument, as a proc call by path.
+    const CFastString name("B");
+    MemberPath(&path, select, "Select");
+    path.PushArgument(&name, MwParamPathKind_Argument + 0x0D);
+    path.Position = 0;
+    EXPECT_EQ(CMwNod_SetParamByPath(select, &path, nullptr), 0u);
+    EXPECT_EQ(select->Cur, 1u);
+    MemberPath(&path, select, "Select");
+    path.Position = 0;
+    EXPECT_EQ(CMwNod_SetParamByPath(select, &path, nullptr), 2u) << "no argument";
+    ASSERT_EQ(GetByText(select, "Cur.IdName", &value), 0u);
+    EXPECT_STREQ(value.As<CFastString>()->GetText(), "B");
+
+    // Items are set with the counted rule; removing the selected last item moves Cur back.
+    CTestPathNod* other = new CTestPathNod;
+    MemberPath(&path, select, "Nods");
+    path.PushIndex(0);
+    path.Position = 0;
+    EXPECT_EQ(CMwNod_SetParamByPath(select, &path, other), 0u);
+    EXPECT_EQ(other->RefCount, 1u);
+    EXPECT_EQ(EvalText(select, "Nods[0].Speed", "3"), 0u);
+    EXPECT_EQ(other->Speed, 3.0f);
+    const u32 last = 1;
+    EXPECT_EQ(CMwNod_RemoveParamItemByPath(select, MemberPath(&path, select, "Nods"), &last), 0u);
+    EXPECT_EQ(select->Cur, 0u);
+    select->Release();
+    EXPECT_EQ(CMwNod_GetLiveCount(), live);
+}
+
+TEST(MwParamPathTextFoundations, ViewerBufferAndCoreMembers)
+{
+    CMwClassInfoViewer* viewer = new CMwClassInfoViewer;
+    viewer->AddRef();
+    viewer->SetViewedClass(&CTestPathNod::ClassInfo);
+    CMwParamValue value;
+    ASSERT_EQ(GetByText(viewer, "ClassId", &value), 0u);
+    EXPECT_EQ(*value.As<u32>(), 0x2D0B1000u);
+    EXPECT_EQ(EvalText(viewer, "ClassId", "5"), 2u) << "read only";
+    viewer->Release();
+
+    CMwCmdBuffer* buffer = new CMwCmdBuffer;
+    buffer->AddRef();
+    ASSERT_EQ(GetByText(buffer, "CmdCount", &value), 0u);
+    EXPECT_EQ(*value.As<u32>(), 0u);
+    ASSERT_EQ(GetByText(buffer, "Cmds", &value), 0u);
+    const CMwMemberInfo* cmds = CMwClassInfo_FindMemberByName(&CMwCmdBuffer::ClassInfo, "Cmds");
+    EXPECT_EQ(cmds->Handler->GetItemCount(&value), 0u);
+    EXPECT_EQ(GetByText(buffer, "Cmds[0]", &value), 2u);
+    buffer->Release();
+
+    CMwCmdBufferCore* core = MwCmdBufferCore_Get();
+    ASSERT_EQ(GetByText(core, "PeriodEstimated", &value), 0u);
+    EXPECT_EQ(*value.As<f32>(), core->PeriodEstimated);
+    const f32 smoothing = core->PeriodSmoothing;
+    EXPECT_EQ(EvalText(core, "PeriodSmoothing", "0.5"), 0u);
+    EXPECT_EQ(core->PeriodSmoothing, 0.5f);
+    core->PeriodSmoothing = smoothing;
+    EXPECT_EQ(EvalText(core, "ComputerTime", "5"), 2u) << "read only";
+    EXPECT_EQ(CMwCmdBufferCore::ClassInfo.MemberCount, 11u);
+    EXPECT_EQ(CMwClassInfo_FindMemberByName(&CMwCmdBufferCore::ClassInfo, "IsLagForbidden")->MemberId, 0x0102000Au);
 }

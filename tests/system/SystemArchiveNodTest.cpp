@@ -655,6 +655,33 @@ TEST_F(SystemArchiveNodTest, DeepNestingIsRefusedNotFollowedOffTheStack)
     EXPECT_EQ(Live, 0);
 }
 
+TEST_F(SystemArchiveNodTest, ReferencesDroppedWhileLoadingFreeNothingTooEarly)
+{
+    // The child first counts the root, then its chunk comes again and drops
+    // that reference: the root, which nothing else counts yet, must live on.
+    auto treeChunk = [](u32 value, const std::string& children) {
+        return U32(TreeChunkId) + U32(value) + U32(10) + children + U32(0xFFFFFFFF) + U32(0xFFFFFFFF) + Str("");
+    };
+    const std::string child = treeChunk(2, U32(1) + U32(0)) + treeChunk(3, U32(0)) + EndMarker;
+    const std::string body = treeChunk(1, U32(1) + U32(1) + U32(TreeClassId) + child) + EndMarker;
+    SFileSpec spec = TreeSpec(U32(0), body);
+    WriteNative("User/In/r.Tree.hvk", Build(spec));
+    CMwNod* nod = Load(":user:\\In\\r.Tree.hvk");
+    ASSERT_NE(nod, nullptr);
+    CTestTreeNod* root = static_cast<CTestTreeNod*>(nod);
+    EXPECT_EQ(root->RefCount, 0u);
+    ASSERT_EQ(root->Children.Count, 1u);
+    EXPECT_EQ(static_cast<CTestTreeNod*>(root->Children.Items[0])->Value, 3u);
+    EXPECT_EQ(static_cast<CTestTreeNod*>(root->Children.Items[0])->Children.Count, 0u);
+
+    // The same file cut short fails, and what it built goes.
+    spec.Body = body.substr(0, body.size() - 2);
+    WriteNative("User/In/c.Tree.hvk", Build(spec));
+    const s32 before = Live;
+    EXPECT_EQ(Load(":user:\\In\\c.Tree.hvk"), nullptr);
+    EXPECT_EQ(Live, before);
+}
+
 // Threads.
 
 TEST_F(SystemArchiveNodTest, ALoadOnAnotherThreadLogsTheDangerLineAndLoads)

@@ -211,47 +211,29 @@ bool CClassicArchive::GetSourceName(CFastStringInt&)
     return false;
 }
 
-// Dispatch: every DoX reads or writes according to the direction.
+// Dispatch: every DoX reads or writes according to the direction. A value
+// operation hands the value to WriteX and its address to ReadX.
 
-void CClassicArchive::DoBool(u32* value)
-{
-    IsWriting ? WriteBool(*value) : (void)ReadBool(value);
-}
+#define CLASSIC_ARCHIVE_DO_VALUE(Name, Type) \
+    void CClassicArchive::Do##Name(Type* value) \
+    { \
+        IsWriting ? Write##Name(*value) : (void)Read##Name(value); \
+    }
 
-void CClassicArchive::DoInteger(s32* value)
-{
-    IsWriting ? WriteInteger(*value) : (void)ReadInteger(value);
-}
+CLASSIC_ARCHIVE_DO_VALUE(Bool, u32)
+CLASSIC_ARCHIVE_DO_VALUE(Integer, s32)
+CLASSIC_ARCHIVE_DO_VALUE(NatHex, u32)
+CLASSIC_ARCHIVE_DO_VALUE(Nat8, u8)
+CLASSIC_ARCHIVE_DO_VALUE(Nat16, u16)
+CLASSIC_ARCHIVE_DO_VALUE(Nat32, u32)
+CLASSIC_ARCHIVE_DO_VALUE(Nat64, u64)
+CLASSIC_ARCHIVE_DO_VALUE(Real, f32)
+CLASSIC_ARCHIVE_DO_VALUE(String, CFastString)
+CLASSIC_ARCHIVE_DO_VALUE(StringInt, CFastStringInt)
 
-void CClassicArchive::DoNatHex(u32* value)
-{
-    IsWriting ? WriteNatHex(*value) : (void)ReadNatHex(value);
-}
+#undef CLASSIC_ARCHIVE_DO_VALUE
 
-void CClassicArchive::DoNat8(u8* value)
-{
-    IsWriting ? WriteNat8(*value) : (void)ReadNat8(value);
-}
-
-void CClassicArchive::DoNat16(u16* value)
-{
-    IsWriting ? WriteNat16(*value) : (void)ReadNat16(value);
-}
-
-void CClassicArchive::DoNat32(u32* value)
-{
-    IsWriting ? WriteNat32(*value) : (void)ReadNat32(value);
-}
-
-void CClassicArchive::DoNat64(u64* value)
-{
-    IsWriting ? WriteNat64(*value) : (void)ReadNat64(value);
-}
-
-void CClassicArchive::DoReal(f32* value)
-{
-    IsWriting ? WriteReal(*value) : (void)ReadReal(value);
-}
+// Raw blocks pass their address both ways.
 
 void CClassicArchive::DoNat128(void* value)
 {
@@ -271,16 +253,6 @@ void CClassicArchive::DoData(void* data, u32 size)
 void CClassicArchive::DoDataText(void* data, u32 size)
 {
     IsWriting ? WriteData(data, size, true) : (void)ReadData(data, size, true);
-}
-
-void CClassicArchive::DoString(CFastString* text)
-{
-    IsWriting ? WriteString(*text) : (void)ReadString(text);
-}
-
-void CClassicArchive::DoStringInt(CFastStringInt* text)
-{
-    IsWriting ? WriteStringInt(*text) : (void)ReadStringInt(text);
 }
 
 void CClassicArchive::DoStringInt(CFastStringInt* text, u32)
@@ -310,6 +282,13 @@ bool ReadTextNaturalAs(CClassicBuffer* buffer, bool hex, T* value)
     return ok;
 }
 
+// A number in the archive's form: a text token kept at T's width, or T's bytes.
+template <class T>
+bool ReadNaturalAs(CClassicBuffer* buffer, u32 isText, bool hex, T* value)
+{
+    return isText ? ReadTextNaturalAs(buffer, hex, value) : ReadValueBytes(buffer, value, u32(sizeof(T)));
+}
+
 } // namespace
 
 bool CClassicArchive::ReadBool(u32* value)
@@ -334,7 +313,7 @@ void CClassicArchive::WriteBool(u32 value)
 
 bool CClassicArchive::ReadInteger(s32* value)
 {
-    return IsText ? ReadTextNaturalAs(Buffer, false, value) : ReadValueBytes(Buffer, value, 4);
+    return ReadNaturalAs(Buffer, IsText, false, value);
 }
 
 void CClassicArchive::WriteInteger(s32 value)
@@ -347,7 +326,7 @@ void CClassicArchive::WriteInteger(s32 value)
 
 bool CClassicArchive::ReadNatHex(u32* value)
 {
-    return IsText ? ReadTextNaturalAs(Buffer, true, value) : ReadValueBytes(Buffer, value, 4);
+    return ReadNaturalAs(Buffer, IsText, true, value);
 }
 
 void CClassicArchive::WriteNatHex(u32 value)
@@ -361,7 +340,7 @@ void CClassicArchive::WriteNatHex(u32 value)
 bool CClassicArchive::ReadNat8(u8* value)
 {
     // Text: read as a 16-bit number ("%hu"), the low 8 bits kept.
-    return IsText ? ReadTextNaturalAs(Buffer, false, value) : ReadValueBytes(Buffer, value, 1);
+    return ReadNaturalAs(Buffer, IsText, false, value);
 }
 
 void CClassicArchive::WriteNat8(u8 value)
@@ -374,7 +353,7 @@ void CClassicArchive::WriteNat8(u8 value)
 
 bool CClassicArchive::ReadNat16(u16* value)
 {
-    return IsText ? ReadTextNaturalAs(Buffer, false, value) : ReadValueBytes(Buffer, value, 2);
+    return ReadNaturalAs(Buffer, IsText, false, value);
 }
 
 void CClassicArchive::WriteNat16(u16 value)
@@ -387,7 +366,7 @@ void CClassicArchive::WriteNat16(u16 value)
 
 bool CClassicArchive::ReadNat32(u32* value)
 {
-    return IsText ? ReadTextNaturalAs(Buffer, false, value) : ReadValueBytes(Buffer, value, 4);
+    return ReadNaturalAs(Buffer, IsText, false, value);
 }
 
 void CClassicArchive::WriteNat32(u32 value)
@@ -400,7 +379,7 @@ void CClassicArchive::WriteNat32(u32 value)
 
 bool CClassicArchive::ReadNat64(u64* value)
 {
-    return IsText ? ReadTextNaturalAs(Buffer, false, value) : ReadValueBytes(Buffer, value, 8);
+    return ReadNaturalAs(Buffer, IsText, false, value);
 }
 
 void CClassicArchive::WriteNat64(u64 value)

@@ -17,6 +17,8 @@
 
 #include "ClassicTypes.h"
 
+#include <cstring>
+
 class CFastStringInt;
 class CClassicBufferMemory;
 
@@ -27,6 +29,20 @@ constexpr u32 ClassicBuffer_End = 0xFFFFFFFFu;
 // Skip, AppendFrom and CompareContent work in steps of this many bytes, held on
 // the stack, so that they allocate nothing.
 constexpr u32 ClassicBuffer_StepBytes = 4096;
+
+// Copies size bytes between places that do not overlap. The archive moves most
+// values 4 bytes at a time: those are served with one move.
+inline void ClassicBuffer_CopyBytes(void* to, const void* from, u32 size)
+{
+    if (size == 4)
+    {
+        u32 word;
+        std::memcpy(&word, from, 4);
+        std::memcpy(to, &word, 4);
+        return;
+    }
+    std::memcpy(to, from, size);
+}
 
 // Values of CClassicBuffer::Mode.
 constexpr u32 ClassicBufferMode_Closed = 0;

@@ -57,32 +57,6 @@ const u8 DictionaryText[] =
     ".Mesh.hvk .Texture.Hvk .Item.hvk .Shape.hvk .Font.hvk .SystemConfig.xml .Materials.xml";
 static_assert(sizeof(DictionaryText) == ClassicLz4Dictionary_Bytes + 1, "the dictionary is 1006 bytes");
 
-// The archive moves most values 4 bytes at a time: serve those with one move.
-void CopyBytes(void* to, const void* from, u32 size)
-{
-    if (size == 4)
-    {
-        u32 word;
-        std::memcpy(&word, from, 4);
-        std::memcpy(to, &word, 4);
-        return;
-    }
-    std::memcpy(to, from, size);
-}
-
-// While discarding, the bytes go to the bottom of the stack, which drops them:
-// compressing what nobody keeps would be wasted work.
-u32 WriteDiscarded(CClassicBuffer* inner, const void* data, u32 size)
-{
-    if (!inner)
-        return 0;
-    const u32 previous = inner->DiscardWrites;
-    inner->DiscardWrites = 1;
-    const u32 accepted = inner->Write(data, size);
-    inner->DiscardWrites = previous;
-    return accepted;
-}
-
 const char* AsChars(const u8* bytes)
 {
     return reinterpret_cast<const char*>(bytes);
@@ -148,34 +122,6 @@ bool CClassicBufferLz4::OpenForWrite(CClassicBuffer* inner, s32 kind)
     return true;
 }
 
-u32 CClassicBufferLz4::Read(void* out, u32 size)
-{
-    u8* to = static_cast<u8*>(out);
-    u32 total = 0;
-    while (total < size)
-    {
-        const u32 step = ReadSome(to + total, size - total);
-        if (step == 0)
-            break;
-        total += step;
-    }
-    return total;
-}
-
-u32 CClassicBufferLz4::Write(const void* data, u32 size)
-{
-    const u8* from = static_cast<const u8*>(data);
-    u32 total = 0;
-    while (total < size)
-    {
-        const u32 step = WriteSome(from + total, size - total);
-        if (step == 0)
-            break;
-        total += step;
-    }
-    return total;
-}
-
 bool CClassicBufferLz4::Close()
 {
     if (!Inner)
@@ -185,11 +131,6 @@ bool CClassicBufferLz4::Close()
     Mode = ClassicBufferMode_Closed;
     Inner = nullptr;
     return true;
-}
-
-const CFastStringInt* CClassicBufferLz4::GetFileName() const
-{
-    return Inner ? Inner->GetFileName() : nullptr;
 }
 
 u32 CClassicBufferLz4::ReadSome(void* out, u32 size)
@@ -205,7 +146,7 @@ u32 CClassicBufferLz4::ReadSome(void* out, u32 size)
     // The current block lies in one piece in the ring (blocks start at
     // multiples of the block size, and the ring holds a whole number of them).
     const u32 step = std::min(Done - Position, size);
-    CopyBytes(out, Ring + Position % ClassicLz4_RingBytes, step);
+    ClassicBuffer_CopyBytes(out, Ring + Position % ClassicLz4_RingBytes, step);
     Position += step;
     return step;
 }
@@ -241,7 +182,7 @@ bool CClassicBufferLz4::ReadBlock()
 u32 CClassicBufferLz4::WriteSome(const void* data, u32 size)
 {
     if (DiscardWrites)
-        return WriteDiscarded(Inner, data, size);
+        return WriteDiscarded(data, size);
     if (size == 0 || Mode != ClassicBufferMode_Write || !Inner || Failed)
         return 0;
     // A partial block was written by Finish: the stream has ended, and a block

@@ -28,7 +28,7 @@
 // ends the read: what was decoded before it is delivered, then 0. An inner
 // buffer that refuses bytes makes the write and every later Finish answer 0.
 
-#include "ClassicBuffer.h"
+#include "ClassicBufferFilter.h"
 
 #include <lz4.h>
 #include <lz4hc.h>
@@ -54,7 +54,7 @@ constexpr s32 ClassicLz4_HighOtherLevel = 4;
 constexpr u32 ClassicLz4Dictionary_Bytes = 1006;
 extern const u8* const ClassicLz4Dictionary; // ClassicLz4Dictionary_Bytes bytes
 
-class CClassicBufferLz4 : public CClassicBuffer
+class CClassicBufferLz4 : public CClassicBufferFilter
 {
 public:
     CClassicBufferLz4();
@@ -70,18 +70,13 @@ public:
     // that was open is closed first. False when inner is null.
     bool OpenForWrite(CClassicBuffer* inner, s32 kind);
 
-    // Virtual operations of CClassicBuffer.
-    // Repeats ReadSome until size bytes came or a step delivered nothing.
-    u32 Read(void* out, u32 size) override;
-    // Repeats WriteSome until everything was taken or a step took nothing.
-    u32 Write(const void* data, u32 size) override;
+    // Virtual operations of CClassicBuffer (Read, Write and GetFileName are those
+    // of CClassicBufferFilter).
     u32 GetPosition() const override { return Position; }
     // Reading: the size announced by the opener; writing: the bytes accepted.
     u32 GetSize() const override { return Size; }
     // Finishes a writer; the inner buffer is left open. Always true.
     bool Close() override;
-    // That of the inner buffer.
-    const CFastStringInt* GetFileName() const override;
     // Delivers decoded bytes of the current block, or decodes the next one.
     u32 ReadSome(void* out, u32 size) override;
     // Fills the current block; a full block is compressed and written to the
@@ -95,8 +90,7 @@ public:
     // (now or on an earlier write). A reader answers GetSize().
     u32 Finish();
 
-    // Fields after the base, in order.
-    CClassicBuffer* Inner = nullptr; // not owned; null when closed
+    // Fields after the base (Inner: see CClassicBufferFilter), in order.
     u32 Size = 0;            // reading: announced; writing: accepted so far
     u32 HighCompression = 1; // writing: the high-compression compressor is in use
     u32 Position = 0;        // plain bytes delivered to the reader or taken from the writer

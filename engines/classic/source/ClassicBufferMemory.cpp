@@ -12,23 +12,6 @@ CClassicBufferMemory::~CClassicBufferMemory()
         ClassicMem_Free(Data);
 }
 
-namespace {
-
-// The archive moves most values 4 bytes at a time: serve those with one move.
-void CopyBytes(void* to, const void* from, u32 size)
-{
-    if (size == 4)
-    {
-        u32 word;
-        std::memcpy(&word, from, 4);
-        std::memcpy(to, &word, 4);
-        return;
-    }
-    std::memcpy(to, from, size);
-}
-
-} // namespace
-
 u32 CClassicBufferMemory::Read(void* out, u32 size)
 {
     if (Position >= Size)
@@ -36,7 +19,7 @@ u32 CClassicBufferMemory::Read(void* out, u32 size)
     size = std::min(size, Size - Position);
     if (size == 0)
         return 0;
-    CopyBytes(out, Data + Position, size);
+    ClassicBuffer_CopyBytes(out, Data + Position, size);
     Position += size;
     return size;
 }
@@ -70,7 +53,7 @@ u32 CClassicBufferMemory::Write(const void* data, u32 size)
     // the bytes in between as they happened to be: they become zeros.
     if (Position > Size)
         std::memset(Data + Size, 0, Position - Size);
-    CopyBytes(Data + Position, data, size);
+    ClassicBuffer_CopyBytes(Data + Position, data, size);
     Position += size;
     Size = std::max(Size, Position);
     return size;

@@ -1,39 +1,12 @@
 #include "ClassicBufferZlib.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
 // zlib format: a zlib header and trailer around a deflate stream, 32 KiB window.
 constexpr int ZlibWindowBits = 15;
 constexpr int ZlibMemoryLevel = 8;
-
-// The archive moves most values 4 bytes at a time: serve those with one move.
-void CopyBytes(void* to, const void* from, u32 size)
-{
-    if (size == 4)
-    {
-        u32 word;
-        std::memcpy(&word, from, 4);
-        std::memcpy(to, &word, 4);
-        return;
-    }
-    std::memcpy(to, from, size);
-}
-
-// While discarding, the bytes go to the bottom of the stack, which drops them:
-// compressing what nobody keeps would be wasted work.
-u32 WriteDiscarded(CClassicBuffer* inner, const void* data, u32 size)
-{
-    if (!inner)
-        return 0;
-    const u32 previous = inner->DiscardWrites;
-    inner->DiscardWrites = 1;
-    const u32 accepted = inner->Write(data, size);
-    inner->DiscardWrites = previous;
-    return accepted;
-}
 
 } // namespace
 
@@ -87,34 +60,6 @@ bool CClassicBufferZlib::OpenForWrite(CClassicBuffer* inner, s32 level)
     return true;
 }
 
-u32 CClassicBufferZlib::Read(void* out, u32 size)
-{
-    u8* to = static_cast<u8*>(out);
-    u32 total = 0;
-    while (total < size)
-    {
-        const u32 step = ReadSome(to + total, size - total);
-        if (step == 0)
-            break;
-        total += step;
-    }
-    return total;
-}
-
-u32 CClassicBufferZlib::Write(const void* data, u32 size)
-{
-    const u8* from = static_cast<const u8*>(data);
-    u32 total = 0;
-    while (total < size)
-    {
-        const u32 step = WriteSome(from + total, size - total);
-        if (step == 0)
-            break;
-        total += step;
-    }
-    return total;
-}
-
 u32 CClassicBufferZlib::GetPosition() const
 {
     // zlib counts in uLong, 64 bits here; a stream never exceeds 4 GiB.
@@ -137,11 +82,6 @@ bool CClassicBufferZlib::Close()
     return true;
 }
 
-const CFastStringInt* CClassicBufferZlib::GetFileName() const
-{
-    return Inner ? Inner->GetFileName() : nullptr;
-}
-
 u32 CClassicBufferZlib::ReadSome(void* out, u32 size)
 {
     if (size == 0 || Mode != ClassicBufferMode_Read || !Inner)
@@ -153,7 +93,7 @@ u32 CClassicBufferZlib::ReadSome(void* out, u32 size)
     if (available > 0)
     {
         const u32 step = std::min(available, size);
-        CopyBytes(out, Window + WindowUsed, step);
+        ClassicBuffer_CopyBytes(out, Window + WindowUsed, step);
         WindowUsed += step;
         Delivered += step;
         return step;
@@ -183,7 +123,7 @@ u32 CClassicBufferZlib::ReadSome(void* out, u32 size)
         return produced;
     }
     const u32 step = std::min(produced, size);
-    CopyBytes(out, Window, step);
+    ClassicBuffer_CopyBytes(out, Window, step);
     WindowUsed = step;
     Delivered += step;
     return step;
@@ -218,7 +158,7 @@ bool CClassicBufferZlib::InflateIntoRoom()
 u32 CClassicBufferZlib::WriteSome(const void* data, u32 size)
 {
     if (DiscardWrites)
-        return WriteDiscarded(Inner, data, size);
+        return WriteDiscarded(data, size);
     if (size == 0 || Mode != ClassicBufferMode_Write || !Inner || Failed)
         return 0;
 

@@ -24,7 +24,7 @@
 // bytes waiting for the reader). A read of Window's size or more inflates
 // straight into the caller's memory. The filter is not seekable.
 
-#include "ClassicBuffer.h"
+#include "ClassicBufferFilter.h"
 
 #include <zlib.h>
 
@@ -33,7 +33,7 @@
 constexpr u32 ClassicBufferZlib_BlockBytes = 256;
 constexpr u32 ClassicBufferZlib_WindowBytes = 1024;
 
-class CClassicBufferZlib : public CClassicBuffer
+class CClassicBufferZlib : public CClassicBufferFilter
 {
 public:
     CClassicBufferZlib();
@@ -50,11 +50,8 @@ public:
     // null or the deflater refuses the level (the filter stays closed).
     bool OpenForWrite(CClassicBuffer* inner, s32 level);
 
-    // Virtual operations of CClassicBuffer.
-    // Repeats ReadSome until size bytes came or a step delivered nothing.
-    u32 Read(void* out, u32 size) override;
-    // Repeats WriteSome until everything was taken or a step took nothing.
-    u32 Write(const void* data, u32 size) override;
+    // Virtual operations of CClassicBuffer (Read, Write and GetFileName are those
+    // of CClassicBufferFilter).
     // Reading: the plain bytes delivered; writing: the plain bytes taken.
     u32 GetPosition() const override;
     // Reading: the size announced by the opener; writing: the bytes accepted.
@@ -62,8 +59,6 @@ public:
     // Finishes a writer, ends the zlib stream (its result goes to LastResult);
     // the inner buffer is left open. Always true.
     bool Close() override;
-    // That of the inner buffer.
-    const CFastStringInt* GetFileName() const override;
     // Delivers what Window holds, or refills it (or the caller's memory, for a
     // read of at least ClassicBufferZlib_WindowBytes) from the inner buffer.
     u32 ReadSome(void* out, u32 size) override;
@@ -76,9 +71,8 @@ public:
     // write) or the stream could not be finished. A reader answers GetSize().
     u32 Finish();
 
-    // Fields after the base, in order.
+    // Fields after the base (Inner: see CClassicBufferFilter), in order.
     s32 LastResult = Z_OK;           // the last result code of the zlib stream
-    CClassicBuffer* Inner = nullptr; // not owned; null when closed
     z_stream Stream = {};            // allocates with malloc and free (zlib's default)
     u8 Block[ClassicBufferZlib_BlockBytes] = {};
     u8 Window[ClassicBufferZlib_WindowBytes] = {};

@@ -15,6 +15,8 @@ public:
     // The viewed class's id (member "ClassId"); MwClassId_None while no class is
     // shown.
     u32 GetViewedClassId() const;
+    // Member "ClassId": the viewed class's id.
+    u32 GetParam(CMwParamPath* path, CMwParamValue* out) override;
 
     // Fields after those of CMwNod.
     CMwClassInfo* ViewedClass = nullptr;

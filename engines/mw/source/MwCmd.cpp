@@ -1,6 +1,7 @@
 #include "MwCmd.h"
 
 #include "MwCmdBuffer.h"
+#include "MwMemberTable.h"
 
 CMwCmd::CMwCmd()
 {
@@ -13,6 +14,7 @@ CMwCmd::~CMwCmd()
 MW_DEFINE_CLASS(CMwCmd, 0x01005000, "CMwCmd", MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CMwCmd);
+MW_DEFINE_NO_MEMBERS(CMwCmd);
 
 void CMwCmd::Execute()
 {

@@ -1,6 +1,8 @@
 #include "MwCmdBuffer.h"
 
+#include "MwArrayContainer.h"
 #include "MwCmd.h"
+#include "MwMemberTable.h"
 
 // Room made for lists and commands before any is added.
 constexpr u32 MwCmdBuffer_ListRoom = 10;
@@ -114,3 +116,23 @@ void CMwCmdBuffer::SetListCount(u32 count)
         return;
     Lists.SetListCount(count);
 }
+
+// Members: "Cmds" views the multi-list as one array of commands in list order.
+static_assert(offsetof(CMwCmdMultiList, Lists) == offsetof(SMwMultiListLayout<CMwCmd*>, Lists) &&
+                  offsetof(CMwCmdMultiList, Items) == offsetof(SMwMultiListLayout<CMwCmd*>, Items) &&
+                  sizeof(SMwCmdListRange) == sizeof(SMwMultiListSpan),
+              "the command lists have the layout of a concatenated buffer");
+
+u32 CMwCmdBuffer::GetParam(CMwParamPath* path, CMwParamValue* out)
+{
+    if (!MwMember_Is(path->PeekMember(), ClassInfo, 1))
+        return Super::GetParam(path, out);
+    path->PopMember();
+    out->SetScratch<u32>(GetCmdCount());
+    return MwParam_Ok;
+}
+
+MW_BEGIN_MEMBERS(CMwCmdBuffer)
+    MW_MEMBER_NODREF_ARRAY(0, FastBufferCat, "Cmds", Lists, MwMemberFlags_ReadOnly, "Cmd", CMwCmd),
+    MW_MEMBER_VIRTUAL(1, Natural, "CmdCount", MwMemberFlags_ClassReadOnly),
+MW_END_MEMBERS(CMwCmdBuffer);

@@ -40,6 +40,8 @@ public:
 
     // The number of commands of all lists (member "CmdCount").
     u32 GetCmdCount() const { return Lists.GetTotalCount(); }
+    // Member "CmdCount": GetCmdCount.
+    u32 GetParam(CMwParamPath* path, CMwParamValue* out) override;
 
     // Fields after those of CMwNod.
     s32 Position = -1;    // position inside the list being run

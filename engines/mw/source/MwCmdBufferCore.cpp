@@ -8,6 +8,7 @@
 #include "ClassicTimer.h"
 #include "FastString.h"
 #include "MwCmdBuffer.h"
+#include "MwMemberTable.h"
 
 namespace {
 
@@ -179,3 +180,19 @@ void CMwCmdBufferCore_Stop()
 {
     GlobalCore.Stop();
 }
+
+// Members: the timer's and the clock's values, read only; the frame step's
+// timings.
+MW_BEGIN_MEMBERS(CMwCmdBufferCore)
+    MW_MEMBER(0, Bool, "IsEnabled", IsEnabled, MwMemberFlags_ReadOnly),
+    MW_MEMBER(1, Natural, "ComputerTime", Timer.CurrentMs, MwMemberFlags_ReadOnly),
+    MW_MEMBER(2, Natural, "HumanTime", Timer.CurrentMs, MwMemberFlags_ReadOnly),
+    MW_MEMBER(3, Natural, "GameTime", Clock.GameTime, MwMemberFlags_ReadOnly),
+    MW_MEMBER(4, Natural, "SimulationTime", Clock.GameTime, MwMemberFlags_ReadOnly),
+    MW_MEMBER(5, Real, "SimulationRelativeSpeed", Clock.Rate, MwMemberFlags_ReadOnly),
+    MW_MEMBER(6, Real, "PeriodEstimated", PeriodEstimated, MwMemberFlags_ReadWrite),
+    MW_MEMBER(7, Real, "DeltaSmoothed", DeltaSmoothed, MwMemberFlags_ReadWrite),
+    MW_MEMBER_REAL_RANGE(8, "PeriodSmoothing", PeriodSmoothing, MwMemberFlags_ReadWrite, 0.0f, 1.0f),
+    MW_MEMBER_REAL_RANGE(9, "DeltaSmoothing", DeltaSmoothing, MwMemberFlags_ReadWrite, 0.0f, 1.0f),
+    MW_MEMBER(10, Bool, "IsLagForbidden", IsLagForbidden, MwMemberFlags_ReadWrite),
+MW_END_MEMBERS(CMwCmdBufferCore);

@@ -2,6 +2,7 @@
 
 #include "MwCmdBuffer.h"
 #include "MwCmdBufferCore.h"
+#include "MwMemberTable.h"
 
 CMwCmdFastCall::CMwCmdFastCall()
 {
@@ -14,6 +15,7 @@ CMwCmdFastCall::~CMwCmdFastCall()
 MW_DEFINE_CLASS(CMwCmdFastCall, 0x01012000, "CMwCmdFastCall", MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CMwCmdFastCall);
+MW_DEFINE_NO_MEMBERS(CMwCmdFastCall);
 
 void CMwCmdFastCall::Execute()
 {

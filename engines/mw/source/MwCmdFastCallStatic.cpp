@@ -1,5 +1,7 @@
 #include "MwCmdFastCallStatic.h"
 
+#include "MwMemberTable.h"
+
 CMwCmdFastCallStatic::CMwCmdFastCallStatic()
 {
 }
@@ -11,3 +13,4 @@ CMwCmdFastCallStatic::~CMwCmdFastCallStatic()
 MW_DEFINE_CLASS(CMwCmdFastCallStatic, 0x010C4000, "CMwCmdFastCallStatic", MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CMwCmdFastCallStatic);
+MW_DEFINE_NO_MEMBERS(CMwCmdFastCallStatic);

@@ -1,5 +1,7 @@
 #include "MwCmdFastCallStaticParam.h"
 
+#include "MwMemberTable.h"
+
 CMwCmdFastCallStaticParam::CMwCmdFastCallStaticParam()
 {
 }
@@ -11,3 +13,4 @@ CMwCmdFastCallStaticParam::~CMwCmdFastCallStaticParam()
 MW_DEFINE_CLASS(CMwCmdFastCallStaticParam, 0x010C5000, "CMwCmdFastCallStaticParam", MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CMwCmdFastCallStaticParam);
+MW_DEFINE_NO_MEMBERS(CMwCmdFastCallStaticParam);

@@ -1,5 +1,7 @@
 #include "MwCmdFastCallUser.h"
 
+#include "MwMemberTable.h"
+
 CMwCmdFastCallUser::CMwCmdFastCallUser()
 {
 }
@@ -11,3 +13,4 @@ CMwCmdFastCallUser::~CMwCmdFastCallUser()
 MW_DEFINE_CLASS(CMwCmdFastCallUser, 0x010C0000, "CMwCmdFastCallUser", MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CMwCmdFastCallUser);
+MW_DEFINE_NO_MEMBERS(CMwCmdFastCallUser);

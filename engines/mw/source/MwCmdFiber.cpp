@@ -1,5 +1,7 @@
 #include "MwCmdFiber.h"
 
+#include "MwMemberTable.h"
+
 CMwCmdFiber::CMwCmdFiber()
 {
 }
@@ -11,3 +13,4 @@ CMwCmdFiber::~CMwCmdFiber()
 MW_DEFINE_CLASS(CMwCmdFiber, 0x0101E000, "CMwCmdFiber", MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CMwCmdFiber);
+MW_DEFINE_NO_MEMBERS(CMwCmdFiber);

@@ -51,9 +51,10 @@ public:
     // Every list empty; the lists stay.
     void Clear();
 
-    // Items in list order; all slots beyond the count are unused.
-    CFastBuffer<CMwCmd*> Items;
+    // The per-list ranges, then the items in list order (all slots beyond the
+    // count unused): the layout the concatenated-buffer member handler reads.
     CFastBuffer<SMwCmdListRange> Lists;
+    CFastBuffer<CMwCmd*> Items;
 
 private:
     void Swap(u32 a, u32 b);

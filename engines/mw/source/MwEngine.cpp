@@ -1,5 +1,7 @@
 #include "MwEngine.h"
 
+#include "MwMemberTable.h"
+
 CMwEngine::CMwEngine()
 {
 }
@@ -11,6 +13,7 @@ CMwEngine::~CMwEngine()
 MW_DEFINE_CLASS(CMwEngine, 0x01003000, "CMwEngine", MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CMwEngine);
+MW_DEFINE_NO_MEMBERS(CMwEngine);
 
 void CMwEngine::Shutdown()
 {

@@ -72,6 +72,13 @@ bool MwMembers_BindTable(SMwMemberTable* table);
 // nothing. Drop such calls.
 inline void MwMembers_RegisterTables(SMwMemberTable* const*, u32) {}
 
+// True when member is entry index of the class's table: how a class's own member
+// virtuals (GetParam, SetParam...) recognise the members they serve.
+inline bool MwMember_Is(const CMwMemberInfo* member, const CMwClassInfo& info, u32 index)
+{
+    return member && index < info.MemberCount && info.Members[index] == member;
+}
+
 // Descriptor makers. A table entry holds its index in MemberId until binding
 // makes it the class id plus the index.
 

@@ -58,11 +58,12 @@
 // no members (the table reference is weak so that older files still build), but
 // every class states one or the other, like its chunks.
 //
-// and one line, &CMwFoo::ClassInfo, in its engine's registration list
-// (MwFoundationsEngine.cpp for this engine), which the program calls before
-// CMwNod::MwNod_StaticInit. Nothing registers itself from a static constructor:
-// the linker drops object files of a static library that nothing references.
-// The member table needs no line of its own: it is reached through the class.
+// Each class also has one line, &CMwFoo::ClassInfo, in its engine's
+// registration list (MwFoundationsEngine.cpp for this engine), which runs before
+// the registry is built (CMwNod::MwNod_StaticInit). Nothing registers itself
+// from a static constructor: the linker drops object files of a static library
+// that nothing references. The member table needs no line of its own: it is
+// reached through the class.
 //
 // Nothing else is written by hand: GetClassId, IsA and the chunk protocol
 // (GetChunkCount, GetChunkId, GetChunkFlags, the header chunks) are answered

@@ -403,7 +403,10 @@ u32 MwParamPath_SetNodOrAdd(CFastBuffer<CMwNod*>* array, CMwParamPath* path, con
     return array->Add(static_cast<CMwNod*>(const_cast<void*>(value))) ? MwParam_Ok : MwParam_BadPath;
 }
 
-u32 MwParamPath_SetValue8(void* storage, CMwParamPath* path, const void* value)
+namespace {
+
+// A value of count 32-bit words, whole or one word that the path's index names.
+u32 SetWords(void* storage, CMwParamPath* path, const void* value, u32 count)
 {
     if (!value)
         return MwParam_BadPath;
@@ -411,11 +414,34 @@ u32 MwParamPath_SetValue8(void* storage, CMwParamPath* path, const void* value)
     if (path->HasMore())
     {
         u32 index = 0;
-        if (!MwParam_TakeIndex(path, &index) || index >= 2)
+        if (!MwParam_TakeIndex(path, &index) || index >= count)
             return MwParam_BadPath;
         std::memcpy(&words[index], value, 4);
         return MwParam_Ok;
     }
-    std::memcpy(words, value, 8);
+    std::memcpy(words, value, count * 4u);
     return MwParam_Ok;
+}
+
+} // namespace
+
+u32 MwParamPath_SetValue8(void* storage, CMwParamPath* path, const void* value)
+{
+    return SetWords(storage, path, value, 2);
+}
+
+u32 MwParam_SetVec3(void* storage, CMwParamPath* path, const void* value)
+{
+    return SetWords(storage, path, value, 3);
+}
+
+void MwNodArray_ReleaseAll(CFastArray<CMwNod*>& nods)
+{
+    for (u32 i = 0; i < nods.Count; i++)
+        if (CMwNod* nod = nods.Items[i])
+        {
+            nods.Items[i] = nullptr;
+            nod->Release();
+        }
+    nods.Free();
 }

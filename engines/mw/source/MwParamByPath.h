@@ -119,6 +119,15 @@ u32 CMwParamNodArray_RemoveItemByPath(TArray* array, CMwParamPath* path, const v
     return array->SetCount(array->Count - 1) ? MwParam_Ok : MwParam_BadPath;
 }
 
+// A GmVec3 (three f32): continuing, the component the index names (0 to 2; any
+// other index answers 2); ending, the whole vector.
+u32 MwParam_SetVec3(void* storage, CMwParamPath* path, const void* value);
+
+// Releases every non-null nod of an array that holds one reference per item,
+// then frees the items (count 0). (The array's archive form is
+// MwNodArray_Archive, MwNodRef.h.)
+void MwNodArray_ReleaseAll(CFastArray<CMwNod*>& nods);
+
 // An 8-byte value of two 32-bit components: continuing, the component the index
 // names (0 or 1; any other index answers 2); ending, the whole value.
 u32 MwParamPath_SetValue8(void* storage, CMwParamPath* path, const void* value);

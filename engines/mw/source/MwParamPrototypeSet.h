@@ -9,8 +9,8 @@
 // their own and answer as type 6 and its containers.
 //
 // Lifetime: CMwParamPrototypeSet_Build constructs the instances in place, in
-// type-code order, at explicit start-up (MwMembers_StaticInit), so that no
-// order of static initialisation matters; CMwParamPrototypeSet_Destroy (at the
+// type-code order, at explicit start-up (MwMembers_StaticInit, from
+// CMwNod::MwNod_StaticInit), so that no order of static initialisation matters; CMwParamPrototypeSet_Destroy (at the
 // end of the run, or at exit) destroys them in reverse order. Until Build and
 // after Destroy every entry is null. The handlers keep no state, so the set is
 // read-only between the two.
@@ -41,6 +41,7 @@ bool CMwParamPrototypeSet_IsBuilt();
 
 // The handler classes' lines of the Foundations engine's registration list
 // (CMwParam, CMwParamClass ... CMwParamInt2; the containers and CMwParamNodRef
-// are not registered): called with the engine's other classes, before
-// CMwNod::MwNod_StaticInit.
+// are not registered): called by the engine's registration list
+// (MwFoundationsEngine_RegisterClasses, from CMwNod::MwNod_StaticInit), which
+// then builds the set through MwMembers_StaticInit.
 void MwParam_RegisterClasses();

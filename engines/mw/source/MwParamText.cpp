@@ -141,7 +141,7 @@ bool WordsFromText(CMwParamValue* out, const CFastStringInt* text, TWord* words,
 
 void EnumToText(CFastStringInt* out, u32 index, const CMwMemberInfo* member)
 {
-    const SMwMemberTailEnum* tail = member && MwMemberType_GetBase(member->Type) == MwMemberType_Enum
+    const SMwMemberTailEnum* tail = member && member->Type == MwMemberType_Enum
                                         ? &member->Tail.Enum
                                         : nullptr;
     if (!tail || index >= tail->ValueCount || !tail->Labels || !tail->Labels[index])
@@ -156,7 +156,7 @@ void EnumToText(CFastStringInt* out, u32 index, const CMwMemberInfo* member)
 bool EnumFromText(CMwParamValue* out, const CFastStringInt* text, const CMwMemberInfo* member)
 {
     u32* index = out->SetScratch<u32>(0);
-    if (!text || !member || MwMemberType_GetBase(member->Type) != MwMemberType_Enum || !member->Tail.Enum.Labels)
+    if (!text || !member || member->Type != MwMemberType_Enum || !member->Tail.Enum.Labels)
         return false;
     const SMwMemberTailEnum& tail = member->Tail.Enum;
     for (u32 i = 0; i < tail.ValueCount; i++)

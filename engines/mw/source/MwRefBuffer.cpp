@@ -2,7 +2,9 @@
 
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
+#include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "MwParamByPath.h"
 
 #include <algorithm>
 
@@ -145,3 +147,48 @@ bool CMwRefBuffer::RemoveNotOfClass()
     }
     return removed;
 }
+
+// Members
+
+u32 CMwRefBuffer::GetParam(CMwParamPath* path, CMwParamValue* out)
+{
+    if (!MwMember_Is(path->PeekMember(), ClassInfo, 0))
+        return Super::GetParam(path, out);
+    path->PopMember();
+    out->SetScratch<u32>(Nods.Count);
+    return MwParam_Ok;
+}
+
+u32 CMwRefBuffer::AddParamItem(CMwParamPath* path, const void* value)
+{
+    if (!MwMember_Is(path->PeekMember(), ClassInfo, 1))
+        return Super::AddParamItem(path, value);
+    path->PopMember();
+    if (path->HasMore())
+        return MwParamNodArray_ForwardToItem(CMwParamPath_GetNodArrayItemPtr(Nods.Items, Nods.Count, path), path,
+                                             value, true);
+    AddNod(static_cast<CMwNod*>(const_cast<void*>(value)));
+    return MwParam_Ok;
+}
+
+u32 CMwRefBuffer::RemoveParamItem(CMwParamPath* path, const void* value)
+{
+    if (!MwMember_Is(path->PeekMember(), ClassInfo, 1))
+        return Super::RemoveParamItem(path, value);
+    path->PopMember();
+    if (path->HasMore())
+        return MwParamNodArray_ForwardToItem(CMwParamPath_GetNodArrayItemPtr(Nods.Items, Nods.Count, path), path,
+                                             value, false);
+    if (!value || *static_cast<const u32*>(value) >= Nods.Count)
+        return MwParam_BadPath;
+    RemoveAt(*static_cast<const u32*>(value));
+    return MwParam_Ok;
+}
+
+MW_BEGIN_MEMBERS(CMwRefBuffer)
+    MW_MEMBER_VIRTUAL(0, Natural, "Count", MwMemberFlags_ClassReadOnly),
+    MW_MEMBER_NOD_ARRAY(1, FastBuffer, "Nods", Nods, MwMemberFlag_Read | MwMemberFlag_ClassAdd | MwMemberFlag_ClassRemove,
+                        "Nod", CMwNod),
+    MW_MEMBER(2, Bool, "UseAddRefRelease", UseAddRefRelease, MwMemberFlags_ReadOnly),
+    MW_MEMBER(3, Natural, "NodClassId", NodClassId, MwMemberFlags_ReadWrite),
+MW_END_MEMBERS(CMwRefBuffer);

@@ -40,6 +40,12 @@ public:
 
     u32 GetCount() const { return Nods.Count; }
 
+    // Members: "Count" is computed; items of "Nods" are added through AddNod and
+    // removed through RemoveAt (a longer path goes on in the addressed item).
+    u32 GetParam(CMwParamPath* path, CMwParamValue* out) override;
+    u32 AddParamItem(CMwParamPath* path, const void* value) override;
+    u32 RemoveParamItem(CMwParamPath* path, const void* value) override;
+
     // Fields after those of CMwNod.
     CFastBuffer<CMwNod*> Nods;
     u32 UseAddRefRelease = 1;

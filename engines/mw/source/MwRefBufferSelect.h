@@ -39,6 +39,16 @@ public:
 
     u32 GetCount() const { return Nods.Count; }
 
+    // Members: "Crc" and "Cur" are computed; "Nods" items are read, set, added
+    // and removed here (additions through AddNod, removals through RemoveAt, a
+    // longer path goes on in the addressed item); "Select" calls Select.
+    u32 GetParam(CMwParamPath* path, CMwParamValue* out) override;
+    u32 SetParam(CMwParamPath* path, const void* value) override;
+    u32 AddParamItem(CMwParamPath* path, const void* value) override;
+    u32 RemoveParamItem(CMwParamPath* path, const void* value) override;
+    // The proc behind "Select": its one argument is a CFastString.
+    u32 SelectByPath(CMwParamPath* path);
+
     // Fields after those of CMwNod.
     CFastBuffer<CMwNod*> Nods; // counted
     u32 NodClassId = MwClassId_Nod;

@@ -65,10 +65,8 @@ CSystemArchiveNod::CSystemArchiveNod()
 
 CSystemArchiveNod::~CSystemArchiveNod()
 {
-    for (CMwNod* nod : ExtraRefs)
-        if (nod)
-            nod->Release();
-    ExtraRefs.Free();
+    DropHolds();
+    Held.Free();
     delete BodyBuffer;
     BodyBuffer = nullptr;
 }
@@ -180,6 +178,7 @@ CMwNod* CSystemArchiveNod::ReadNodReference()
     entry.Nod = created;
     entry.Release = 1;
     entry.Filled = 1;
+    Hold(created);
     CNestingScope nesting(this);
     if (!nesting.IsAllowed())
     {
@@ -326,6 +325,24 @@ void CSystemArchiveNod::FailRead()
 {
     ReadFailed = 1;
     ClassicArchive_OnReadFailure();
+}
+
+// A hold is one count that no release can take away (the count is moved by
+// hand, not by AddRef and Release): the nod cannot be deleted by a release
+// while it is held, and giving the hold back never deletes it.
+void CSystemArchiveNod::Hold(CMwNod* nod)
+{
+    if (!nod || nod->RefCount >= MwNod_RefCountLimit - 1 || !Held.Add(nod))
+        return;
+    nod->RefCount++;
+}
+
+void CSystemArchiveNod::DropHolds()
+{
+    for (CMwNod* nod : Held)
+        if (CMwNod_IsValidNod(nod) && nod->RefCount > 0 && nod->RefCount < MwNod_RefCountLimit)
+            nod->RefCount--;
+    Held.Clear();
 }
 
 bool CSystemArchiveNod::UsesAliasesAsTheyAre() const

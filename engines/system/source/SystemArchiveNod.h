@@ -196,6 +196,10 @@ private:
     // A failed read of the archive's own structure (a bad index, an unknown
     // class): the load fails, through the read-failure hook when one is set.
     void FailRead();
+    void Hold(CMwNod* nod);
+    // Gives the holds back without deleting anything: counts are as the nods'
+    // own references make them.
+    void DropHolds();
 
     // The writing side (SystemArchiveNodSave.cpp and SystemArchiveNod.cpp).
     void ResolveSaveMode();
@@ -213,12 +217,15 @@ private:
     CSystemFids* GetFileFolder() const;
     u32 AddNodeEntry(CMwNod* nod);
 
-    CSystemFid* Source = nullptr;   // the fid whose bytes are read (Fid's alias target)
-    CMwNod* Root = nullptr;         // the root being read
+    CSystemFid* Source = nullptr; // the fid whose bytes are read (Fid's alias target)
+    CMwNod* Root = nullptr;       // the root being read
     u32 ReadFailed = 0;
     u32 WriteFailed = 0;
     u32 NestingDepth = 0;
-    CFastBuffer<CMwNod*> ExtraRefs; // nods kept alive while the body is read
+    // Reader: every nod of the node table (the root, the nods created, the
+    // external nods) is held while the load runs, so that no reference a file
+    // makes a nod take and drop can delete a nod the load still points at.
+    CFastBuffer<CMwNod*> Held;
     // Writer: the node table by pointer (the linear search of the format, in
     // constant time).
     std::unordered_map<const CMwNod*, u32> NodeIndexByPointer;

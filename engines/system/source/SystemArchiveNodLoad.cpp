@@ -379,43 +379,42 @@ bool CSystemArchiveNod::RunGuardedLoad(CMwNod** out)
     ReadFailed = 0;
     const bool loaded = RunUnderHook([&] { return DoLoad(out) && !ReadFailed; });
     if (loaded)
+    {
+        DropHolds();
         return true;
+    }
     DeleteBuiltNods(Root);
     Root = nullptr;
     *out = nullptr;
     return false;
 }
 
+// What the load built goes, as far as it can be freed: the root and the nods
+// the load created, once nothing holds them. In creation order (the root
+// first), so that a nod goes before those it owns and takes them along. A nod
+// that other nods of the file still count (a cycle that a file can make) is
+// left alone: deleting it would leave them pointing at freed memory.
 void CSystemArchiveNod::DeleteBuiltNods(CMwNod* root)
 {
-    for (CMwNod* nod : ExtraRefs)
-        if (nod)
-            nod->Release();
-    ExtraRefs.Clear();
-    if (root && root != ReadInto)
-    {
-        // A file may make nods hold counted references back to the root: held
-        // once more, the root is destroyed by this call alone, never again by
-        // a release from inside its own destruction.
+    if (root != ReadInto)
         SystemArchiveNod_DetachNod(root);
-        root->AddRef();
-        root->Delete(1);
-    }
-    // Nods this load created that nothing holds any more: the read that would
-    // have stored them was cut short. Creation order, so that a nod that owns
-    // another (holding it uncounted) goes first and takes it along.
-    for (u32 i = 1; i < Nodes.Count; i++)
-    {
-        SSystemArchiveNode& entry = Nodes.Items[i];
-        if (!entry.Release || !entry.Nod)
-            continue;
-        CMwNod* nod = entry.Nod;
-        entry.Nod = nullptr;
-        if (nod != root && CMwNod_IsValidNod(nod) && nod->RefCount == 0 && nod->DependantsIndex == 0)
+    DropHolds();
+    auto deleteIfFree = [](CMwNod* nod) {
+        if (CMwNod_IsValidNod(nod) && nod->RefCount == 0 && nod->DependantsIndex == 0)
         {
             SystemArchiveNod_DetachNod(nod);
             nod->Delete(1);
         }
+    };
+    if (root && root != ReadInto)
+        deleteIfFree(root);
+    for (u32 i = 1; i < Nodes.Count; i++)
+    {
+        SSystemArchiveNode& entry = Nodes.Items[i];
+        CMwNod* nod = entry.Release ? entry.Nod : nullptr;
+        entry.Nod = nullptr;
+        if (nod && nod != root && nod != ReadInto)
+            deleteIfFree(nod);
     }
 }
 
@@ -439,6 +438,7 @@ bool CSystemArchiveNod::DoLoad(CMwNod** out)
             return false;
         Root = root;
         *out = root;
+        Hold(root);
         SystemArchiveNod_AttachNod(root, HolderForCurrentSet(Fid));
     }
     {
@@ -839,10 +839,9 @@ void CSystemArchiveNod::FillExternalEntries()
         entry.Nod = external.Fid ? external.Fid->Nod : nullptr;
         entry.IsFid = 0;
         external.Nod = entry.Nod;
-        // Bitmaps stay alive while the body is read, whatever the nods reading
-        // do with their references.
-        if (entry.Nod && entry.Nod->IsA(SystemObjectFile_BitmapClassId) && ExtraRefs.Add(entry.Nod))
-            entry.Nod->AddRef();
+        // External nods (bitmaps among them) stay alive while the body is
+        // read, whatever the nods reading do with their references.
+        Hold(entry.Nod);
     }
 }
 
@@ -886,10 +885,6 @@ bool CSystemArchiveNod::ReadBody(CMwNod* root)
     }
     else
         complete = root->Archive(this) == 0;
-    for (CMwNod* nod : ExtraRefs)
-        if (nod)
-            nod->Release();
-    ExtraRefs.Clear();
     return complete && !ReadFailed;
 }
 

@@ -76,7 +76,6 @@ constexpr u32 SystemObjectFile_ExternalIgnoredBit = 0x2u;
 
 // The class ids the format treats apart.
 constexpr u32 SystemObjectFile_PlugFileClassId = 0x09020000u; // file nods stay external
-constexpr u32 SystemObjectFile_BitmapClassId = 0x09011000u;   // kept alive while a body is read
 
 // The header chunk list as it is stored: count, then one entry per chunk.
 struct SSystemObjectFileHeaderChunkEntry
