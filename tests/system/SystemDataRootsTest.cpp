@@ -5,6 +5,7 @@
 #include "SystemDataRoots.h"
 
 #include "RelFileName.h"
+#include "SystemEngine.h"
 #include "SystemEngineFixture.h"
 #include "SystemFid.h"
 #include "SystemFidFile.h"
@@ -291,6 +292,20 @@ TEST_F(SystemDataRootsTest, NamesThatWouldLeaveTheRootsAreRefused)
         << "up to the root itself is allowed";
     EXPECT_EQ(User->Parent, nullptr);
     EXPECT_EQ(User->GetFolderByPath(W("Windows\\").GetView(), false), nullptr) << "nothing was created";
+}
+
+TEST_F(SystemDataRootsTest, MessagesAlsoReachTheErrorReportListener)
+{
+    struct CRecorder : ISystemErrorReportListener
+    {
+        void OnErrorReport(const char* text, u32 length) override { Texts += std::string(text, length); }
+        std::string Texts;
+    } recorder;
+    CSystemFid* desc = File("User/Items/Cars/desc.xml");
+    SystemEngine_SetErrorReportListener(&recorder);
+    EXPECT_EQ(RelFileName_ResolveFid(RefOf(desc), W("C:x.dds").GetView(), 0, true, nullptr, false), nullptr);
+    SystemEngine_SetErrorReportListener(nullptr);
+    EXPECT_EQ(recorder.Texts, "Data root not found for 'C:x.dds'\r\n");
 }
 
 TEST_F(SystemDataRootsTest, CreatingMakesTheFidNextToTheReader)

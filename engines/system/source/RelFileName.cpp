@@ -4,6 +4,7 @@
 #include "FastMsgArgs.h"
 #include "MwClassId.h"
 #include "SystemDataRoots.h"
+#include "SystemEngine.h"
 #include "SystemFid.h"
 #include "SystemFids.h"
 #include "SystemPath.h"
@@ -16,13 +17,23 @@ const char* const WrongFileType = "Wrong file type: '%1'\r\n";
 const char* const DataRootNotFound = "Data root not found for '%1'\r\n";
 const char* const CannotGoUp = "Cannot go up above folder '%1'\r\n";
 
+// The message goes to the caller's error text and to the engine's error-report
+// listener, whichever are there.
 void Report(CFastStringInt* errOut, const char* format, const CFastStringIntView& text)
 {
-    if (!errOut)
+    ISystemErrorReportListener* listener = SystemEngine_GetErrorReportListener();
+    if (!errOut && !listener)
         return;
     CFastStringInt message;
     FastStringInt_Format1(message, CFastMsgArgs(format, SFastMsgText(text.Text, text.Length)));
-    errOut->Append(message);
+    if (errOut)
+        errOut->Append(message);
+    if (listener)
+    {
+        CFastString message8;
+        message.GetUtf8(message8);
+        listener->OnErrorReport(message8.GetText(), message8.GetLength());
+    }
 }
 
 bool IsSeparator(u16 c)

@@ -18,6 +18,7 @@
 #include "SystemNodWrapper.h"
 #include "SystemPath.h"
 #include "SystemUsers.h"
+#include "SystemXml.h"
 
 #include <cstring>
 
@@ -120,6 +121,14 @@ void Hook_DetachNodFromItsFid(void* owner, CMwNod* nod)
     static_cast<CSystemEngine*>(owner)->DetachNodFromItsFid(nod);
 }
 
+// The XML layer's messages name the nod being read; the engine reports them
+// with the nod's file, like every other nod error.
+void Hook_ReportXml(CMwNod* nod, const CFastString& text)
+{
+    if (CSystemEngine* engine = SystemEngine_Get())
+        engine->ReportNodError(nod, text.GetText(), nullptr, true);
+}
+
 void InstallFolderHooks(CSystemEngine* engine)
 {
     SSystemFidsEngineHooks fids;
@@ -133,6 +142,7 @@ void InstallFolderHooks(CSystemEngine* engine)
     files.GetRoot = &Hook_GetRoot;
     SystemFidFile_SetEngineHooks(files);
     SystemFid_SetWrappedClassFunction(&SystemNodWrapper_GetWrappedClassId);
+    SystemXml_SetReportFunction(&Hook_ReportXml);
 }
 
 void RemoveFolderHooks(CSystemEngine* engine)
@@ -142,6 +152,7 @@ void RemoveFolderHooks(CSystemEngine* engine)
     SystemFids_SetEngineHooks(SSystemFidsEngineHooks());
     SystemFidFile_SetEngineHooks(SSystemFidFileEngineHooks());
     SystemFid_SetWrappedClassFunction(nullptr);
+    SystemXml_SetReportFunction(nullptr);
 }
 
 // Hands the GPU summary to the materials' quality setting and writes the
@@ -897,6 +908,11 @@ void SystemEngine_ForgetFidInPackManager(CSystemFid* fid)
 void SystemEngine_SetErrorReportListener(ISystemErrorReportListener* listener)
 {
     ErrorReportListener = listener;
+}
+
+ISystemErrorReportListener* SystemEngine_GetErrorReportListener()
+{
+    return ErrorReportListener;
 }
 
 const CFastString& SystemEngine_GetLastErrorReport()

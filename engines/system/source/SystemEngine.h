@@ -297,6 +297,7 @@ void SystemEngine_ForgetFidInPackManager(CSystemFid* fid);
 
 // The error-report listener (null: none) and the last report made.
 void SystemEngine_SetErrorReportListener(ISystemErrorReportListener* listener);
+ISystemErrorReportListener* SystemEngine_GetErrorReportListener();
 const CFastString& SystemEngine_GetLastErrorReport();
 
 // Where the display probe keeps the GPU summary that the engine's constructor
