@@ -1,92 +1,29 @@
 // The archive in binary and text form: golden encodings of every primitive,
 // strings and their filtering, wide strings with the byte-order-mark rule, the
 // text escapes, Skip, the failure reports and the read-failure hook.
+#include "AllocationTestSupport.h"
+#include "ArchiveTestSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
-#include "ClassicLog.h"
-#include "ClassicMainThread.h"
-#include "ClassicMem.h"
 #include "FastString.h"
 #include "FastStringInt.h"
-#include "StreamBuf.h"
+#include "LogTestSupport.h"
+#include "MainThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-class CMainThreadEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ClassicMainThread_Begin(1); }
-    void TearDown() override { ClassicMainThread_End(); }
-};
 ::testing::Environment* const MainThread = ::testing::AddGlobalTestEnvironment(new CMainThreadEnvironment);
-
-using Bytes = std::vector<u8>;
 
 Bytes Text(const char* text)
 {
     return Bytes(text, text + std::strlen(text));
 }
-
-Bytes Content(const CClassicBufferMemory& buffer)
-{
-    return Bytes(buffer.Data, buffer.Data + buffer.Size);
-}
-
-// The lines logged while it lives (the log collects them in memory: no file is set).
-class CLogCapture
-{
-public:
-    CLogCapture() : Start(ClassicLog_GetMemoryBuffer().GetText().GetLength()) {}
-    std::string Get() const
-    {
-        const CFastString& text = ClassicLog_GetMemoryBuffer().GetText();
-        return std::string(text.GetText() + Start, text.GetLength() - Start);
-    }
-
-private:
-    u32 Start;
-};
-
-// Counts the read-failure hook's calls while it lives.
-u32 HookCalls = 0;
-u32 CountingHook()
-{
-    HookCalls++;
-    return 0;
-}
-class CHookCounter
-{
-public:
-    CHookCounter() : Previous(ClassicArchive_SetReadFailureHook(CountingHook)) { HookCalls = 0; }
-    ~CHookCounter() { ClassicArchive_SetReadFailureHook(Previous); }
-    u32 Calls() const { return HookCalls; }
-
-private:
-    ClassicArchiveReadFailureHook Previous;
-};
-
-// A writing or reading archive over its own memory buffer.
-struct CArchiveOver
-{
-    CArchiveOver(bool writing, bool text, const Bytes& bytes = {})
-    {
-        if (!bytes.empty())
-            Memory.Write(bytes.data(), u32(bytes.size()));
-        Memory.Rewind();
-        Archive.AttachBuffer(&Memory);
-        Archive.IsWriting = writing;
-        Archive.IsText = text;
-    }
-    CClassicBufferMemory Memory;
-    CClassicArchive Archive;
-};
 
 CFastStringInt Wide(std::initializer_list<u16> units)
 {
@@ -191,7 +128,7 @@ TEST(ClassicArchive, GoldenEncodingsOfEveryPrimitive)
             c.write(writer.Archive);
             EXPECT_EQ(Content(writer.Memory), text ? c.text : c.binary) << c.name << (text ? " (text)" : " (binary)");
 
-            CHookCounter hook;
+            CReadFailureCounter hook;
             CArchiveOver reader(false, text, text ? c.text : c.binary);
             EXPECT_TRUE(c.readBack(reader.Archive)) << c.name << (text ? " (text)" : " (binary)");
             EXPECT_EQ(reader.Memory.Position, reader.Memory.Size) << c.name;
@@ -428,7 +365,7 @@ TEST(ClassicArchive, ShortBinaryNumbersAreReported)
     };
     for (const Case& c : cases)
     {
-        CHookCounter hook;
+        CReadFailureCounter hook;
         CLogCapture log;
         CArchiveOver reader(false, false, c.stored);
         u64 value = 0;
@@ -477,7 +414,7 @@ TEST(ClassicArchive, ShortTextTokensAreReportedAndLeaveTheValue)
     const Bytes inputs[] = {{}, Text("12"), Text("12\r"), Text("|")};
     for (const Bytes& input : inputs)
     {
-        CHookCounter hook;
+        CReadFailureCounter hook;
         CLogCapture log;
         CArchiveOver reader(false, true, input);
         u32 value = 99;
@@ -510,7 +447,7 @@ public:
 TEST(ClassicArchive, ShortRawDataIsReportedAndZeroed)
 {
     {
-        CHookCounter hook;
+        CReadFailureCounter hook;
         CLogCapture log;
         CArchiveOver reader(false, false, Bytes{1, 2, 3});
         u8 data[8];
@@ -532,7 +469,7 @@ TEST(ClassicArchive, ShortRawDataIsReportedAndZeroed)
     }
     {
         // Text bytes: a token per byte; the ones that did not come are zero.
-        CHookCounter hook;
+        CReadFailureCounter hook;
         CArchiveOver reader(false, true, Text("ff\r\n"));
         u8 data[3] = {9, 9, 9};
         reader.Archive.DoDataText(data, 3);
@@ -566,7 +503,7 @@ TEST(ClassicArchive, CorruptStringsAreReported)
     };
     for (const Case& c : cases)
     {
-        CHookCounter hook;
+        CReadFailureCounter hook;
         CLogCapture log;
         CArchiveOver reader(false, false, c.stored);
         CFastString text("old");
@@ -578,30 +515,18 @@ TEST(ClassicArchive, CorruptStringsAreReported)
     }
 }
 
-namespace {
-
-u32 LargestRequest = 0;
-void* RecordingAlloc(u32 size)
-{
-    LargestRequest = size > LargestRequest ? size : LargestRequest;
-    return std::malloc(size);
-}
-
-} // namespace
-
 TEST(ClassicArchive, AbsurdSizesAllocateNothing)
 {
-    LargestRequest = 0;
-    const ClassicMemSystemAlloc previous = ClassicMem_SetSystemAlloc(RecordingAlloc);
+    CAllocationRecorder allocations;
     {
-        CHookCounter hook;
+        CReadFailureCounter hook;
         CArchiveOver reader(false, false, Bytes{0xFF, 0xFF, 0xFF, 0x0F, 'x'});
         CFastString text;
         reader.Archive.ReadString(&text);
         EXPECT_EQ(hook.Calls(), 1u);
     }
     {
-        CHookCounter hook;
+        CReadFailureCounter hook;
         CLogCapture log;
         CArchiveOver reader(false, false, Bytes{0x00, 0x00, 0x00, 0x40, 1, 2});
         CClassicBufferMemory content;
@@ -612,13 +537,12 @@ TEST(ClassicArchive, AbsurdSizesAllocateNothing)
         EXPECT_EQ(log.Get(), "[CrashInfo] ReadAll failed, still have to read 1 073 741 822 bytes (out of 1 073 741 824 "
                              "bytes requested.)\r\n");
     }
-    ClassicMem_SetSystemAlloc(previous);
-    EXPECT_LT(LargestRequest, 0x100000u);
+    EXPECT_LT(allocations.Largest(), 0x100000u);
 
     CArchiveOver reader(false, false, Bytes{1, 2, 3});
     EXPECT_EQ(reader.Archive.GetBytesLeft(), 3u);
     EXPECT_TRUE(reader.Archive.CheckSizeRead(3));
-    CHookCounter hook;
+    CReadFailureCounter hook;
     EXPECT_FALSE(reader.Archive.CheckSizeRead(0x100000000ull));
     EXPECT_EQ(hook.Calls(), 1u);
 }
@@ -669,14 +593,14 @@ TEST(ClassicArchive, SkipWhileWritingPadsWithZeros)
 TEST(ClassicArchive, SkipWhileReading)
 {
     {
-        CHookCounter hook;
+        CReadFailureCounter hook;
         CArchiveOver reader(false, false, Bytes(100, 7));
         reader.Archive.Skip(60);
         EXPECT_EQ(reader.Memory.Position, 60u);
         EXPECT_EQ(hook.Calls(), 0u);
     }
     {
-        CHookCounter hook;
+        CReadFailureCounter hook;
         CLogCapture log;
         CArchiveOver reader(false, false, Bytes(100, 7));
         reader.Archive.Skip(150);
@@ -705,7 +629,7 @@ TEST(ClassicArchive, MemoryBufferContent)
     EXPECT_EQ(back.Position, 2u);
 
     // Attached memory too small for the content: passed over, a failed read.
-    CHookCounter hook;
+    CReadFailureCounter hook;
     u8 outside[2] = {};
     CClassicBufferMemory attached;
     attached.AttachData(outside, 2);

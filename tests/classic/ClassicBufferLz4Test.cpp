@@ -2,6 +2,7 @@
 // reaching into the preset dictionary), the block boundaries of 4096, 4097 and
 // 8192 byte streams, round trips through the ring with every compressor, and
 // streams that are corrupt or cut, including a short block in mid-stream.
+#include "BufferTestSupport.h"
 #include "ClassicBufferLz4.h"
 #include "ClassicBufferMemory.h"
 
@@ -14,31 +15,11 @@
 
 namespace {
 
-using Bytes = std::vector<u8>;
-
-Bytes Content(const CClassicBufferMemory& buffer)
-{
-    return Bytes(buffer.Data, buffer.Data + buffer.Size);
-}
-
-void Fill(CClassicBufferMemory& buffer, const Bytes& bytes)
-{
-    buffer.Reset();
-    buffer.Write(bytes.data(), u32(bytes.size()));
-    buffer.Rewind();
-}
-
 // Text-like runs mixed with noise: compressible, but not trivially.
+// The text's terminating zero is one of the repeated bytes.
 Bytes MixedBody(u32 size)
 {
-    Bytes body(size);
-    u32 state = 11;
-    for (u32 i = 0; i < size; i++)
-    {
-        state = state * 1664525u + 1013904223u;
-        body[i] = (i / 96) % 3 == 0 ? u8(state >> 24) : u8("float4 main(float4 Pos : POSITION)\r\n"[i % 37]);
-    }
-    return body;
+    return TextWithNoise(size, 11, 96, "float4 main(float4 Pos : POSITION)\r\n", 37);
 }
 
 // The compressed sizes of the blocks of a stream, in order.

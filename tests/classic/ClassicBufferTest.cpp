@@ -1,9 +1,10 @@
 // The stream buffer base (Skip, AppendFrom, CompareContent), the memory buffer
 // and the pool of temporary buffers.
+#include "BufferTestSupport.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicBufferMemoryTemp.h"
-#include "ClassicMainThread.h"
 #include "ClassicMem.h"
+#include "MainThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@
 namespace {
 
 // The pool serves the main thread only: the whole program runs as one.
-class CMainThreadEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ClassicMainThread_Begin(1); }
-    void TearDown() override { ClassicMainThread_End(); }
-};
 ::testing::Environment* const MainThread = ::testing::AddGlobalTestEnvironment(new CMainThreadEnvironment);
 
 std::vector<u8> Pattern(u32 size)
@@ -28,11 +23,6 @@ std::vector<u8> Pattern(u32 size)
     for (u32 i = 0; i < size; i++)
         bytes[i] = u8(i * 7 + 3);
     return bytes;
-}
-
-std::vector<u8> Content(const CClassicBufferMemory& buffer)
-{
-    return std::vector<u8>(buffer.Data, buffer.Data + buffer.Size);
 }
 
 // A memory stream that can pretend not to be seekable, hands out at most

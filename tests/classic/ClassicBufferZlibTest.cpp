@@ -2,6 +2,7 @@
 // and write them interchangeably with the filter), round trips in every step
 // size, the read-ahead limit of small reads, truncated and garbage streams, and
 // an inner buffer that refuses bytes.
+#include "BufferTestSupport.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicBufferZlib.h"
 
@@ -11,31 +12,11 @@
 
 namespace {
 
-using Bytes = std::vector<u8>;
-
-Bytes Content(const CClassicBufferMemory& buffer)
-{
-    return Bytes(buffer.Data, buffer.Data + buffer.Size);
-}
-
-void Fill(CClassicBufferMemory& buffer, const Bytes& bytes)
-{
-    buffer.Reset();
-    buffer.Write(bytes.data(), u32(bytes.size()));
-    buffer.Rewind();
-}
-
 // Text-like runs mixed with noise: compressible, but not trivially.
+// The text's terminating zero is one of the repeated bytes.
 Bytes MixedBody(u32 size)
 {
-    Bytes body(size);
-    u32 state = 3;
-    for (u32 i = 0; i < size; i++)
-    {
-        state = state * 1664525u + 1013904223u;
-        body[i] = (i / 80) % 3 == 0 ? u8(state >> 24) : u8("<Item Name=\"Lamp\" Collection=\"Stadium\"/>\r\n"[i % 43]);
-    }
-    return body;
+    return TextWithNoise(size, 3, 80, "<Item Name=\"Lamp\" Collection=\"Stadium\"/>\r\n", 43);
 }
 
 Bytes Deflate(const Bytes& plain, s32 level, u32 step)

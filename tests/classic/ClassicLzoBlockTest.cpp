@@ -1,49 +1,24 @@
 // The LZO compressed block: the header layout against a hand-written block,
 // round trips from memory and from streams that are not memory, and corrupt
 // blocks refused with their "[CrashInfo] " lines before anything is trusted.
+#include "AllocationTestSupport.h"
+#include "BufferTestSupport.h"
 #include "ClassicBuffer.h"
 #include "ClassicBufferMemory.h"
-#include "ClassicLog.h"
 #include "ClassicLzoBlock.h"
-#include "ClassicMainThread.h"
-#include "ClassicMem.h"
-#include "FastString.h"
-#include "StreamBuf.h"
+#include "LogTestSupport.h"
+#include "MainThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-class CMainThreadEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ClassicMainThread_Begin(1); }
-    void TearDown() override { ClassicMainThread_End(); }
-};
 ::testing::Environment* const MainThread = ::testing::AddGlobalTestEnvironment(new CMainThreadEnvironment);
-
-using Bytes = std::vector<u8>;
-
-// The lines logged while it lives (the log collects them in memory: no file is set).
-class CLogCapture
-{
-public:
-    CLogCapture() : Start(ClassicLog_GetMemoryBuffer().GetText().GetLength()) {}
-    std::string Get() const
-    {
-        const CFastString& text = ClassicLog_GetMemoryBuffer().GetText();
-        return std::string(text.GetText() + Start, text.GetLength() - Start);
-    }
-
-private:
-    u32 Start;
-};
 
 // A stream that is not memory (as a file or a filter is), so that the block
 // reader takes its copying path.
@@ -69,48 +44,11 @@ private:
     u32 Position = 0;
 };
 
-Bytes Content(const CClassicBufferMemory& buffer)
-{
-    return Bytes(buffer.Data, buffer.Data + buffer.Size);
-}
-
-void Fill(CClassicBufferMemory& buffer, const Bytes& bytes)
-{
-    buffer.Reset();
-    buffer.Write(bytes.data(), u32(bytes.size()));
-    buffer.Rewind();
-}
-
 // Text-like runs mixed with noise: compressible, but not trivially.
 Bytes MixedBody(u32 size)
 {
-    Bytes body(size);
-    u32 state = 7;
-    for (u32 i = 0; i < size; i++)
-    {
-        state = state * 1664525u + 1013904223u;
-        body[i] = (i / 64) % 3 == 0 ? u8(state >> 24) : u8("<Material Name=\"Default\"/>\r\n"[i % 28]);
-    }
-    return body;
+    return TextWithNoise(size, 7, 64, "<Material Name=\"Default\"/>\r\n", 28);
 }
-
-// Records the largest block asked of the engine's allocator while it lives.
-u32 LargestRequest = 0;
-void* RecordingAlloc(u32 size)
-{
-    LargestRequest = std::max(LargestRequest, size);
-    return std::malloc(size);
-}
-class CAllocationWatch
-{
-public:
-    CAllocationWatch() : Previous(ClassicMem_SetSystemAlloc(RecordingAlloc)) { LargestRequest = 0; }
-    ~CAllocationWatch() { ClassicMem_SetSystemAlloc(Previous); }
-    u32 Largest() const { return LargestRequest; }
-
-private:
-    ClassicMemSystemAlloc Previous;
-};
 
 // "abc" as LZO1X-1 writes a run too short for matches: one literal run (17 + 3),
 // the three bytes, and the end marker (a distance-0 match).
@@ -232,7 +170,7 @@ TEST(ClassicLzoBlock, CorruptBlocksAreRefusedWithTheirReport)
         {
             CLogCapture log;
             CClassicBufferMemory back;
-            CAllocationWatch allocations;
+            CAllocationRecorder allocations;
             EXPECT_FALSE(stream->ReadCompressedBlock(back)) << c.name;
             if (c.refusedBySize)
             {

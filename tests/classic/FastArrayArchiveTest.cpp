@@ -1,3 +1,4 @@
+#include "ArchiveTestSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "FastArray.h"
@@ -9,41 +10,24 @@
 
 namespace {
 
-u32 g_HookCalls = 0;
-u32 CountingHook()
-{
-    g_HookCalls++;
-    return 0;
-}
-
 // A binary archive over a memory buffer, with a read-failure hook that returns.
+// One buffer serves both directions: a test writes, then reads what it wants.
 class FastArrayArchive : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_HookCalls = 0;
-        PreviousHook = ClassicArchive_SetReadFailureHook(CountingHook);
-        Archive.AttachBuffer(&Buffer);
-    }
-    void TearDown() override
-    {
-        Archive.DetachBuffer(false);
-        ClassicArchive_SetReadFailureHook(PreviousHook);
-    }
+    void SetUp() override { Archive.AttachBuffer(&Buffer); }
+    void TearDown() override { Archive.DetachBuffer(false); }
     void StartWriting() { Archive.IsWriting = 1; }
     void StartReading(const std::vector<u8>& bytes)
     {
-        Buffer.Reset();
-        Buffer.Write(bytes.data(), u32(bytes.size()));
-        Buffer.Rewind();
+        Fill(Buffer, bytes);
         Archive.IsWriting = 0;
     }
-    std::vector<u8> Written() const { return std::vector<u8>(Buffer.Data, Buffer.Data + Buffer.GetSize()); }
+    std::vector<u8> Written() const { return Content(Buffer); }
 
+    CReadFailureCounter Failures;
     CClassicBufferMemory Buffer;
     CClassicArchive Archive;
-    ClassicArchiveReadFailureHook PreviousHook = nullptr;
 };
 
 const std::vector<u8> ThreeNumbers = {0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
@@ -89,7 +73,7 @@ TEST_F(FastArrayArchive, ReadingGivesTheItemsBack)
     ASSERT_EQ(buffer.Count, 3u);
     EXPECT_EQ(buffer[0], 1u);
     EXPECT_EQ(Buffer.GetPosition(), 16u);
-    EXPECT_EQ(g_HookCalls, 0u);
+    EXPECT_EQ(Failures.Calls(), 0u);
 
     StartReading({0, 0, 0, 0});
     buffer.Archive(&Archive);
@@ -104,7 +88,7 @@ TEST_F(FastArrayArchive, CorruptCountEmptiesTheArrayAndReadsNoItem)
     CFastArray<u32> array;
     array.Add(5);
     array.Archive(&Archive);
-    EXPECT_EQ(g_HookCalls, 1u);
+    EXPECT_EQ(Failures.Calls(), 1u);
     EXPECT_EQ(array.Count, 0u);
     EXPECT_EQ(array.Items, nullptr);
     EXPECT_EQ(Buffer.GetPosition(), 4u);
@@ -113,7 +97,7 @@ TEST_F(FastArrayArchive, CorruptCountEmptiesTheArrayAndReadsNoItem)
     CFastBuffer<u32> buffer;
     buffer.Add(5);
     buffer.Archive(&Archive);
-    EXPECT_EQ(g_HookCalls, 2u);
+    EXPECT_EQ(Failures.Calls(), 2u);
     EXPECT_EQ(buffer.Count, 0u);
     EXPECT_EQ(Buffer.GetPosition(), 4u);
 }
@@ -125,7 +109,7 @@ TEST_F(FastArrayArchive, CountBeyondWhatTheStreamHoldsFailsWithoutAllocating)
     StartReading({0x00, 0x00, 0x00, 0x10, 0x61, 0x62});
     CFastArray<u8> bytes;
     bytes.Archive(&Archive);
-    EXPECT_EQ(g_HookCalls, 1u);
+    EXPECT_EQ(Failures.Calls(), 1u);
     EXPECT_EQ(bytes.Count, 0u);
     EXPECT_EQ(bytes.Items, nullptr);
 
@@ -133,7 +117,7 @@ TEST_F(FastArrayArchive, CountBeyondWhatTheStreamHoldsFailsWithoutAllocating)
     StartReading({0x00, 0x00, 0x00, 0x10});
     CFastBuffer<GmVec3Like> vectors;
     vectors.Archive(&Archive);
-    EXPECT_EQ(g_HookCalls, 2u);
+    EXPECT_EQ(Failures.Calls(), 2u);
     EXPECT_EQ(vectors.Count, 0u);
 }
 
@@ -158,6 +142,6 @@ TEST_F(FastArrayArchive, CountOnlyFormsLeaveTheItemsToTheCaller)
 
     StartReading({0x01, 0x00, 0x00, 0x10});
     vectors.ArchiveObjects(&Archive);
-    EXPECT_EQ(g_HookCalls, 1u);
+    EXPECT_EQ(Failures.Calls(), 1u);
     EXPECT_EQ(vectors.Count, 0u);
 }

@@ -1,32 +1,12 @@
 #include "FastArray.h"
 
+#include "AllocationTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-// An item that owns heap memory (a slot never destroyed shows as a leak) and
-// counts its lives.
-struct TrackedItem
-{
-    static inline int Live = 0;
-    int* Value;
-
-    TrackedItem() : Value(new int(-1)) { Live++; }
-    TrackedItem(int v) : Value(new int(v)) { Live++; }
-    TrackedItem(const TrackedItem& other) : Value(new int(*other.Value)) { Live++; }
-    TrackedItem& operator=(const TrackedItem& other)
-    {
-        *Value = *other.Value;
-        return *this;
-    }
-    ~TrackedItem()
-    {
-        delete Value;
-        Live--;
-    }
-};
 
 std::vector<u32> Values(const CFastArray<u32>& array)
 {
@@ -39,13 +19,6 @@ CFastArray<u32> MakeArray(std::initializer_list<u32> values)
     for (u32 v : values)
         array.Add(v);
     return array;
-}
-
-u32 g_Requests = 0;
-void* CountingAlloc(u32 size)
-{
-    g_Requests++;
-    return malloc(size);
 }
 
 } // namespace
@@ -167,13 +140,12 @@ TEST(FastArray, DeleteAllDeletesOwnedObjects)
 
 TEST(FastArray, OverflowingByteSizeIsRefused)
 {
-    const ClassicMemSystemAlloc previous = ClassicMem_SetSystemAlloc(CountingAlloc);
+    CAllocationRecorder allocations;
     CFastArray<u64> array;
     array.SetCount(2);
-    g_Requests = 0;
+    allocations.Requests.clear();
     EXPECT_FALSE(array.SetCount(0x20000000)); // 4 GiB of 8-byte items
     EXPECT_EQ(array.GrowBy(0xFFFFFFFFu), nullptr);
-    EXPECT_EQ(g_Requests, 0u);
+    EXPECT_TRUE(allocations.Requests.empty());
     EXPECT_EQ(array.Count, 2u);
-    ClassicMem_SetSystemAlloc(previous);
 }

@@ -1,33 +1,13 @@
 #include "FastBuffer.h"
 
+#include "AllocationTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
 
-// An item that owns heap memory, so that a slot constructed but never
-// destroyed shows as a leak, and that counts its lives.
-struct TrackedItem
-{
-    static inline int Live = 0;
-    int* Value;
-
-    TrackedItem() : Value(new int(-1)) { Live++; }
-    TrackedItem(int v) : Value(new int(v)) { Live++; }
-    TrackedItem(const TrackedItem& other) : Value(new int(*other.Value)) { Live++; }
-    TrackedItem& operator=(const TrackedItem& other)
-    {
-        *Value = *other.Value;
-        return *this;
-    }
-    ~TrackedItem()
-    {
-        delete Value;
-        Live--;
-    }
-    bool operator==(const TrackedItem& other) const { return *Value == *other.Value; }
-};
 static_assert(!FastItem_IsPlain<TrackedItem>);
 
 struct Vec3
@@ -37,30 +17,10 @@ struct Vec3
 static_assert(FastItem_IsPlain<Vec3>);
 
 // System allocation that records its requests and can be told to fail.
-std::vector<u32> g_Requests;
-int g_FailuresLeft = 0;
-void* RecordingAlloc(u32 size)
-{
-    g_Requests.push_back(size);
-    if (g_FailuresLeft > 0)
-    {
-        g_FailuresLeft--;
-        return nullptr;
-    }
-    return malloc(size);
-}
-
 class FastBufferAlloc : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_Requests.clear();
-        g_FailuresLeft = 0;
-        Previous = ClassicMem_SetSystemAlloc(RecordingAlloc);
-    }
-    void TearDown() override { ClassicMem_SetSystemAlloc(Previous); }
-    ClassicMemSystemAlloc Previous = nullptr;
+    CAllocationRecorder Allocations;
 };
 
 } // namespace
@@ -305,19 +265,19 @@ TEST_F(FastBufferAlloc, OverflowingByteSizeIsRefusedNeverShort)
 {
     CFastBuffer<u64> buffer;
     buffer.Add(5);
-    g_Requests.clear();
+    Allocations.Requests.clear();
     // 0x20000000 items of 8 bytes are 4 GiB: requested as 0xFFFFFFFF and refused
     // before the system is asked.
     EXPECT_FALSE(buffer.SetCount(0x20000000));
     EXPECT_FALSE(buffer.Reserve(0xFFFFFFFFu));
-    EXPECT_TRUE(g_Requests.empty());
+    EXPECT_TRUE(Allocations.Requests.empty());
     EXPECT_EQ(buffer.Count, 1u);
     EXPECT_EQ(buffer.GetCapacity(), 1u);
     EXPECT_EQ(buffer[0], 5u);
 
     CFastBuffer<Vec3> vectors;
     EXPECT_FALSE(vectors.SetCount(0x15555556)); // 12 x 0x15555556 passes 2^32 by 8
-    EXPECT_TRUE(g_Requests.empty());
+    EXPECT_TRUE(Allocations.Requests.empty());
     EXPECT_EQ(vectors.Items, nullptr);
 }
 
@@ -325,7 +285,7 @@ TEST_F(FastBufferAlloc, FailedGrowthLeavesTheBufferAsItWas)
 {
     CFastBuffer<TrackedItem> items;
     items.Add(TrackedItem(1));
-    g_FailuresLeft = 4; // the first try and the retry, twice
+    Allocations.FailuresLeft = 4; // the first try and the retry, twice
     EXPECT_FALSE(items.Add(TrackedItem(2)));
     EXPECT_EQ(items.AddSlot(), nullptr);
     EXPECT_EQ(items.Count, 1u);

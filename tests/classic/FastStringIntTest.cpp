@@ -1,3 +1,4 @@
+#include "AllocationTestSupport.h"
 #include "ClassicMem.h"
 #include "ClassicStringScratch.h"
 #include "ClassicThread.h"
@@ -14,27 +15,6 @@
 
 namespace
 {
-
-// Records the sizes the strings ask the system for.
-class AllocRecorder
-{
-public:
-    AllocRecorder() : Previous(ClassicMem_SetSystemAlloc(&Alloc)) { Sizes().clear(); }
-    ~AllocRecorder() { ClassicMem_SetSystemAlloc(Previous); }
-    static std::vector<u32>& Sizes()
-    {
-        static std::vector<u32> sizes;
-        return sizes;
-    }
-
-private:
-    static void* Alloc(u32 size)
-    {
-        Sizes().push_back(size);
-        return std::malloc(size);
-    }
-    ClassicMemSystemAlloc Previous;
-};
 
 using Units = std::vector<u16>;
 
@@ -95,11 +75,11 @@ TEST(FastStringIntBlock, CapacityEdgeSwitchesHeaderForm)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.Capacity);
-        AllocRecorder recorder;
+        CAllocationRecorder recorder;
         CFastStringInt s;
         ASSERT_TRUE(s.Reserve(c.Capacity));
-        ASSERT_EQ(AllocRecorder::Sizes().size(), 1u);
-        EXPECT_EQ(AllocRecorder::Sizes()[0], c.BlockUnits * 2);
+        ASSERT_EQ(recorder.Requests.size(), 1u);
+        EXPECT_EQ(recorder.Requests[0], c.BlockUnits * 2);
         EXPECT_EQ(s.GetCapacity(), c.Capacity);
         const u8* bytes = reinterpret_cast<const u8*>(s.GetText());
         if (c.LongHeader)
@@ -601,11 +581,11 @@ TEST(ClassicStringScratch, ConversionsThroughScratchAllocateNothing)
     const CFastStringInt s = Wide({'x', 0xE9});
     CFastString out;
     out.Reserve(64);
-    AllocRecorder recorder;
+    CAllocationRecorder recorder;
     EXPECT_EQ(s.CompareNoCaseAscii("X\xC3\xA9", 3), 0);
     EXPECT_EQ(s.FindAnyOf("\xC3\xA9", 2), FastString_NotFound);
     out.AppendStringInt(s);
     s.GetUrlEncoded(out, false);
-    EXPECT_TRUE(AllocRecorder::Sizes().empty());
+    EXPECT_TRUE(recorder.Requests.empty());
     EXPECT_EQ(BytesOf(out), "x%c3%a9");
 }

@@ -1,3 +1,4 @@
+#include "AllocationTestSupport.h"
 #include "ClassicMem.h"
 #include "FastString.h"
 #include "FastStringBlock.h"
@@ -14,37 +15,6 @@
 
 namespace
 {
-
-// Records the sizes the strings ask the system for, and can refuse them.
-class AllocRecorder
-{
-public:
-    AllocRecorder() : Previous(ClassicMem_SetSystemAlloc(&Alloc))
-    {
-        Sizes().clear();
-        Refuse() = false;
-    }
-    ~AllocRecorder() { ClassicMem_SetSystemAlloc(Previous); }
-
-    static std::vector<u32>& Sizes()
-    {
-        static std::vector<u32> sizes;
-        return sizes;
-    }
-    static bool& Refuse()
-    {
-        static bool refuse = false;
-        return refuse;
-    }
-
-private:
-    static void* Alloc(u32 size)
-    {
-        Sizes().push_back(size);
-        return Refuse() ? nullptr : std::malloc(size);
-    }
-    ClassicMemSystemAlloc Previous;
-};
 
 std::string Str(const CFastString& s)
 {
@@ -78,11 +48,11 @@ TEST(FastStringBlock, CapacityEdgeSwitchesHeaderForm)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.Capacity);
-        AllocRecorder recorder;
+        CAllocationRecorder recorder;
         CFastString s;
         ASSERT_TRUE(s.Reserve(c.Capacity));
-        ASSERT_EQ(AllocRecorder::Sizes().size(), 1u);
-        EXPECT_EQ(AllocRecorder::Sizes()[0], c.BlockBytes);
+        ASSERT_EQ(recorder.Requests.size(), 1u);
+        EXPECT_EQ(recorder.Requests[0], c.BlockBytes);
         EXPECT_EQ(s.GetCapacity(), c.Capacity);
         const u8* text = reinterpret_cast<const u8*>(s.GetText());
         EXPECT_EQ(text[0], 0);
@@ -130,8 +100,8 @@ TEST(FastStringBlock, RefusedReserveLeavesStringUnchanged)
 TEST(FastStringBlock, FailedAllocationLeavesEveryEditHarmless)
 {
     CFastString s("abc");
-    AllocRecorder recorder;
-    AllocRecorder::Refuse() = true;
+    CAllocationRecorder recorder;
+    recorder.RefuseAll();
     s.Append("defgh");
     s.Prepend("xy", 2);
     s.AppendChar('!');
@@ -203,7 +173,7 @@ TEST(FastString, ReserveNotAboveLengthOrCapacityHandsNothingOut)
     CFastString s("abcdef");
     ASSERT_TRUE(s.Reserve(10));
     const char* text = s.GetText();
-    AllocRecorder recorder;
+    CAllocationRecorder recorder;
     for (u32 capacity : {0u, 3u, 6u, 8u, 10u})
     {
         CFastStringOldBlock old;
@@ -211,7 +181,7 @@ TEST(FastString, ReserveNotAboveLengthOrCapacityHandsNothingOut)
         EXPECT_EQ(old.Block, nullptr);
         EXPECT_EQ(old.Text, text);
     }
-    EXPECT_TRUE(AllocRecorder::Sizes().empty());
+    EXPECT_TRUE(recorder.Requests.empty());
     EXPECT_EQ(s.GetCapacity(), 10u);
     EXPECT_EQ(Str(s), "abcdef");
 }

@@ -1,12 +1,12 @@
 // Array-container members: the four container shapes over a few item types,
 // driven through their handlers.
 
-#include "ClassicMainThread.h"
 #include "MwArrayContainer.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "MwParamByPath.h"
 #include "MwParamPrototypeSet.h"
+#include "MwTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -39,25 +39,8 @@ MW_END_MEMBERS(CTestContainerNod);
 
 namespace {
 
-class CMwArrayContainerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        static CMwClassInfo* const Classes[] = {&CTestContainerNod::ClassInfo};
-        CMwClassInfo_RegisterList(Classes, 1);
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-    }
-    void TearDown() override
-    {
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwArrayContainerEnvironment);
+::testing::Environment* const Environment =
+    ::testing::AddGlobalTestEnvironment(new CMwTestEnvironment({&CTestContainerNod::ClassInfo}));
 
 // The rest of a path after a container member: index entries from position 0,
 // alive until the end of the statement that makes it.

@@ -5,10 +5,10 @@
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicLog.h"
-#include "ClassicMainThread.h"
 #include "FastString.h"
 #include "MwId.h"
 #include "StreamBuf.h"
+#include "MwTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -168,27 +168,9 @@ MW_DEFINE_CHUNKS(CTestVersionNod,
 
 namespace {
 
-class CMwChunkEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        static CMwClassInfo* const Classes[] = {&CTestPlainNod::ClassInfo, &CTestSkipNod::ClassInfo,
-                                                &CTestFilterNod::ClassInfo, &CTestVersionBase::ClassInfo,
-                                                &CTestVersionNod::ClassInfo};
-        CMwClassInfo_RegisterList(Classes, 5);
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-    }
-    void TearDown() override
-    {
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwChunkEnvironment);
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(
+    new CMwTestEnvironment({&CTestPlainNod::ClassInfo, &CTestSkipNod::ClassInfo, &CTestFilterNod::ClassInfo,
+                            &CTestVersionBase::ClassInfo, &CTestVersionNod::ClassInfo}));
 
 u32 ReadFailures = 0;
 u32 CountReadFailure()

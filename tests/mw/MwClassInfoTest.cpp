@@ -4,12 +4,12 @@
 #include "MwClassInfo.h"
 
 #include "ClassicLog.h"
-#include "ClassicMainThread.h"
 #include "FastString.h"
 #include "MwEngine.h"
 #include "MwId.h"
 #include "MwNod.h"
 #include "StreamBuf.h"
+#include "MwTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -59,27 +59,9 @@ MW_DEFINE_NO_CHUNKS(CTestNamelessNod);
 
 namespace {
 
-class CMwClassInfoEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        static CMwClassInfo* const Classes[] = {&CTestAbstractNod::ClassInfo, &CTestLeafNod::ClassInfo,
-                                                &CTestMovedNod::ClassInfo, &GxTestLight::ClassInfo,
-                                                &CTestNamelessNod::ClassInfo};
-        CMwClassInfo_RegisterList(Classes, 5);
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-    }
-    void TearDown() override
-    {
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwClassInfoEnvironment);
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(
+    new CMwTestEnvironment({&CTestAbstractNod::ClassInfo, &CTestLeafNod::ClassInfo, &CTestMovedNod::ClassInfo,
+                            &GxTestLight::ClassInfo, &CTestNamelessNod::ClassInfo}));
 
 std::string LogText()
 {

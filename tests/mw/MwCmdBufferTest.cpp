@@ -4,7 +4,6 @@
 // 10 ms turn rule on a clock of the test's own, and the timer and clock records.
 #include "MwCmdBuffer.h"
 
-#include "ClassicMainThread.h"
 #include "ClassicStatus.h"
 #include "ClassicThread.h"
 #include "ClassicTimer.h"
@@ -12,10 +11,10 @@
 #include "MwCmd.h"
 #include "MwCmdBufferCore.h"
 #include "MwCmdFastCall.h"
-#include "MwCmdMultiList.h"
 #include "MwId.h"
 #include "MwNodRef.h"
 #include "MwTimer.h"
+#include "MwTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -59,24 +58,8 @@ MW_DEFINE_NO_CHUNKS(CTestCmd);
 
 namespace {
 
-class CMwCmdBufferEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        CMwClassInfo_Register(&CTestCmd::ClassInfo);
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-    }
-    void TearDown() override
-    {
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwCmdBufferEnvironment);
+::testing::Environment* const Environment =
+    ::testing::AddGlobalTestEnvironment(new CMwTestEnvironment({&CTestCmd::ClassInfo}));
 
 // Makes commands for one buffer; each is created with count 0 and lives as
 // long as the buffer's reference (or the test's own) keeps it.

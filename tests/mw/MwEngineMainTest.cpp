@@ -2,8 +2,8 @@
 // in both orders, and the shut-down that stops and deletes them in reverse.
 #include "MwEngineMain.h"
 
-#include "ClassicMainThread.h"
 #include "MwId.h"
+#include "MwTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -27,23 +27,7 @@ public:
     char Name;
 };
 
-class CMwEngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-    }
-    void TearDown() override
-    {
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwEngineEnvironment);
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwTestEnvironment());
 
 } // namespace
 

@@ -4,7 +4,6 @@
 // the retired script blocks read from old streams.
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
-#include "ClassicMainThread.h"
 #include "FastString.h"
 #include "MwClassInfoViewer.h"
 #include "MwCmdBlock.h"
@@ -16,6 +15,7 @@
 #include "MwNodRef.h"
 #include "MwRefBuffer.h"
 #include "MwRefBufferSelect.h"
+#include "MwTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -25,23 +25,7 @@
 
 namespace {
 
-class CMwFoundationsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-    }
-    void TearDown() override
-    {
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwFoundationsEnvironment);
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwTestEnvironment());
 
 using Bytes = std::vector<u8>;
 

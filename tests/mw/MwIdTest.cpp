@@ -2,14 +2,14 @@
 // static hooks, and the archive forms of every version against hand-written bytes.
 #include "MwId.h"
 
+#include "ArchiveTestSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
-#include "ClassicLog.h"
 #include "ClassicMainThread.h"
 #include "ClassicPrime.h"
 #include "FastString.h"
 #include "FastStringInt.h"
-#include "StreamBuf.h"
+#include "LogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,6 @@ public:
 };
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwIdEnvironment);
 
-using Bytes = std::vector<u8>;
-
 // Little-endian u32 words and length-prefixed strings, spelled out by hand.
 void Word(Bytes& bytes, u32 value)
 {
@@ -84,63 +82,20 @@ std::string TextOf(const CMwId& id, bool emptyIfUnassigned = false)
     return std::string(text.GetText(), text.GetLength());
 }
 
-// The lines logged while it lives.
-class CLogCapture
+// The shared archive over memory, binary unless told otherwise, that reads
+// identifiers; reading archives start from the given bytes.
+struct CIdArchiveOver : CArchiveOver
 {
-public:
-    CLogCapture() : Start(ClassicLog_GetMemoryBuffer().GetText().GetLength()) {}
-    std::string Get() const
+    explicit CIdArchiveOver(bool writing, const Bytes& bytes = {}, bool text = false)
+        : CArchiveOver(writing, text, bytes)
     {
-        const CFastString& text = ClassicLog_GetMemoryBuffer().GetText();
-        return std::string(text.GetText() + Start, text.GetLength() - Start);
     }
-
-private:
-    u32 Start;
-};
-
-// Counts the read-failure hook's calls while it lives.
-u32 FailureCalls = 0;
-u32 CountingHook()
-{
-    FailureCalls++;
-    return 0;
-}
-class CFailureCounter
-{
-public:
-    CFailureCounter() : Previous(ClassicArchive_SetReadFailureHook(CountingHook)) { FailureCalls = 0; }
-    ~CFailureCounter() { ClassicArchive_SetReadFailureHook(Previous); }
-    u32 Calls() const { return FailureCalls; }
-
-private:
-    ClassicArchiveReadFailureHook Previous;
-};
-
-// A binary or text archive over its own memory buffer; reading archives start from
-// the given bytes.
-struct CArchiveOver
-{
-    explicit CArchiveOver(bool writing, const Bytes& bytes = {}, bool text = false)
-    {
-        if (!bytes.empty())
-            Memory.Write(bytes.data(), u32(bytes.size()));
-        Memory.Rewind();
-        Archive.AttachBuffer(&Memory);
-        Archive.IsWriting = writing;
-        Archive.IsText = text;
-    }
-    Bytes Content() const { return Bytes(Memory.Data, Memory.Data + Memory.Size); }
     CMwId Read()
     {
         CMwId id(0x12345678u);
         id.Archive(&Archive);
         return id;
     }
-    bool AtEnd() const { return Memory.Position == Memory.Size; }
-
-    CClassicBufferMemory Memory;
-    CClassicArchive Archive;
 };
 
 // Interning.
@@ -406,7 +361,7 @@ TEST(MwIdLifetime, FullTableFailsCleanly)
 
 TEST(MwIdArchive, FreshArchiveWritesNamesOnceThenBackReferences)
 {
-    CArchiveOver out(true);
+    CIdArchiveOver out(true);
     for (CMwId id : {Name("A"), Name("B"), Name("A"), CMwId(7)})
         id.Archive(&out.Archive);
 
@@ -420,7 +375,7 @@ TEST(MwIdArchive, FreshArchiveWritesNamesOnceThenBackReferences)
     Word(expected, 7);
     EXPECT_EQ(out.Content(), expected);
 
-    CArchiveOver in(false, expected);
+    CIdArchiveOver in(false, expected);
     EXPECT_EQ(in.Read(), Name("A"));
     EXPECT_EQ(in.Read(), Name("B"));
     EXPECT_EQ(in.Read(), Name("A"));
@@ -430,7 +385,7 @@ TEST(MwIdArchive, FreshArchiveWritesNamesOnceThenBackReferences)
 
 TEST(MwIdArchive, UnassignedAndNumbersTravelAsThemselves)
 {
-    CArchiveOver out(true);
+    CIdArchiveOver out(true);
     for (CMwId id : {CMwId(CMwId_Unassigned), CMwId(0x3FFFFFFF), CMwId(0)})
         id.Archive(&out.Archive);
     Bytes expected;
@@ -440,7 +395,7 @@ TEST(MwIdArchive, UnassignedAndNumbersTravelAsThemselves)
     Word(expected, 0);
     EXPECT_EQ(out.Content(), expected);
 
-    CArchiveOver in(false, expected);
+    CIdArchiveOver in(false, expected);
     EXPECT_EQ(in.Read().Value, CMwId_Unassigned);
     EXPECT_EQ(in.Read().Value, 0x3FFFFFFFu);
     EXPECT_EQ(in.Read().Value, 0u);
@@ -452,7 +407,7 @@ TEST(MwIdArchive, BackReferencesAreCountedPerArchive)
     // A second archive starts its own list: the name is written in full again.
     for (int pass = 0; pass < 2; pass++)
     {
-        CArchiveOver out(true);
+        CIdArchiveOver out(true);
         Name("Again").Archive(&out.Archive);
         Bytes expected;
         Word(expected, 3);
@@ -468,7 +423,7 @@ TEST(MwIdArchive, BackReferencesAreCountedPerArchive)
 
 TEST(MwIdArchive, KindTenIsWrittenByItsText)
 {
-    CArchiveOver out(true);
+    CIdArchiveOver out(true);
     CMwId(0x80000005u).Archive(&out.Archive);
     CMwId(0x80000005u).Archive(&out.Archive);
     Bytes expected;
@@ -478,7 +433,7 @@ TEST(MwIdArchive, KindTenIsWrittenByItsText)
     Word(expected, 0x80000001);
     EXPECT_EQ(out.Content(), expected);
 
-    CArchiveOver in(false, expected);
+    CIdArchiveOver in(false, expected);
     EXPECT_EQ(in.Read(), Name("Internal Error"));
     EXPECT_EQ(in.Read(), Name("Internal Error"));
 }
@@ -492,9 +447,9 @@ TEST(MwIdArchive, BackReferenceBeyondTheListFailsTheRead)
     Word(bytes, 0x40000002); // one past the single name read
     Word(bytes, 0x4FFFFFFF);
     Word(bytes, 0x40000001);
-    CFailureCounter failures;
+    CReadFailureCounter failures;
     CLogCapture log;
-    CArchiveOver in(false, bytes);
+    CIdArchiveOver in(false, bytes);
     EXPECT_EQ(in.Read(), Name("Only"));
     EXPECT_EQ(failures.Calls(), 0u);
     EXPECT_EQ(in.Read().Value, CMwId_Unassigned);
@@ -515,12 +470,12 @@ TEST(MwIdArchive, ShortStreams)
     Word(bytes, 0x40000000);
     Word(bytes, 10);
     bytes.push_back('a');
-    CFailureCounter failures;
-    CArchiveOver in(false, bytes);
+    CReadFailureCounter failures;
+    CIdArchiveOver in(false, bytes);
     EXPECT_EQ(in.Read().Value, CMwId_Unassigned);
     EXPECT_GE(failures.Calls(), 1u);
 
-    CArchiveOver empty(false);
+    CIdArchiveOver empty(false);
     const u32 before = failures.Calls();
     EXPECT_EQ(empty.Read().Value, 0x12345678u); // version 0: nothing is read
     EXPECT_GT(failures.Calls(), before);
@@ -531,9 +486,9 @@ TEST(MwIdArchive, UnknownVersionLeavesIdentifiersAsTheyAre)
     Bytes bytes;
     Word(bytes, 4);
     Word(bytes, 0x40000000);
-    CFailureCounter failures;
+    CReadFailureCounter failures;
     CLogCapture log;
-    CArchiveOver in(false, bytes);
+    CIdArchiveOver in(false, bytes);
     EXPECT_EQ(in.Read().Value, 0x12345678u);
     EXPECT_EQ(in.Read().Value, 0x12345678u);
     EXPECT_EQ(failures.Calls(), 1u);
@@ -555,7 +510,7 @@ TEST(MwIdArchive, Version2)
     Word(bytes, 2);
     Word(bytes, 0x40000000);
     String(bytes, "Foo");
-    CArchiveOver in(false, bytes);
+    CIdArchiveOver in(false, bytes);
     EXPECT_EQ(in.Read(), CMwId(7));
     EXPECT_EQ(in.Read(), Name("Foo"));
     EXPECT_EQ(in.Read().Value, CMwId_Unassigned);
@@ -563,7 +518,7 @@ TEST(MwIdArchive, Version2)
     EXPECT_TRUE(in.AtEnd());
 
     // An archive that met a version-2 table writes that form.
-    CArchiveOver out(true);
+    CIdArchiveOver out(true);
     out.Archive.IdTable = new CMwIdArchiveTable;
     out.Archive.IdTable->Version = 2;
     for (CMwId id : {CMwId(7), Name("Foo"), CMwId(CMwId_Unassigned), Name("Foo")})
@@ -599,7 +554,7 @@ TEST(MwIdArchive, Version1)
     Word(bytes, 1);
     Word(bytes, 3);
     String(bytes, "4294967297");
-    CArchiveOver in(false, bytes);
+    CIdArchiveOver in(false, bytes);
     EXPECT_EQ(in.Read().Value, CMwId_Unassigned);
     EXPECT_EQ(in.Read(), CMwId(12));
     EXPECT_EQ(in.Read(), Name("Foo"));
@@ -610,7 +565,7 @@ TEST(MwIdArchive, Version1)
 
 TEST(MwIdArchive, TextFormRoundTrip)
 {
-    CArchiveOver out(true, {}, true);
+    CIdArchiveOver out(true, {}, true);
     const CMwId ids[] = {Name("A"), Name("With space"), Name("A"), CMwId(7), CMwId(CMwId_Unassigned)};
     for (CMwId id : ids)
         id.Archive(&out.Archive);
@@ -618,7 +573,7 @@ TEST(MwIdArchive, TextFormRoundTrip)
     const std::string text(content.begin(), content.end());
     EXPECT_EQ(text.rfind("3\r\n40000000\r\n", 0), 0u) << text;
 
-    CArchiveOver in(false, content, true);
+    CIdArchiveOver in(false, content, true);
     for (const CMwId& id : ids)
         EXPECT_EQ(in.Read(), id);
     EXPECT_TRUE(in.AtEnd());

@@ -5,12 +5,12 @@
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicLog.h"
-#include "ClassicMainThread.h"
 #include "FastString.h"
 #include "MwId.h"
 #include "MwNodDependants.h"
 #include "MwNodRef.h"
 #include "StreamBuf.h"
+#include "MwTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -55,24 +55,8 @@ MW_DEFINE_NO_CHUNKS(CTestWatchedNod);
 
 namespace {
 
-class CMwNodEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        CMwClassInfo_Register(&CTestWatchedNod::ClassInfo);
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-    }
-    void TearDown() override
-    {
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwNodEnvironment);
+::testing::Environment* const Environment =
+    ::testing::AddGlobalTestEnvironment(new CMwTestEnvironment({&CTestWatchedNod::ClassInfo}));
 
 std::string LogText()
 {

@@ -2,7 +2,6 @@
 // a nod class of the tests' own with one member of each family, path texts
 // resolved against it, written back as text, and evaluated with value texts.
 
-#include "ClassicMainThread.h"
 #include "FastArray.h"
 #include "FastBuffer.h"
 #include "GmIso4.h"
@@ -18,6 +17,7 @@
 #include "MwParamPrototypeSet.h"
 #include "MwRefBuffer.h"
 #include "MwRefBufferSelect.h"
+#include "MwTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -142,25 +142,8 @@ MW_END_MEMBERS(CTestOtherNod);
 
 namespace {
 
-class CMwParamPathTextEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        static CMwClassInfo* const Classes[] = {&CTestPathNod::ClassInfo, &CTestOtherNod::ClassInfo};
-        CMwClassInfo_RegisterList(Classes, 2);
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-    }
-    void TearDown() override
-    {
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwParamPathTextEnvironment);
+::testing::Environment* const Environment =
+    ::testing::AddGlobalTestEnvironment(new CMwTestEnvironment({&CTestPathNod::ClassInfo, &CTestOtherNod::ClassInfo}));
 
 const CMwMemberInfo* Member(const char* name)
 {

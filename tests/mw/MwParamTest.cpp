@@ -2,7 +2,6 @@
 // member of each family, read, written, added to and removed from through the
 // by-path operations and the handlers.
 
-#include "ClassicMainThread.h"
 #include "FastArray.h"
 #include "FastBuffer.h"
 #include "GmIso4.h"
@@ -13,6 +12,7 @@
 #include "MwParamByPath.h"
 #include "MwParamInfo.h"
 #include "MwParamPrototypeSet.h"
+#include "MwTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -187,26 +187,9 @@ MW_END_MEMBERS(CTestBadTableNod);
 
 namespace {
 
-class CMwParamEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        // The bad table's class stays out of the registry: start-up would refuse it.
-        static CMwClassInfo* const Classes[] = {&CTestMemberNod::ClassInfo};
-        CMwClassInfo_RegisterList(Classes, 1);
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-    }
-    void TearDown() override
-    {
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwParamEnvironment);
+// The bad table's class stays out of the registry: start-up would refuse it.
+::testing::Environment* const Environment =
+    ::testing::AddGlobalTestEnvironment(new CMwTestEnvironment({&CTestMemberNod::ClassInfo}));
 
 const CMwMemberInfo* Member(const char* name)
 {

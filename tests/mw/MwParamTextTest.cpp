@@ -1,7 +1,6 @@
 // Member values as text: the text form of every value type through its
 // handler's ToText and FromText, their round trips, and millisecond times.
 
-#include "ClassicMainThread.h"
 #include "FastString.h"
 #include "FastStringInt.h"
 #include "GmIso4.h"
@@ -12,6 +11,7 @@
 #include "MwParamStructs.h"
 #include "MwParamText.h"
 #include "MwParamTextTime.h"
+#include "MwTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -23,23 +23,7 @@
 
 namespace {
 
-class CMwParamTextEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-    }
-    void TearDown() override
-    {
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwParamTextEnvironment);
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwTestEnvironment());
 
 const char* const CurveLabels[] = {"Line", "BSpline"};
 constexpr SMwEnumRecord CurveEnum = {"ECurve::", 2, CurveLabels};

@@ -18,7 +18,7 @@ const void* P(uintptr_t n)
 
 // The pointers of one list, sorted (the order inside a list is not kept by
 // every operation).
-std::vector<uintptr_t> Sorted(const CFastMultiList& multi, u32 list)
+std::vector<uintptr_t> Sorted(const CFastMultiList<SFastMultiListItem>& multi, u32 list)
 {
     std::vector<uintptr_t> out;
     for (u32 p = 0; p < multi.GetCount(list); p++)
@@ -27,7 +27,7 @@ std::vector<uintptr_t> Sorted(const CFastMultiList& multi, u32 list)
     return out;
 }
 
-std::vector<uintptr_t> InOrder(const CFastMultiList& multi, u32 list)
+std::vector<uintptr_t> InOrder(const CFastMultiList<SFastMultiListItem>& multi, u32 list)
 {
     std::vector<uintptr_t> out;
     for (u32 p = 0; p < multi.GetCount(list); p++)
@@ -36,7 +36,7 @@ std::vector<uintptr_t> InOrder(const CFastMultiList& multi, u32 list)
 }
 
 // Every list starts where the one before it ends, and the last ends the array.
-void ExpectContiguous(const CFastMultiList& multi)
+void ExpectContiguous(const CFastMultiList<SFastMultiListItem>& multi)
 {
     u32 next = 0;
     for (u32 l = 0; l < multi.GetListCount(); l++)
@@ -47,7 +47,7 @@ void ExpectContiguous(const CFastMultiList& multi)
     EXPECT_EQ(next, multi.GetTotalCount());
 }
 
-void Add(CFastMultiList& multi, u32 list, uintptr_t value)
+void Add(CFastMultiList<SFastMultiListItem>& multi, u32 list, uintptr_t value)
 {
     SFastMultiListItem* item = multi.AddItem(list);
     ASSERT_NE(item, nullptr);
@@ -60,7 +60,7 @@ void Add(CFastMultiList& multi, u32 list, uintptr_t value)
 
 TEST(FastMultiListTest, AddedItemsJoinTheEndOfTheirList)
 {
-    CFastMultiList multi;
+    CFastMultiList<SFastMultiListItem> multi;
     ASSERT_TRUE(multi.SetListCount(3));
     // In an order that makes every add cross boundaries.
     const struct
@@ -80,7 +80,7 @@ TEST(FastMultiListTest, AddedItemsJoinTheEndOfTheirList)
 
 TEST(FastMultiListTest, AddingToTheFirstOfManyListsMovesOneItemPerList)
 {
-    CFastMultiList multi;
+    CFastMultiList<SFastMultiListItem> multi;
     ASSERT_TRUE(multi.SetListCount(1000));
     for (u32 l = 0; l < 1000; l++)
         Add(multi, l, 1000 + l);
@@ -93,7 +93,7 @@ TEST(FastMultiListTest, AddingToTheFirstOfManyListsMovesOneItemPerList)
 
 TEST(FastMultiListTest, MovesRemovesAndFindsItems)
 {
-    CFastMultiList multi;
+    CFastMultiList<SFastMultiListItem> multi;
     ASSERT_TRUE(multi.SetListCount(4));
     for (u32 l = 0; l < 4; l++)
         for (u32 i = 0; i < 3; i++)
@@ -130,7 +130,7 @@ TEST(FastMultiListTest, MovesRemovesAndFindsItems)
 
 TEST(FastMultiListTest, ResizingClearingAndTheCursor)
 {
-    CFastMultiList multi;
+    CFastMultiList<SFastMultiListItem> multi;
     EXPECT_EQ(multi.AddItem(0), nullptr) << "no lists yet";
     ASSERT_TRUE(multi.SetListCount(3));
     Add(multi, 0, 1);

@@ -135,7 +135,7 @@ std::string LzoBlock(const std::string& plain)
 
 // A file by its parts; the defaults make a version-6 leaf of value 42 with a
 // stored body.
-struct SFileSpec
+struct SFileParts
 {
     std::string Magic = "HVK";
     u16 Version = 6;
@@ -147,13 +147,13 @@ struct SFileSpec
     std::string Body = LeafBody(42);
 };
 
-std::string Build(const SFileSpec& spec)
+std::string Build(const SFileParts& parts)
 {
-    std::string bytes = spec.Magic + std::string{char(spec.Version), char(spec.Version >> 8)} + spec.Letters;
-    bytes += U32(spec.ClassId);
-    if (spec.Version >= 6)
-        bytes += spec.HeaderList;
-    return bytes + U32(spec.NodeCount) + spec.RefTable + spec.Body;
+    std::string bytes = parts.Magic + std::string{char(parts.Version), char(parts.Version >> 8)} + parts.Letters;
+    bytes += U32(parts.ClassId);
+    if (parts.Version >= 6)
+        bytes += parts.HeaderList;
+    return bytes + U32(parts.NodeCount) + parts.RefTable + parts.Body;
 }
 
 std::string LogText()
@@ -282,11 +282,11 @@ TEST_F(SystemArchiveNodTest, OlderVersionsAreRead)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.Version);
-        SFileSpec spec;
-        spec.Version = c.Version;
-        spec.Letters = c.Letters;
+        SFileParts parts;
+        parts.Version = c.Version;
+        parts.Letters = c.Letters;
         const std::string name = "v" + std::to_string(c.Version) + ".Leaf.hvk";
-        WriteNative("User/In/" + name, Build(spec));
+        WriteNative("User/In/" + name, Build(parts));
         CMwNod* nod = Load(":user:\\In\\" + name);
         ASSERT_NE(nod, nullptr);
         EXPECT_EQ(static_cast<CTestLeafNod*>(nod)->Value, 42u);
@@ -306,13 +306,13 @@ std::string TreeGolden()
     const std::string refTable = U32(2) + U32(1) + U32(3) + Str("A") + U32(0) + Str("B") + U32(0) + Str("C") +
                                  U32(0) + U32(1) + Str("b.Leaf.hvk") + U32(2) + U32(0) + U32(2) + U32(1) +
                                  Str("c.txt") + U32(3) + U32(1) + U32(3);
-    SFileSpec spec;
-    spec.Letters = "BUCR";
-    spec.ClassId = TreeClassId;
-    spec.NodeCount = 4;
-    spec.RefTable = refTable;
-    spec.Body = LzoBlock(body);
-    return Build(spec);
+    SFileParts parts;
+    parts.Letters = "BUCR";
+    parts.ClassId = TreeClassId;
+    parts.NodeCount = 4;
+    parts.RefTable = refTable;
+    parts.Body = LzoBlock(body);
+    return Build(parts);
 }
 
 TEST_F(SystemArchiveNodTest, TreeWithExternalsMatchesTheGoldenAndLoadsBackInAFreshTree)
@@ -363,32 +363,32 @@ TEST_F(SystemArchiveNodTest, TreeWithExternalsMatchesTheGoldenAndLoadsBackInAFre
 TEST_F(SystemArchiveNodTest, FoldersTravelAsPathsAndBecomeTheDependencyList)
 {
     const std::string dependencies = U32(1) + Str("Sub\\Deep\\");
-    SFileSpec spec;
-    spec.Letters = "BUUE";
-    spec.ClassId = TreeClassId;
-    spec.HeaderList = U32(4 + 8 + u32(dependencies.size())) + U32(1) + U32(0x01001000) +
+    SFileParts parts;
+    parts.Letters = "BUUE";
+    parts.ClassId = TreeClassId;
+    parts.HeaderList = U32(4 + 8 + u32(dependencies.size())) + U32(1) + U32(0x01001000) +
                       U32(u32(dependencies.size())) + dependencies;
-    spec.Body = U32(TreeChunkId) + U32(0) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0xFFFFFFFF) +
+    parts.Body = U32(TreeChunkId) + U32(0) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0xFFFFFFFF) +
                 Str("Sub\\Deep\\") + EndMarker;
     CTestTreeNod* tree = Own(new CTestTreeNod());
     tree->Folder = Engine->CreateFolderByPath(nullptr, TestWide(":data:\\GameData\\Sub\\Deep\\").GetView());
     ASSERT_NE(tree->Folder, nullptr);
     ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Out\\d.Tree.hvk"), tree, 0, false));
-    EXPECT_EQ(ReadNative("User/Out/d.Tree.hvk"), Build(spec));
+    EXPECT_EQ(ReadNative("User/Out/d.Tree.hvk"), Build(parts));
 
     // Read back, a path names its folder under the game data folder, made in
     // the tree when missing; a path that climbs out of it is refused.
-    spec.Body = U32(TreeChunkId) + U32(0) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0xFFFFFFFF) + Str("New\\") +
+    parts.Body = U32(TreeChunkId) + U32(0) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0xFFFFFFFF) + Str("New\\") +
                 EndMarker;
-    WriteNative("User/In/n.Tree.hvk", Build(spec));
+    WriteNative("User/In/n.Tree.hvk", Build(parts));
     CMwNod* nod = Load(":user:\\In\\n.Tree.hvk");
     ASSERT_NE(nod, nullptr);
     EXPECT_EQ(static_cast<CTestTreeNod*>(nod)->Folder,
               Engine->GetFolderByPath(nullptr, TestWide(":data:\\GameData\\New\\").GetView(), false));
     EXPECT_NE(static_cast<CTestTreeNod*>(nod)->Folder, nullptr);
-    spec.Body = U32(TreeChunkId) + U32(0) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0xFFFFFFFF) +
+    parts.Body = U32(TreeChunkId) + U32(0) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0xFFFFFFFF) +
                 Str("..\\Evil\\") + EndMarker;
-    WriteNative("User/In/e.Tree.hvk", Build(spec));
+    WriteNative("User/In/e.Tree.hvk", Build(parts));
     EXPECT_EQ(Load(":user:\\In\\e.Tree.hvk"), nullptr);
     EXPECT_EQ(Engine->GetFolderByPath(nullptr, TestWide(":data:\\Evil\\").GetView(), false), nullptr);
 }
@@ -480,24 +480,24 @@ std::string OneFileRefTable(const std::string& folderName, const std::string& fi
            U32(folderIndex);
 }
 
-SFileSpec TreeSpec(const std::string& refTable, const std::string& body)
+SFileParts TreeParts(const std::string& refTable, const std::string& body)
 {
-    SFileSpec spec;
-    spec.ClassId = TreeClassId;
-    spec.NodeCount = 2;
-    spec.RefTable = refTable;
-    spec.Body = body;
-    return spec;
+    SFileParts parts;
+    parts.ClassId = TreeClassId;
+    parts.NodeCount = 2;
+    parts.RefTable = refTable;
+    parts.Body = body;
+    return parts;
 }
 
 TEST_F(SystemArchiveNodTest, BrokenAndCraftedFilesFailTheirLoad)
 {
-    const std::string leaf = Build(SFileSpec());
+    const std::string leaf = Build(SFileParts());
     const std::string lzoLeaf = [] {
-        SFileSpec spec;
-        spec.Letters = "BUCR";
-        spec.Body = LzoBlock(LeafBody(42));
-        return Build(spec);
+        SFileParts parts;
+        parts.Letters = "BUCR";
+        parts.Body = LzoBlock(LeafBody(42));
+        return Build(parts);
     }();
     struct SCase
     {
@@ -506,27 +506,27 @@ TEST_F(SystemArchiveNodTest, BrokenAndCraftedFilesFailTheirLoad)
     };
     std::vector<SCase> cases;
     auto with = [](auto change) {
-        SFileSpec spec;
-        change(spec);
-        return Build(spec);
+        SFileParts parts;
+        change(parts);
+        return Build(parts);
     };
-    cases.push_back({"version 2", with([](SFileSpec& s) { s.Version = 2; })});
-    cases.push_back({"version 7", with([](SFileSpec& s) { s.Version = 7; })});
-    cases.push_back({"bad letter", with([](SFileSpec& s) { s.Letters = "BXUR"; })});
-    cases.push_back({"header list too long", with([](SFileSpec& s) { s.HeaderList = U32(0x200000); })});
-    cases.push_back({"50 header chunks", with([](SFileSpec& s) {
+    cases.push_back({"version 2", with([](SFileParts& s) { s.Version = 2; })});
+    cases.push_back({"version 7", with([](SFileParts& s) { s.Version = 7; })});
+    cases.push_back({"bad letter", with([](SFileParts& s) { s.Letters = "BXUR"; })});
+    cases.push_back({"header list too long", with([](SFileParts& s) { s.HeaderList = U32(0x200000); })});
+    cases.push_back({"50 header chunks", with([](SFileParts& s) {
                          s.HeaderList = U32(4 + 8 * 50) + U32(50);
                          for (u32 i = 0; i < 50; i++)
                              s.HeaderList += U32(0x2D071000 + i) + U32(0);
                      })});
-    cases.push_back({"header list of the wrong size", with([](SFileSpec& s) {
+    cases.push_back({"header list of the wrong size", with([](SFileParts& s) {
                          s.HeaderList = U32(4 + 8 + 5) + U32(1) + U32(0x2D071001) + U32(4) + "abcde";
                      })});
-    cases.push_back({"no node", with([](SFileSpec& s) { s.NodeCount = 0; })});
-    cases.push_back({"50001 nodes", with([](SFileSpec& s) { s.NodeCount = 50001; })});
-    cases.push_back({"50000 externals", with([](SFileSpec& s) { s.RefTable = U32(50000); })});
-    cases.push_back({"ancestor level 100", with([](SFileSpec& s) { s.RefTable = U32(1) + U32(100); })});
-    cases.push_back({"10000 folders", with([](SFileSpec& s) { s.RefTable = U32(1) + U32(0) + U32(10000); })});
+    cases.push_back({"no node", with([](SFileParts& s) { s.NodeCount = 0; })});
+    cases.push_back({"50001 nodes", with([](SFileParts& s) { s.NodeCount = 50001; })});
+    cases.push_back({"50000 externals", with([](SFileParts& s) { s.RefTable = U32(50000); })});
+    cases.push_back({"ancestor level 100", with([](SFileParts& s) { s.RefTable = U32(1) + U32(100); })});
+    cases.push_back({"10000 folders", with([](SFileParts& s) { s.RefTable = U32(1) + U32(0) + U32(10000); })});
     cases.push_back({"stored body cut short", leaf.substr(0, leaf.size() - 2)});
     cases.push_back({"compressed body cut short", lzoLeaf.substr(0, lzoLeaf.size() - 3)});
     cases.push_back({"compressed body broken", [&] {
@@ -534,45 +534,45 @@ TEST_F(SystemArchiveNodTest, BrokenAndCraftedFilesFailTheirLoad)
                          bytes[bytes.size() - 4] ^= 0x5A;
                          return bytes;
                      }()});
-    cases.push_back({"unknown class in the body", with([](SFileSpec& s) {
+    cases.push_back({"unknown class in the body", with([](SFileParts& s) {
                          s.ClassId = TreeClassId;
                          s.NodeCount = 2;
                          s.Body = U32(TreeChunkId) + U32(1) + U32(10) + U32(1) + U32(1) + U32(0x2D0FF000) + EndMarker;
                      })});
-    cases.push_back({"nod index beyond the table", with([](SFileSpec& s) {
+    cases.push_back({"nod index beyond the table", with([](SFileParts& s) {
                          s.ClassId = TreeClassId;
                          s.NodeCount = 2;
                          s.Body = U32(TreeChunkId) + U32(1) + U32(10) + U32(1) + U32(2) + EndMarker;
                      })});
     cases.push_back({"file index that is no file",
-                     Build(TreeSpec(U32(0), U32(TreeChunkId) + U32(1) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0) +
+                     Build(TreeParts(U32(0), U32(TreeChunkId) + U32(1) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0) +
                                               EndMarker))});
     cases.push_back({"nod reference to a file entry",
-                     Build(TreeSpec(OneFileRefTable("D", "x.txt", 1, 1),
+                     Build(TreeParts(OneFileRefTable("D", "x.txt", 1, 1),
                                     U32(TreeChunkId) + U32(1) + U32(10) + U32(0) + U32(1) + U32(1) + Str("") +
                                         EndMarker))});
-    cases.push_back({"external node index 0", Build(TreeSpec(OneFileRefTable("D", "x.txt", 0, 1),
+    cases.push_back({"external node index 0", Build(TreeParts(OneFileRefTable("D", "x.txt", 0, 1),
                                                              TreeBodyWithFileRef(1)))});
     cases.push_back({"external node index beyond the table",
-                     Build(TreeSpec(OneFileRefTable("D", "x.txt", 2, 1), TreeBodyWithFileRef(1)))});
+                     Build(TreeParts(OneFileRefTable("D", "x.txt", 2, 1), TreeBodyWithFileRef(1)))});
     cases.push_back({"folder number beyond the folders read",
-                     Build(TreeSpec(OneFileRefTable("D", "x.txt", 1, 2), TreeBodyWithFileRef(1)))});
+                     Build(TreeParts(OneFileRefTable("D", "x.txt", 1, 2), TreeBodyWithFileRef(1)))});
     cases.push_back({"folder of the running process",
-                     Build(TreeSpec(U32(1) + U32(0) + U32(0) + U32(1) + Str("x.txt") + U32(1) + U32(1) +
+                     Build(TreeParts(U32(1) + U32(0) + U32(0) + U32(1) + Str("x.txt") + U32(1) + U32(1) +
                                         U32(0xFFFFFFFF) + std::string(8, '\x11'),
                                     TreeBodyWithFileRef(1)))});
     cases.push_back({"external of a memory file",
-                     Build(TreeSpec(U32(1) + U32(0) + U32(0) + U32(8) + U32(1) + U32(1) + U32(0),
+                     Build(TreeParts(U32(1) + U32(0) + U32(0) + U32(8) + U32(1) + U32(1) + U32(0),
                                     TreeBodyWithFileRef(1)))});
     for (const char* name : {"..", ".", "a\\b", "a/b", "C:", "C:x"})
     {
-        cases.push_back({"file name", Build(TreeSpec(OneFileRefTable("D", name, 1, 1), TreeBodyWithFileRef(1)))});
-        cases.push_back({"folder name", Build(TreeSpec(OneFileRefTable(name, "x.txt", 1, 1), TreeBodyWithFileRef(1)))});
+        cases.push_back({"file name", Build(TreeParts(OneFileRefTable("D", name, 1, 1), TreeBodyWithFileRef(1)))});
+        cases.push_back({"folder name", Build(TreeParts(OneFileRefTable(name, "x.txt", 1, 1), TreeBodyWithFileRef(1)))});
     }
 
     // The crafted files differ from this one in one field each.
     WriteNative("User/Bad/control.Tree.hvk",
-                Build(TreeSpec(OneFileRefTable("D", "x.txt", 1, 1), TreeBodyWithFileRef(1))));
+                Build(TreeParts(OneFileRefTable("D", "x.txt", 1, 1), TreeBodyWithFileRef(1))));
     ASSERT_NE(Load(":user:\\Bad\\control.Tree.hvk"), nullptr);
     FreshUserTree();
 
@@ -600,9 +600,9 @@ TEST_F(SystemArchiveNodTest, BrokenAndCraftedFilesFailTheirLoad)
 
 TEST_F(SystemArchiveNodTest, WrongMagicIsLoggedOnce)
 {
-    SFileSpec spec;
-    spec.Magic = "HVX";
-    WriteNative("User/Bad/m.Leaf.hvk", Build(spec));
+    SFileParts parts;
+    parts.Magic = "HVX";
+    WriteNative("User/Bad/m.Leaf.hvk", Build(parts));
     const std::string before = LogText();
     EXPECT_EQ(Load(":user:\\Bad\\m.Leaf.hvk"), nullptr);
     const std::string added = LogText().substr(before.size());
@@ -613,14 +613,14 @@ TEST_F(SystemArchiveNodTest, WrongMagicIsLoggedOnce)
 
 TEST_F(SystemArchiveNodTest, LimitsAreAcceptedAtTheirBounds)
 {
-    SFileSpec nodes;
+    SFileParts nodes;
     nodes.NodeCount = 50000;
     WriteNative("User/Ok/n.Leaf.hvk", Build(nodes));
     EXPECT_NE(Load(":user:\\Ok\\n.Leaf.hvk"), nullptr);
 
     // A level that climbs past the top falls back to the root of the tree.
     WriteNative("User/Ok/l.Tree.hvk",
-                Build(TreeSpec(U32(1) + U32(99) + U32(0) + U32(1) + Str("x.txt") + U32(1) + U32(1) + U32(0),
+                Build(TreeParts(U32(1) + U32(99) + U32(0) + U32(1) + Str("x.txt") + U32(1) + U32(1) + U32(0),
                                TreeBodyWithFileRef(1))));
     CMwNod* tree = Load(":user:\\Ok\\l.Tree.hvk");
     ASSERT_NE(tree, nullptr);
@@ -632,7 +632,7 @@ TEST_F(SystemArchiveNodTest, LimitsAreAcceptedAtTheirBounds)
     for (u32 i = 0; i < 9999; i++)
         folders += Str(i == 9998 ? "f" : "F") + U32(0);
     folders += U32(1) + Str("x.txt") + U32(1) + U32(1) + U32(9999);
-    WriteNative("User/Ok/f.Tree.hvk", Build(TreeSpec(folders, TreeBodyWithFileRef(1))));
+    WriteNative("User/Ok/f.Tree.hvk", Build(TreeParts(folders, TreeBodyWithFileRef(1))));
     tree = Load(":user:\\Ok\\f.Tree.hvk");
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(static_cast<CTestTreeNod*>(tree)->File.Fid,
@@ -648,9 +648,9 @@ TEST_F(SystemArchiveNodTest, DeepNestingIsRefusedNotFollowedOffTheStack)
     body.reserve(depth * 24);
     for (u32 i = 0; i < depth; i++)
         body += U32(TreeChunkId) + U32(i) + U32(10) + U32(1) + U32(i + 1) + U32(TreeClassId);
-    SFileSpec spec = TreeSpec(U32(0), body);
-    spec.NodeCount = 50000;
-    WriteNative("User/Bad/deep.Tree.hvk", Build(spec));
+    SFileParts parts = TreeParts(U32(0), body);
+    parts.NodeCount = 50000;
+    WriteNative("User/Bad/deep.Tree.hvk", Build(parts));
     EXPECT_EQ(Load(":user:\\Bad\\deep.Tree.hvk"), nullptr);
     EXPECT_EQ(Live, 0);
 }
@@ -664,8 +664,8 @@ TEST_F(SystemArchiveNodTest, ReferencesDroppedWhileLoadingFreeNothingTooEarly)
     };
     const std::string child = treeChunk(2, U32(1) + U32(0)) + treeChunk(3, U32(0)) + EndMarker;
     const std::string body = treeChunk(1, U32(1) + U32(1) + U32(TreeClassId) + child) + EndMarker;
-    SFileSpec spec = TreeSpec(U32(0), body);
-    WriteNative("User/In/r.Tree.hvk", Build(spec));
+    SFileParts parts = TreeParts(U32(0), body);
+    WriteNative("User/In/r.Tree.hvk", Build(parts));
     CMwNod* nod = Load(":user:\\In\\r.Tree.hvk");
     ASSERT_NE(nod, nullptr);
     CTestTreeNod* root = static_cast<CTestTreeNod*>(nod);
@@ -675,8 +675,8 @@ TEST_F(SystemArchiveNodTest, ReferencesDroppedWhileLoadingFreeNothingTooEarly)
     EXPECT_EQ(static_cast<CTestTreeNod*>(root->Children.Items[0])->Children.Count, 0u);
 
     // The same file cut short fails, and what it built goes.
-    spec.Body = body.substr(0, body.size() - 2);
-    WriteNative("User/In/c.Tree.hvk", Build(spec));
+    parts.Body = body.substr(0, body.size() - 2);
+    WriteNative("User/In/c.Tree.hvk", Build(parts));
     const s32 before = Live;
     EXPECT_EQ(Load(":user:\\In\\c.Tree.hvk"), nullptr);
     EXPECT_EQ(Live, before);
@@ -686,7 +686,7 @@ TEST_F(SystemArchiveNodTest, ReferencesDroppedWhileLoadingFreeNothingTooEarly)
 
 TEST_F(SystemArchiveNodTest, ALoadOnAnotherThreadLogsTheDangerLineAndLoads)
 {
-    WriteNative("User/In/w.Leaf.hvk", Build(SFileSpec()));
+    WriteNative("User/In/w.Leaf.hvk", Build(SFileParts()));
     const std::string before = LogText();
     CMwNod* nod = nullptr;
     bool loaded = false;

@@ -1,6 +1,6 @@
 #pragma once
 // The start-up a test of the System engine needs (the class registry with the
-// System classes and the member tables), and a fixture with an engine
+// System classes and the member tables), and fixtures with an engine
 // registered with its engine main over a fresh disk folder.
 
 #include "ClassicMainThread.h"
@@ -44,12 +44,15 @@ private:
     std::vector<CMwClassInfo*> TestClasses;
 };
 
-class SystemEngineFixture : public SystemTestFolder
+// An engine registered with its engine main, over the folder fixture TFolder
+// (set up first, torn down last).
+template <class TFolder>
+class TSystemEngineFixture : public TFolder
 {
 protected:
     void SetUp() override
     {
-        SystemTestFolder::SetUp();
+        TFolder::SetUp();
         Main = new CMwEngineMain();
         Main->AddRef();
         Engine = new CSystemEngine();
@@ -60,9 +63,16 @@ protected:
     {
         Main->Shutdown();
         Main->Release();
-        SystemTestFolder::TearDown();
+        TFolder::TearDown();
     }
 
+    CMwEngineMain* Main = nullptr;
+    CSystemEngine* Engine = nullptr;
+};
+
+class SystemEngineFixture : public TSystemEngineFixture<SystemTestFolder>
+{
+protected:
     // ":resource:\", ":shared:\", ":user:\" and ":data:\" on the sub-folders
     // "Resource", "Shared", "User" and "Data" of the test folder.
     void SetDiskRoots()
@@ -74,7 +84,4 @@ protected:
     }
 
     CSystemFids* RootOf(u32 index) const { return Engine->GetRoot(index); }
-
-    CMwEngineMain* Main = nullptr;
-    CSystemEngine* Engine = nullptr;
 };

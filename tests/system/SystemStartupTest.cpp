@@ -11,6 +11,7 @@
 #include "SystemDefaultRecords.h"
 #include "SystemEngine.h"
 #include "SystemEngineClasses.h"
+#include "SystemEngineFixture.h"
 #include "SystemFids.h"
 #include "SystemFile.h"
 #include "SystemGameFolders.h"
@@ -25,26 +26,7 @@
 namespace
 {
 
-class CSystemStartupEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-        MwMembers_StaticInit();
-    }
-    void TearDown() override
-    {
-        MwMembers_StaticShutdown();
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CSystemStartupEnvironment);
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CSystemEngineEnvironment({}));
 
 std::string Utf8(const CFastString& text)
 {
@@ -281,24 +263,9 @@ TEST_F(SystemStartupTest, LanguageComesFromTheIniFileOrTheLocale)
 }
 
 // The start for the game, with a System engine registered with its engine main.
-class SystemStartupEngineTest : public SystemStartupTest
+class SystemStartupEngineTest : public TSystemEngineFixture<SystemStartupTest>
 {
 protected:
-    void SetUp() override
-    {
-        SystemStartupTest::SetUp();
-        Main = new CMwEngineMain();
-        Main->AddRef();
-        Engine = new CSystemEngine();
-        ASSERT_TRUE(Main->AddEngine(MwEngineId_System, Engine));
-    }
-    void TearDown() override
-    {
-        Main->Shutdown();
-        Main->Release();
-        SystemStartupTest::TearDown();
-    }
-
     bool Init()
     {
         return CSystemEngine_InitForHvkGame(Engine, 0, nullptr, "Quindral", "Torvu.ini", "", "GameData\\");
@@ -313,9 +280,6 @@ protected:
         root->GetFullName(name, false);
         return TestUtf8(name);
     }
-
-    CMwEngineMain* Main = nullptr;
-    CSystemEngine* Engine = nullptr;
 };
 
 TEST_F(SystemStartupEngineTest, TheGameFoldersBecomeTheRoots)

@@ -282,13 +282,6 @@ bool ReadTextNaturalAs(CClassicBuffer* buffer, bool hex, T* value)
     return ok;
 }
 
-// A number in the archive's form: a text token kept at T's width, or T's bytes.
-template <class T>
-bool ReadNaturalAs(CClassicBuffer* buffer, u32 isText, bool hex, T* value)
-{
-    return isText ? ReadTextNaturalAs(buffer, hex, value) : ReadValueBytes(buffer, value, u32(sizeof(T)));
-}
-
 } // namespace
 
 bool CClassicArchive::ReadBool(u32* value)
@@ -311,84 +304,31 @@ void CClassicArchive::WriteBool(u32 value)
         ClassicBuffer_WriteAll(Buffer, &value, 4);
 }
 
-bool CClassicArchive::ReadInteger(s32* value)
-{
-    return ReadNaturalAs(Buffer, IsText, false, value);
-}
+// The integer forms, one row each: the text form parses the token (in hex or
+// decimal) at the value's width and prints it with the format, after widening
+// it to Shown; the binary form is the value's bytes. Nat8 goes through text as
+// a 16-bit number ("%hu"), its low 8 bits kept.
+#define CLASSIC_ARCHIVE_INTEGER(Name, Type, hex, format, Shown) \
+    bool CClassicArchive::Read##Name(Type* value) \
+    { \
+        return IsText ? ReadTextNaturalAs(Buffer, hex, value) : ReadValueBytes(Buffer, value, u32(sizeof(Type))); \
+    } \
+    void CClassicArchive::Write##Name(Type value) \
+    { \
+        if (IsText) \
+            ClassicArchiveText_WriteLine(Buffer, format, Shown(value)); \
+        else \
+            ClassicBuffer_WriteAll(Buffer, &value, u32(sizeof(Type))); \
+    }
 
-void CClassicArchive::WriteInteger(s32 value)
-{
-    if (IsText)
-        ClassicArchiveText_WriteLine(Buffer, "%d", value);
-    else
-        ClassicBuffer_WriteAll(Buffer, &value, 4);
-}
+CLASSIC_ARCHIVE_INTEGER(Integer, s32, false, "%d", s32)
+CLASSIC_ARCHIVE_INTEGER(NatHex, u32, true, "%x", u32)
+CLASSIC_ARCHIVE_INTEGER(Nat8, u8, false, "%hu", u16)
+CLASSIC_ARCHIVE_INTEGER(Nat16, u16, false, "%hu", u16)
+CLASSIC_ARCHIVE_INTEGER(Nat32, u32, false, "%u", u32)
+CLASSIC_ARCHIVE_INTEGER(Nat64, u64, false, "%" PRIu64, u64)
 
-bool CClassicArchive::ReadNatHex(u32* value)
-{
-    return ReadNaturalAs(Buffer, IsText, true, value);
-}
-
-void CClassicArchive::WriteNatHex(u32 value)
-{
-    if (IsText)
-        ClassicArchiveText_WriteLine(Buffer, "%x", value);
-    else
-        ClassicBuffer_WriteAll(Buffer, &value, 4);
-}
-
-bool CClassicArchive::ReadNat8(u8* value)
-{
-    // Text: read as a 16-bit number ("%hu"), the low 8 bits kept.
-    return ReadNaturalAs(Buffer, IsText, false, value);
-}
-
-void CClassicArchive::WriteNat8(u8 value)
-{
-    if (IsText)
-        ClassicArchiveText_WriteLine(Buffer, "%hu", u16(value));
-    else
-        ClassicBuffer_WriteAll(Buffer, &value, 1);
-}
-
-bool CClassicArchive::ReadNat16(u16* value)
-{
-    return ReadNaturalAs(Buffer, IsText, false, value);
-}
-
-void CClassicArchive::WriteNat16(u16 value)
-{
-    if (IsText)
-        ClassicArchiveText_WriteLine(Buffer, "%hu", value);
-    else
-        ClassicBuffer_WriteAll(Buffer, &value, 2);
-}
-
-bool CClassicArchive::ReadNat32(u32* value)
-{
-    return ReadNaturalAs(Buffer, IsText, false, value);
-}
-
-void CClassicArchive::WriteNat32(u32 value)
-{
-    if (IsText)
-        ClassicArchiveText_WriteLine(Buffer, "%u", value);
-    else
-        ClassicBuffer_WriteAll(Buffer, &value, 4);
-}
-
-bool CClassicArchive::ReadNat64(u64* value)
-{
-    return ReadNaturalAs(Buffer, IsText, false, value);
-}
-
-void CClassicArchive::WriteNat64(u64 value)
-{
-    if (IsText)
-        ClassicArchiveText_WriteLine(Buffer, "%" PRIu64, value);
-    else
-        ClassicBuffer_WriteAll(Buffer, &value, 8);
-}
+#undef CLASSIC_ARCHIVE_INTEGER
 
 bool CClassicArchive::ReadReal(f32* value)
 {

@@ -84,12 +84,7 @@ bool CClassicBufferLz4::OpenForRead(CClassicBuffer* inner, u32 size)
     if (!inner)
         return false;
     LZ4_setStreamDecode(&Stream.Decode, AsChars(ClassicLz4Dictionary), int(ClassicLz4Dictionary_Bytes));
-    Inner = inner;
-    Size = size;
-    Position = 0;
-    Done = 0;
-    Failed = false;
-    Mode = ClassicBufferMode_Read;
+    Start(inner, size, ClassicBufferMode_Read);
     return true;
 }
 
@@ -113,13 +108,18 @@ bool CClassicBufferLz4::OpenForWrite(CClassicBuffer* inner, s32 kind)
         LZ4_loadDictHC(&Stream.High, AsChars(ClassicLz4Dictionary), int(ClassicLz4Dictionary_Bytes));
         HighCompression = 1;
     }
+    Start(inner, 0, ClassicBufferMode_Write);
+    return true;
+}
+
+void CClassicBufferLz4::Start(CClassicBuffer* inner, u32 size, u32 mode)
+{
     Inner = inner;
-    Size = 0;
+    Size = size;
     Position = 0;
     Done = 0;
     Failed = false;
-    Mode = ClassicBufferMode_Write;
-    return true;
+    Mode = mode;
 }
 
 bool CClassicBufferLz4::Close()

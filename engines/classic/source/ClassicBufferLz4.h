@@ -105,6 +105,8 @@ public:
     } Stream;
 
 private:
+    // The counters of a stream just opened on inner (size: that of GetSize).
+    void Start(CClassicBuffer* inner, u32 size, u32 mode);
     // Compresses the length plain bytes of the block that starts at Done and
     // writes it to the inner buffer; Done grows by length.
     bool WriteBlock(u32 length);

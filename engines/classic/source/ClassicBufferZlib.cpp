@@ -31,12 +31,7 @@ bool CClassicBufferZlib::OpenForRead(CClassicBuffer* inner, u32 size)
     // Window starts empty: all of its room is free, nothing waits.
     Stream.next_out = Window;
     Stream.avail_out = ClassicBufferZlib_WindowBytes;
-    WindowUsed = 0;
-    Delivered = 0;
-    Failed = false;
-    Inner = inner;
-    Size = size;
-    Mode = ClassicBufferMode_Read;
+    Start(inner, size, ClassicBufferMode_Read);
     return true;
 }
 
@@ -51,13 +46,18 @@ bool CClassicBufferZlib::OpenForWrite(CClassicBuffer* inner, s32 level)
         return false;
     Stream.next_out = Block;
     Stream.avail_out = ClassicBufferZlib_BlockBytes;
+    Start(inner, 0, ClassicBufferMode_Write);
+    return true;
+}
+
+void CClassicBufferZlib::Start(CClassicBuffer* inner, u32 size, u32 mode)
+{
     WindowUsed = 0;
     Delivered = 0;
     Failed = false;
     Inner = inner;
-    Size = 0;
-    Mode = ClassicBufferMode_Write;
-    return true;
+    Size = size;
+    Mode = mode;
 }
 
 u32 CClassicBufferZlib::GetPosition() const

@@ -81,6 +81,8 @@ public:
     u32 Size = 0;       // reading: announced; writing: accepted so far
 
 private:
+    // The counters of a stream just opened on inner (size: that of GetSize).
+    void Start(CClassicBuffer* inner, u32 size, u32 mode);
     // Inflates into Stream's output room until it is full, the stream ends or
     // fails; reads the inner buffer as input runs out. False on failure.
     bool InflateIntoRoom();

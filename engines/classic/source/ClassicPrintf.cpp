@@ -101,44 +101,26 @@ void ClassicPrintf_FormatTo(ClassicPrintf_Sink sink, void* context, const char* 
         scratch->PrintfNesting--;
 }
 
-void FastString_AppendFormat(CFastString& s, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    FastString_AppendFormatV(s, format, args);
-    va_end(args);
-}
+// The printf operations of the strings, one row each: the variadic form hands
+// its arguments to the va_list form, which formats into the row's sink.
+#define CLASSIC_PRINTF_STRING_FORMAT(Name, String, sink) \
+    void Name(String& s, const char* format, ...) \
+    { \
+        va_list args; \
+        va_start(args, format); \
+        Name##V(s, format, args); \
+        va_end(args); \
+    } \
+    void Name##V(String& s, const char* format, va_list args) \
+    { \
+        ClassicPrintf_FormatTo(sink, &s, format, args); \
+    }
 
-void FastString_AppendFormatV(CFastString& s, const char* format, va_list args)
-{
-    ClassicPrintf_FormatTo(AppendToString, &s, format, args);
-}
+CLASSIC_PRINTF_STRING_FORMAT(FastString_AppendFormat, CFastString, AppendToString)
+CLASSIC_PRINTF_STRING_FORMAT(FastString_Format, CFastString, SetString)
+CLASSIC_PRINTF_STRING_FORMAT(FastStringInt_AppendFormat, CFastStringInt, AppendAsciiToStringInt)
 
-void FastString_Format(CFastString& s, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    FastString_FormatV(s, format, args);
-    va_end(args);
-}
-
-void FastString_FormatV(CFastString& s, const char* format, va_list args)
-{
-    ClassicPrintf_FormatTo(SetString, &s, format, args);
-}
-
-void FastStringInt_AppendFormat(CFastStringInt& s, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    FastStringInt_AppendFormatV(s, format, args);
-    va_end(args);
-}
-
-void FastStringInt_AppendFormatV(CFastStringInt& s, const char* format, va_list args)
-{
-    ClassicPrintf_FormatTo(AppendAsciiToStringInt, &s, format, args);
-}
+#undef CLASSIC_PRINTF_STRING_FORMAT
 
 void Text_FormatToAllocator(const char** outText, u32* outLength, CFastLinearAllocatorScope& scope,
                             const char* format, va_list args)

@@ -123,27 +123,11 @@ public:
         return true;
     }
 
-    void Fill(const T& value)
-    {
-        if (FastItem_IsInBlock(&value, Items, Count))
-        {
-            const T copy = value;
-            Fill(copy);
-            return;
-        }
-        for (u32 i = 0; i < Count; i++)
-            Items[i] = value;
-    }
+    void Fill(const T& value) { FastItem_Fill(Items, Count, Count, value); }
 
     // First index whose item equals value (a pointer value for arrays of
     // pointers), or 0xFFFFFFFF.
-    u32 IndexOf(const T& value) const
-    {
-        for (u32 i = 0; i < Count; i++)
-            if (Items[i] == value)
-                return i;
-        return 0xFFFFFFFFu;
-    }
+    u32 IndexOf(const T& value) const { return FastItem_IndexOf(Items, Count, value); }
 
     // Owned object pointers: deletes every non-null item, then frees the block.
     void DeleteAll()

@@ -105,6 +105,31 @@ bool FastItem_IsInBlock(const T* item, const T* items, u32 n)
     return items && !std::less<const T*>()(item, items) && std::less<const T*>()(item, items + n);
 }
 
+// Sets the first n items of a block of slots slots to value. A value that lies
+// in the block is copied first, so that no assignment can change it on the way.
+template <class T>
+void FastItem_Fill(T* items, u32 n, u32 slots, const T& value)
+{
+    if (FastItem_IsInBlock(&value, items, slots))
+    {
+        const T copy = value;
+        FastItem_Fill(items, n, slots, copy);
+        return;
+    }
+    for (u32 i = 0; i < n; i++)
+        items[i] = value;
+}
+
+// The first of the n items that equals value, or 0xFFFFFFFF.
+template <class T>
+u32 FastItem_IndexOf(const T* items, u32 n, const T& value)
+{
+    for (u32 i = 0; i < n; i++)
+        if (items[i] == value)
+            return i;
+    return 0xFFFFFFFFu;
+}
+
 // The capacity a buffer grows to when it needs room for needed items.
 inline u32 FastBuffer_ComputeGrowCapacity(u32 capacity, u32 needed, u32 itemSize)
 {
@@ -312,26 +337,10 @@ public:
         other.Count = 0;
     }
 
-    void Fill(const T& value)
-    {
-        if (FastItem_IsInBlock(&value, Items, Capacity))
-        {
-            const T copy = value;
-            Fill(copy);
-            return;
-        }
-        for (u32 i = 0; i < Count; i++)
-            Items[i] = value;
-    }
+    void Fill(const T& value) { FastItem_Fill(Items, Count, Capacity, value); }
 
     // First index whose item equals value, or 0xFFFFFFFF.
-    u32 IndexOf(const T& value) const
-    {
-        for (u32 i = 0; i < Count; i++)
-            if (Items[i] == value)
-                return i;
-        return 0xFFFFFFFFu;
-    }
+    u32 IndexOf(const T& value) const { return FastItem_IndexOf(Items, Count, value); }
 
     // The C library's quick sort over the live items.
     void Sort(int (*compare)(const void*, const void*))

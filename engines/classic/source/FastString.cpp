@@ -146,10 +146,7 @@ u32 CFastString::GetCapacity() const
 
 void CFastString::Clear()
 {
-    if (Length == 0)
-        return;
-    Length = 0;
-    Text[0] = 0;
+    Storage8::Clear(Text, Length);
 }
 
 bool CFastString::Resize(u32 newLength)
@@ -173,20 +170,12 @@ void CFastString::SetLength(u32 n, bool fill, char c)
 
 char* CFastString::GetBuffer(u32 minCapacity)
 {
-    if (minCapacity == 0 || !Reserve(minCapacity, true))
-        return nullptr;
-    Text[Length] = 0;
-    if (minCapacity >= Length)
-        Text[minCapacity] = 0;
-    return Text;
+    return Storage8::GetBuffer(Text, Length, minCapacity, FastString_GetEmptyText());
 }
 
 void CFastString::Truncate(u32 n)
 {
-    if (n >= Length)
-        return;
-    Length = n;
-    Text[n] = 0;
+    Storage8::Truncate(Text, Length, n);
 }
 
 void CFastString::MoveFrom(CFastString& other)

@@ -137,6 +137,37 @@ template <typename Unit> struct FastStringStorage
         return Reallocate(text, length, capacity, keepText, old, empty);
     }
 
+    // Length 0; the block stays.
+    static void Clear(Unit* text, u32& length)
+    {
+        if (length == 0)
+            return;
+        length = 0;
+        text[0] = 0;
+    }
+
+    // Length n when that is shorter; the block stays.
+    static void Truncate(Unit* text, u32& length, u32 n)
+    {
+        if (n >= length)
+            return;
+        length = n;
+        text[n] = 0;
+    }
+
+    // Room for minCapacity units, the text kept: the text is terminated, and so
+    // is the room at minCapacity when the text is not longer. Null for 0 or when
+    // the room could not be had.
+    static Unit* GetBuffer(Unit*& text, u32 length, u32 minCapacity, const Unit* empty)
+    {
+        if (minCapacity == 0 || !Reserve(text, length, minCapacity, true, nullptr, empty))
+            return nullptr;
+        text[length] = 0;
+        if (minCapacity >= length)
+            text[minCapacity] = 0;
+        return text;
+    }
+
     // Length becomes newLength, the text kept and terminated.
     static bool Resize(Unit*& text, u32& length, u32 newLength, const Unit* empty)
     {

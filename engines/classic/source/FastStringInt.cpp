@@ -191,10 +191,7 @@ void CFastStringInt::Compact()
 
 void CFastStringInt::Clear()
 {
-    if (Length == 0)
-        return;
-    Length = 0;
-    Text[0] = 0;
+    Storage16::Clear(Text, Length);
 }
 
 bool CFastStringInt::Resize(u32 newLength)
@@ -219,20 +216,12 @@ void CFastStringInt::SetLength(u32 n, bool fill, u16 c)
 
 u16* CFastStringInt::GetBuffer(u32 minCapacity)
 {
-    if (minCapacity == 0 || !Reserve(minCapacity, true))
-        return nullptr;
-    Text[Length] = 0;
-    if (minCapacity >= Length)
-        Text[minCapacity] = 0;
-    return Text;
+    return Storage16::GetBuffer(Text, Length, minCapacity, FastStringInt_GetEmptyText());
 }
 
 void CFastStringInt::Truncate(u32 n)
 {
-    if (n >= Length)
-        return;
-    Length = n;
-    Text[n] = 0;
+    Storage16::Truncate(Text, Length, n);
 }
 
 void CFastStringInt::MoveFrom(CFastStringInt& other)

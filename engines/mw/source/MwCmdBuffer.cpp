@@ -120,7 +120,7 @@ void CMwCmdBuffer::SetListCount(u32 count)
 // Members: "Cmds" views the multi-list as one array of commands in list order.
 static_assert(offsetof(CMwCmdMultiList, Lists) == offsetof(SMwMultiListLayout<CMwCmd*>, Lists) &&
                   offsetof(CMwCmdMultiList, Items) == offsetof(SMwMultiListLayout<CMwCmd*>, Items) &&
-                  sizeof(SMwCmdListRange) == sizeof(SMwMultiListSpan),
+                  sizeof(SFastMultiListRange) == sizeof(SMwMultiListSpan),
               "the command lists have the layout of a concatenated buffer");
 
 u32 CMwCmdBuffer::GetParam(CMwParamPath* path, CMwParamValue* out)

@@ -11,10 +11,14 @@
 // executed); otherwise it is marked, keeps running where it is until the pass
 // ends, and is removed at the start of the next run.
 
-#include "MwCmdMultiList.h"
+#include "FastMultiList.h"
 #include "MwNod.h"
 
 class CMwCmd;
+
+// The lists of one command buffer: plain command pointers (counting references
+// is the buffer's business).
+using CMwCmdMultiList = CFastMultiList<CMwCmd*>;
 
 class CMwCmdBuffer : public CMwNod
 {

@@ -130,6 +130,44 @@ void MwParam_ForEachPart(CMwParamPath* path, CMwParamPath* work, uintptr_t conte
 // is one; false (nothing consumed) when the path ends or another kind follows.
 bool MwParam_TakeIndex(CMwParamPath* path, u32* index);
 
+// Arithmetic on one 32-bit number as the handlers combine values: integers
+// wrap, in 32-bit unsigned arithmetic, as the engine's integers do.
+inline void MwParam_AddWord(f32& m, f32 v)
+{
+    m += v;
+}
+inline void MwParam_SubWord(f32& m, f32 v)
+{
+    m -= v;
+}
+inline void MwParam_AddWord(s32& m, s32 v)
+{
+    m = s32(u32(m) + u32(v));
+}
+inline void MwParam_SubWord(s32& m, s32 v)
+{
+    m = s32(u32(m) - u32(v));
+}
+inline void MwParam_AddWord(u32& m, u32 v)
+{
+    m += v;
+}
+inline void MwParam_SubWord(u32& m, u32 v)
+{
+    m -= v;
+}
+
+// A handler class that adds nothing to the template it is made of but its type
+// code (its registry record: MW_DEFINE_PARAM_CLASS or
+// MW_DEFINE_PARAM_STRUCT_CLASS in the source).
+#define MW_DECLARE_PARAM_CLASS(Class, Base, typeCode) \
+    class Class : public Base                         \
+    {                                                 \
+        MW_DECLARE_CLASS(Class, Base)                 \
+    public:                                           \
+        static constexpr u32 TypeCode = typeCode;     \
+    }
+
 // A handler class's registry record: creatable, no chunks and no members of its
 // own. The struct handlers list their components as members (their table
 // follows MW_DEFINE_PARAM_STRUCT_CLASS).

@@ -373,10 +373,7 @@ u32 MwParamNodArray_SetInSlot(CMwNod** slot, CMwParamPath* path, const void* val
 {
     if (!slot)
         return MwParam_BadPath;
-    if (path->HasMore())
-        return *slot ? CMwNod_SetParamByPath(*slot, path, value) : MwParam_BadPath;
-    *slot = static_cast<CMwNod*>(const_cast<void*>(value));
-    return MwParam_Ok;
+    return CMwParamNodRef_SetByPathNoRef(slot, path, value);
 }
 
 u32 MwParamNodArray_ForwardToItem(CMwNod** slot, CMwParamPath* path, const void* value, bool add)
@@ -387,7 +384,12 @@ u32 MwParamNodArray_ForwardToItem(CMwNod** slot, CMwParamPath* path, const void*
     return add ? CMwNod_AddParamItemByPath(*slot, path, value) : CMwNod_RemoveParamItemByPath(*slot, path, value);
 }
 
-u32 CMwParamNodArray_AddByPath(CFastArray<CMwNod*>* array, CMwParamPath* path, const void* value)
+namespace {
+
+// The nod appended to the array, or, when the path goes on, the addition
+// handed to the item it names.
+template <class TArray>
+u32 AddNodOrForward(TArray* array, CMwParamPath* path, const void* value)
 {
     if (path->HasMore())
         return MwParamNodArray_ForwardToItem(CMwParamPath_GetNodArrayItemPtr(array->Items, array->Count, path), path,
@@ -395,12 +397,16 @@ u32 CMwParamNodArray_AddByPath(CFastArray<CMwNod*>* array, CMwParamPath* path, c
     return array->Add(static_cast<CMwNod*>(const_cast<void*>(value))) ? MwParam_Ok : MwParam_BadPath;
 }
 
+} // namespace
+
+u32 CMwParamNodArray_AddByPath(CFastArray<CMwNod*>* array, CMwParamPath* path, const void* value)
+{
+    return AddNodOrForward(array, path, value);
+}
+
 u32 MwParamPath_SetNodOrAdd(CFastBuffer<CMwNod*>* array, CMwParamPath* path, const void* value)
 {
-    if (path->HasMore())
-        return MwParamNodArray_ForwardToItem(CMwParamPath_GetNodArrayItemPtr(array->Items, array->Count, path), path,
-                                             value, true);
-    return array->Add(static_cast<CMwNod*>(const_cast<void*>(value))) ? MwParam_Ok : MwParam_BadPath;
+    return AddNodOrForward(array, path, value);
 }
 
 namespace {

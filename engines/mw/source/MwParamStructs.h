@@ -32,32 +32,6 @@
 #include <cmath>
 #include <type_traits>
 
-// Arithmetic on one component word.
-inline void MwParamStruct_AddWord(f32& m, f32 v)
-{
-    m += v;
-}
-inline void MwParamStruct_SubWord(f32& m, f32 v)
-{
-    m -= v;
-}
-inline void MwParamStruct_AddWord(s32& m, s32 v)
-{
-    m = s32(u32(m) + u32(v));
-}
-inline void MwParamStruct_SubWord(s32& m, s32 v)
-{
-    m = s32(u32(m) - u32(v));
-}
-inline void MwParamStruct_AddWord(u32& m, u32 v)
-{
-    m += v;
-}
-inline void MwParamStruct_SubWord(u32& m, u32 v)
-{
-    m -= v;
-}
-
 // A struct value of count words of TWord, combined per component.
 template <class TItem, class TWord, u32 TCount, bool TLength>
 struct SMwParamStructPerComponent
@@ -73,14 +47,14 @@ struct SMwParamStructPerComponent
         Word* words = reinterpret_cast<Word*>(&m);
         const Word* values = reinterpret_cast<const Word*>(&v);
         for (u32 k = 0; k < Components; k++)
-            MwParamStruct_AddWord(words[k], values[k]);
+            MwParam_AddWord(words[k], values[k]);
     }
     static void SubWhole(Item& m, const Item& v)
     {
         Word* words = reinterpret_cast<Word*>(&m);
         const Word* values = reinterpret_cast<const Word*>(&v);
         for (u32 k = 0; k < Components; k++)
-            MwParamStruct_SubWord(words[k], values[k]);
+            MwParam_SubWord(words[k], values[k]);
     }
     // sqrt of the sum of the squares, in single precision.
     static f32 Length(const Item& m);
@@ -118,37 +92,34 @@ using SMwParamShapeInt2 = SMwParamStructPerComponent<SMwInt2, s32, 2, false>;
 using SMwParamShapeInt3 = SMwParamStructPerComponent<SMwInt3, s32, 3, false>;
 using SMwParamShapeNat3 = SMwParamStructPerComponent<SMwNat3, u32, 3, false>;
 
-struct SMwParamShapeQuat
+// A struct value combined as a whole (Quat, Iso3, Iso4): no length; the
+// derived shape gives AddWhole and SubWhole.
+template <class TItem, u32 TCount>
+struct SMwParamStructWhole
 {
-    using Item = GmQuat;
+    using Item = TItem;
     using Word = f32;
-    static constexpr u32 Components = 4;
+    static constexpr u32 Components = TCount;
     static constexpr bool HasLength = false;
+    static f32 Length(const TItem&) { return 0.0f; }
+};
+
+struct SMwParamShapeQuat : SMwParamStructWhole<GmQuat, 4>
+{
     static void AddWhole(GmQuat& m, const GmQuat& v);
     static void SubWhole(GmQuat& m, const GmQuat& v);
-    static f32 Length(const GmQuat&) { return 0.0f; }
 };
 
-struct SMwParamShapeIso3
+struct SMwParamShapeIso3 : SMwParamStructWhole<GmIso3, 6>
 {
-    using Item = GmIso3;
-    using Word = f32;
-    static constexpr u32 Components = 6;
-    static constexpr bool HasLength = false;
     static void AddWhole(GmIso3& m, const GmIso3& v);
     static void SubWhole(GmIso3& m, const GmIso3& v);
-    static f32 Length(const GmIso3&) { return 0.0f; }
 };
 
-struct SMwParamShapeIso4
+struct SMwParamShapeIso4 : SMwParamStructWhole<GmIso4, 12>
 {
-    using Item = GmIso4;
-    using Word = f32;
-    static constexpr u32 Components = 12;
-    static constexpr bool HasLength = false;
     static void AddWhole(GmIso4& m, const GmIso4& v) { m.PreMultiply(v); }
     static void SubWhole(GmIso4& m, const GmIso4& v) { m.PreMultiplyInverse(v); }
-    static f32 Length(const GmIso4&) { return 0.0f; }
 };
 
 // q = p (x) q, components w, x, y, z (the Add of a Quat).
@@ -256,9 +227,9 @@ private:
             if (operation == Operation_Set)
                 word = operand;
             else if (operation == Operation_Add)
-                MwParamStruct_AddWord(word, operand);
+                MwParam_AddWord(word, operand);
             else
-                MwParamStruct_SubWord(word, operand);
+                MwParam_SubWord(word, operand);
             return MwParam_Ok;
         }
         Item& item = *static_cast<Item*>(member);
@@ -273,72 +244,13 @@ private:
     }
 };
 
-class CMwParamColor : public TMwParamStructValue<SMwParamShapeColor>
-{
-    MW_DECLARE_CLASS(CMwParamColor, TMwParamStructValue<SMwParamShapeColor>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Color;
-};
-
-class CMwParamVec2 : public TMwParamStructValue<SMwParamShapeVec2>
-{
-    MW_DECLARE_CLASS(CMwParamVec2, TMwParamStructValue<SMwParamShapeVec2>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Vec2;
-};
-
-class CMwParamVec3 : public TMwParamStructValue<SMwParamShapeVec3>
-{
-    MW_DECLARE_CLASS(CMwParamVec3, TMwParamStructValue<SMwParamShapeVec3>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Vec3;
-};
-
-class CMwParamVec4 : public TMwParamStructValue<SMwParamShapeVec4>
-{
-    MW_DECLARE_CLASS(CMwParamVec4, TMwParamStructValue<SMwParamShapeVec4>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Vec4;
-};
-
-class CMwParamInt2 : public TMwParamStructValue<SMwParamShapeInt2>
-{
-    MW_DECLARE_CLASS(CMwParamInt2, TMwParamStructValue<SMwParamShapeInt2>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Int2;
-};
-
-class CMwParamInt3 : public TMwParamStructValue<SMwParamShapeInt3>
-{
-    MW_DECLARE_CLASS(CMwParamInt3, TMwParamStructValue<SMwParamShapeInt3>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Int3;
-};
-
-class CMwParamNat3 : public TMwParamStructValue<SMwParamShapeNat3>
-{
-    MW_DECLARE_CLASS(CMwParamNat3, TMwParamStructValue<SMwParamShapeNat3>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Nat3;
-};
-
-class CMwParamQuat : public TMwParamStructValue<SMwParamShapeQuat>
-{
-    MW_DECLARE_CLASS(CMwParamQuat, TMwParamStructValue<SMwParamShapeQuat>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Quat;
-};
-
-class CMwParamIso3 : public TMwParamStructValue<SMwParamShapeIso3>
-{
-    MW_DECLARE_CLASS(CMwParamIso3, TMwParamStructValue<SMwParamShapeIso3>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Iso3;
-};
-
-class CMwParamIso4 : public TMwParamStructValue<SMwParamShapeIso4>
-{
-    MW_DECLARE_CLASS(CMwParamIso4, TMwParamStructValue<SMwParamShapeIso4>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Iso4;
-};
+MW_DECLARE_PARAM_CLASS(CMwParamColor, TMwParamStructValue<SMwParamShapeColor>, MwMemberType_Color);
+MW_DECLARE_PARAM_CLASS(CMwParamVec2, TMwParamStructValue<SMwParamShapeVec2>, MwMemberType_Vec2);
+MW_DECLARE_PARAM_CLASS(CMwParamVec3, TMwParamStructValue<SMwParamShapeVec3>, MwMemberType_Vec3);
+MW_DECLARE_PARAM_CLASS(CMwParamVec4, TMwParamStructValue<SMwParamShapeVec4>, MwMemberType_Vec4);
+MW_DECLARE_PARAM_CLASS(CMwParamInt2, TMwParamStructValue<SMwParamShapeInt2>, MwMemberType_Int2);
+MW_DECLARE_PARAM_CLASS(CMwParamInt3, TMwParamStructValue<SMwParamShapeInt3>, MwMemberType_Int3);
+MW_DECLARE_PARAM_CLASS(CMwParamNat3, TMwParamStructValue<SMwParamShapeNat3>, MwMemberType_Nat3);
+MW_DECLARE_PARAM_CLASS(CMwParamQuat, TMwParamStructValue<SMwParamShapeQuat>, MwMemberType_Quat);
+MW_DECLARE_PARAM_CLASS(CMwParamIso3, TMwParamStructValue<SMwParamShapeIso3>, MwMemberType_Iso3);
+MW_DECLARE_PARAM_CLASS(CMwParamIso4, TMwParamStructValue<SMwParamShapeIso4>, MwMemberType_Iso4);

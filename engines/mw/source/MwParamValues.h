@@ -38,27 +38,9 @@ public:
         out->Value = member;
         return MwParam_Ok;
     }
-    u32 Set(void* member, CMwParamPath*, const void* value) override
-    {
-        if (!value)
-            return MwParam_BadPath;
-        TOps::Set(*static_cast<Item*>(member), *static_cast<const Item*>(value));
-        return MwParam_Ok;
-    }
-    u32 Add(void* member, CMwParamPath*, const void* value) override
-    {
-        if (!value)
-            return MwParam_BadPath;
-        TOps::Add(*static_cast<Item*>(member), *static_cast<const Item*>(value));
-        return MwParam_Ok;
-    }
-    u32 Sub(void* member, CMwParamPath*, const void* value) override
-    {
-        if (!value)
-            return MwParam_BadPath;
-        TOps::Sub(*static_cast<Item*>(member), *static_cast<const Item*>(value));
-        return MwParam_Ok;
-    }
+    u32 Set(void* member, CMwParamPath*, const void* value) override { return Apply(TOps::Set, member, value); }
+    u32 Add(void* member, CMwParamPath*, const void* value) override { return Apply(TOps::Add, member, value); }
+    u32 Sub(void* member, CMwParamPath*, const void* value) override { return Apply(TOps::Sub, member, value); }
     bool IsValueType() const override { return true; }
     bool IsValueTypeToo() const override { return true; }
     bool FromText(CMwParamValue* out, const CFastStringInt* text, const CMwMemberInfo* member) override
@@ -74,6 +56,15 @@ public:
         *a = 3;
         *b = 4;
     }
+
+private:
+    static u32 Apply(void (*operation)(Item&, const Item&), void* member, const void* value)
+    {
+        if (!value)
+            return MwParam_BadPath;
+        operation(*static_cast<Item*>(member), *static_cast<const Item*>(value));
+        return MwParam_Ok;
+    }
 };
 
 struct SMwParamOpsBool
@@ -84,39 +75,21 @@ struct SMwParamOpsBool
     static void Add(u32& m, const u32& v) { m |= v; }
     static void Sub(u32& m, const u32& v) { m &= v; }
 };
-struct SMwParamOpsEnum
+// Enum, Integer, Natural, Real: a number (MwParam_AddWord: integers wrap; an
+// enum index is not checked).
+template <class TItem, u32 TTextType>
+struct SMwParamOpsNumber
 {
-    static constexpr u32 TextType = MwMemberType_Enum;
-    using Item = u32;
-    static void Set(u32& m, const u32& v) { m = v; }
-    static void Add(u32& m, const u32& v) { m += v; }
-    static void Sub(u32& m, const u32& v) { m -= v; }
+    static constexpr u32 TextType = TTextType;
+    using Item = TItem;
+    static void Set(TItem& m, const TItem& v) { m = v; }
+    static void Add(TItem& m, const TItem& v) { MwParam_AddWord(m, v); }
+    static void Sub(TItem& m, const TItem& v) { MwParam_SubWord(m, v); }
 };
-struct SMwParamOpsInteger
-{
-    static constexpr u32 TextType = MwMemberType_Integer;
-    using Item = s32;
-    static void Set(s32& m, const s32& v) { m = v; }
-    // In 32-bit unsigned arithmetic: the sum wraps, as the engine's integers do.
-    static void Add(s32& m, const s32& v) { m = s32(u32(m) + u32(v)); }
-    static void Sub(s32& m, const s32& v) { m = s32(u32(m) - u32(v)); }
-};
-struct SMwParamOpsNatural
-{
-    static constexpr u32 TextType = MwMemberType_Natural;
-    using Item = u32;
-    static void Set(u32& m, const u32& v) { m = v; }
-    static void Add(u32& m, const u32& v) { m += v; }
-    static void Sub(u32& m, const u32& v) { m -= v; }
-};
-struct SMwParamOpsReal
-{
-    static constexpr u32 TextType = MwMemberType_Real;
-    using Item = f32;
-    static void Set(f32& m, const f32& v) { m = v; }
-    static void Add(f32& m, const f32& v) { m += v; }
-    static void Sub(f32& m, const f32& v) { m -= v; }
-};
+using SMwParamOpsEnum = SMwParamOpsNumber<u32, MwMemberType_Enum>;
+using SMwParamOpsInteger = SMwParamOpsNumber<s32, MwMemberType_Integer>;
+using SMwParamOpsNatural = SMwParamOpsNumber<u32, MwMemberType_Natural>;
+using SMwParamOpsReal = SMwParamOpsNumber<f32, MwMemberType_Real>;
 struct SMwParamOpsMwId
 {
     static constexpr u32 TextType = MwMemberType_MwId;
@@ -125,96 +98,27 @@ struct SMwParamOpsMwId
     static void Add(CMwId&, const CMwId&) {}
     static void Sub(CMwId&, const CMwId&) {}
 };
-struct SMwParamOpsString
+// String and StringInt: Add appends, Sub does nothing.
+template <class TItem, u32 TTextType>
+struct SMwParamOpsText
 {
-    static constexpr u32 TextType = MwMemberType_String;
-    using Item = CFastString;
-    static void Set(CFastString& m, const CFastString& v) { m.Set(v.GetText(), v.GetLength()); }
-    static void Add(CFastString& m, const CFastString& v) { m.Append(v.GetText(), v.GetLength()); }
-    static void Sub(CFastString&, const CFastString&) {}
+    static constexpr u32 TextType = TTextType;
+    using Item = TItem;
+    static void Set(TItem& m, const TItem& v) { m.Set(v.GetText(), v.GetLength()); }
+    static void Add(TItem& m, const TItem& v) { m.Append(v.GetText(), v.GetLength()); }
+    static void Sub(TItem&, const TItem&) {}
 };
-struct SMwParamOpsStringInt
-{
-    static constexpr u32 TextType = MwMemberType_StringInt;
-    using Item = CFastStringInt;
-    static void Set(CFastStringInt& m, const CFastStringInt& v) { m.Set(v.GetText(), v.GetLength()); }
-    static void Add(CFastStringInt& m, const CFastStringInt& v) { m.Append(v.GetText(), v.GetLength()); }
-    static void Sub(CFastStringInt&, const CFastStringInt&) {}
-};
+using SMwParamOpsString = SMwParamOpsText<CFastString, MwMemberType_String>;
+using SMwParamOpsStringInt = SMwParamOpsText<CFastStringInt, MwMemberType_StringInt>;
 
-class CMwParamBool : public TMwParamValue<SMwParamOpsBool>
-{
-    MW_DECLARE_CLASS(CMwParamBool, TMwParamValue<SMwParamOpsBool>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Bool;
-};
-
-class CMwParamEnum : public TMwParamValue<SMwParamOpsEnum>
-{
-    MW_DECLARE_CLASS(CMwParamEnum, TMwParamValue<SMwParamOpsEnum>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Enum;
-};
-
-class CMwParamInteger : public TMwParamValue<SMwParamOpsInteger>
-{
-    MW_DECLARE_CLASS(CMwParamInteger, TMwParamValue<SMwParamOpsInteger>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Integer;
-};
-
-class CMwParamIntegerRange : public CMwParamInteger
-{
-    MW_DECLARE_CLASS(CMwParamIntegerRange, CMwParamInteger)
-public:
-    static constexpr u32 TypeCode = MwMemberType_IntegerRange;
-};
-
-class CMwParamNatural : public TMwParamValue<SMwParamOpsNatural>
-{
-    MW_DECLARE_CLASS(CMwParamNatural, TMwParamValue<SMwParamOpsNatural>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Natural;
-};
-
-class CMwParamNaturalRange : public CMwParamNatural
-{
-    MW_DECLARE_CLASS(CMwParamNaturalRange, CMwParamNatural)
-public:
-    static constexpr u32 TypeCode = MwMemberType_NaturalRange;
-};
-
-class CMwParamReal : public TMwParamValue<SMwParamOpsReal>
-{
-    MW_DECLARE_CLASS(CMwParamReal, TMwParamValue<SMwParamOpsReal>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_Real;
-};
-
-class CMwParamRealRange : public CMwParamReal
-{
-    MW_DECLARE_CLASS(CMwParamRealRange, CMwParamReal)
-public:
-    static constexpr u32 TypeCode = MwMemberType_RealRange;
-};
-
-class CMwParamMwId : public TMwParamValue<SMwParamOpsMwId>
-{
-    MW_DECLARE_CLASS(CMwParamMwId, TMwParamValue<SMwParamOpsMwId>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_MwId;
-};
-
-class CMwParamString : public TMwParamValue<SMwParamOpsString>
-{
-    MW_DECLARE_CLASS(CMwParamString, TMwParamValue<SMwParamOpsString>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_String;
-};
-
-class CMwParamStringInt : public TMwParamValue<SMwParamOpsStringInt>
-{
-    MW_DECLARE_CLASS(CMwParamStringInt, TMwParamValue<SMwParamOpsStringInt>)
-public:
-    static constexpr u32 TypeCode = MwMemberType_StringInt;
-};
+MW_DECLARE_PARAM_CLASS(CMwParamBool, TMwParamValue<SMwParamOpsBool>, MwMemberType_Bool);
+MW_DECLARE_PARAM_CLASS(CMwParamEnum, TMwParamValue<SMwParamOpsEnum>, MwMemberType_Enum);
+MW_DECLARE_PARAM_CLASS(CMwParamInteger, TMwParamValue<SMwParamOpsInteger>, MwMemberType_Integer);
+MW_DECLARE_PARAM_CLASS(CMwParamIntegerRange, CMwParamInteger, MwMemberType_IntegerRange);
+MW_DECLARE_PARAM_CLASS(CMwParamNatural, TMwParamValue<SMwParamOpsNatural>, MwMemberType_Natural);
+MW_DECLARE_PARAM_CLASS(CMwParamNaturalRange, CMwParamNatural, MwMemberType_NaturalRange);
+MW_DECLARE_PARAM_CLASS(CMwParamReal, TMwParamValue<SMwParamOpsReal>, MwMemberType_Real);
+MW_DECLARE_PARAM_CLASS(CMwParamRealRange, CMwParamReal, MwMemberType_RealRange);
+MW_DECLARE_PARAM_CLASS(CMwParamMwId, TMwParamValue<SMwParamOpsMwId>, MwMemberType_MwId);
+MW_DECLARE_PARAM_CLASS(CMwParamString, TMwParamValue<SMwParamOpsString>, MwMemberType_String);
+MW_DECLARE_PARAM_CLASS(CMwParamStringInt, TMwParamValue<SMwParamOpsStringInt>, MwMemberType_StringInt);

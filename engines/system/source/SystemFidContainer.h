@@ -150,7 +150,7 @@ public:
     // Fields after those of CMwNod, in order.
     CFastBuffer<SSystemContainerFolder> Folders;
     CFastBuffer<SPlugFidContainerEntry> Entries;
-    CFastMultiList EntryIndex; // list 0: the install root; list k + 1: Folders[k]
+    CFastMultiList<SFastMultiListItem> EntryIndex; // list 0: the install root; list k + 1: Folders[k]
     CSystemFids* InstallRoot = nullptr;
     SSystemFidHook FidHook; // registered with the engine while UserData is set
     CSystemFidLoader* Loader = nullptr; // the container's loader; not owned

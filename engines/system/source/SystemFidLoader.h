@@ -54,3 +54,15 @@ public:
     // The container object behind the loader; null for the three static loaders.
     virtual void* GetContainer() = 0;
 };
+
+// The declarations of every operation, for the loaders that override them all
+// (each loader's header says what its operations do).
+#define SYSTEM_FID_LOADER_OPERATIONS                                        \
+    CClassicBuffer* Open(CSystemFid* fid, u32 mode, u32 option) override;  \
+    void Close(CSystemFid* fid, CClassicBuffer* buffer) override;          \
+    bool Exists(CSystemFid* fid) override;                                 \
+    void UnbindFid(CSystemFid* fid, CSystemFidLoader* newLoader) override; \
+    void BindFid(CSystemFid* fid, CSystemFidLoader* previous) override;    \
+    void RefreshName(CSystemFid* fid) override;                            \
+    CSystemFidFile* AsFidFile(CSystemFid* fid) override;                   \
+    void* GetContainer() override;

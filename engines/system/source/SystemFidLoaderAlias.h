@@ -10,18 +10,11 @@ class CSystemFidLoaderAlias : public CSystemFidLoader
 public:
     constexpr CSystemFidLoaderAlias() = default;
 
-    // Null for a fid without a target or that is its own target. Mode 2 also
-    // marks the alias opened for writing.
-    CClassicBuffer* Open(CSystemFid* fid, u32 mode, u32 option) override;
-    void Close(CSystemFid* fid, CClassicBuffer* buffer) override;
-    bool Exists(CSystemFid* fid) override;
-    void UnbindFid(CSystemFid* fid, CSystemFidLoader* newLoader) override;
-    void BindFid(CSystemFid* fid, CSystemFidLoader* previous) override;
-    // The alias's size and read-only state are read from the target's file
-    // (its full name).
-    void RefreshName(CSystemFid* fid) override;
-    CSystemFidFile* AsFidFile(CSystemFid* fid) override;
-    void* GetContainer() override;
+    // Open: null for a fid without a target or that is its own target; mode 2
+    // also marks the alias opened for writing.
+    // RefreshName: the alias's size and read-only state are read from the
+    // target's file (its full name).
+    SYSTEM_FID_LOADER_OPERATIONS
 };
 
 extern CSystemFidLoaderAlias LoaderAlias;

@@ -10,20 +10,13 @@ class CSystemFidLoaderFile : public CSystemFidLoader
 public:
     constexpr CSystemFidLoaderFile() = default;
 
-    // Null for a fid that is not a disk file or whose file cannot be opened.
-    // Mode 2 marks the fid opened for writing and writes through a temporary
-    // file that replaces the target when the stream is closed.
-    CClassicBuffer* Open(CSystemFid* fid, u32 mode, u32 option) override;
-    void Close(CSystemFid* fid, CClassicBuffer* buffer) override;
-    // The disk test of the disk files (false without kind bit 0).
-    bool Exists(CSystemFid* fid) override;
-    void UnbindFid(CSystemFid* fid, CSystemFidLoader* newLoader) override;
-    void BindFid(CSystemFid* fid, CSystemFidLoader* previous) override;
-    // CSystemFidFile::RefreshFromDisk on the full name.
-    void RefreshName(CSystemFid* fid) override;
-    // The fid itself when it is a disk file.
-    CSystemFidFile* AsFidFile(CSystemFid* fid) override;
-    void* GetContainer() override;
+    // Open: null for a fid that is not a disk file or whose file cannot be
+    // opened. Mode 2 marks the fid opened for writing and writes through a
+    // temporary file that replaces the target when the stream is closed.
+    // Exists: the disk test of the disk files (false without kind bit 0).
+    // RefreshName: CSystemFidFile::RefreshFromDisk on the full name.
+    // AsFidFile: the fid itself when it is a disk file.
+    SYSTEM_FID_LOADER_OPERATIONS
 };
 
 extern CSystemFidLoaderFile LoaderFile;

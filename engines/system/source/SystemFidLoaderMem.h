@@ -12,21 +12,14 @@ class CSystemFidLoaderMem : public CSystemFidLoader
 public:
     constexpr CSystemFidLoaderMem() = default;
 
-    // The memory buffer, rewound; mode 2 marks the fid opened for writing and
-    // empties the buffer. Null without a buffer.
-    CClassicBuffer* Open(CSystemFid* fid, u32 mode, u32 option) override;
-    // Rewinds the buffer.
-    void Close(CSystemFid* fid, CClassicBuffer* buffer) override;
-    // Kind bit 0 set and a buffer present.
-    bool Exists(CSystemFid* fid) override;
-    void UnbindFid(CSystemFid* fid, CSystemFidLoader* newLoader) override;
-    void BindFid(CSystemFid* fid, CSystemFidLoader* previous) override;
-    // The buffer's size becomes the fid's byte size; read-only and pending
-    // bits clear.
-    void RefreshName(CSystemFid* fid) override;
-    // Null.
-    CSystemFidFile* AsFidFile(CSystemFid* fid) override;
-    void* GetContainer() override;
+    // Open: the memory buffer, rewound; mode 2 marks the fid opened for writing
+    // and empties the buffer. Null without a buffer.
+    // Close: rewinds the buffer.
+    // Exists: kind bit 0 set and a buffer present.
+    // RefreshName: the buffer's size becomes the fid's byte size; read-only and
+    // pending bits clear.
+    // AsFidFile: null.
+    SYSTEM_FID_LOADER_OPERATIONS
 };
 
 extern CSystemFidLoaderMem LoaderMem;

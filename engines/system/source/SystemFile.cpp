@@ -23,34 +23,20 @@ bool UseCurrentDir = false;
 s32 RecordedOsKind = SystemOsKind_Unknown;
 char UserLocaleName[7] = {};
 
-CFastString& BuildInfo()
+// The texts recorded at start-up (build information, the ini file to read).
+struct SFileTexts
 {
-    static CFastString text;
-    return text;
-}
+    CFastString BuildInfo;
+    CFastString BuildDate;
+    CFastString GameVersion;
+    CFastString IniPath;
+    CFastString IniSection;
+};
 
-CFastString& BuildDate()
+SFileTexts& Texts()
 {
-    static CFastString text;
-    return text;
-}
-
-CFastString& GameVersion()
-{
-    static CFastString text;
-    return text;
-}
-
-CFastString& IniPath()
-{
-    static CFastString text;
-    return text;
-}
-
-CFastString& IniSection()
-{
-    static CFastString text;
-    return text;
+    static SFileTexts texts;
+    return texts;
 }
 
 bool IsRootComponent(const CFastStringInt& component)
@@ -745,8 +731,8 @@ bool CSystemFile::ReadBuildInfo(CFastStringIntView modulePath)
     const char* text = WinModule_GetBuildInfo(modulePath.Text, modulePath.Length);
     if (!text)
         return false;
-    BuildInfo().Set(text);
-    ParseBuildInfo(BuildInfo());
+    Texts().BuildInfo.Set(text);
+    ParseBuildInfo(Texts().BuildInfo);
     return true;
 }
 
@@ -769,25 +755,25 @@ void CSystemFile::ParseBuildInfo(const CFastString& text)
         const CFastString key(word.GetText(), equals);
         const CFastString value(word.GetText() + equals + 1, word.GetLength() - equals - 1);
         if (key.IsEqualNoCase("Date", 4))
-            BuildDate().Set(value);
+            Texts().BuildDate.Set(value);
         else if (key.IsEqualNoCase("GameVersion", 11))
-            GameVersion().Set(value);
+            Texts().GameVersion.Set(value);
     }
 }
 
 const CFastString& CSystemFile::GetBuildInfo()
 {
-    return BuildInfo();
+    return Texts().BuildInfo;
 }
 
 const CFastString& CSystemFile::GetBuildDate()
 {
-    return BuildDate();
+    return Texts().BuildDate;
 }
 
 const CFastString& CSystemFile::GetGameVersion()
 {
-    return GameVersion();
+    return Texts().GameVersion;
 }
 
 void CSystemFile::SetRecordedOsKind(s32 kind)
@@ -882,18 +868,18 @@ bool CSystemFile::ReplaceWithTempFile(CFastStringIntView temporary, CFastStringI
 
 void SystemIni_SetFile(const CFastString& path8, const CFastString& section8)
 {
-    IniPath().Set(path8);
-    IniSection().Set(section8);
+    Texts().IniPath.Set(path8);
+    Texts().IniSection.Set(section8);
 }
 
 const CFastString& SystemIni_GetPath()
 {
-    return IniPath();
+    return Texts().IniPath;
 }
 
 const CFastString& SystemIni_GetSection()
 {
-    return IniSection();
+    return Texts().IniSection;
 }
 
 void SystemIni_ReadString(const char* key, CFastString& out8, const char* default8)
@@ -907,7 +893,7 @@ void SystemIni_ReadString(const char* key, CFastString& out8, const char* defaul
         if (!buffer)
             break;
         const u32 count =
-            WinProfile_GetString(IniSection().GetText(), key, fallback, buffer, size, IniPath().GetText());
+            WinProfile_GetString(Texts().IniSection.GetText(), key, fallback, buffer, size, Texts().IniPath.GetText());
         // A value that fills the text may have been cut: read it again, larger.
         if (count + 1 < size)
         {

@@ -111,6 +111,38 @@ u32 DecimalToNatural(const SDecimalScan& scan)
     return scan.Magnitude > 0xFFFFFFFFu ? 0xFFFFFFFFu : u32(scan.Magnitude);
 }
 
+// The attribute's text handed to parse: false when the attribute is absent
+// (reported as missing) or parse answers false (reported with message).
+template <class TParse>
+bool ReadAttribute(const XMLElement* elem, const char* name, SystemXmlReadContext* ctx, const char* message,
+                   TParse parse)
+{
+    const char* value = FindValue(elem, name);
+    if (!value)
+    {
+        ReportMissing(ctx, elem, name);
+        return false;
+    }
+    if (!parse(value))
+    {
+        ReportUnreadable(ctx, elem, name, message);
+        return false;
+    }
+    return true;
+}
+
+// What scan reads from text into a zeroed value, stored in *out; false (*out
+// untouched) when there is no text or scan answers false.
+template <class T, class TScan>
+bool ScanValue(const char* text, T* out, TScan scan)
+{
+    T v{};
+    if (!text || !scan(text, v))
+        return false;
+    *out = v;
+    return true;
+}
+
 // The text of the element's first child when it is a text node.
 const char* GetFirstChildText(const XMLElement* elem)
 {
@@ -283,19 +315,12 @@ void SystemXml_Report(SystemXmlReadContext* ctx, const XMLElement* elem, const c
 bool SystemXml_ReadBoolAttribute(const XMLElement* elem, const char* name, u32* out, SystemXmlReadContext* ctx)
 {
     SystemXmlReadContext* reporter = ctx && ctx->nod ? ctx : nullptr;
-    const char* value = FindValue(elem, name);
-    if (!value)
-    {
-        ReportMissing(reporter, elem, name);
-        return false;
-    }
-    if (*value == 0)
-    {
-        ReportUnreadable(reporter, elem, name, "Can not read bool in xml attribute <");
-        return false;
-    }
-    *out = SystemXml_ParseBool(value) ? 1 : 0;
-    return true;
+    return ReadAttribute(elem, name, reporter, "Can not read bool in xml attribute <", [out](const char* value) {
+        if (*value == 0)
+            return false;
+        *out = SystemXml_ParseBool(value) ? 1 : 0;
+        return true;
+    });
 }
 
 bool SystemXml_ReadEnumAttribute(SystemXmlEnumResult* result, const XMLElement* elem, const char* name,
@@ -335,75 +360,44 @@ bool SystemXml_ReadEnumAttribute(SystemXmlEnumResult* result, const XMLElement* 
 
 bool SystemXml_ReadIdAttribute(const XMLElement* elem, const char* name, CMwId* out, SystemXmlReadContext* ctx)
 {
-    const char* value = FindValue(elem, name);
-    if (!value)
-    {
-        ReportMissing(ctx, elem, name);
-        return false;
-    }
-    CMwId id;
-    id.SetFromText(value, TextLength(value));
-    if (id.IsUnassigned())
-    {
-        ReportUnreadable(ctx, elem, name, "Can not read Id in xml attribute <");
-        return false;
-    }
-    *out = id;
-    return true;
+    return ReadAttribute(elem, name, ctx, "Can not read Id in xml attribute <", [out](const char* value) {
+        CMwId id;
+        id.SetFromText(value, TextLength(value));
+        if (id.IsUnassigned())
+            return false;
+        *out = id;
+        return true;
+    });
 }
 
 bool SystemXml_ReadIntAttribute(const XMLElement* elem, const char* name, s32* out, SystemXmlReadContext* ctx,
                                 s32 min, s32 max)
 {
-    const char* value = FindValue(elem, name);
-    if (!value)
-    {
-        ReportMissing(ctx, elem, name);
-        return false;
-    }
     SDecimalScan scan;
-    if (!ScanDecimal(value, &scan))
-    {
-        ReportUnreadable(ctx, elem, name, "Can not read integer in xml attribute <");
+    if (!ReadAttribute(elem, name, ctx, "Can not read integer in xml attribute <",
+                       [&scan](const char* value) { return ScanDecimal(value, &scan); }))
         return false;
-    }
     return StoreWithinLimits(DecimalToInteger(scan), min, max, out);
 }
 
 bool SystemXml_ReadNatAttribute(const XMLElement* elem, const char* name, u32* out, SystemXmlReadContext* ctx,
                                 u32 min, u32 max)
 {
-    const char* value = FindValue(elem, name);
-    if (!value)
-    {
-        ReportMissing(ctx, elem, name);
-        return false;
-    }
     SDecimalScan scan;
-    if (!ScanDecimal(value, &scan))
-    {
-        ReportUnreadable(ctx, elem, name, "Can not read natural in xml attribute <");
+    if (!ReadAttribute(elem, name, ctx, "Can not read natural in xml attribute <",
+                       [&scan](const char* value) { return ScanDecimal(value, &scan); }))
         return false;
-    }
     return StoreWithinLimits(DecimalToNatural(scan), min, max, out);
 }
 
 bool SystemXml_ReadRealAttribute(const XMLElement* elem, const char* name, f32* out, SystemXmlReadContext* ctx,
                                  f32 min, f32 max)
 {
-    const char* value = FindValue(elem, name);
-    if (!value)
-    {
-        ReportMissing(ctx, elem, name);
-        return false;
-    }
     f32 real = 0.0f;
     // A NaN compares false with both limits and would pass them unchanged.
-    if (!Text_ScanReals1(value, &real) || real != real)
-    {
-        ReportUnreadable(ctx, elem, name, "Can not read float in xml attribute <");
+    if (!ReadAttribute(elem, name, ctx, "Can not read float in xml attribute <",
+                       [&real](const char* value) { return Text_ScanReals1(value, &real) && real == real; }))
         return false;
-    }
     return StoreWithinLimits(real, min, max, out);
 }
 
@@ -415,18 +409,8 @@ const char* const MessageColor = "Can not read {RGB,RRGGBB} color in xml attribu
 // The packed colour of the attribute; false (reported) when absent or unreadable.
 bool ReadPackedColor(const XMLElement* elem, const char* name, SystemXmlReadContext* ctx, u32* rgba)
 {
-    const char* value = FindValue(elem, name);
-    if (!value)
-    {
-        ReportMissing(ctx, elem, name);
-        return false;
-    }
-    if (!SystemXml_ParseHexColor(value, rgba))
-    {
-        ReportUnreadable(ctx, elem, name, MessageColor);
-        return false;
-    }
-    return true;
+    return ReadAttribute(elem, name, ctx, MessageColor,
+                         [rgba](const char* value) { return SystemXml_ParseHexColor(value, rgba); });
 }
 
 u8 ColorByte(u32 rgba, u32 index)
@@ -491,22 +475,14 @@ bool SystemXml_ReadTextAttribute(const XMLElement* elem, const char* name, const
 
 bool SystemXml_ReadVec2Attribute(const XMLElement* elem, const char* name, GmVec2* out)
 {
-    const char* value = FindValue(elem, name);
-    GmVec2 v = {0.0f, 0.0f};
-    if (!value || !Text_ScanReals2(value, &v.x, &v.y))
-        return false;
-    *out = v;
-    return true;
+    return ScanValue(FindValue(elem, name), out,
+                     [](const char* text, GmVec2& v) { return Text_ScanReals2(text, &v.x, &v.y); });
 }
 
 bool SystemXml_ReadVec3Attribute(const XMLElement* elem, const char* name, GmVec3* out)
 {
-    const char* value = FindValue(elem, name);
-    GmVec3 v = {0.0f, 0.0f, 0.0f};
-    if (!value || !Text_ScanReals3(value, &v.x, &v.y, &v.z))
-        return false;
-    *out = v;
-    return true;
+    return ScanValue(FindValue(elem, name), out,
+                     [](const char* text, GmVec3& v) { return Text_ScanReals3(text, &v.x, &v.y, &v.z); });
 }
 
 bool SystemXml_ReadPathAttribute(const XMLElement* elem, const char* name, CFastStringInt* out)
@@ -521,32 +497,40 @@ bool SystemXml_ReadPathAttribute(const XMLElement* elem, const char* name, CFast
 // ---------------------------------------------------------------------------
 // Element contents and structure.
 
-bool SystemXml_ReadRealList(const XMLElement* elem, CFastBuffer<f32>& out)
+namespace
+{
+
+// out = the tokens of the element's text that parse reads (the others are
+// passed over); false, out untouched, without a text.
+template <class T, class TParse>
+bool ReadTokenList(const XMLElement* elem, CFastBuffer<T>& out, TParse parse)
 {
     const char* text = GetFirstChildText(elem);
     if (!text)
         return false;
     out.Clear();
-    ForEachToken(text, [&out](const CFastStringView& token) {
-        f32 value = 0.0f;
-        if (FastString_ParseReal(token, &value))
+    ForEachToken(text, [&](const CFastStringView& token) {
+        T value = 0;
+        if (parse(token, &value))
             out.Add(value);
     });
     return true;
 }
 
+} // namespace
+
+bool SystemXml_ReadRealList(const XMLElement* elem, CFastBuffer<f32>& out)
+{
+    return ReadTokenList(elem, out, [](const CFastStringView& token, f32* value) {
+        return FastString_ParseReal(token, value);
+    });
+}
+
 bool SystemXml_ReadNatList(const XMLElement* elem, CFastBuffer<u32>& out)
 {
-    const char* text = GetFirstChildText(elem);
-    if (!text)
-        return false;
-    out.Clear();
-    ForEachToken(text, [&out](const CFastStringView& token) {
-        u32 value = 0;
-        if (FastString_ParseNatural(token, &value, false))
-            out.Add(value);
+    return ReadTokenList(elem, out, [](const CFastStringView& token, u32* value) {
+        return FastString_ParseNatural(token, value, false);
     });
-    return true;
 }
 
 bool SystemXml_ReadRealArray(const XMLElement* elem, f32* out, u32 count)
@@ -569,22 +553,14 @@ bool SystemXml_ReadRealArray(const XMLElement* elem, f32* out, u32 count)
 
 bool SystemXml_ReadElementVec3(const XMLElement* elem, GmVec3* out)
 {
-    const char* text = GetFirstChildText(elem);
-    GmVec3 v = {0.0f, 0.0f, 0.0f};
-    if (!text || !Text_ScanReals3(text, &v.x, &v.y, &v.z))
-        return false;
-    *out = v;
-    return true;
+    return ScanValue(GetFirstChildText(elem), out,
+                     [](const char* text, GmVec3& v) { return Text_ScanReals3(text, &v.x, &v.y, &v.z); });
 }
 
 bool SystemXml_ReadElementVec4(const XMLElement* elem, GmVec4* out)
 {
-    const char* text = GetFirstChildText(elem);
-    GmVec4 v = {0.0f, 0.0f, 0.0f, 0.0f};
-    if (!text || !Text_ScanReals4(text, &v.x, &v.y, &v.z, &v.w))
-        return false;
-    *out = v;
-    return true;
+    return ScanValue(GetFirstChildText(elem), out,
+                     [](const char* text, GmVec4& v) { return Text_ScanReals4(text, &v.x, &v.y, &v.z, &v.w); });
 }
 
 u32 SystemXml_CountChildElements(const XMLElement* elem, const char* name)
