@@ -5,6 +5,7 @@
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "FastString.h"
+#include "GoldenBytesTestSupport.h"
 #include "MwClassInfoViewer.h"
 #include "MwCmdBlock.h"
 #include "MwCmdBlockMain.h"
@@ -26,19 +27,6 @@
 namespace {
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwTestEnvironment());
-
-using Bytes = std::vector<u8>;
-
-void Word(Bytes& bytes, u32 value)
-{
-    for (u32 i = 0; i < 4; i++)
-        bytes.push_back(u8(value >> (8 * i)));
-}
-void String(Bytes& bytes, const char* text)
-{
-    Word(bytes, u32(std::strlen(text)));
-    bytes.insert(bytes.end(), text, text + std::strlen(text));
-}
 
 // An archive that carries nod references as 1-based numbers into a table of
 // the test's nods (0 for null), as the object-file archive carries indexes.

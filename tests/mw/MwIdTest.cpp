@@ -5,11 +5,12 @@
 #include "ArchiveTestSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
-#include "ClassicMainThread.h"
 #include "ClassicPrime.h"
 #include "FastString.h"
 #include "FastStringInt.h"
+#include "GoldenBytesTestSupport.h"
 #include "LogTestSupport.h"
+#include "MwTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -40,33 +41,7 @@ SMwIdStaticInitHook SecondHookNode;
 const bool HooksAdded = (CMwId_AddStaticInitHook(&FirstHookNode, FirstHook),
                          CMwId_AddStaticInitHook(&SecondHookNode, SecondHook), true);
 
-class CMwIdEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-    }
-    void TearDown() override
-    {
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwIdEnvironment);
-
-// Little-endian u32 words and length-prefixed strings, spelled out by hand.
-void Word(Bytes& bytes, u32 value)
-{
-    for (u32 i = 0; i < 4; i++)
-        bytes.push_back(u8(value >> (8 * i)));
-}
-void String(Bytes& bytes, const char* text)
-{
-    Word(bytes, u32(std::strlen(text)));
-    bytes.insert(bytes.end(), text, text + std::strlen(text));
-}
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwIdTestEnvironment);
 
 CMwId Name(const char* text)
 {

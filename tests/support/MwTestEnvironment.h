@@ -6,6 +6,9 @@
 //
 //     ::testing::Environment* const Environment =
 //         ::testing::AddGlobalTestEnvironment(new CMwTestEnvironment({&CTestNod::ClassInfo}));
+//
+// CMwIdTestEnvironment starts the main thread and the identifier table alone,
+// for the tests that need identifiers but no class registry.
 
 #include "ClassicMainThread.h"
 #include "MwClassInfo.h"
@@ -40,4 +43,19 @@ public:
 
 private:
     std::vector<CMwClassInfo*> Classes;
+};
+
+class CMwIdTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ClassicMainThread_Begin(1);
+        CMwId::StaticInit();
+    }
+    void TearDown() override
+    {
+        CMwId::StaticShutdown();
+        ClassicMainThread_End();
+    }
 };

@@ -8,6 +8,8 @@
 
 #include "ClassicLog.h"
 #include "ClassicThread.h"
+#include "ClassicThreadContext.h"
+#include "ClassicThreadInfo.h"
 #include "CorruptedLoadFromFidException.h"
 #include "MwNodFidRef.h"
 #include "MwNodRef.h"
@@ -269,6 +271,28 @@ TEST_F(SystemArchiveNodTest, TextFormMatchesTheGoldenBytesBothWays)
     // Save mode 8 keeps the form the file was read in, with the letter 'E'.
     ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(nod->Fid, nod, SystemSaveMode_FromFid, false));
     EXPECT_EQ(ReadNative("User/In/t.Leaf.hvk"), golden);
+}
+
+TEST_F(SystemArchiveNodTest, TextFormKeepsTheHeaderChunkListRaw)
+{
+    // Only H is a text token; the count, the entries and the payloads after it
+    // are the same raw bytes as in a binary file.
+    const std::string list = U32(1) + U32(0x2D071002) + U32(8) + U32(0x11223344) + U32(0x55667788);
+    const std::string file = "HVK" + std::string("\x06\x00", 2) + "TUUE" + "2d071000\r\n" + "20\r\n" + list +
+                             "1\r\n0\r\n" + "2d071001\r\n42\r\nfacade01\r\n";
+    WriteNative("User/In/h.Leaf.hvk", file);
+    CMwNod* nod = Load(":user:\\In\\h.Leaf.hvk");
+    ASSERT_NE(nod, nullptr);
+    EXPECT_EQ(static_cast<CTestLeafNod*>(nod)->Value, 42u);
+    CClassicArchive* chunk = nod->Fid->GetHeaderChunk(0x2D071002, false);
+    ASSERT_NE(chunk, nullptr);
+    u32 first = 0;
+    u32 second = 0;
+    EXPECT_TRUE(chunk->ReadNat32(&first));
+    EXPECT_TRUE(chunk->ReadNat32(&second));
+    CSystemFid::ReleaseHeaderChunk(chunk);
+    EXPECT_EQ(first, 0x11223344u);
+    EXPECT_EQ(second, 0x55667788u);
 }
 
 TEST_F(SystemArchiveNodTest, OlderVersionsAreRead)
@@ -704,6 +728,45 @@ TEST_F(SystemArchiveNodTest, ALoadOnAnotherThreadLogsTheDangerLineAndLoads)
     EXPECT_EQ(CountOf(added, "[Sys] Danger: CSystemArchiveNod::DoLoadFromFid(Hvk) called outside MainThread for "
                              "\"w.Leaf.hvk\"\r\n"),
               1u);
+}
+
+// The loader with a report.
+
+TEST_F(SystemArchiveNodTest, LoadWithReportChecksTheDependenciesFirst)
+{
+    CTestLeafNod* leaf = new CTestLeafNod();
+    leaf->Value = 7;
+    CSystemFid* leafFid = Fid(":data:\\GameData\\Parts\\Leaf.hvk");
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(leafFid, leaf, 8, false));
+    CTestTreeNod* tree = new CTestTreeNod();
+    MwNod_SetRef(tree->Link, leaf);
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":data:\\GameData\\Tree.hvk"), tree, 8, false));
+    Engine->DetachNodFromItsFid(tree);
+    tree->Delete(1); // takes the leaf along
+
+    CFastString& pending = ClassicThreadContext_Get()->Info->Line;
+    pending.Clear();
+    CMwNod* nod = nullptr;
+    ASSERT_TRUE(SystemArchiveNod_LoadWithReport(TestWide("Tree.hvk").GetView(), &nod, TreeClassId));
+    Own(nod);
+    ASSERT_NE(static_cast<CTestTreeNod*>(nod)->Link, nullptr);
+    EXPECT_EQ(static_cast<CTestLeafNod*>(static_cast<CTestTreeNod*>(nod)->Link)->Value, 7u);
+    EXPECT_EQ(pending.GetLength(), 0u) << pending.GetText();
+    FreshUserTree();
+
+    ASSERT_TRUE(std::filesystem::remove(NativePath("Data/GameData/Parts/Leaf.hvk")));
+    CFastStringInt leafName;
+    leafFid->GetFullName(leafName, true, true);
+    CFastString expected("file not found : ");
+    expected.AppendStringInt(leafName);
+    expected.Append("\r\n");
+    nod = nullptr;
+    EXPECT_FALSE(SystemArchiveNod_LoadWithReport(TestWide("Tree.hvk").GetView(), &nod, TreeClassId));
+    EXPECT_EQ(nod, nullptr);
+    EXPECT_EQ(std::string(pending.GetText(), pending.GetLength()),
+              std::string(expected.GetText(), expected.GetLength()))
+        << "one line for the missing file, and no load";
+    pending.Clear();
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 
 #include "SystemEngineClassTable.h"
 
-#include "ClassicMainThread.h"
 #include "MwClassInfo.h"
 #include "MwId.h"
 #include "MwMemberTable.h"
 #include "MwNod.h"
 #include "SystemEngineClasses.h"
+#include "SystemEngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,27 +19,7 @@
 namespace
 {
 
-class CSystemEngineClassesEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-        ASSERT_TRUE(MwMembers_StaticInit());
-    }
-    void TearDown() override
-    {
-        MwMembers_StaticShutdown();
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment =
-    ::testing::AddGlobalTestEnvironment(new CSystemEngineClassesEnvironment);
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CSystemEngineEnvironment);
 
 } // namespace
 

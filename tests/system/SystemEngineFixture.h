@@ -20,7 +20,7 @@ class CSystemEngineEnvironment : public ::testing::Environment
 {
 public:
     // Test classes to register besides the System engine's.
-    explicit CSystemEngineEnvironment(std::initializer_list<CMwClassInfo*> testClasses) : TestClasses(testClasses) {}
+    explicit CSystemEngineEnvironment(std::initializer_list<CMwClassInfo*> testClasses = {}) : TestClasses(testClasses) {}
 
     void SetUp() override
     {
@@ -30,7 +30,7 @@ public:
         for (CMwClassInfo* info : TestClasses)
             CMwClassInfo_Register(info);
         ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-        MwMembers_StaticInit();
+        ASSERT_TRUE(MwMembers_StaticInit());
     }
     void TearDown() override
     {

@@ -9,7 +9,6 @@
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicLog.h"
-#include "ClassicMainThread.h"
 #include "MwId.h"
 #include "MwMemberTable.h"
 #include "MwParamByPath.h"
@@ -19,37 +18,28 @@
 #include "StreamBuf.h"
 #include "SystemCorruptedFiles.h"
 #include "SystemEngineClasses.h"
+#include "SystemEngineFixture.h"
 #include "SystemFidLoaderFile.h"
 #include "SystemFidLoader.h"
 #include "SystemFidLoaderMem.h"
 #include "SystemFids.h"
 #include "SystemFidsDrive.h"
 #include "SystemFile.h"
+#include "SystemTestContainerLoader.h"
 #include "SystemTestFolder.h"
 #include "SystemTimeStamp.h"
 
 namespace
 {
 
-class CSystemFidFileEnvironment : public ::testing::Environment
+class CSystemFidFileEnvironment : public CSystemEngineEnvironment
 {
 public:
     void SetUp() override
     {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-        ASSERT_TRUE(MwMembers_StaticInit());
+        CSystemEngineEnvironment::SetUp();
         // As once the System engine's fid factory exists.
         SystemFid_SetPendingMask(3);
-    }
-    void TearDown() override
-    {
-        MwMembers_StaticShutdown();
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
     }
 };
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CSystemFidFileEnvironment);
@@ -623,28 +613,6 @@ TEST_F(SystemFidFileTest, MembersAreReadThroughPaths)
     EXPECT_EQ(CMwNod_SetParamByPath(fid, &path, &zero), MwParam_Ok);
     EXPECT_TRUE(fid->IsReadOnly());
 }
-
-namespace
-{
-
-// The loader a container puts on the fids of its entries: their content lies
-// in the container's own disk file.
-class CTestContainerLoader : public CSystemFidLoader
-{
-public:
-    CClassicBuffer* Open(CSystemFid*, u32, u32) override { return nullptr; }
-    void Close(CSystemFid*, CClassicBuffer*) override {}
-    bool Exists(CSystemFid*) override { return true; }
-    void UnbindFid(CSystemFid*, CSystemFidLoader*) override {}
-    void BindFid(CSystemFid*, CSystemFidLoader*) override {}
-    void RefreshName(CSystemFid*) override {}
-    CSystemFidFile* AsFidFile(CSystemFid*) override { return Pack; }
-    void* GetContainer() override { return this; }
-
-    CSystemFidFile* Pack = nullptr;
-};
-
-} // namespace
 
 TEST_F(SystemFidFileTest, AnInstalledFidIsAnsweredForByItsContainersFile)
 {

@@ -6,8 +6,8 @@
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicLog.h"
-#include "ClassicMainThread.h"
 #include "FastString.h"
+#include "GoldenBytesTestSupport.h"
 #include "MwId.h"
 #include "MwMemberTable.h"
 #include "MwParamByPath.h"
@@ -16,6 +16,7 @@
 #include "PlugFileClassTable.h"
 #include "StreamBuf.h"
 #include "SystemEngineClasses.h"
+#include "SystemEngineFixture.h"
 #include "SystemFidFile.h"
 #include "SystemFidLoader.h"
 #include "SystemFidLoaderAlias.h"
@@ -66,28 +67,22 @@ MW_DEFINE_NO_CHUNKS(CTestImageNod);
 
 namespace {
 
-class CSystemFidEnvironment : public ::testing::Environment
+class CSystemFidEnvironment : public CSystemEngineEnvironment
 {
 public:
+    CSystemFidEnvironment()
+        : CSystemEngineEnvironment({&CSystemFidFile::ClassInfo, &CTestHeaderNod::ClassInfo, &CTestImageNod::ClassInfo})
+    {
+    }
     void SetUp() override
     {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        CMwClassInfo_Register(&CSystemFidFile::ClassInfo);
-        CMwClassInfo_Register(&CTestHeaderNod::ClassInfo);
-        CMwClassInfo_Register(&CTestImageNod::ClassInfo);
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-        ASSERT_TRUE(MwMembers_StaticInit());
+        CSystemEngineEnvironment::SetUp();
         PlugFile_RegisterFileClass(".tga", 0x2D042000);
     }
     void TearDown() override
     {
         PlugFile_ClearFileClasses();
-        MwMembers_StaticShutdown();
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
+        CSystemEngineEnvironment::TearDown();
     }
 };
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CSystemFidEnvironment);
@@ -140,20 +135,6 @@ public:
 uintptr_t DataOf(CClassicBufferMemory& buffer)
 {
     return reinterpret_cast<uintptr_t>(&buffer);
-}
-
-void AppendU32(std::vector<u8>& bytes, u32 value)
-{
-    for (u32 i = 0; i < 4; i++)
-        bytes.push_back(u8(value >> (8 * i)));
-}
-
-// A memory stream holding bytes, owned by the buffer.
-void Fill(CClassicBufferMemory& buffer, const std::vector<u8>& bytes)
-{
-    buffer.Reset();
-    buffer.Write(bytes.data(), u32(bytes.size()));
-    buffer.Rewind();
 }
 
 } // namespace
@@ -486,14 +467,14 @@ namespace {
 std::vector<u8> FileWithHeaderList()
 {
     std::vector<u8> bytes(13, 0xEE);
-    AppendU32(bytes, 4 + 3 * 8 + 16); // H
-    AppendU32(bytes, 3);              // N
-    AppendU32(bytes, 0x2D041001);
-    AppendU32(bytes, 4);
-    AppendU32(bytes, 0x2D041002);
-    AppendU32(bytes, 0x80000008);
-    AppendU32(bytes, 0x03004001); // a legacy class id (now 0x2E008000)
-    AppendU32(bytes, 4);
+    Word(bytes, 4 + 3 * 8 + 16); // H
+    Word(bytes, 3);              // N
+    Word(bytes, 0x2D041001);
+    Word(bytes, 4);
+    Word(bytes, 0x2D041002);
+    Word(bytes, 0x80000008);
+    Word(bytes, 0x03004001); // a legacy class id (now 0x2E008000)
+    Word(bytes, 4);
     for (u8 b : {0xA1, 0xA2, 0xA3, 0xA4, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0xB1, 0xB2, 0xB3, 0xB4})
         bytes.push_back(b);
     return bytes;
@@ -570,7 +551,7 @@ TEST(SystemFidHeader, LightChunksComeFromTheCacheAndHeavyOnesFromTheFile)
 TEST(SystemFidHeader, AnEmptyListCachesNothingAndOpensNothingLater)
 {
     std::vector<u8> file(13, 0);
-    AppendU32(file, 0);
+    Word(file, 0);
     CSystemFid fid;
     ASSERT_TRUE(ReadList(fid, file));
     EXPECT_EQ(fid.HeaderCache, SystemFidHeader_Empty);
@@ -606,7 +587,7 @@ TEST(SystemFidHeader, ListsBreakingALimitAreRefusedAndLeaveNoCache)
     auto list = [](std::initializer_list<u32> words) {
         std::vector<u8> bytes;
         for (u32 w : words)
-            AppendU32(bytes, w);
+            Word(bytes, w);
         return bytes;
     };
     std::vector<u8> fiftyChunks = list({4 + 50 * 8, 50});
@@ -633,8 +614,8 @@ TEST(SystemFidHeader, ListsBreakingALimitAreRefusedAndLeaveNoCache)
     std::vector<u8> fortyNine = list({4 + 49 * 8, 49});
     for (u32 i = 0; i < 49; i++)
     {
-        AppendU32(fortyNine, 0x2D041000 + i);
-        AppendU32(fortyNine, 0);
+        Word(fortyNine, 0x2D041000 + i);
+        Word(fortyNine, 0);
     }
     file.insert(file.end(), fortyNine.begin(), fortyNine.end());
     CSystemFid fid;

@@ -6,6 +6,7 @@
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
+#include "GoldenBytesTestSupport.h"
 #include "MwId.h"
 #include "PlugFileClassTable.h"
 #include "SystemEngineClasses.h"
@@ -18,6 +19,7 @@
 #include "SystemFidsFolder.h"
 #include "SystemPath.h"
 
+#include "SystemTestContainerLoader.h"
 #include "windows/WinFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -377,17 +379,7 @@ TEST_F(SystemFidsDisk, ARescanFollowsAddedAndRemovedFilesAndKeepsWhatIsInUse)
     // A folder holding container fids, which the disk does not know.
     CSystemFid* entry = Drive->CreateFidByPath(Wide("Pack\\e.dds").GetView(), nullptr, false);
     ASSERT_NE(entry, nullptr);
-    struct CEntryLoader : CSystemFidLoader
-    {
-        CClassicBuffer* Open(CSystemFid*, u32, u32) override { return nullptr; }
-        void Close(CSystemFid*, CClassicBuffer*) override {}
-        bool Exists(CSystemFid*) override { return true; }
-        void UnbindFid(CSystemFid*, CSystemFidLoader*) override {}
-        void BindFid(CSystemFid*, CSystemFidLoader*) override {}
-        void RefreshName(CSystemFid*) override {}
-        CSystemFidFile* AsFidFile(CSystemFid*) override { return nullptr; }
-        void* GetContainer() override { return this; }
-    } loader;
+    CTestContainerLoader loader;
     entry->PushLoader(&loader, 1);
 
     Remove("b.txt");
@@ -738,18 +730,12 @@ TEST(SystemFidsMerge, ForgettingBelowAFolderTakesItsFidsAndFolders)
 
 namespace {
 
-void AppendU32(std::vector<u8>& bytes, u32 value)
-{
-    for (u32 i = 0; i < 4; i++)
-        bytes.push_back(u8(value >> (8 * i)));
-}
-
 // A folder record: the name as a wide string (u32 length, UTF-8), then the count.
 void AppendRecord(std::vector<u8>& bytes, const std::string& name, u32 count)
 {
-    AppendU32(bytes, u32(name.size()));
+    Word(bytes, u32(name.size()));
     bytes.insert(bytes.end(), name.begin(), name.end());
-    AppendU32(bytes, count);
+    Word(bytes, count);
 }
 
 // Reads the sub-folder records of a fresh anchor from bytes.
@@ -771,7 +757,7 @@ TEST(SystemFidsArchive, TheTreeIsWrittenDepthFirstAndReadBack)
     drive->CreateFolderByPath(Wide("Media\\Snd").GetView(), nullptr, false);
     drive->CreateFolderByPath(Wide("Items").GetView(), nullptr, false);
     std::vector<u8> expected;
-    AppendU32(expected, 2);
+    Word(expected, 2);
     AppendRecord(expected, "Media", 2);
     AppendRecord(expected, "Tex", 0);
     AppendRecord(expected, "Snd", 0);
@@ -798,7 +784,7 @@ TEST(SystemFidsArchive, RecordsNamedOutsideTheirFolderAreRefused)
     for (const char* name : refused)
     {
         std::vector<u8> bytes;
-        AppendU32(bytes, 2);
+        Word(bytes, 2);
         AppendRecord(bytes, "ok", 0);
         AppendRecord(bytes, name, 0);
         CSystemFidsFolder anchor;
@@ -813,21 +799,21 @@ TEST(SystemFidsArchive, RecordsNamedOutsideTheirFolderAreRefused)
 TEST(SystemFidsArchive, CountsTheStreamCannotHoldAndDeepNestingAreRefused)
 {
     std::vector<u8> huge;
-    AppendU32(huge, 0x10000000);
+    Word(huge, 0x10000000);
     AppendRecord(huge, "a", 0);
     CSystemFidsFolder anchor;
     EXPECT_FALSE(ReadTree(anchor, huge));
     EXPECT_TRUE(anchor.Trees.Count == 0);
 
     std::vector<u8> truncated;
-    AppendU32(truncated, 1);
+    Word(truncated, 1);
     AppendRecord(truncated, "a", 1);
     EXPECT_FALSE(ReadTree(anchor, truncated));
     anchor.DeleteContents();
 
     // A chain of nested records deeper than any real path.
     std::vector<u8> deep;
-    AppendU32(deep, 1);
+    Word(deep, 1);
     for (u32 i = 0; i < SystemFids_MaxArchivedDepth + 5; i++)
         AppendRecord(deep, "d", 1);
     AppendRecord(deep, "d", 0);
@@ -835,7 +821,7 @@ TEST(SystemFidsArchive, CountsTheStreamCannotHoldAndDeepNestingAreRefused)
     anchor.DeleteContents();
 
     std::vector<u8> deepest;
-    AppendU32(deepest, 1);
+    Word(deepest, 1);
     for (u32 i = 0; i + 1 < SystemFids_MaxArchivedDepth; i++)
         AppendRecord(deepest, "d", 1);
     AppendRecord(deepest, "d", 0);

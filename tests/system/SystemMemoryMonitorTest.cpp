@@ -5,12 +5,12 @@
 // and deleting it takes the call out.
 #include "SystemMemoryMonitor.h"
 
-#include "ClassicMainThread.h"
 #include "ClassicTimer.h"
 #include "MwCmdBuffer.h"
 #include "MwCmdBufferCore.h"
 #include "MwCmdFastCall.h"
 #include "MwId.h"
+#include "MwTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +18,8 @@
 
 namespace {
 
-class CSystemMemoryMonitorEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        CMwClassInfo_Register(&CSystemMemoryMonitor::ClassInfo);
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-    }
-    void TearDown() override
-    {
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
 ::testing::Environment* const Environment =
-    ::testing::AddGlobalTestEnvironment(new CSystemMemoryMonitorEnvironment);
+    ::testing::AddGlobalTestEnvironment(new CMwTestEnvironment({&CSystemMemoryMonitor::ClassInfo}));
 
 // The monitor's clock in these tests, in performance-counter ticks.
 u64 FakeTicks = 0;

@@ -5,7 +5,9 @@
 // another file.
 #include "SystemParametrization.h"
 
+#include "ClassicArchive.h"
 #include "MwLegacyClassId.h"
+#include "MwNodRef.h"
 #include "SystemArchiveNod.h"
 #include "SystemEngineFixture.h"
 #include "SystemFid.h"
@@ -18,9 +20,11 @@
 #include "SystemParametrizationRedirect.h"
 #include "SystemParametrizationStack.h"
 #include "SystemParametrizationSwitch.h"
+#include "SystemResolveFidName.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <utility>
@@ -66,12 +70,35 @@ class CTestParamImage : public CMwNod
 public:
     CTestParamImage() = default;
 };
+// A nod of another file (counted) and a folder that the current set's folder
+// redirects apply to.
+class CTestParamHolder : public CMwNod
+{
+    MW_DECLARE_CLASS(CTestParamHolder, CMwNod)
+public:
+    CTestParamHolder() = default;
+    ~CTestParamHolder() override { MwNod_SetRef(Link, nullptr); }
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
+    {
+        if (chunkId != ChunkId)
+        {
+            Super::ArchiveChunk(archive, chunkId);
+            return;
+        }
+        archive->DoNodRef(Link);
+        archive->DoFolderByPath(&Folder, 0, 1, 0);
+    }
+    static constexpr u32 ChunkId = 0x2D066001;
+    CMwNod* Link = nullptr;
+    CSystemFids* Folder = nullptr;
+};
 
 constexpr u32 MaterialId = 0x2D061000;
 constexpr u32 BaseId = 0x2D062000;
 constexpr u32 DerivedId = 0x2D063000;
 constexpr u32 ImageId = 0x2D064000;
 constexpr u32 OtherId = 0x2D065000; // registered by nobody
+constexpr u32 HolderId = 0x2D066000;
 
 MW_DEFINE_CLASS(CTestParamMaterial, MaterialId, "CTestParamMaterial", MwClass_Creatable, "Material.hvk");
 MW_DEFINE_NO_CHUNKS(CTestParamMaterial);
@@ -81,13 +108,16 @@ MW_DEFINE_CLASS(CTestParamDerived, DerivedId, "CTestParamDerived", MwClass_Creat
 MW_DEFINE_NO_CHUNKS(CTestParamDerived);
 MW_DEFINE_CLASS(CTestParamImage, ImageId, "CTestParamImage", MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestParamImage);
+MW_DEFINE_CLASS(CTestParamHolder, HolderId, "CTestParamHolder", MwClass_Creatable);
+MW_DEFINE_CHUNKS(CTestParamHolder, {CTestParamHolder::ChunkId, MwChunk_ReadWrite});
 
 namespace
 {
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(
     new CSystemEngineEnvironment({&CTestParamMaterial::ClassInfo, &CTestParamBase::ClassInfo,
-                                  &CTestParamDerived::ClassInfo, &CTestParamImage::ClassInfo}));
+                                  &CTestParamDerived::ClassInfo, &CTestParamImage::ClassInfo,
+                                  &CTestParamHolder::ClassInfo}));
 
 constexpr u32 X = 0x1001;
 constexpr u32 Y = 0x1002;
@@ -761,4 +791,176 @@ TEST_F(SystemParametrizationFids, ALoadWithAReplacementReadsTheOtherFile)
     EXPECT_EQ(plain->GetClassId(), BaseId) << "no redirect outside the pushed set";
     Engine->DetachNodFromItsFid(plain);
     plain->Delete(1);
+}
+
+// Loads under sets.
+
+namespace
+{
+
+// Object files on disk under ":user:\" (also the game data folder, which
+// folder paths are counted from), read back through the object-file reader.
+class SystemParametrizationLoads : public SystemParametrizationFids
+{
+protected:
+    void SetUp() override
+    {
+        SystemParametrizationFids::SetUp();
+        Engine->SetGameDataFolder(User);
+    }
+    void TearDown() override
+    {
+        for (CMwNod* nod : Loaded)
+            if (CMwNod_IsValidNod(nod))
+            {
+                Engine->DetachNodFromItsFid(nod);
+                nod->Delete(1);
+            }
+        Loaded.clear();
+        SystemParametrizationFids::TearDown();
+    }
+    CSystemFid* Fid(const std::string& path) { return Engine->CreateFidByPath(nullptr, W(path).GetView()); }
+    // Saves nod into path, then lets it go: only the file remains.
+    CSystemFid* SaveAndDrop(const std::string& path, CMwNod* nod)
+    {
+        CSystemFid* fid = Fid(path);
+        EXPECT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, nod, 8, false)) << path;
+        Engine->DetachNodFromItsFid(nod);
+        nod->Delete(1);
+        return fid;
+    }
+    // Saves a holder linking to link (the nod of its own file) and naming folder.
+    CSystemFid* SaveHolder(const std::string& path, CMwNod* link, CSystemFids* folder)
+    {
+        CTestParamHolder* holder = new CTestParamHolder();
+        MwNod_SetRef(holder->Link, link);
+        holder->Folder = folder;
+        return SaveAndDrop(path, holder);
+    }
+    CMwNod* LoadNod(CSystemFid* fid)
+    {
+        CSystemArchiveNod archive;
+        archive.Fid = fid;
+        CMwNod* nod = nullptr;
+        if (!archive.LoadFromFidIfNeeded(&nod) || !nod)
+            return nullptr;
+        if (std::find(Loaded.begin(), Loaded.end(), nod) == Loaded.end())
+            Loaded.push_back(nod);
+        return nod;
+    }
+    CTestParamHolder* LoadHolder(CSystemFid* fid)
+    {
+        CMwNod* nod = LoadNod(fid);
+        return nod && nod->GetClassId() == HolderId ? static_cast<CTestParamHolder*>(nod) : nullptr;
+    }
+
+    std::vector<CMwNod*> Loaded;
+};
+
+} // namespace
+
+TEST_F(SystemParametrizationLoads, OneFileUnderTwoSetsGivesTwoNodsOnVariantFids)
+{
+    constexpr u32 M = CTestParamMaterial::SwitchId;
+    CSystemFid* rock = SaveAndDrop(":user:\\Rock.Material.hvk", new CTestParamMaterial());
+    const u32 counter = SystemParametrization_GetVariantCounter();
+
+    const CSystemParametrization wet = MakeSet({{M, 1}});
+    CSystemParametrization_PushCurrent(&wet, true);
+    CMwNod* wetNod = LoadNod(rock);
+    ASSERT_NE(wetNod, nullptr);
+    EXPECT_EQ(static_cast<CTestParamMaterial*>(wetNod)->SeenValue, 1u);
+    EXPECT_EQ(wetNod->Fid, rock) << "the first load takes the fid itself";
+    ASSERT_NE(rock->ParamSet, nullptr);
+    EXPECT_EQ(SwitchesOf(*rock->ParamSet), (Switches{{M, 1}})) << "what the nod consulted";
+    EXPECT_EQ(CSystemParametrization_GetStackDepth(), 1u) << "the load pops what it pushed";
+    CSystemParametrization_PopCurrent();
+
+    const CSystemParametrization dry = MakeSet({{M, 2}});
+    CSystemParametrization_PushCurrent(&dry, true);
+    CMwNod* dryNod = LoadNod(rock);
+    ASSERT_NE(dryNod, nullptr);
+    EXPECT_NE(dryNod, wetNod);
+    EXPECT_EQ(static_cast<CTestParamMaterial*>(dryNod)->SeenValue, 2u);
+    ASSERT_NE(dryNod->Fid, rock);
+    EXPECT_EQ(FileName(dryNod->Fid), "Rock.Material.hvk?" + std::to_string(counter));
+    EXPECT_EQ(dryNod->Fid->AliasTarget, rock);
+    EXPECT_FALSE(SystemArchiveNod_SaveNod(dryNod, 8, false)) << "a variant's nod is never saved over the file";
+    EXPECT_EQ(LoadNod(rock), dryNod) << "found again, nothing read";
+    CSystemParametrization_PopCurrent();
+
+    CSystemParametrization_PushCurrent(&wet, true);
+    EXPECT_EQ(LoadNod(rock), wetNod);
+    CSystemParametrization_PopCurrent();
+}
+
+TEST_F(SystemParametrizationLoads, RedirectsOfTheCurrentSetChangeWhatALoadReads)
+{
+    CSystemFid* rock = SaveAndDrop(":user:\\Rock.Material.hvk", new CTestParamBase());
+    CSystemFid* stone = SaveAndDrop(":user:\\Stone.Material.hvk", new CTestParamDerived());
+    CSystemFids* skins = UserFolder("Skins\\");
+    CSystemFids* alt = UserFolder("Alt\\");
+    CMwNod* rockNod = LoadNod(rock);
+    ASSERT_NE(rockNod, nullptr);
+    CSystemFid* holderFid = SaveHolder(":user:\\Holder.hvk", rockNod, skins);
+    Loaded.clear(); // the holder took the rock nod with it
+    ASSERT_EQ(rock->Nod, nullptr);
+
+    CSystemParametrization set;
+    CSystemParamFileRedirect file(rock, stone);
+    CSystemParamFolderRedirect folder(skins, alt);
+    set.AddEntry(&file);
+    set.AddEntry(&folder);
+    CSystemParametrization_PushCurrent(&set, true);
+    CTestParamHolder* redirected = LoadHolder(holderFid);
+    ASSERT_NE(redirected, nullptr);
+    ASSERT_NE(redirected->Link, nullptr);
+    EXPECT_EQ(redirected->Link->GetClassId(), DerivedId) << "the external reference loads the redirected file";
+    EXPECT_EQ(redirected->Link->Fid, stone);
+    EXPECT_EQ(redirected->Folder, alt) << "the folder reference follows the folder redirect";
+    EXPECT_EQ(rock->Nod, nullptr) << "the file redirected away is not read";
+    EXPECT_EQ(CSystemParametrization_GetStackDepth(), 1u);
+    CSystemParametrization_PopCurrent();
+
+    CTestParamHolder* plain = LoadHolder(holderFid);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(plain, redirected) << "without the set the load is another one";
+    ASSERT_NE(plain->Link, nullptr);
+    EXPECT_EQ(plain->Link->GetClassId(), BaseId);
+    EXPECT_EQ(plain->Folder, skins);
+}
+
+TEST_F(SystemParametrizationLoads, TheLoadingFidRecordsWhatTheLoadConsulted)
+{
+    constexpr u32 M = CTestParamMaterial::SwitchId;
+    CSystemFid* rock = SaveAndDrop(":user:\\Rock.Material.hvk", new CTestParamMaterial());
+    CSystemFid* stone = SaveAndDrop(":user:\\Stone.Material.hvk", new CTestParamMaterial());
+    CSystemFids* skins = UserFolder("Skins\\");
+    CMwNod* rockNod = LoadNod(rock);
+    ASSERT_NE(rockNod, nullptr);
+    CSystemFid* holderFid = SaveHolder(":user:\\Holder.hvk", rockNod, skins);
+    Loaded.clear();
+
+    CSystemParametrization set = MakeSet({{M, 3}, {0x7777, 1}});
+    CSystemParamFileRedirect file(rock, stone);
+    CSystemParamFolderRedirect unrelated(UserFolder("Elsewhere\\"), UserFolder("Alt\\"));
+    set.AddEntry(&file);
+    set.AddEntry(&unrelated);
+    CSystemParametrization_PushCurrent(&set, true);
+    CTestParamHolder* holder = LoadHolder(holderFid);
+    ASSERT_NE(holder, nullptr);
+    CSystemParametrization_PopCurrent();
+
+    const CSystemParametrization* record = holder->Fid->ParamSet;
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->KeepNeutral, 1u) << "a record of what was looked at";
+    CSystemParamFileRedirect usedProbe(rock, nullptr);
+    ASSERT_TRUE(record->FindEntry(usedProbe)) << "the redirect the external went through";
+    EXPECT_EQ(usedProbe.GetReplacement(), stone);
+    CSystemParamFolderRedirect lookedAt(skins, nullptr);
+    ASSERT_TRUE(record->FindEntry(lookedAt)) << "the folder reference, left as it was";
+    EXPECT_TRUE(lookedAt.IsNeutral());
+    EXPECT_EQ(SwitchesOf(*record), (Switches{{M, 3}})) << "the switch the linked material read, not the others";
+    CSystemParamFolderRedirect notMet(UserFolder("Elsewhere\\"), nullptr);
+    EXPECT_FALSE(record->FindEntry(notMet)) << "no redirect the load did not meet";
 }

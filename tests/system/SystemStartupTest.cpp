@@ -4,10 +4,6 @@
 // its roots, the recovery of corrupted files, and the static start and stop.
 #include "SystemStartup.h"
 
-#include "ClassicMainThread.h"
-#include "MwEngineMain.h"
-#include "MwId.h"
-#include "MwMemberTable.h"
 #include "SystemDefaultRecords.h"
 #include "SystemEngine.h"
 #include "SystemEngineClasses.h"

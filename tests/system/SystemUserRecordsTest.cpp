@@ -4,8 +4,8 @@
 // globals' lifetime, and the default settings records with their pointers.
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
-#include "ClassicMainThread.h"
 #include "MwId.h"
+#include "MwTestEnvironment.h"
 #include "NodSystem.h"
 #include "SystemDefaultRecords.h"
 #include "SystemKeyboard.h"
@@ -22,26 +22,8 @@
 
 namespace {
 
-class CSystemUserRecordsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        CMwClassInfo* classes[] = {&CSystemMouse::ClassInfo, &CSystemKeyboard::ClassInfo,
-                                   &CSystemWindow::ClassInfo, &CNodSystem::ClassInfo};
-        CMwClassInfo_RegisterList(classes, 4);
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-    }
-    void TearDown() override
-    {
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CSystemUserRecordsEnvironment);
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CMwTestEnvironment(
+    {&CSystemMouse::ClassInfo, &CSystemKeyboard::ClassInfo, &CSystemWindow::ClassInfo, &CNodSystem::ClassInfo}));
 
 // Classes and chunk streams.
 

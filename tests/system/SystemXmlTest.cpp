@@ -1,11 +1,11 @@
 #include "SystemXml.h"
 
 #include "ClassicBufferMemory.h"
-#include "ClassicMainThread.h"
 #include "FastString.h"
 #include "FastStringInt.h"
 #include "IClassicLog.h"
 #include "MwId.h"
+#include "MwTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +21,7 @@ using tinyxml2::XMLElement;
 namespace
 {
 
-class CEngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-    }
-    void TearDown() override
-    {
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-};
-::testing::Environment* const Engine = ::testing::AddGlobalTestEnvironment(new CEngineEnvironment);
+::testing::Environment* const Engine = ::testing::AddGlobalTestEnvironment(new CMwIdTestEnvironment);
 
 // The reports, as the engine's nod error report would receive them.
 std::vector<std::string> Reports;

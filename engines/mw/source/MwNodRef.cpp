@@ -132,18 +132,24 @@ bool MwNodBuffer_Copy(CFastBuffer<CMwNod*>& nods, const CFastBuffer<CMwNod*>& so
     return true;
 }
 
+void MwNodList_Write(CClassicArchive* archive, CMwNod* const* nods, u32 count)
+{
+    archive->WriteNat32(count);
+    for (u32 i = 0; i < count; i++)
+    {
+        // DoNodPtr takes a slot (reading stores into it): it gets a copy.
+        CMwNod* nod = nods[i];
+        archive->DoNodPtr(&nod);
+    }
+}
+
 bool MwNodBuffer_ArchiveNods(CFastBuffer<CMwNod*>& nods, CClassicArchive* archive)
 {
     u32 version = 10;
     archive->DoNat32(&version);
     if (archive->IsWriting)
     {
-        archive->WriteNat32(nods.Count);
-        for (u32 i = 0; i < nods.Count; i++)
-        {
-            CMwNod* nod = nods.Items[i];
-            archive->DoNodPtr(&nod);
-        }
+        MwNodList_Write(archive, nods.Items, nods.Count);
         return true;
     }
     MwNodBuffer_ReleaseAll(nods);
@@ -197,12 +203,7 @@ bool MwNodArray_Archive(CFastArray<CMwNod*>& nods, CClassicArchive* archive)
 {
     if (archive->IsWriting)
     {
-        archive->WriteNat32(nods.Count);
-        for (u32 i = 0; i < nods.Count; i++)
-        {
-            CMwNod* nod = nods.Items[i];
-            archive->DoNodPtr(&nod);
-        }
+        MwNodList_Write(archive, nods.Items, nods.Count);
         return true;
     }
     nods.Free();

@@ -92,6 +92,11 @@ u32 MwNodBuffer_AddUniqueRef(CFastBuffer<CMwNod*>& nods, CMwNod* nod);
 // nods becomes a copy of source, with one reference per copied nod (the old
 // items released).
 bool MwNodBuffer_Copy(CFastBuffer<CMwNod*>& nods, const CFastBuffer<CMwNod*>& source);
+
+// The written half of the lists of references: the count (WriteNat32), then
+// each reference through DoNodPtr.
+void MwNodList_Write(CClassicArchive* archive, CMwNod* const* nods, u32 count);
+
 // The form "u32 10 (written 10, read and not checked), u32 count, the
 // references (DoNodPtr)", each read reference stored with the holder rule.
 // Reading releases the old items first. False when the read failed.

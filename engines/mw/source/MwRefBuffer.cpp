@@ -57,12 +57,7 @@ void CMwRefBuffer::ArchiveNods(CClassicArchive* archive, u32 heldCounted)
     archive->DoNat32(&version);
     if (archive->IsWriting)
     {
-        archive->WriteNat32(Nods.Count);
-        for (u32 i = 0; i < Nods.Count; i++)
-        {
-            CMwNod* nod = Nods.Items[i];
-            archive->DoNodPtr(&nod);
-        }
+        MwNodList_Write(archive, Nods.Items, Nods.Count);
         return;
     }
     ReleaseNods(heldCounted);

@@ -14,6 +14,8 @@
 #include "SystemFid.h"
 #include "SystemFidFile.h"
 #include "SystemFids.h"
+#include "SystemParametrization.h"
+#include "SystemParametrizationRecorder.h"
 #include "SystemPath.h"
 
 namespace
@@ -69,6 +71,8 @@ CSystemArchiveNod::~CSystemArchiveNod()
     Held.Free();
     delete BodyBuffer;
     BodyBuffer = nullptr;
+    delete Recorder;
+    Recorder = nullptr;
 }
 
 // Nods.
@@ -186,7 +190,13 @@ CMwNod* CSystemArchiveNod::ReadNodReference()
         return created;
     }
     if (created->Archive(this) != 0)
+    {
         FailRead();
+        return created;
+    }
+    // A load under a set gives each new nod the set at once.
+    if (Recorder)
+        Recorder->ApplyToNod(created, *Parametrization);
     return created;
 }
 
@@ -239,12 +249,13 @@ void CSystemArchiveNod::DoFid(CSystemFid** fid)
 
 // Folders by path.
 
-void CSystemArchiveNod::DoFolderByPath(CSystemFids** folder, u32 arg1, u32, u32)
+void CSystemArchiveNod::DoFolderByPath(CSystemFids** folder, u32 arg1, u32 arg2, u32)
 {
-    DoFolderByPathFrom(folder, nullptr, arg1 != 0);
+    DoFolderByPathFrom(folder, nullptr, arg1 != 0, arg2 != 0);
 }
 
-void CSystemArchiveNod::DoFolderByPathFrom(CSystemFids** folder, CSystemFids* base, bool isDependency)
+void CSystemArchiveNod::DoFolderByPathFrom(CSystemFids** folder, CSystemFids* base, bool isDependency,
+                                           bool redirect)
 {
     if (!base)
         base = SystemArchiveNod_GetGameDataFolder();
@@ -282,6 +293,15 @@ void CSystemArchiveNod::DoFolderByPathFrom(CSystemFids** folder, CSystemFids* ba
     }
     if (isDependency && *folder && Dependencies.IndexOf(*folder) == 0xFFFFFFFFu)
         Dependencies.Add(*folder);
+    // The file's dependency stays the folder it names; what its content reads
+    // is the folder the current set puts in its place.
+    if (!IsWriting && redirect && *folder && Recorder)
+    {
+        CSystemFids* replaced = *folder;
+        Parametrization->ResolveFolderRedirect(*folder, &replaced, &Recorder->Set, 0);
+        if (replaced)
+            *folder = replaced;
+    }
 }
 
 void SystemArchiveNod_DoFidByPath(CClassicArchive* archive, CSystemFid** fid, CSystemFids* base)

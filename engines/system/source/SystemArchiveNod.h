@@ -51,6 +51,7 @@ class CClassicBufferMemory;
 class CMwNod;
 class CSystemFid;
 class CSystemFids;
+class CSystemParamRecorder;
 class CSystemParametrization;
 
 // One entry of the node table. Entry 0 is the root nod.
@@ -88,18 +89,23 @@ public:
     void DoNodPtr(CMwNod** nod) override;
     void DoFid(CSystemFid** fid) override;
     // arg1: the folder is a dependency of the file (header chunk 0x01001000);
-    // arg2 and arg3 are not used (the sets that would choose a variant do not
-    // exist yet). Paths are relative to the game data folder.
+    // arg2: when a load under a parametrization set reads it, the folder is
+    // passed through the current set's folder redirects (what was looked at
+    // goes to the recorder); arg3 is not used. Paths are relative to the game
+    // data folder.
     void DoFolderByPath(CSystemFids** folder, u32 arg1, u32 arg2, u32 arg3) override;
     // The full name of Fid; false when it is not a disk file.
     bool GetSourceName(CFastStringInt& name) override;
 
     // The same with the folder the path is relative to (null: the game data
     // folder).
-    void DoFolderByPathFrom(CSystemFids** folder, CSystemFids* base, bool isDependency);
+    void DoFolderByPathFrom(CSystemFids** folder, CSystemFids* base, bool isDependency,
+                            bool redirect = false);
 
     // Loading (Fid and LoadMode set before).
-    // False for a null fid or one that is not a disk-file kind; else DoLoadFromFid.
+    // False for a null fid or one that is not a disk-file kind; else
+    // DoLoadFromFid, under a copy of the current set filtered for the fid's
+    // class when that set has active entries.
     bool LoadFromFidIfNeeded(CMwNod** out);
     // The load road: a nod already held by the fid is the result; an object
     // file is read; any other name is imported as a media file.
@@ -116,7 +122,9 @@ public:
 
     // Saving.
     // The save mode word, Fid from the nod's own fid, then SaveToFidIfChanged
-    // or SaveToFid. False when the nod has no fid.
+    // or SaveToFid. False when the nod has no fid, or when that fid's set has
+    // active entries (a variant made for a parametrization: its file is the
+    // base fid's, which the variant's content does not stand for).
     bool DoSave(CMwNod* nod, u32 saveMode, u32 loadMode, bool onlyIfChanged);
     bool SaveToFid(CMwNod* nod);
     bool SaveToFidIfChanged(CMwNod* nod);
@@ -147,7 +155,11 @@ public:
     u32 RefTableCompressed = 0;
     u32 BodyCompressed = 0;
     CFastBuffer<CSystemFids*> Folders; // reader: by folder number
+    // A load under a parametrization set (a disk file of a class that takes
+    // one): the set the nods are given (the current one) and the recorder of
+    // what they used (owned); both null otherwise.
     const CSystemParametrization* Parametrization = nullptr;
+    CSystemParamRecorder* Recorder = nullptr;
     u32 BodySize = 0;
     u32 BodyPosition = 0;
     CClassicBufferMemory* BodyBuffer = nullptr; // owned
@@ -191,6 +203,18 @@ private:
     bool ResolveExternals();
     void FillExternalEntries();
     bool ReadBody(CMwNod* root);
+    // The root is attached to the fid that stands for the current set (a
+    // variant, made when missing); a load under a set starts its recorder.
+    void AttachRootUnderCurrentSet(CMwNod* root);
+    // The set applied to the root, and the loading fid's ParamSet set from
+    // what the load used (the default set without a recorder).
+    void FinishParametrization();
+    // One external record under the current set: its variant, the file
+    // redirects, the nod loaded when needed.
+    bool ResolveExternal(SSystemArchiveExternal& external);
+    // The record's fid (after variant and redirect) as it stands: true when it
+    // needs nothing more, with the record set.
+    bool TakeResolvedExternal(SSystemArchiveExternal& external, CSystemFid* fid);
     void ReadDependencies();
     bool ImportMedia(CMwNod** out);
     // A failed read of the archive's own structure (a bad index, an unknown
@@ -254,9 +278,10 @@ bool SystemArchiveNod_LoadFromMemory(CClassicBufferMemory& memory, CMwNod** inOu
 bool SystemArchiveNod_CloneThroughMemory(CMwNod** inOutNod, bool intoSame);
 
 // The loader used by the model readers: path is looked up under the game data
-// folder (created in the tree when missing) and loaded; the reasons of a
-// failure go to the calling thread's log line. A nod not of expectedClass is
-// released and the load fails.
+// folder (created in the tree when missing), its dependencies are checked (a
+// referenced file missing on disk fails the load, one "file not found : " line
+// each) and it is loaded; the reasons of a failure go to the calling thread's
+// log line. A nod not of expectedClass is released and the load fails.
 bool SystemArchiveNod_LoadWithReport(const CFastStringIntView& path, CMwNod** out, u32 expectedClass);
 
 // A fid by its path relative to base (null: the game data folder), the empty

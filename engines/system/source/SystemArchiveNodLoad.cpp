@@ -27,8 +27,11 @@
 #include "SystemFidLoader.h"
 #include "SystemFidLoaderMem.h"
 #include "SystemFids.h"
-#include "SystemParametrizationSeam.h"
+#include "SystemParametrizationLoad.h"
+#include "SystemParametrizationRecorder.h"
+#include "SystemParametrizationStack.h"
 #include "SystemPath.h"
+#include "SystemResolveFidName.h"
 
 #include <cstring>
 #include <mutex>
@@ -252,13 +255,6 @@ CSystemFid* FindResourceFid(const CSystemFid* probe)
     return index < SystemEngine_ResourceCount ? engine->GetResourceFid(SystemEngine_ResourceCodeBit | index) : nullptr;
 }
 
-// The fid that holds the nods loaded under the current set.
-CSystemFid* HolderForCurrentSet(CSystemFid* fid)
-{
-    CSystemFid* variant = fid->FindVariant(CSystemParametrization_GetCurrent());
-    return variant ? variant : fid;
-}
-
 const char* BodyScopeName(u32 classId)
 {
     switch (classId)
@@ -275,29 +271,24 @@ const char* BodyScopeName(u32 classId)
     }
 }
 
-void PutU32(u8* out, u32 value)
-{
-    out[0] = u8(value);
-    out[1] = u8(value >> 8);
-    out[2] = u8(value >> 16);
-    out[3] = u8(value >> 24);
-}
-
 // The calling thread's pending log line (flushed with its next line).
-void AppendPendingLine(const char* text, const CSystemFid* fid)
+void AppendPendingLine(const char* text, const CFastStringInt& name)
 {
     CClassicThreadContext* context = ClassicThreadContext_Get();
     if (!context || !context->Info)
         return;
     CFastString& line = context->Info->Line;
     line.Append(text);
-    if (fid && fid->IsA(SystemClassId_FidFile))
-    {
-        CFastStringInt name;
-        fid->GetFullName(name, false, false);
-        line.AppendStringInt(name);
-    }
+    line.AppendStringInt(name);
     line.Append("\r\n");
+}
+
+void AppendPendingLine(const char* text, const CSystemFid* fid)
+{
+    CFastStringInt name;
+    if (fid && fid->IsA(SystemClassId_FidFile))
+        fid->GetFullName(name, false, false);
+    AppendPendingLine(text, name);
 }
 
 } // namespace
@@ -309,7 +300,13 @@ bool CSystemArchiveNod::LoadFromFidIfNeeded(CMwNod** out)
     *out = nullptr;
     if (!Fid || !(Fid->Kind & SystemFidKind_File))
         return false;
-    return DoLoadFromFid(out);
+    // The file's content sees only the entries that apply to its class.
+    if (!CSystemParametrization_GetCurrent()->HasActiveEntries())
+        return DoLoadFromFid(out);
+    CSystemParametrization_PushForClass(Fid->ResolveAlias()->GetClassIdCached());
+    const bool loaded = DoLoadFromFid(out);
+    CSystemParametrization_PopForClass();
+    return loaded;
 }
 
 bool CSystemArchiveNod::DoLoadFromFid(CMwNod** out)
@@ -439,7 +436,7 @@ bool CSystemArchiveNod::DoLoad(CMwNod** out)
         Root = root;
         *out = root;
         Hold(root);
-        SystemArchiveNod_AttachNod(root, HolderForCurrentSet(Fid));
+        AttachRootUnderCurrentSet(root);
     }
     {
         CClassicProfilerScope scope(LoadMode == SystemLoadMode_Full ? "ArchiveNod::LoadHvk_Ref"
@@ -448,9 +445,36 @@ bool CSystemArchiveNod::DoLoad(CMwNod** out)
             return false;
     }
     FillExternalEntries();
-    if (LoadMode & SystemLoadMode_Full)
-        return ReadBody(Root);
+    if ((LoadMode & SystemLoadMode_Full) && !ReadBody(Root))
+        return false;
+    if (LoadMode != SystemLoadMode_NoNods && !ReadFailed)
+        FinishParametrization();
     return true;
+}
+
+void CSystemArchiveNod::AttachRootUnderCurrentSet(CMwNod* root)
+{
+    bool record = false;
+    CSystemFid* holder = SystemParametrization_GetFidForLoad(Fid, root->GetClassId(), &record);
+    SystemArchiveNod_AttachNod(root, holder ? holder : Fid);
+    delete Recorder;
+    Recorder = record ? new CSystemParamRecorder() : nullptr;
+    Parametrization = record ? CSystemParametrization_GetCurrent() : nullptr;
+}
+
+void CSystemArchiveNod::FinishParametrization()
+{
+    // ReadInto (a clone into the same nod) keeps the nod's own fid: the load
+    // speaks for Fid then.
+    CSystemFid* loading = Root && Root->Fid ? Root->Fid : Fid;
+    if (!Recorder)
+    {
+        if (loading && (loading->Kind & SystemFidKind_File))
+            SystemParametrization_SetFidSet(loading, nullptr);
+        return;
+    }
+    Recorder->ApplyToNod(Root, *Parametrization);
+    Recorder->Finish(loading, ClassId, *Parametrization);
 }
 
 bool CSystemArchiveNod::ReadHeaderOnly()
@@ -479,7 +503,6 @@ bool CSystemArchiveNod::ImportMedia(CMwNod** out)
     CClassicProfilerScope scope("ArchiveNod::ImportMedia");
     CSystemFid* target = Fid->ResolveAlias();
     const u32 cachedClass = Fid->GetClassIdCached();
-    CSystemFid* holder = HolderForCurrentSet(Fid);
     if (SystemPath_EndsWith(SystemArchiveNod_GetFileName(target), ".hvk.xml") &&
         !(cachedClass != MwClassId_None && CMwClassId_IsA(cachedClass, SystemObjectFile_PlugFileClassId)))
     {
@@ -488,7 +511,10 @@ bool CSystemArchiveNod::ImportMedia(CMwNod** out)
         if (!xml.Load || !xml.Load(Fid, &nod) || !nod)
             return false;
         nod->OnArchiveLoaded();
-        SystemArchiveNod_AttachNod(nod, holder);
+        Root = nod;
+        ClassId = nod->GetClassId();
+        AttachRootUnderCurrentSet(nod);
+        FinishParametrization();
         *out = nod;
         return true;
     }
@@ -500,13 +526,15 @@ bool CSystemArchiveNod::ImportMedia(CMwNod** out)
     // Classes that take no parametrization only point at their fid while they
     // import, and are attached to the plain fid afterwards.
     const bool plain = SystemParametrization_IsNonParametrizedClass(nod->GetClassId());
+    Root = nod;
+    ClassId = nod->GetClassId();
     if (plain)
         nod->Fid = Fid;
     else
     {
         if (!IsMainThreadNow())
             LogOutsideMainThread("Media", target);
-        SystemArchiveNod_AttachNod(nod, holder);
+        AttachRootUnderCurrentSet(nod);
     }
     const bool imported = nod->ImportFromFid(Fid);
     if (plain)
@@ -523,8 +551,11 @@ bool CSystemArchiveNod::ImportMedia(CMwNod** out)
             engine->ReportNodError(nod, "Failed to load.", "<file>", true);
         SystemArchiveNod_DetachNod(nod);
         nod->Delete(1);
+        Root = nullptr;
         return false;
     }
+    if (!plain)
+        FinishParametrization();
     MwCmdBufferCore_Get()->PulseHighFreq(1);
     *out = nod;
     return true;
@@ -587,28 +618,11 @@ bool CSystemArchiveNod::ReadHeader()
     return true;
 }
 
-// The list after H is raw bytes in both forms: it is taken out whole and read
-// by the fid's parser from memory, in binary form.
+// H is a number of the archive's form, the list after it raw bytes in both
+// forms: the fid reads it from this archive into its header cache.
 bool CSystemArchiveNod::ReadHeaderChunks()
 {
-    u32 listBytes = 0;
-    if (!ReadNat32(&listBytes))
-        return false;
-    if (listBytes >= SystemFidHeader_MaxListBytes || !CheckSizeRead(listBytes))
-        return false;
-    CClassicBufferMemory list;
-    if (!list.Reserve(4 + listBytes))
-        return false;
-    PutU32(list.Data, listBytes);
-    if (listBytes && !ReadData(list.Data + 4, listBytes, false))
-        return false;
-    list.Size = 4 + listBytes;
-    list.Position = 0;
-    CClassicArchive binary;
-    binary.AttachBuffer(&list);
-    const bool ok = Source->ReadHeaderChunkList(&binary);
-    binary.DetachBuffer(false);
-    return ok;
+    return Source->ReadHeaderChunkList(this);
 }
 
 void CSystemArchiveNod::ReadDependencies()
@@ -794,32 +808,112 @@ bool CSystemArchiveNod::ReadExternal()
 // archive. A needed nod that cannot be had fails the whole load.
 bool CSystemArchiveNod::ResolveExternals()
 {
-    const CSystemParametrization* current = CSystemParametrization_GetCurrent();
     for (SSystemArchiveExternal& external : Externals)
-    {
-        if (!external.Fid)
-            continue;
-        CSystemFid* fid = external.Fid;
-        if (CSystemFid* variant = fid->FindVariant(current))
-            fid = variant;
-        external.Fid = fid;
-        if (external.UseFile)
-            continue;
-        if (CMwNod* held = fid->GetNodForSet(current))
-        {
-            external.Fid = held->Fid ? held->Fid : fid;
-            continue;
-        }
-        if (!(LoadMode & SystemLoadMode_LoadExternals))
-            continue;
-        CSystemArchiveNod nested;
-        nested.Fid = fid;
-        nested.LoadMode = SystemLoadMode_Full;
-        CMwNod* loaded = nullptr;
-        if (!nested.LoadFromFidIfNeeded(&loaded) || !loaded)
+        if (external.Fid && !ResolveExternal(external))
             return false;
-        external.Fid = loaded->Fid ? loaded->Fid : fid;
+    return true;
+}
+
+namespace
+{
+
+// The set a variant of an external was made for, current while that record is
+// resolved (pushed without merge: the current set's own entries still win).
+class CRecordSetScope
+{
+public:
+    explicit CRecordSetScope(const CSystemFid* variant) { Push(variant); }
+    ~CRecordSetScope() { Pop(); }
+    CRecordSetScope(const CRecordSetScope&) = delete;
+    CRecordSetScope& operator=(const CRecordSetScope&) = delete;
+
+    void Replace(const CSystemFid* variant)
+    {
+        Pop();
+        Push(variant);
     }
+
+private:
+    void Push(const CSystemFid* variant)
+    {
+        if (!variant)
+            return;
+        CSystemParametrization_PushCurrent(variant->ParamSet, false);
+        Pushed = true;
+    }
+    void Pop()
+    {
+        if (Pushed)
+            CSystemParametrization_PopCurrent();
+        Pushed = false;
+    }
+    bool Pushed = false;
+};
+
+// The external's nod read by a nested load (LoadMode 7); the record then
+// takes the fid the nod was attached to.
+bool LoadExternalNod(SSystemArchiveExternal& external, CSystemFid* fid)
+{
+    CSystemArchiveNod nested;
+    nested.Fid = fid;
+    nested.LoadMode = SystemLoadMode_Full;
+    CMwNod* loaded = nullptr;
+    if (!nested.LoadFromFidIfNeeded(&loaded) || !loaded)
+        return false;
+    external.Fid = loaded->Fid ? loaded->Fid : fid;
+    return true;
+}
+
+} // namespace
+
+bool CSystemArchiveNod::TakeResolvedExternal(SSystemArchiveExternal& external, CSystemFid* fid)
+{
+    if (external.UseFile)
+    {
+        external.Fid = fid;
+        return true;
+    }
+    CMwNod* held = fid->GetNodForSet(CSystemParametrization_GetCurrent());
+    if (!held)
+        return false;
+    external.Fid = held->Fid ? held->Fid : fid;
+    return true;
+}
+
+bool CSystemArchiveNod::ResolveExternal(SSystemArchiveExternal& external)
+{
+    CSystemFid* original = external.Fid;
+    CSystemFid* variant = original->FindVariant(CSystemParametrization_GetCurrent());
+    CSystemFid* fid = variant ? variant : original;
+    CRecordSetScope recordSet(variant);
+    // A load under a set passes the file through the set's file redirects.
+    CSystemFid* redirected = fid;
+    if (Recorder)
+    {
+        CSystemParametrization_GetCurrent()->ResolveFileRedirect(fid, &redirected, &Recorder->Set, 0);
+        if (!redirected)
+            redirected = fid;
+    }
+    bool resolved = TakeResolvedExternal(external, redirected);
+    if (!resolved && !(LoadMode & SystemLoadMode_LoadExternals))
+    {
+        // Left as it is: no nested load in this mode.
+        external.Fid = redirected;
+        resolved = true;
+    }
+    if (!resolved)
+        resolved = LoadExternalNod(external, redirected);
+    if (!resolved && redirected != fid)
+    {
+        // The redirected file gave nothing: the file the record names, under
+        // the set of its own variant, with no second redirect.
+        recordSet.Replace(variant);
+        resolved = TakeResolvedExternal(external, fid) || LoadExternalNod(external, fid);
+    }
+    if (!resolved)
+        return false;
+    if (Recorder)
+        Recorder->AddExternal(external.Fid, external.UseFile != 0, ClassId);
     return true;
 }
 
@@ -1010,6 +1104,14 @@ bool SystemArchiveNod_LoadWithReport(const CFastStringIntView& path, CMwNod** ou
     if (!static_cast<CSystemFidFile*>(fid)->ExistsOnDisk())
     {
         AppendPendingLine("file not found :", fid);
+        return false;
+    }
+    // A file whose references are not all there would load only in part.
+    CFastBuffer<CFastStringInt> missing;
+    if (!SystemFid_CollectMissingDependencies(fid, missing, nullptr))
+    {
+        for (const CFastStringInt& name : missing)
+            AppendPendingLine("file not found : ", name);
         return false;
     }
     CSystemArchiveNod archive;

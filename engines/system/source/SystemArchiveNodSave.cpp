@@ -21,7 +21,7 @@
 #include "SystemFidLoaderFile.h"
 #include "SystemFids.h"
 #include "SystemFidsFolder.h"
-#include "SystemParametrizationSeam.h"
+#include "SystemParametrization.h"
 #include "SystemPath.h"
 
 #include <algorithm>
@@ -372,6 +372,10 @@ bool CSystemArchiveNod::DoSave(CMwNod* nod, u32 saveMode, u32 loadMode, bool onl
     SaveMode = saveMode;
     LoadMode = loadMode;
     if (!nod || !nod->Fid)
+        return false;
+    // A variant made for a parametrization shares its base's file, which its
+    // content does not stand for.
+    if (nod->Fid->ParamSet && nod->Fid->ParamSet->HasActiveEntries())
         return false;
     Fid = nod->Fid;
     return onlyIfChanged ? SaveToFidIfChanged(nod) : SaveToFid(nod);

@@ -7,6 +7,7 @@
 #include "IClassicLog.h"
 #include "MwCmdFastCall.h"
 #include "PlugSeams.h"
+#include "SystemArchiveNod.h"
 #include "SystemFid.h"
 #include "SystemFidFactory.h"
 #include "SystemFidLoaderMem.h"
@@ -200,6 +201,9 @@ CSystemEngine::CSystemEngine()
         return;
     OwnsGlobals = true;
     Engine = this;
+    // The fids read object-file headers through the object-file reader; the
+    // hook is a plain function, valid for the whole process.
+    SystemArchiveNod_InstallHooks();
     InstallFolderHooks(this);
     SystemUsers_Create();
 }

@@ -590,9 +590,14 @@ bool CSystemFid::ReadHeaderChunkList(CClassicArchive* archive)
         ClearHeader();
         return true;
     }
-    u32 count = 0;
-    if (listBytes < 4 || !archive->ReadNat32(&count) || count >= SystemFidHeader_MaxChunks ||
-        4 + 8 * u64(count) > listBytes)
+    // Only H is a number of the archive's form; the list after it (count,
+    // entries, payloads) is raw little-endian bytes in text files too.
+    u8 countBytes[4] = {};
+    if (listBytes < 4 || !archive->ReadData(countBytes, 4, false))
+        return FailHeaderList();
+    const u32 count = u32(countBytes[0]) | (u32(countBytes[1]) << 8) | (u32(countBytes[2]) << 16) |
+                      (u32(countBytes[3]) << 24);
+    if (count >= SystemFidHeader_MaxChunks || 4 + 8 * u64(count) > listBytes)
         return FailHeaderList();
     SHeaderEntry entries[SystemFidHeader_MaxChunks];
     if (count && !archive->ReadData(entries, 8 * count, false))

@@ -170,9 +170,10 @@ public:
     // light-form block whose entries fit the limits and add up to size.
     void SetHeaderCache(const void* block, u32 size);
 
-    // The object file's header chunk list (the archive reads; see the Algorithms
-    // of the object-file header). False when the list breaks a limit: the cache
-    // is then 0 and the caller fails the load.
+    // The object file's header chunk list, read from the archive: the size H as
+    // a number of the archive's form (a text token in text files), the list
+    // after it as raw bytes in both forms. False when the list breaks a limit:
+    // the cache is then 0 and the caller fails the load.
     bool ReadHeaderChunkList(CClassicArchive* archive);
     // Writer side, step 1 and 2: drops the cache and, unless copyMode is not 0,
     // rebuilds it from root's header chunks when the fid or an alias holds a nod.
