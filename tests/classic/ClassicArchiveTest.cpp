@@ -325,6 +325,37 @@ TEST(ClassicArchive, TextStringsSurviveARoundTrip)
     }
 }
 
+TEST(ClassicArchive, TextStringsEscapeOnlyTheCrOfACrLf)
+{
+    // Only a CR followed by LF needs the '|': a lone CR or LF goes out as it is,
+    // and a CR at the end of the string stands before the line's own CR LF.
+    struct Case
+    {
+        std::string value;
+        Bytes text;
+    };
+    const Case cases[] = {
+        {"a\rb", {'a', '\r', 'b', '\r', '\n'}},
+        {"a\nb", {'a', '\n', 'b', '\r', '\n'}},
+        {"a\r", {'a', '\r', '\r', '\n'}},
+        {"\r|", {'\r', '|', '|', '\r', '\n'}},
+        {"\r\r\n", {'\r', '|', '\r', '\n', '\r', '\n'}},
+    };
+    for (const Case& c : cases)
+    {
+        CArchiveOver writer(true, true);
+        CFastString text(c.value.data(), u32(c.value.size()));
+        writer.Archive.DoString(&text);
+        EXPECT_EQ(writer.Content(), c.text) << "string of " << c.value.size() << " bytes";
+
+        CArchiveOver reader(false, true, c.text);
+        CFastString back;
+        reader.Archive.DoString(&back);
+        EXPECT_EQ(std::string(back.GetText(), back.GetLength()), c.value);
+        EXPECT_TRUE(reader.AtEnd());
+    }
+}
+
 TEST(ClassicArchive, TextLinesAreJoinedByTheContinuation)
 {
     // A lone CR, an escaped LF and a continued token in one string.

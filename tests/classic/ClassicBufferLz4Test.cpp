@@ -115,6 +115,31 @@ TEST(ClassicBufferLz4, BlockFramingMatchesHandWrittenBlocks)
     EXPECT_EQ(std::string(plain.begin(), plain.end()), "ials.xml-copy");
 }
 
+TEST(ClassicBufferLz4, SecondBlockCopiesFromTheFirstThroughTheRing)
+{
+    // Block 1: 4096 plain bytes as literals only (token 0xF0, then 4096 - 15 =
+    // 4081 = 16 x 255 + 1 as the count's extension bytes).
+    const std::string first = "Once upon a ring, " + std::string(4096 - 18, '.');
+    Bytes stream = {0x12, 0x10, 0xF0}; // 4114 = 1 + 17 + 4096 compressed bytes
+    stream.insert(stream.end(), 16, 255);
+    stream.push_back(1);
+    stream.insert(stream.end(), first.begin(), first.end());
+
+    // Block 2: six literals "Twice ", then a match of 11 ("upon a ring", token
+    // nibble 11 - 4 = 7) at distance 4102 - 5 = 4097 (0x1001), back into block 1;
+    // the five literals " too." end it.
+    const Bytes second = {0x0F, 0x00, 0x67, 'T', 'w', 'i', 'c', 'e', ' ', 0x01, 0x10,
+                          0x50, ' ', 't', 'o', 'o', '.'};
+    stream.insert(stream.end(), second.begin(), second.end());
+
+    const std::string expected = first + "Twice upon a ring too.";
+    for (u32 step : {1u, 4096u, 5000u})
+    {
+        const Bytes plain = Decompress(stream, u32(expected.size()), step);
+        EXPECT_EQ(std::string(plain.begin(), plain.end()), expected) << "step " << step;
+    }
+}
+
 TEST(ClassicBufferLz4, BlocksGoOutAsTheyFillAndTheTailOnClose)
 {
     struct Case

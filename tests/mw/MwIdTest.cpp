@@ -554,4 +554,27 @@ TEST(MwIdArchive, TextFormRoundTrip)
     EXPECT_TRUE(in.AtEnd());
 }
 
+TEST(MwIdArchive, TextFormOfAFreshArchive)
+{
+    // One line per word: the version in decimal, the identifier words in hex,
+    // each new name as a string line after its word.
+    CIdArchiveOver out(true, {}, true);
+    for (CMwId id : {Name("A"), Name("B"), Name("A"), CMwId(7)})
+        id.Archive(&out.Archive);
+    const char golden[] = "3\r\n"
+                          "40000000\r\nA\r\n"
+                          "40000000\r\nB\r\n"
+                          "40000001\r\n"
+                          "7\r\n";
+    const Bytes expected(golden, golden + sizeof(golden) - 1);
+    EXPECT_EQ(out.Content(), expected);
+
+    CIdArchiveOver in(false, expected, true);
+    EXPECT_EQ(in.Read(), Name("A"));
+    EXPECT_EQ(in.Read(), Name("B"));
+    EXPECT_EQ(in.Read(), Name("A"));
+    EXPECT_EQ(in.Read(), CMwId(7));
+    EXPECT_TRUE(in.AtEnd());
+}
+
 } // namespace
