@@ -504,3 +504,81 @@ TEST_F(MwChunkStreamTest, CopyByArchiveCopiesEveryValueOfTheStream)
     EXPECT_EQ(copy.Skipped, 3u);
     EXPECT_EQ(copy.After, 4u);
 }
+
+// Chunks a class writes but no longer reads: one skippable, one plain.
+namespace {
+
+constexpr u32 UnreadSkippableChunkId = 0x2D006000;
+constexpr u32 UnreadPlainChunkId = 0x2D006001;
+
+class CTestUnreadNod : public CMwNod
+{
+    MW_DECLARE_CLASS(CTestUnreadNod, CMwNod)
+public:
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
+    {
+        switch (chunkId)
+        {
+            case UnreadSkippableChunkId:
+                SkippableCalls++;
+                archive->DoNat32(&SkippableValue);
+                break;
+            case UnreadPlainChunkId:
+                PlainCalls++;
+                archive->DoNat32(&PlainValue);
+                break;
+            default: Super::ArchiveChunk(archive, chunkId); break;
+        }
+    }
+
+    u32 SkippableValue = 0;
+    u32 PlainValue = 0;
+    u32 SkippableCalls = 0;
+    u32 PlainCalls = 0;
+};
+
+} // namespace
+
+MW_DEFINE_CLASS(CTestUnreadNod, 0x2D006000, "CTestUnreadNod", MwClass_Creatable);
+MW_DEFINE_CHUNKS(CTestUnreadNod,
+                 {UnreadSkippableChunkId, 0x12}, // bit 4 without bit 0: stepped over by its size
+                 {UnreadPlainChunkId, 0x02});    // neither bit 0 nor bit 4: still read in place
+
+TEST_F(MwChunkStreamTest, SkippableChunkWithoutTheReadBitIsSteppedOverAndAPlainOneIsReadInPlace)
+{
+    CTestUnreadNod source;
+    source.SkippableValue = 0x0A0B0C0D;
+    source.PlainValue = 7;
+    const Bytes written = Cat({{0x00, 0x60, 0x00, 0x2D}, Piks, {0x04, 0x00, 0x00, 0x00}, {0x0D, 0x0C, 0x0B, 0x0A},
+                               {0x01, 0x60, 0x00, 0x2D}, {0x07, 0x00, 0x00, 0x00},
+                               End});
+    EXPECT_EQ(Write(source), written);
+
+    // The skippable chunk carries 8 bytes its handler would not expect: they
+    // are stepped over whole, the handler never sees them.
+    const Bytes stream = Cat({{0x00, 0x60, 0x00, 0x2D}, Piks, {0x08, 0x00, 0x00, 0x00},
+                              {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88},
+                              {0x01, 0x60, 0x00, 0x2D}, {0x2A, 0x00, 0x00, 0x00},
+                              End});
+    CTestUnreadNod nod;
+    u32 left = 99;
+    EXPECT_EQ(Read(nod, stream, &left), 0u);
+    EXPECT_EQ(nod.SkippableCalls, 0u);
+    EXPECT_EQ(nod.SkippableValue, 0u);
+    EXPECT_EQ(nod.PlainCalls, 1u);
+    EXPECT_EQ(nod.PlainValue, 42u);
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(ReadFailures, 0u);
+
+    // Without its skip marker the unread skippable chunk cannot be stepped
+    // over: the stream ends there, one word past the id.
+    const Bytes unmarked = Cat({{0x00, 0x60, 0x00, 0x2D}, {0x05, 0x00, 0x00, 0x00},
+                                {0x01, 0x60, 0x00, 0x2D}, {0x2A, 0x00, 0x00, 0x00},
+                                End});
+    CTestUnreadNod cut;
+    left = 99;
+    EXPECT_EQ(Read(cut, unmarked, &left), 1u);
+    EXPECT_EQ(cut.SkippableCalls, 0u);
+    EXPECT_EQ(cut.PlainCalls, 0u);
+    EXPECT_EQ(left, 12u);
+}

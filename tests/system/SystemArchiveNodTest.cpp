@@ -2,8 +2,10 @@
 // form, versions 3 to 5, a tree with a nod referenced three times, an external
 // nod and an external file in sibling folders, with an LZO body) read and
 // compared with what the writer makes; a tree saved and loaded back in a fresh
-// folder tree with its references resolved; saving unchanged bytes writes
-// nothing; refusals of broken and crafted files; a load on another thread.
+// folder tree with its references resolved; folder records sorted, nested and
+// numbered, the use-file word by version, externals named by a resource index;
+// saving unchanged bytes writes nothing; refusals of broken and crafted files;
+// a load on another thread.
 #include "SystemArchiveNod.h"
 
 #include "ClassicLog.h"
@@ -770,3 +772,179 @@ TEST_F(SystemArchiveNodTest, LoadWithReportChecksTheDependenciesFirst)
 }
 
 } // namespace
+
+// Folder records of the reference table, written by hand.
+
+namespace
+{
+
+std::string Backslashed(std::string path)
+{
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+// A tree with a link to the nod of "b.Leaf.hvk" (entry 1) and a reference to
+// the file "c.txt" (entry 2), in the given folders below ":user:\".
+struct SExternalsCase
+{
+    const char* What;
+    std::string TreeFolder;
+    std::string LinkFolder;
+    std::string FileFolder;
+    std::string RefTable;
+};
+
+std::string TwoExternalsBody()
+{
+    return U32(TreeChunkId) + U32(0) + U32(10) + U32(0) + U32(1) + U32(2) + Str("") + EndMarker;
+}
+
+std::string LeafFile(u32 value)
+{
+    SFileParts parts;
+    parts.Body = LeafBody(value);
+    return Build(parts);
+}
+
+} // namespace
+
+TEST_F(SystemArchiveNodTest, FolderRecordsAreSortedNestedAndNumberedDepthFirst)
+{
+    const SExternalsCase cases[] = {
+        // Met in the order Z (the tree's own), a, B; written sorted without
+        // regard to letter case.
+        {"sorted", "Sort/Z", "Sort/a", "Sort/B",
+         U32(2) + U32(1) + U32(3) + Str("a") + U32(0) + Str("B") + U32(0) + Str("Z") + U32(0) + U32(1) +
+             Str("b.Leaf.hvk") + U32(1) + U32(0) + U32(1) + U32(1) + Str("c.txt") + U32(2) + U32(1) + U32(2)},
+        // A{A1}, B: a folder before its sub-folders, A 1, A1 2, B 3.
+        {"nested", "Nest/B", "Nest/A/A1", "Nest/B",
+         U32(2) + U32(1) + U32(2) + Str("A") + U32(1) + Str("A1") + U32(0) + Str("B") + U32(0) + U32(1) +
+             Str("b.Leaf.hvk") + U32(1) + U32(0) + U32(2) + U32(1) + Str("c.txt") + U32(2) + U32(1) + U32(3)},
+        // The tree's own folder is the anchor (level 0); a file in it has
+        // folder number 0.
+        {"anchor", "Anchor", "Anchor/S", "Anchor",
+         U32(2) + U32(0) + U32(1) + Str("S") + U32(0) + U32(1) + Str("b.Leaf.hvk") + U32(1) + U32(0) + U32(1) +
+             U32(1) + Str("c.txt") + U32(2) + U32(1) + U32(0)},
+    };
+    for (const SExternalsCase& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        SFileParts parts = TreeParts(c.RefTable, TwoExternalsBody());
+        parts.Letters = "BUUE";
+        parts.NodeCount = 3;
+        const std::string golden = Build(parts);
+        const std::string treePath = c.TreeFolder + "/t.Tree.hvk";
+        const std::string linkPath = c.LinkFolder + "/b.Leaf.hvk";
+        const std::string filePath = c.FileFolder + "/c.txt";
+
+        CTestLeafNod* external = new CTestLeafNod();
+        external->Value = 9;
+        ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\" + Backslashed(linkPath)), external, 0, false));
+        CTestTreeNod* tree = Own(new CTestTreeNod());
+        MwNod_SetRef(tree->Link, external);
+        tree->File.SetFid(Fid(":user:\\" + Backslashed(filePath)));
+        ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\" + Backslashed(treePath)), tree, 0, false));
+        EXPECT_EQ(ReadNative("User/" + treePath), golden);
+
+        // The hand-written bytes, read in a tree that knows nothing of the files.
+        FreshUserTree();
+        WriteNative("User/" + treePath, golden);
+        WriteNative("User/" + linkPath, LeafFile(9));
+        CMwNod* nod = Load(":user:\\" + Backslashed(treePath));
+        ASSERT_NE(nod, nullptr);
+        CTestTreeNod* loaded = static_cast<CTestTreeNod*>(nod);
+        ASSERT_NE(loaded->Link, nullptr);
+        ASSERT_TRUE(loaded->Link->IsA(LeafClassId));
+        EXPECT_EQ(static_cast<CTestLeafNod*>(loaded->Link)->Value, 9u);
+        EXPECT_EQ(loaded->Link->Fid,
+                  Engine->GetFidByPath(nullptr, TestWide(":user:\\" + Backslashed(linkPath)).GetView(), false));
+        ASSERT_NE(loaded->File.Fid, nullptr);
+        EXPECT_EQ(loaded->File.Fid,
+                  Engine->GetFidByPath(nullptr, TestWide(":user:\\" + Backslashed(filePath)).GetView(), false));
+        FreshUserTree();
+    }
+}
+
+TEST_F(SystemArchiveNodTest, TheUseFileWordIsReadFromVersionFiveOn)
+{
+    struct SCase
+    {
+        u16 Version;
+        std::string Letters;
+        u32 UseFile; // 0: the link takes the nod; 1: the file reference takes the fid
+    };
+    const SCase cases[] = {{3, "BUU", 0}, {4, "BUUR", 0}, {5, "BUUE", 0}, {5, "BUUE", 1}};
+    WriteNative("User/Ver/D/b.Leaf.hvk", LeafFile(9));
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.Version) + " use-file " + std::to_string(c.UseFile));
+        const std::string useFileWord = c.Version >= 5 ? U32(c.UseFile) : "";
+        const u32 link = c.UseFile ? 0xFFFFFFFF : 1;
+        const u32 file = c.UseFile ? 1 : 0xFFFFFFFF;
+        SFileParts parts =
+            TreeParts(U32(1) + U32(0) + U32(1) + Str("D") + U32(0) + U32(1) + Str("b.Leaf.hvk") + U32(1) +
+                          useFileWord + U32(1),
+                      U32(TreeChunkId) + U32(c.Version) + U32(10) + U32(0) + U32(link) + U32(file) + Str("") +
+                          EndMarker);
+        parts.Version = c.Version;
+        parts.Letters = c.Letters;
+        const std::string name = "v" + std::to_string(c.Version) + "u" + std::to_string(c.UseFile) + ".Tree.hvk";
+        WriteNative("User/Ver/" + name, Build(parts));
+        CMwNod* nod = Load(":user:\\Ver\\" + name);
+        ASSERT_NE(nod, nullptr);
+        CTestTreeNod* loaded = static_cast<CTestTreeNod*>(nod);
+        EXPECT_EQ(loaded->Value, u32(c.Version));
+        CSystemFid* leafFid = Engine->GetFidByPath(nullptr, TestWide(":user:\\Ver\\D\\b.Leaf.hvk").GetView(), false);
+        ASSERT_NE(leafFid, nullptr);
+        if (c.UseFile)
+        {
+            EXPECT_EQ(loaded->Link, nullptr);
+            EXPECT_EQ(loaded->File.Fid, leafFid);
+        }
+        else
+        {
+            ASSERT_NE(loaded->Link, nullptr);
+            ASSERT_TRUE(loaded->Link->IsA(LeafClassId));
+            EXPECT_EQ(static_cast<CTestLeafNod*>(loaded->Link)->Value, 9u);
+            EXPECT_EQ(loaded->Link->Fid, leafFid);
+            EXPECT_EQ(loaded->File.Fid, nullptr);
+        }
+        FreshUserTree();
+    }
+}
+
+TEST_F(SystemArchiveNodTest, ResourceExternalsAreNamedByIndexWithoutAFolder)
+{
+    CSystemFid* resource = Engine->GetResourceFid(SystemEngine_ResourceCodeBit | 2);
+    ASSERT_NE(resource, nullptr);
+
+    // Written: flags 5 (a disk file named by a number), the index, the entry,
+    // use-file; no folder word. The tree's own folder is the anchor.
+    CTestTreeNod* tree = Own(new CTestTreeNod());
+    tree->Value = 1;
+    tree->File.SetFid(resource);
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Res\\w.Tree.hvk"), tree, 0, false));
+    SFileParts written =
+        TreeParts(U32(1) + U32(0) + U32(0) + U32(5) + U32(2) + U32(1) + U32(1), TreeBodyWithFileRef(1));
+    written.Letters = "BUUE";
+    EXPECT_EQ(ReadNative("User/Res/w.Tree.hvk"), Build(written));
+
+    // Read: the resource record, then a disk record that starts right after
+    // its use-file word.
+    WriteNative("User/Res/D/b.Leaf.hvk", LeafFile(9));
+    SFileParts parts = TreeParts(U32(2) + U32(0) + U32(1) + Str("D") + U32(0) + U32(5) + U32(2) + U32(2) + U32(1) +
+                                     U32(1) + Str("b.Leaf.hvk") + U32(1) + U32(0) + U32(1),
+                                 TwoExternalsBody());
+    parts.NodeCount = 3;
+    WriteNative("User/Res/r.Tree.hvk", Build(parts));
+    CMwNod* nod = Load(":user:\\Res\\r.Tree.hvk");
+    ASSERT_NE(nod, nullptr);
+    CTestTreeNod* loaded = static_cast<CTestTreeNod*>(nod);
+    EXPECT_EQ(loaded->File.Fid, resource);
+    ASSERT_NE(loaded->Link, nullptr);
+    ASSERT_TRUE(loaded->Link->IsA(LeafClassId));
+    EXPECT_EQ(static_cast<CTestLeafNod*>(loaded->Link)->Value, 9u);
+}
