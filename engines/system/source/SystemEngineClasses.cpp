@@ -1,6 +1,5 @@
-// SHARED FILE ("fids" and "disk" helpers, and whoever adds System classes
-// later): one line per class of the System engine, each added by the writer of
-// that class. Keep the list in class-id order.
+// One line per class of the System engine, added with the class. Keep the list
+// in class-id order.
 //
 // The registration list of the System engine (engine byte 0x0B): the list is
 // what keeps the classes' object files in the link (see MwNod.h, the class
