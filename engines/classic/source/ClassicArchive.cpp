@@ -2,6 +2,7 @@
 
 #include "ClassicArchiveText.h"
 #include "ClassicBuffer.h"
+#include "ClassicBufferMemory.h"
 #include "ClassicLog.h"
 #include "ClassicPrintf.h"
 #include "FastStringFormat.h"
@@ -59,6 +60,16 @@ bool ReadValueBytes(CClassicBuffer* buffer, void* out, u32 size)
         return true;
     ClassicArchive_ReportShortRead(size - got, size);
     return false;
+}
+
+// The binary form of a number: its bytes. A memory buffer with room takes them
+// inline (where nearly every value of a save goes: the body is built in
+// memory); any other write goes through the buffer and the failure report.
+void WriteValueBytes(CClassicBuffer* buffer, const void* value, u32 size)
+{
+    if (buffer && buffer->IsMemory && static_cast<CClassicBufferMemory*>(buffer)->AppendIfRoom(value, size))
+        return;
+    ClassicBuffer_WriteAll(buffer, value, size);
 }
 
 } // namespace
@@ -301,7 +312,7 @@ void CClassicArchive::WriteBool(u32 value)
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%s", value ? "True" : "False");
     else
-        ClassicBuffer_WriteAll(Buffer, &value, 4);
+        WriteValueBytes(Buffer, &value, 4);
 }
 
 // The integer forms, one row each: the text form parses the token (in hex or
@@ -318,7 +329,7 @@ void CClassicArchive::WriteBool(u32 value)
         if (IsText) \
             ClassicArchiveText_WriteLine(Buffer, format, Shown(value)); \
         else \
-            ClassicBuffer_WriteAll(Buffer, &value, u32(sizeof(Type))); \
+            WriteValueBytes(Buffer, &value, u32(sizeof(Type))); \
     }
 
 CLASSIC_ARCHIVE_INTEGER(Integer, s32, false, "%d", s32)
@@ -346,7 +357,7 @@ void CClassicArchive::WriteReal(f32 value)
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%f", double(value));
     else
-        ClassicBuffer_WriteAll(Buffer, &value, 4);
+        WriteValueBytes(Buffer, &value, 4);
 }
 
 // Raw blocks: the same bytes in both forms.

@@ -26,6 +26,8 @@ u32 CClassicBufferMemory::Read(void* out, u32 size)
 
 u32 CClassicBufferMemory::Write(const void* data, u32 size)
 {
+    if (AppendIfRoom(data, size))
+        return size;
     if (DiscardWrites)
         return size;
     if (size == 0)

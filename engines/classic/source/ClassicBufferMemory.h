@@ -70,6 +70,21 @@ public:
     // Whether the buffer owns Data (see above).
     bool OwnsData() const { return GrowStep != 0; }
 
+    // The common case of a write, inline: size bytes (not 0) appended at the end
+    // of the content within the capacity. The archive writes every number on its
+    // own, a few bytes at a time, so most writes of a save are this case; they
+    // skip the virtual call and the growth and gap handling of Write. False, with
+    // nothing written, in any other case, which Write then handles.
+    bool AppendIfRoom(const void* data, u32 size)
+    {
+        if (DiscardWrites || size == 0 || Position != Size || size > Capacity - Position)
+            return false;
+        ClassicBuffer_CopyBytes(Data + Position, data, size);
+        Position += size;
+        Size = Position;
+        return true;
+    }
+
     // The content through the archive: its size (DoNat32), then its bytes
     // (DoData). Reading replaces the content: the bytes land at the start of
     // Data and Position does not move. A size that needs more bytes than the

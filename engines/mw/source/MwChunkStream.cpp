@@ -9,6 +9,7 @@
 #include "ClassicArchiveText.h"
 #include "ClassicBufferMemoryTemp.h"
 #include "ClassicLog.h"
+#include "MwClassInfo.h"
 #include "MwNod.h"
 
 namespace {
@@ -60,21 +61,38 @@ void WriteSkippableChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
         ClassicBuffer_WriteAll(archive->Buffer, payload->Data, size);
 }
 
+void WriteChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
+{
+    const u32 flags = nod->GetChunkFlags(chunkId);
+    if (!MwChunk_IsWritten(flags, archive->FilterR))
+        return;
+    archive->WriteNatHex(chunkId);
+    if (flags & MwChunkFlag_Skippable)
+        WriteSkippableChunk(nod, archive, chunkId);
+    else
+        nod->ArchiveChunk(archive, chunkId);
+}
+
+// The chunks of info's class and its parents, the root class's first: the
+// list GetChunkCount and GetChunkId answer (MwNod.h), taken from the tables in
+// one walk of the chain. Asking GetChunkId for each index would walk the chain
+// again for every chunk of every nod saved.
+void WriteChunksOfChain(CMwNod* nod, CClassicArchive* archive, const CMwClassInfo* info)
+{
+    if (!info)
+        return;
+    WriteChunksOfChain(nod, archive, info->Parent);
+    const SMwChunkTable* table = info->Chunks;
+    if (!table)
+        return;
+    for (u32 i = 0; i < table->Count; i++)
+        if (!MwChunk_IsHeaderEntry(table->Items[i]))
+            WriteChunk(nod, archive, table->Items[i].Id);
+}
+
 void WriteChunkStream(CMwNod* nod, CClassicArchive* archive)
 {
-    const u32 count = nod->GetChunkCount();
-    for (u32 index = 0; index < count; index++)
-    {
-        const u32 chunkId = nod->GetChunkId(index);
-        const u32 flags = nod->GetChunkFlags(chunkId);
-        if (!MwChunk_IsWritten(flags, archive->FilterR))
-            continue;
-        archive->WriteNatHex(chunkId);
-        if (flags & MwChunkFlag_Skippable)
-            WriteSkippableChunk(nod, archive, chunkId);
-        else
-            nod->ArchiveChunk(archive, chunkId);
-    }
+    WriteChunksOfChain(nod, archive, nod->GetClassInfo());
     archive->WriteNatHex(MwChunk_EndMarker);
 }
 

@@ -87,13 +87,16 @@ void CSystemArchiveNod::DoNodPtr(CMwNod** nod)
     *nod = ReadNodReference();
 }
 
-u32 CSystemArchiveNod::AddNodeEntry(CMwNod* nod)
+u32 CSystemArchiveNod::FindOrAddNodeEntry(CMwNod* nod, bool* added)
 {
-    const u32 index = Nodes.Count;
-    SSystemArchiveNode entry;
-    entry.Nod = nod;
-    Nodes.Add(entry);
-    NodeIndexByPointer.emplace(nod, index);
+    // One lookup both finds a nod met before and places a new one.
+    const u32 index = NodeIndexByPointer.FindOrAdd(nod, Nodes.Count, added);
+    if (*added)
+    {
+        SSystemArchiveNode entry;
+        entry.Nod = nod;
+        Nodes.Add(entry);
+    }
     return index;
 }
 
@@ -104,14 +107,11 @@ void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
         WriteNat32(SystemObjectFile_NullIndex);
         return;
     }
-    const auto found = NodeIndexByPointer.find(nod);
-    if (found != NodeIndexByPointer.end())
-    {
-        WriteNat32(found->second);
-        return;
-    }
-    const u32 index = AddNodeEntry(nod);
+    bool added = false;
+    const u32 index = FindOrAddNodeEntry(nod, &added);
     WriteNat32(index);
+    if (!added)
+        return;
     // A nod with a file of its own stays in that file, unless the save asks to
     // embed it; file nods and built-in resources never are.
     CSystemFid* own = nod->Fid;
@@ -212,13 +212,13 @@ void CSystemArchiveNod::DoFid(CSystemFid** fid)
             return;
         }
         CSystemFid* used = UsesAliasesAsTheyAre() ? *fid : (*fid)->ResolveAlias();
-        const auto found = NodeIndexByPointer.find(used);
-        if (found != NodeIndexByPointer.end())
+        bool added = false;
+        const u32 index = FindOrAddNodeEntry(used, &added);
+        if (!added)
         {
-            WriteNat32(found->second);
+            WriteNat32(index);
             return;
         }
-        const u32 index = AddNodeEntry(used);
         SSystemArchiveExternal external;
         external.Fid = used;
         external.NodeIndex = index;

@@ -43,9 +43,8 @@
 #include "ClassicArchive.h"
 #include "FastBuffer.h"
 #include "FastStringInt.h"
+#include "SystemArchiveNodIndexMap.h"
 #include "SystemObjectFileFormat.h"
-
-#include <unordered_map>
 
 class CClassicBufferMemory;
 class CMwNod;
@@ -239,7 +238,9 @@ private:
     // The folder the reference table is counted from: the file's own, or for
     // a memory file TargetFolder, else the game data folder (null: none).
     CSystemFids* GetFileFolder() const;
-    u32 AddNodeEntry(CMwNod* nod);
+    // The node table index of nod, which is added to the table when it is not
+    // there yet (*added set then).
+    u32 FindOrAddNodeEntry(CMwNod* nod, bool* added);
 
     CSystemFid* Source = nullptr; // the fid whose bytes are read (Fid's alias target)
     CMwNod* Root = nullptr;       // the root being read
@@ -252,7 +253,7 @@ private:
     CFastBuffer<CMwNod*> Held;
     // Writer: the node table by pointer (the linear search of the format, in
     // constant time).
-    std::unordered_map<const CMwNod*, u32> NodeIndexByPointer;
+    CSystemArchiveNodIndexMap NodeIndexByPointer;
 };
 
 // Saves nod into fid: the nod leaves any other fid, the fid's previous nod is

@@ -189,9 +189,10 @@ bool CSystemArchiveNod::BuildBody(CMwNod* root)
     Nodes.Clear();
     Externals.Clear();
     Dependencies.Clear();
-    NodeIndexByPointer.clear();
+    NodeIndexByPointer.Clear();
     WriteFailed = 0;
-    AddNodeEntry(root);
+    bool added = false;
+    FindOrAddNodeEntry(root, &added);
     {
         CArchiveBufferScope swap(this, BodyBuffer);
         root->Archive(this);
