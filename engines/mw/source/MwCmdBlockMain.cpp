@@ -12,7 +12,7 @@ CMwCmdBlockMain::~CMwCmdBlockMain()
     MwNod_SetRef(ThisClassNod, nullptr);
 }
 
-MW_DEFINE_CLASS(CMwCmdBlockMain, 0x01067000, "CMwCmdBlockMain", MwClass_Creatable);
+MW_DEFINE_CLASS(CMwCmdBlockMain, 0x01067000, "CMwCmdBlockMain", MwClass_Creatable, "Script.Hvk");
 
 MW_DEFINE_CHUNKS(CMwCmdBlockMain,
     {0x01067000, MwChunk_ReadOnly},
@@ -21,9 +21,6 @@ MW_DEFINE_CHUNKS(CMwCmdBlockMain,
     {0x01067003, MwChunk_ReadOnly},
     {0x01067004, MwChunk_ReadOnly},
     {0x01067005, MwChunk_ReadOnly});
-
-// The class info is constant-initialised; its file suffix is filled in here.
-static const bool CMwCmdBlockMain_SuffixSet = (CMwCmdBlockMain::ClassInfo.FileSuffix = "Script.Hvk", true);
 
 void CMwCmdBlockMain::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 {

@@ -17,14 +17,11 @@ CMwRefBuffer::~CMwRefBuffer()
     ReleaseNods(UseAddRefRelease);
 }
 
-MW_DEFINE_CLASS(CMwRefBuffer, 0x01026000, "CMwRefBuffer", MwClass_Creatable);
+MW_DEFINE_CLASS(CMwRefBuffer, 0x01026000, "CMwRefBuffer", MwClass_Creatable, "RefBuffer.Hvk");
 
 MW_DEFINE_CHUNKS(CMwRefBuffer,
     {0x01026000, MwChunk_ReadWrite},
     {0x01026001, MwChunk_ReadWrite});
-
-// The class info is constant-initialised; its file suffix is filled in here.
-static const bool CMwRefBuffer_SuffixSet = (CMwRefBuffer::ClassInfo.FileSuffix = "RefBuffer.Hvk", true);
 
 void CMwRefBuffer::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 {
