@@ -3,17 +3,11 @@
 #include "MwClassId.h"
 #include "MwEngine.h"
 #include "MwEngineMain.h"
+#include "MwFoundationsEngine.h"
 #include "MwMemberTable.h"
 #include "MwNod.h"
 #include "SystemEngine.h"
 #include "SystemEngineClasses.h"
-
-// The Foundations engine as an object (engine byte 0x01): no state of its own.
-// Its classes are created through the class registry only. Not a registered
-// class: it answers as CMwEngine.
-class CMwFoundationsEngine : public CMwEngine
-{
-};
 
 static CMwEngine* ImporterEngines_CreateFoundations()
 {

@@ -40,6 +40,8 @@
 // a Windows error code for WinLastError_Get on the calling thread; nothing is
 // logged or printed.
 
+#include "WinStandIn.h"
+
 #include <cstdint>
 
 // ---------------------------------------------------------------------------
@@ -102,20 +104,6 @@ std::uint32_t WinFile_GetAttributes(const std::uint16_t* path, std::uint32_t len
 // bit of the file; clear, it gives the owner the write permission (no other
 // permission is ever added). A folder accepts any attributes without change.
 std::uint32_t WinFile_SetAttributes(const std::uint16_t* path, std::uint32_t length, std::uint32_t attributes);
-
-// Calendar form of a time, as the Windows SYSTEMTIME (month 1-12, day of week
-// 0 = Sunday).
-struct WinSystemTime
-{
-    std::uint16_t Year;
-    std::uint16_t Month;
-    std::uint16_t DayOfWeek;
-    std::uint16_t Day;
-    std::uint16_t Hour;
-    std::uint16_t Minute;
-    std::uint16_t Second;
-    std::uint16_t Milliseconds;
-};
 
 std::uint64_t WinTime_GetSystemTimeAsFileTime(); // now, UTC
 void WinTime_GetSystemTime(WinSystemTime* out);  // now, UTC

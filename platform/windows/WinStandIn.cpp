@@ -215,7 +215,7 @@ std::uint32_t WinPerformanceCounter_QueryFrequency(std::int64_t* ticksPerSecond)
 // ---------------------------------------------------------------------------
 // Local time
 
-void WinLocalTime_Get(WinLocalTime* time)
+void WinLocalTime_Get(WinSystemTime* time)
 {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);

@@ -81,9 +81,10 @@ std::uint32_t WinPerformanceCounter_Query(std::int64_t* ticks);
 std::uint32_t WinPerformanceCounter_QueryFrequency(std::int64_t* ticksPerSecond);
 
 // ---------------------------------------------------------------------------
-// Local time, broken down as the Windows record is (month 1-12, day of week 0 = Sunday).
+// Calendar form of a time, as the Windows SYSTEMTIME (month 1-12, day of week
+// 0 = Sunday): the local time here, file times in the file-system layer.
 
-struct WinLocalTime
+struct WinSystemTime
 {
     std::uint16_t Year;
     std::uint16_t Month;
@@ -95,7 +96,7 @@ struct WinLocalTime
     std::uint16_t Milliseconds;
 };
 
-void WinLocalTime_Get(WinLocalTime* time);
+void WinLocalTime_Get(WinSystemTime* time);
 
 // ---------------------------------------------------------------------------
 // Floating-point control word, in the C runtime's portable encoding (not the

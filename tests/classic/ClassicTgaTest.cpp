@@ -36,7 +36,7 @@ TEST(ClassicTga, HeaderAndRowsOfTrueColour)
     ASSERT_TRUE(Image_WriteTga(layout, &buffer));
     const std::vector<u8> expected = {
         0, 0, 2,             // no identifier, no colour map, true colour
-        0, 0, 0, 0, 0,       // colour map specification
+        0, 0, 0, 0, 0,       // colour map: first entry, length, entry size (unused)
         0, 0, 0, 0,          // x and y origin
         2, 0, 2, 0,          // width, height
         32, 0,               // bits per pixel, descriptor (bottom-left origin)

@@ -69,7 +69,7 @@ TEST(WinStandIn, PerformanceCounterIsMonotonicAt1GHz)
 
 TEST(WinStandIn, LocalTimeFieldsAreInRange)
 {
-    WinLocalTime time = {};
+    WinSystemTime time = {};
     WinLocalTime_Get(&time);
     EXPECT_GE(time.Year, 1970);
     EXPECT_GE(time.Month, 1);

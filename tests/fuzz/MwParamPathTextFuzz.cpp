@@ -1,6 +1,6 @@
 // Fuzz target of member paths and values as text: the input is a path text and
-// a value text ("path=value"), resolved against a nod class of the target's own
-// (one member of each family, nod references and an array of counted nods) and
+// a value text ("path=value"), resolved against the tests' nod class with one
+// member of each family (nod references and arrays of counted nods among them) and
 // evaluated on a nod of it. Nothing may crash or write outside a value; a failed
 // resolution leaves no entries; a resolved path written back as text resolves to
 // the same entries; every nod made is freed. The value text is also read by
@@ -17,6 +17,7 @@
 #include "MwParamByPath.h"
 #include "MwParamPathText.h"
 #include "MwParamPrototypeSet.h"
+#include "MwTestPathNod.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,99 +31,20 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-const char* const ModeLabels[] = {"Line", "BSpline"};
-constexpr SMwEnumRecord ModeEnum = {"CFuzzPathNod::EMode::", 2, ModeLabels};
-
-constexpr CMwMemberInfo WithFlags(CMwMemberInfo info, u32 flags)
-{
-    info.Flags = flags;
-    return info;
-}
-
-} // namespace
-
-class CFuzzPathNod : public CMwNod
-{
-    MW_DECLARE_CLASS(CFuzzPathNod, CMwNod)
-public:
-    CFuzzPathNod() { Loc.SetIdentity(); }
-    ~CFuzzPathNod() override
-    {
-        MwNod_SetRef(Child, nullptr);
-        MwNodBuffer_ReleaseAll(Nods);
-    }
-    CMwId* GetIdPtr() override { return &Id; }
-    void Reset() { Resets++; }
-
-    CMwId Id;
-    u32 Flag = 0;
-    u32 Mode = 0;
-    s32 Count = 0;
-    u32 Amount = 0;
-    f32 Speed = 0.0f;
-    CMwId Tag;
-    CFastString Name;
-    CFastStringInt Title;
-    GmVec3 Pos = {0.0f, 0.0f, 0.0f};
-    SMwInt3 Size = {0, 0, 0};
-    SMwNat3 Cells = {0, 0, 0};
-    GmQuat Rot = {1.0f, 0.0f, 0.0f, 0.0f};
-    GmIso4 Loc;
-    GmVec4 Plane = {0.0f, 0.0f, 0.0f, 0.0f};
-    CMwNod* Link = nullptr;
-    CMwNod* Child = nullptr;
-    CFastBuffer<CMwNod*> Nods;
-    CFastBuffer<f32> Values;
-    CFastArray<GmVec3> Points;
-    SMwParamDataRef Ref;
-    void* Ptr = nullptr;
-    u32 Resets = 0;
-};
-
-MW_DEFINE_CLASS(CFuzzPathNod, 0x2D0C1000, "CFuzzPathNod", MwClass_Creatable);
-MW_DEFINE_NO_CHUNKS(CFuzzPathNod);
-
-MW_BEGIN_MEMBERS(CFuzzPathNod)
-    MW_MEMBER(0, Bool, "Flag", Flag, MwMemberFlags_ReadWrite),
-    MW_MEMBER_ENUM(1, "Mode", Mode, MwMemberFlags_ReadWrite, ModeEnum),
-    MW_MEMBER(2, Integer, "Count", Count, MwMemberFlags_ReadWrite),
-    MW_MEMBER(3, Natural, "Amount", Amount, MwMemberFlags_ReadWrite),
-    MW_MEMBER(4, Real, "Speed", Speed, MwMemberFlags_ReadWrite),
-    MW_MEMBER(5, MwId, "Tag", Tag, MwMemberFlags_ReadWrite),
-    MW_MEMBER(6, String, "Name", Name, MwMemberFlags_ReadWrite),
-    MW_MEMBER(7, StringInt, "Title", Title, MwMemberFlags_ReadWrite),
-    MW_MEMBER(8, Vec3, "Pos", Pos, MwMemberFlags_ReadWrite),
-    MW_MEMBER(9, Int3, "Size", Size, MwMemberFlags_ReadWrite),
-    MW_MEMBER(10, Nat3, "Cells", Cells, MwMemberFlags_ReadOnly),
-    MW_MEMBER(11, Quat, "Rot", Rot, MwMemberFlags_ReadWrite),
-    MW_MEMBER(12, Iso4, "Loc", Loc, MwMemberFlags_ReadWrite),
-    MW_MEMBER(13, Vec4, "Plane", Plane, MwMemberFlags_ReadWrite),
-    MW_MEMBER_NOD(14, "Link", Link, MwMemberFlags_ReadWrite, CFuzzPathNod),
-    MW_MEMBER_NODREF(15, "Child", Child, MwMemberFlags_ReadWrite, CFuzzPathNod),
-    MW_MEMBER_NODREF_ARRAY(16, FastBuffer, "Nods", Nods, MwMemberFlags_Array, "Nod", CFuzzPathNod),
-    MW_MEMBER_ARRAY(17, FastBuffer, Real, "Values", Values, MwMemberFlags_Array, "X"),
-    MW_MEMBER_ARRAY(18, FastArray, Vec3, "Points", Points, MwMemberFlags_Array, "Point"),
-    MW_MEMBER(19, DataRef, "Ref", Ref, MwMemberFlags_ReadWrite),
-    MW_MEMBER(20, Ptr, "Ptr", Ptr, MwMemberFlags_ReadWrite),
-    WithFlags(MW_MEMBER_ACTION(21, "Reset", Reset), MwMemberFlag_Write),
-MW_END_MEMBERS(CFuzzPathNod);
-
-namespace {
-
 const CMwMemberInfo ModeMember = MwMember_Enum(0, 0, "Mode", MwMemberFlags_ReadWrite, ModeEnum);
 
 // A nod with a child (also linked), a grandchild, and two items, one named.
-CFuzzPathNod* MakeTree()
+CTestPathNod* MakeTree()
 {
-    CFuzzPathNod* root = new CFuzzPathNod;
+    CTestPathNod* root = new CTestPathNod;
     root->AddRef();
-    CFuzzPathNod* child = new CFuzzPathNod;
+    CTestPathNod* child = new CTestPathNod;
     MwNod_SetRef(root->Child, child);
-    MwNod_SetRef(child->Child, new CFuzzPathNod);
+    MwNod_SetRef(child->Child, new CTestPathNod);
     root->Link = child;
     child->Link = root;
-    MwNodBuffer_AddNod(root->Nods, new CFuzzPathNod);
-    CFuzzPathNod* named = new CFuzzPathNod;
+    MwNodBuffer_AddNod(root->Nods, new CTestPathNod);
+    CTestPathNod* named = new CTestPathNod;
     named->Id.SetFromName("Wheel");
     MwNodBuffer_AddNod(root->Nods, named);
     root->Values.Add(1.0f);
@@ -204,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool started = [] {
         ClassicMainThread_Begin(1);
-        CMwClassInfo_Register(&CFuzzPathNod::ClassInfo);
+        CMwClassInfo_Register(&CTestPathNod::ClassInfo);
         return true;
     }();
     (void)started;
@@ -229,11 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tokenLimit += text[i] == '.' || text[i] == '[' || text[i] == ']' ? 1u : 0u;
 
     {
-        CFuzzPathNod* tree = MakeTree();
+        CTestPathNod* tree = MakeTree();
         CheckResolution(tree, pathText, tokenLimit);
         CheckResolution(nullptr, pathText, tokenLimit);
         CMwParamPath byClass;
-        const u32 answer = byClass.SetFromText(CFuzzPathNod::ClassInfo.ClassId, nullptr, &pathText);
+        const u32 answer = byClass.SetFromText(CTestPathNod::ClassInfo.ClassId, nullptr, &pathText);
         Check(answer <= tokenLimit + 1);
         CMwNod_EvalParamPathText(tree, &pathText, &valueText);
         tree->Release();

@@ -1,6 +1,6 @@
 // Fuzz target of the object-file reader: the input is loaded as an object file
 // from a memory fid (header, reference table, stored or compressed body) into
-// nods of the target's own (a leaf, and a tree with counted children, a link,
+// the tests' object-file nods (a leaf, and a tree with counted children, a link,
 // a file reference and a folder reference). Nothing may crash, read outside
 // the input or climb out of the game data folder; a load that succeeds must
 // write and read back, and its bytes must then stay the same. (Nods that a file makes
@@ -21,6 +21,7 @@
 #include "SystemEngine.h"
 #include "SystemEngineClasses.h"
 #include "SystemFids.h"
+#include "SystemTestObjectNods.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,60 +36,6 @@ void Check(bool condition)
         __builtin_trap();
 }
 
-class CFuzzLeafNod : public CMwNod
-{
-    MW_DECLARE_CLASS(CFuzzLeafNod, CMwNod)
-public:
-    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
-    {
-        if (chunkId == 0x2D081001)
-            archive->DoNat32(&Value);
-        else
-            Super::ArchiveChunk(archive, chunkId);
-    }
-    u32 Value = 0;
-};
-
-class CFuzzTreeNod : public CMwNod
-{
-    MW_DECLARE_CLASS(CFuzzTreeNod, CMwNod)
-public:
-    ~CFuzzTreeNod() override
-    {
-        MwNodBuffer_ReleaseAll(Children);
-        Children.Free();
-        MwNod_SetRef(Link, nullptr);
-    }
-    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
-    {
-        if (chunkId != 0x2D082001)
-        {
-            Super::ArchiveChunk(archive, chunkId);
-            return;
-        }
-        archive->DoNat32(&Value);
-        MwNodBuffer_ArchiveNods(Children, archive);
-        archive->DoNodRef(Link);
-        File.Archive(archive);
-        archive->DoFolderByPath(&Folder, 1, 0, 0);
-    }
-    u32 Value = 0;
-    CFastBuffer<CMwNod*> Children;
-    CMwNod* Link = nullptr;
-    CMwNodFidRef File;
-    CSystemFids* Folder = nullptr;
-};
-
-} // namespace
-
-MW_DEFINE_CLASS(CFuzzLeafNod, 0x2D081000, "CFuzzLeafNod", MwClass_Creatable);
-MW_DEFINE_CHUNKS(CFuzzLeafNod, {0x2D081001, MwChunk_ReadWrite});
-MW_DEFINE_CLASS(CFuzzTreeNod, 0x2D082000, "CFuzzTreeNod", MwClass_Creatable);
-MW_DEFINE_CHUNKS(CFuzzTreeNod, {0x2D082001, MwChunk_ReadWrite});
-
-namespace
-{
-
 CSystemEngine* Engine = nullptr;
 CSystemFids* GameData = nullptr;
 
@@ -97,8 +44,8 @@ void Start()
     ClassicMainThread_Begin(1);
     CMwId::StaticInit();
     SystemEngine_RegisterClasses();
-    CMwClassInfo_Register(&CFuzzLeafNod::ClassInfo);
-    CMwClassInfo_Register(&CFuzzTreeNod::ClassInfo);
+    CMwClassInfo_Register(&CTestLeafNod::ClassInfo);
+    CMwClassInfo_Register(&CTestTreeNod::ClassInfo);
     Check(CMwNod::MwNod_StaticInit());
     MwMembers_StaticInit();
     CMwEngineMain* main = new CMwEngineMain();

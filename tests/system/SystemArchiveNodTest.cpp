@@ -20,6 +20,7 @@
 #include "SystemFidFile.h"
 #include "SystemFids.h"
 #include "SystemFidsFolder.h"
+#include "SystemTestObjectNods.h"
 
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
@@ -31,75 +32,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace
-{
-
-constexpr u32 LeafClassId = 0x2D071000;
-constexpr u32 LeafChunkId = 0x2D071001;
-constexpr u32 TreeClassId = 0x2D072000;
-constexpr u32 TreeChunkId = 0x2D072001;
-
-// Nods of the tests' own; Live counts them, so that a failed load can be seen
-// to leave none behind.
-s32 Live = 0;
-
-class CTestLeafNod : public CMwNod
-{
-    MW_DECLARE_CLASS(CTestLeafNod, CMwNod)
-public:
-    CTestLeafNod() { Live++; }
-    ~CTestLeafNod() override { Live--; }
-    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
-    {
-        if (chunkId == LeafChunkId)
-            archive->DoNat32(&Value);
-        else
-            Super::ArchiveChunk(archive, chunkId);
-    }
-    u32 Value = 0;
-};
-
-// Children (counted), a counted link that may be a nod of another file, a
-// reference to a file, and a folder the tree depends on.
-class CTestTreeNod : public CMwNod
-{
-    MW_DECLARE_CLASS(CTestTreeNod, CMwNod)
-public:
-    CTestTreeNod() { Live++; }
-    ~CTestTreeNod() override
-    {
-        MwNodBuffer_ReleaseAll(Children);
-        Children.Free();
-        MwNod_SetRef(Link, nullptr);
-        Live--;
-    }
-    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
-    {
-        if (chunkId != TreeChunkId)
-        {
-            Super::ArchiveChunk(archive, chunkId);
-            return;
-        }
-        archive->DoNat32(&Value);
-        MwNodBuffer_ArchiveNods(Children, archive);
-        archive->DoNodRef(Link);
-        File.Archive(archive);
-        archive->DoFolderByPath(&Folder, 1, 0, 0);
-    }
-    u32 Value = 0;
-    CFastBuffer<CMwNod*> Children;
-    CMwNod* Link = nullptr;
-    CMwNodFidRef File;
-    CSystemFids* Folder = nullptr;
-};
-
-} // namespace
-
-MW_DEFINE_CLASS(CTestLeafNod, LeafClassId, "CTestLeafNod", MwClass_Creatable);
-MW_DEFINE_CHUNKS(CTestLeafNod, {LeafChunkId, MwChunk_ReadWrite});
-MW_DEFINE_CLASS(CTestTreeNod, TreeClassId, "CTestTreeNod", MwClass_Creatable);
-MW_DEFINE_CHUNKS(CTestTreeNod, {TreeChunkId, MwChunk_ReadWrite});
 
 namespace
 {

@@ -489,7 +489,7 @@ TEST(SystemTimeStampArchiveTest, ArchiveFormNullTestAndDayOfMonth)
     CClassicArchive writer;
     writer.AttachBuffer(&buffer);
     writer.IsWriting = 1;
-    SystemTimeStamp_Archive(stamp, &writer);
+    stamp.Archive(&writer);
     const u8 expected[8] = {0x78, 0x56, 0x34, 0x12, 0xF0, 0xDE, 0xBC, 0x9A};
     ASSERT_EQ(buffer.Size, 8u);
     EXPECT_EQ(std::memcmp(buffer.Data, expected, 8), 0);
@@ -497,26 +497,26 @@ TEST(SystemTimeStampArchiveTest, ArchiveFormNullTestAndDayOfMonth)
     CClassicArchive reader;
     reader.AttachBuffer(&buffer);
     CSystemTimeStamp back;
-    SystemTimeStamp_Archive(back, &reader);
+    back.Archive(&reader);
     EXPECT_EQ(back.Date, stamp.Date);
     EXPECT_EQ(back.Time, stamp.Time);
 
     // Only the fields count for the null test.
     CSystemTimeStamp null;
-    EXPECT_TRUE(SystemTimeStamp_IsNull(null));
+    EXPECT_TRUE(null.IsNull());
     null.Date = 0xF0000000;
     null.Time = 0xF8000000;
-    EXPECT_TRUE(SystemTimeStamp_IsNull(null));
+    EXPECT_TRUE(null.IsNull());
     null.Time |= 1;
-    EXPECT_FALSE(SystemTimeStamp_IsNull(null));
+    EXPECT_FALSE(null.IsNull());
 
     // 2015-09-25 was a Friday (5); the 28th is a Monday (1), the 1st a Tuesday (2).
     CSystemTimeStamp day;
     day.Date = 0xA0000000u | (25u << 23) | (5u << 20) | (9u << 16) | 2015u;
-    SystemTimeStamp_SetDayOfMonth(day, 28);
+    day.SetDayOfMonth(28);
     EXPECT_EQ((day.Date >> 23) & 0x1F, 28u);
     EXPECT_EQ((day.Date >> 20) & 0x7, 1u);
-    SystemTimeStamp_SetDayOfMonth(day, 1);
+    day.SetDayOfMonth(1);
     EXPECT_EQ((day.Date >> 23) & 0x1F, 1u);
     EXPECT_EQ((day.Date >> 20) & 0x7, 2u);
     EXPECT_EQ(day.Date & 0xF00FFFFFu, 0xA0000000u | (9u << 16) | 2015u) << "the other fields and bits stay";

@@ -1,4 +1,6 @@
 // The Foundations engine (engine byte 0x01): the object model's own classes.
+#include "MwFoundationsEngine.h"
+
 #include "MwClassInfoViewer.h"
 #include "MwCmd.h"
 #include "MwCmdBlock.h"

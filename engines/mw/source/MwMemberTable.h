@@ -67,10 +67,6 @@ void MwMembers_StaticShutdown();
 // Binds one table now (also used by MwMembers_StaticInit). False (logged) when an
 // entry's index or type is wrong; the class then keeps no members.
 bool MwMembers_BindTable(SMwMemberTable* table);
-// Kept so that registration lists written before the tables joined the class
-// pattern still build: tables are reached through their classes, so this does
-// nothing. Drop such calls.
-inline void MwMembers_RegisterTables(SMwMemberTable* const*, u32) {}
 
 // True when member is entry index of the class's table: how a class's own member
 // virtuals (GetParam, SetParam...) recognise the members they serve.

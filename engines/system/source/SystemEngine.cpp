@@ -330,7 +330,7 @@ void CSystemEngine::OnEngineAdded()
 void CSystemEngine::CreateNodByClassId(u32 classId, CMwNod** out)
 {
     // Nods are created through the class registry; nothing should come here.
-    ClassicLog_LogLinef("Assert Failed in %s Line %d", "source\\SystemEngine", 656);
+    ClassicLog_LogLinef("Assert Failed in %s Line %d", "source\\SystemEngine", __LINE__);
     ClassicLog_LogLine("dead code (2015-09-25) still in use...");
     if (!out)
         return;

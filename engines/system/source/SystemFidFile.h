@@ -172,10 +172,3 @@ CSystemFids* SystemFidFile_GetRoot(u32 index);
 // SystemFidRoot_None when its top is none of the roots.
 s32 SystemFidFile_GetRootIndex(const CSystemFids* folder);
 
-// The packed time stamp in object files: its two words as 8 raw bytes.
-void SystemTimeStamp_Archive(CSystemTimeStamp& stamp, CClassicArchive* archive);
-// Every date and time field is 0 (the bits outside the fields are ignored).
-bool SystemTimeStamp_IsNull(const CSystemTimeStamp& stamp);
-// Stores day (its low 5 bits) as the day of the month and moves the day of the
-// week forward by as many days, modulo 7, so that the two stay consistent.
-void SystemTimeStamp_SetDayOfMonth(CSystemTimeStamp& stamp, u32 day);

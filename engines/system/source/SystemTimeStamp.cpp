@@ -1,5 +1,6 @@
 #include "SystemTimeStamp.h"
 
+#include "ClassicArchive.h"
 #include "windows/WinStandIn.h"
 
 namespace
@@ -37,6 +38,19 @@ u32 FieldMask(const SSystemTimeField& field)
     return ((1u << field.Bits) - 1) << field.Shift;
 }
 
+u32 FieldValue(const CSystemTimeStamp& stamp, ESystemTimeField which)
+{
+    const SSystemTimeField& field = SystemTimeFields[which];
+    return (stamp.*field.Word & FieldMask(field)) >> field.Shift;
+}
+
+void SetFieldValue(CSystemTimeStamp& stamp, ESystemTimeField which, u32 value)
+{
+    const SSystemTimeField& field = SystemTimeFields[which];
+    const u32 mask = FieldMask(field);
+    stamp.*field.Word = (stamp.*field.Word & ~mask) | ((value << field.Shift) & mask);
+}
+
 // The calendar record as the fields' values, in the order of the table.
 void ToValues(const WinSystemTime& time, u32 values[ESystemTimeField_Count])
 {
@@ -67,11 +81,9 @@ void CSystemTimeStamp::SetNow()
 
 void CSystemTimeStamp::SetLocalNow()
 {
-    WinLocalTime local;
+    WinSystemTime local;
     WinLocalTime_Get(&local);
-    const WinSystemTime now = {local.Year, local.Month,  local.DayOfWeek, local.Day,
-                               local.Hour, local.Minute, local.Second,    local.Milliseconds};
-    Pack(now);
+    Pack(local);
 }
 
 bool CSystemTimeStamp::FromFileTime(u64 fileTime)
@@ -97,22 +109,44 @@ void CSystemTimeStamp::Pack(const WinSystemTime& time)
     u32 values[ESystemTimeField_Count];
     ToValues(time, values);
     for (u32 i = 0; i < ESystemTimeField_Count; i++)
-    {
-        const SSystemTimeField& field = SystemTimeFields[i];
-        const u32 mask = FieldMask(field);
-        this->*field.Word = (this->*field.Word & ~mask) | ((values[i] << field.Shift) & mask);
-    }
+        SetFieldValue(*this, ESystemTimeField(i), values[i]);
 }
 
 void CSystemTimeStamp::Unpack(WinSystemTime& out) const
 {
     u16 values[ESystemTimeField_Count];
     for (u32 i = 0; i < ESystemTimeField_Count; i++)
-    {
-        const SSystemTimeField& field = SystemTimeFields[i];
-        values[i] = u16((this->*field.Word & FieldMask(field)) >> field.Shift);
-    }
+        values[i] = u16(FieldValue(*this, ESystemTimeField(i)));
     out = {values[ESystemTimeField_Year],   values[ESystemTimeField_Month],  values[ESystemTimeField_DayOfWeek],
            values[ESystemTimeField_Day],    values[ESystemTimeField_Hour],   values[ESystemTimeField_Minute],
            values[ESystemTimeField_Second], values[ESystemTimeField_Milliseconds]};
+}
+
+bool CSystemTimeStamp::IsNull() const
+{
+    for (u32 i = 0; i < ESystemTimeField_Count; i++)
+        if (FieldValue(*this, ESystemTimeField(i)) != 0)
+            return false;
+    return true;
+}
+
+void CSystemTimeStamp::SetDayOfMonth(u32 day)
+{
+    const u32 newDay = day & 0x1Fu;
+    const u32 oldDay = FieldValue(*this, ESystemTimeField_Day);
+    const u32 oldDayOfWeek = FieldValue(*this, ESystemTimeField_DayOfWeek);
+    // Forward by newDay - oldDay days, kept in 0..6 (+ 35 keeps it positive).
+    SetFieldValue(*this, ESystemTimeField_DayOfWeek, (oldDayOfWeek + 35 + newDay - oldDay) % 7);
+    SetFieldValue(*this, ESystemTimeField_Day, newDay);
+}
+
+void CSystemTimeStamp::Archive(CClassicArchive* archive)
+{
+    u32 words[2] = {Date, Time};
+    archive->DoData(words, sizeof(words));
+    if (!archive->IsWriting)
+    {
+        Date = words[0];
+        Time = words[1];
+    }
 }

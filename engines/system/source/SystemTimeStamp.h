@@ -12,6 +12,8 @@
 
 #include "ClassicTypes.h"
 
+class CClassicArchive;
+
 #include "windows/WinFileSystem.h"
 
 class CSystemTimeStamp
@@ -32,6 +34,14 @@ public:
     bool ToFileTime(u64* out) const;
     void Pack(const WinSystemTime& time);
     void Unpack(WinSystemTime& out) const;
+
+    // Every date and time field is 0 (the bits outside the fields are ignored).
+    bool IsNull() const;
+    // Stores day (its low 5 bits) as the day of the month and moves the day of
+    // the week forward by as many days, modulo 7, so that the two stay consistent.
+    void SetDayOfMonth(u32 day);
+    // The form in object files: the two words as 8 raw bytes.
+    void Archive(CClassicArchive* archive);
 
     u32 Date = 0;
     u32 Time = 0;
