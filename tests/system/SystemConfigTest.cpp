@@ -465,6 +465,51 @@ TEST_F(SystemConfigFileTest, MissingOrBrokenOverrideChangesNothing)
     config->Release();
 }
 
+TEST_F(SystemConfigFileTest, HandWrittenOldFileIsConverted)
+{
+    // An object file of version 6 with a binary, uncompressed body: the
+    // configuration's stream in the retired layouts of an old file.
+    Bytes body;
+    Chunk(body, 0x06, Words({1024, 768, 3, 0, 2, 0, 85, 0, 1, 2, 4, 0}));
+    Chunk(body, 0x10, Words({2, 1, 0, 0}));
+    Chunk(body, 0x37, Strings({"secret"}));
+    End(body);
+    Bytes file = {'H', 'V', 'K', 6, 0, 'B', 'U', 'U', 'R'};
+    Word(file, CSystemConfig::ClassInfo.ClassId);
+    Word(file, 0); // no header chunks
+    Word(file, 1); // one nod
+    Word(file, 0); // no external references
+    file.insert(file.end(), body.begin(), body.end());
+    WriteNative("User/Old.SystemConfig.Hvk", std::string(file.begin(), file.end()));
+    WriteNative("User/Old.SystemConfig.xml", "<c><render_hemi_proj Enabled=\"1\" ScaleXY=\"0.5\"/></c>");
+
+    CSystemConfig* config = Load(":user:\\Old.SystemConfig.Hvk");
+    ASSERT_NE(config, nullptr);
+    const CSystemConfigDisplay& d = *config->Display;
+    EXPECT_EQ(d.ResolutionX, 1024u);
+    EXPECT_EQ(d.ResolutionY, 768u);
+    EXPECT_EQ(d.TexturesQuality, 3u);
+    EXPECT_EQ(d.ShaderQuality, 2u);
+    EXPECT_EQ(d.Antialiasing, 0u);
+    EXPECT_EQ(d.RefreshRate, 85u);
+    EXPECT_EQ(d.DisplaySync, 0u);
+    EXPECT_EQ(d.DisplayMode, 0u);
+    EXPECT_EQ(d.FilterAnisoQ, 1u);
+    EXPECT_EQ(d.Shadows, 4u);
+    EXPECT_EQ(config->KvCarQuality, 3u);
+    EXPECT_EQ(config->KvOpponents, 1u);
+    EXPECT_EQ(DecipherLockText(config->ParentalLockText), std::string("secret\0\0", 8));
+    EXPECT_EQ(d.HemiProjection.Enabled, 1u);
+    EXPECT_FLOAT_EQ(d.HemiProjection.ScaleXY, 0.5f);
+    EXPECT_EQ(config->InstanceId.GetLength(), 32u);
+    EXPECT_EQ(config->Modified, 1u);
+
+    // Saved again, it holds only current chunks: no plain lock text.
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(config->Fid, config, 0, false));
+    EXPECT_EQ(ReadNative("User/Old.SystemConfig.Hvk").find("secret"), std::string::npos);
+    config->Release();
+}
+
 TEST_F(SystemConfigFileTest, CutFileFailsItsLoad)
 {
     Save(":user:\\Cut.SystemConfig.Hvk");
