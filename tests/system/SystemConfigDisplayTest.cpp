@@ -7,6 +7,7 @@
 #include "GoldenBytesTestSupport.h"
 #include "LogTestSupport.h"
 #include "MwMemberTable.h"
+#include "MwParamPathText.h"
 #include "SystemConfigDisplay.h"
 #include "SystemDefaultRecords.h"
 #include "SystemEngineFixture.h"
@@ -515,6 +516,20 @@ TEST_F(SystemConfigDisplayTest, ChunksAndMembersOfTheClass)
     EXPECT_EQ(preset->Attributes, 0x2F84u);
     EXPECT_STREQ(SystemConfig_GetEnumLabel(CSystemConfigDisplay::ClassInfo, "FilterAnisoQ", 2), "Anisotropic  2x");
     EXPECT_STREQ(SystemConfig_GetEnumLabel(CSystemConfigDisplay::ClassInfo, "FilterAnisoQ", 7), "");
+    // Writes by path: a plain member changes, the three members served by
+    // CMwNod::SetParam do not.
+    const CFastString maxFps("MaxFps");
+    const CFastString presetPath("Preset");
+    const CFastString lodPath("GeomLodScaleZ");
+    const CFastStringInt value = TestWide("2");
+    display->Preset = 1;
+    EXPECT_EQ(CMwNod_EvalParamPathText(display.get(), &maxFps, &value), 0u);
+    EXPECT_EQ(display->MaxFps, 2u);
+    EXPECT_NE(CMwNod_EvalParamPathText(display.get(), &presetPath, &value), 0u);
+    EXPECT_EQ(display->Preset, 1u);
+    EXPECT_NE(CMwNod_EvalParamPathText(display.get(), &lodPath, &value), 0u);
+    EXPECT_FLOAT_EQ(display->GeomLodScaleZ, 1.0f);
+
     const CMwMemberInfo* last = CSystemConfigDisplay::ClassInfo.Members[53];
     EXPECT_STREQ(last->Name, "MultiThreadCountMax");
     EXPECT_EQ(last->MemberId, Base + 0x35);
