@@ -63,7 +63,7 @@ void DropBool(CClassicArchive* a)
 
 bool CSystemConfigDisplay::ArchiveRetiredChunk(CClassicArchive* a, u32 chunkId)
 {
-    // Pieces that several layouts share.
+    // Runs of values that several layouts share.
     auto mode = [&] {
         ResolutionX = ReadNat(a);
         ResolutionY = ReadNat(a);
