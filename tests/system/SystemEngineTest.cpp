@@ -598,7 +598,8 @@ TEST_F(SystemEngineTest, CreatesItsOwnClassesOnlyThroughTheRetiredSlot)
     out->Delete(1);
     Engine->CreateByClassId(0x2D051000, &out);
     EXPECT_EQ(out, nullptr) << "not one of the engine's classes";
-    Engine->CreateByClassId(0x0B005000, &out);
+    // No System class has the number 4.
+    Engine->CreateByClassId(0x0B004000, &out);
     EXPECT_EQ(out, nullptr) << "a class that is not registered";
     const CFastString& log = ClassicLog_GetMemoryBuffer().GetText();
     EXPECT_NE(std::string(log.GetText(), log.GetLength()).find("dead code (2015-09-25) still in use..."),

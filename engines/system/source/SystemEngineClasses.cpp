@@ -7,6 +7,8 @@
 #include "SystemEngineClasses.h"
 
 #include "NodSystem.h"
+#include "SystemConfig.h"
+#include "SystemConfigDisplay.h"
 #include "SystemData.h"
 #include "SystemEngine.h"
 #include "SystemFid.h"
@@ -32,6 +34,7 @@ void SystemEngine_RegisterClasses()
         &CSystemMouse::ClassInfo,         // 0x0B001000
         &CSystemKeyboard::ClassInfo,      // 0x0B002000
         &CSystemWindow::ClassInfo,        // 0x0B003000
+        &CSystemConfig::ClassInfo,        // 0x0B005000
         &CSystemMemoryMonitor::ClassInfo, // 0x0B006000
         &CNodSystem::ClassInfo,           // 0x0B007000
         &CSystemFid::ClassInfo,        // 0x0B008000
@@ -40,6 +43,7 @@ void SystemEngine_RegisterClasses()
         &CSystemFidsFolder::ClassInfo, // 0x0B00B000
         &CSystemFidsDrive::ClassInfo,  // 0x0B00C000
         &CSystemFidMemory::ClassInfo,  // 0x0B00E000
+        &CSystemConfigDisplay::ClassInfo, // 0x0B013000
         &CSystemPackManager::ClassInfo, // 0x0B014000
         &CSystemPackDesc::ClassInfo,    // 0x0B015000
         &CSystemNodWrapper::ClassInfo, // 0x0B017000

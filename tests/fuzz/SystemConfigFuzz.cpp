@@ -1,0 +1,94 @@
+// Fuzz target of the configuration's chunk stream: a CSystemConfig (with its
+// embedded display settings and every retired layout) reads the input as its
+// stream, failing the way an object-file load does (the read-failure hook
+// throws). Nothing may crash or read outside the input; whatever was read must
+// write, read back without any failure, and write again to the same bytes.
+#include "ClassicArchive.h"
+#include "ClassicBufferMemory.h"
+#include "ClassicMainThread.h"
+#include "MwId.h"
+#include "MwMemberTable.h"
+#include "MwNod.h"
+#include "SystemConfig.h"
+#include "SystemEngineClasses.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+struct SReadFailed
+{
+};
+u32 ThrowOnReadFailure()
+{
+    throw SReadFailed();
+}
+
+// False when the read failed.
+bool ReadInto(CSystemConfig& config, const std::vector<u8>& bytes)
+{
+    CClassicBufferMemory memory;
+    memory.AttachData(bytes.empty() ? nullptr : const_cast<u8*>(bytes.data()), u32(bytes.size()));
+    CClassicArchive archive;
+    archive.AttachBuffer(&memory);
+    try
+    {
+        return config.Archive(&archive) == 0;
+    }
+    catch (const SReadFailed&)
+    {
+        return false;
+    }
+}
+
+std::vector<u8> WriteOut(CSystemConfig& config)
+{
+    CClassicBufferMemory memory;
+    CClassicArchive archive;
+    archive.AttachBuffer(&memory);
+    archive.IsWriting = 1;
+    Check(config.Archive(&archive) == 0);
+    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool started = [] {
+        ClassicMainThread_Begin(1);
+        CMwId::StaticInit();
+        SystemEngine_RegisterClasses();
+        Check(CMwNod::MwNod_StaticInit());
+        Check(MwMembers_StaticInit());
+        return true;
+    }();
+    (void)started;
+    if (size > 0x40000)
+        return 0;
+    const std::vector<u8> stream(data, data + size);
+    const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(ThrowOnReadFailure);
+    {
+        auto config = std::make_unique<CSystemConfig>();
+        ReadInto(*config, stream);
+
+        const std::vector<u8> written = WriteOut(*config);
+        auto back = std::make_unique<CSystemConfig>();
+        Check(ReadInto(*back, written));
+        const std::vector<u8> again = WriteOut(*back);
+        auto backAgain = std::make_unique<CSystemConfig>();
+        Check(ReadInto(*backAgain, again));
+        Check(WriteOut(*backAgain) == again);
+    }
+    ClassicArchive_SetReadFailureHook(previous);
+    return 0;
+}
