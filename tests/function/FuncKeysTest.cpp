@@ -317,6 +317,35 @@ TEST(FuncKeys, StreamsWhoseTimesAndValuesDisagreeFailTheirRead)
         << log.Get();
 }
 
+// The failure path of object files throws: a read it cuts short between the
+// times and the values leaves no keys behind either.
+struct SThrownRead
+{
+};
+u32 ThrowOnReadFailure()
+{
+    throw SThrownRead();
+}
+
+TEST(FuncKeys, ReadsCutShortByTheFailurePathLeaveNoKeys)
+{
+    Bytes bytes;
+    Word(bytes, 0x05002001);
+    Word(bytes, 2);
+    Real(bytes, 0.0f);
+    Real(bytes, 1.0f);
+    Word(bytes, 0x0501A002);
+    Word(bytes, 2);
+    Real(bytes, 5.0f); // the stream ends inside the values
+    const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(ThrowOnReadFailure);
+    CFuncKeysReal curve;
+    curve.AddKeyValue(3.0f, 3.0f);
+    EXPECT_THROW(FuncTest_Load(&curve, bytes), SThrownRead);
+    ClassicArchive_SetReadFailureHook(previous);
+    EXPECT_EQ(curve.Xs.Count, 0u);
+    EXPECT_EQ(curve.Ys.Count, 0u);
+}
+
 TEST(FuncKeys, VisualKeysHoldOneReferenceEach)
 {
     CMwNodRef a(new CFuncNoise());

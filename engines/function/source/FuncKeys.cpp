@@ -25,7 +25,19 @@ MW_DEFINE_CHUNKS(CFuncKeys,
 
 u32 CFuncKeys::Archive(CClassicArchive* archive)
 {
-    const u32 result = Super::Archive(archive);
+    u32 result = 0;
+    try
+    {
+        result = Super::Archive(archive);
+    }
+    catch (...)
+    {
+        // A read cut short by the failure path (a corrupt object file throws)
+        // may have replaced the times and not yet the values.
+        if (!archive->IsWriting)
+            ClearKeys();
+        throw;
+    }
     if (archive->IsWriting || HasOneValuePerKey())
         return result;
     ClassicLog_LogLinef("[Func] %s: %u key times without one value each, the keys are dropped",

@@ -27,7 +27,8 @@ public:
 
     CMwId* GetIdPtr() override { return &Id; }
     // The chunk loop, then the check of the invariant on reading: counts that
-    // disagree are logged, the keys dropped, and the read fails.
+    // disagree are logged, the keys dropped, and the read fails. A read that
+    // the failure path unwinds drops the keys as well.
     u32 Archive(CClassicArchive* archive) override;
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     // "Xs" with an index stores that time (1 for an index beyond the keys);

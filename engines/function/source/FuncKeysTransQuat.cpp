@@ -73,7 +73,7 @@ namespace {
 // type, else null.
 const void* Argument(const CMwParamPath* path, u32 offset, u32 type)
 {
-    if (path->GetRemaining() <= offset || path->PeekKind(offset) != MwParamPathKind_Argument + type)
+    if (path->GetRemaining() <= offset || path->PeekKind(offset) != FuncKeys_ArgumentKind(type))
         return nullptr;
     return reinterpret_cast<const void*>(path->PeekEntry(offset));
 }

@@ -36,4 +36,11 @@ protected:
     void InsertNeutralValues(u32 index) override;
 };
 
+// The path-entry kind of a method argument of the member type: the argument
+// kinds begin at 0x10000000 (MwParamPathKind_Argument).
+constexpr u32 FuncKeys_ArgumentKind(u32 type)
+{
+    return 0x10000000u + type;
+}
+
 constexpr GmQuat FuncKeys_IdentityQuat = {1.0f, 0.0f, 0.0f, 0.0f};
