@@ -4,8 +4,6 @@
 #include "FuncCurvesKeyList.h"
 #include "FuncCurvesReal.h"
 #include "MwMemberTable.h"
-#include "MwParam.h"
-#include "MwParamPath.h"
 
 CFuncCurves2Real::CFuncCurves2Real()
 {
@@ -29,12 +27,6 @@ bool CFuncCurves2Real::IsA(u32 classId) const
 
 namespace {
 
-enum : u32
-{
-    MemberXs = 1,
-    MemberCurves = 2,
-};
-
 SFuncCurvesKeyList KeyList(CFuncCurves2Real& family)
 {
     return SFuncCurvesKeyList{family.Keys, CFuncCurvesReal::ClassInfo, CFuncCurves2Real::ClassInfo};
@@ -56,50 +48,34 @@ void CFuncCurves2Real::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 
 u32 CFuncCurves2Real::GetParam(CMwParamPath* path, CMwParamValue* out)
 {
-    const u8 position = path->Position;
-    const s32 which = FuncCurvesKeyList_PopMember(path, ClassInfo, MemberXs, MemberCurves);
-    if (which < 0)
-        return Super::GetParam(path, out);
-    const u32 result = FuncCurvesKeyList_Get(KeyList(*this), which == 0, path, out);
-    if (result != MwParam_Ok)
-        path->Position = position;
-    return result;
+    u32 result = 0;
+    if (FuncCurvesKeyList_Serve(KeyList(*this), FuncCurvesOperation_Get, path, nullptr, out, &result))
+        return result;
+    return Super::GetParam(path, out);
 }
 
 u32 CFuncCurves2Real::SetParam(CMwParamPath* path, const void* value)
 {
-    const u8 position = path->Position;
-    const s32 which = FuncCurvesKeyList_PopMember(path, ClassInfo, MemberXs, MemberCurves);
-    if (which < 0)
-        return Super::SetParam(path, value);
-    const u32 result = FuncCurvesKeyList_Set(KeyList(*this), which == 0, path, value);
-    if (result != MwParam_Ok)
-        path->Position = position;
-    return result;
+    u32 result = 0;
+    if (FuncCurvesKeyList_Serve(KeyList(*this), FuncCurvesOperation_Set, path, value, nullptr, &result))
+        return result;
+    return Super::SetParam(path, value);
 }
 
 u32 CFuncCurves2Real::AddParamItem(CMwParamPath* path, const void* value)
 {
-    const u8 position = path->Position;
-    const s32 which = FuncCurvesKeyList_PopMember(path, ClassInfo, MemberXs, MemberCurves);
-    if (which < 0)
-        return Super::AddParamItem(path, value);
-    const u32 result = FuncCurvesKeyList_Add(KeyList(*this), which == 0, path, value);
-    if (result != MwParam_Ok)
-        path->Position = position;
-    return result;
+    u32 result = 0;
+    if (FuncCurvesKeyList_Serve(KeyList(*this), FuncCurvesOperation_Add, path, value, nullptr, &result))
+        return result;
+    return Super::AddParamItem(path, value);
 }
 
 u32 CFuncCurves2Real::RemoveParamItem(CMwParamPath* path, const void* value)
 {
-    const u8 position = path->Position;
-    const s32 which = FuncCurvesKeyList_PopMember(path, ClassInfo, MemberXs, MemberCurves);
-    if (which < 0)
-        return Super::RemoveParamItem(path, value);
-    const u32 result = FuncCurvesKeyList_Remove(KeyList(*this), which == 0, path, value);
-    if (result != MwParam_Ok)
-        path->Position = position;
-    return result;
+    u32 result = 0;
+    if (FuncCurvesKeyList_Serve(KeyList(*this), FuncCurvesOperation_Remove, path, value, nullptr, &result))
+        return result;
+    return Super::RemoveParamItem(path, value);
 }
 
 // Entry 0 holds the place of an index the class does not use, so that the

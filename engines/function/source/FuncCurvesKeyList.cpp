@@ -56,20 +56,9 @@ void FuncCurvesKeyList_Archive(const SFuncCurvesKeyList& list, CClassicArchive* 
     }
 }
 
-s32 FuncCurvesKeyList_PopMember(CMwParamPath* path, const CMwClassInfo& owner, u32 xsIndex, u32 curvesIndex)
-{
-    const CMwMemberInfo* member = path->PeekMember();
-    s32 which = -1;
-    if (MwMember_Is(member, owner, xsIndex))
-        which = 0;
-    else if (MwMember_Is(member, owner, curvesIndex))
-        which = 1;
-    if (which >= 0)
-        path->PopMember();
-    return which;
-}
+namespace {
 
-u32 FuncCurvesKeyList_Get(const SFuncCurvesKeyList& list, bool xs, CMwParamPath* path, CMwParamValue* out)
+u32 ServeGet(const SFuncCurvesKeyList& list, bool xs, CMwParamPath* path, CMwParamValue* out)
 {
     u32 index = 0;
     if (!PopKeyIndex(list, path, &index))
@@ -83,7 +72,7 @@ u32 FuncCurvesKeyList_Get(const SFuncCurvesKeyList& list, bool xs, CMwParamPath*
     return CMwParamNodRef_GetByPath(&key.Value, path, out);
 }
 
-u32 FuncCurvesKeyList_Set(const SFuncCurvesKeyList& list, bool xs, CMwParamPath* path, const void* value)
+u32 ServeSet(const SFuncCurvesKeyList& list, bool xs, CMwParamPath* path, const void* value)
 {
     u32 index = 0;
     if (!PopKeyIndex(list, path, &index))
@@ -105,7 +94,7 @@ u32 FuncCurvesKeyList_Set(const SFuncCurvesKeyList& list, bool xs, CMwParamPath*
     return MwParam_Ok;
 }
 
-u32 FuncCurvesKeyList_Add(const SFuncCurvesKeyList& list, bool xs, CMwParamPath* path, const void* value)
+u32 ServeAdd(const SFuncCurvesKeyList& list, bool xs, CMwParamPath* path, const void* value)
 {
     if (!value)
         return MwParam_BadPath;
@@ -119,7 +108,7 @@ u32 FuncCurvesKeyList_Add(const SFuncCurvesKeyList& list, bool xs, CMwParamPath*
     return MwParam_Ok;
 }
 
-u32 FuncCurvesKeyList_Remove(const SFuncCurvesKeyList& list, bool xs, CMwParamPath* path, const void* value)
+u32 ServeRemove(const SFuncCurvesKeyList& list, bool xs, CMwParamPath* path, const void* value)
 {
     if (xs)
     {
@@ -133,4 +122,27 @@ u32 FuncCurvesKeyList_Remove(const SFuncCurvesKeyList& list, bool xs, CMwParamPa
     if (!PopKeyIndex(list, path, &index))
         return MwParam_UnknownMember;
     return CMwParamNodRef_RemoveByPath(&list.Keys.Keys.Items[index].Value, path, value);
+}
+
+} // namespace
+
+bool FuncCurvesKeyList_Serve(const SFuncCurvesKeyList& list, EFuncCurvesOperation operation, CMwParamPath* path,
+                             const void* value, CMwParamValue* out, u32* result)
+{
+    const CMwMemberInfo* member = path->PeekMember();
+    const bool xs = MwMember_Is(member, list.Owner, FuncCurves_MemberXs);
+    if (!xs && !MwMember_Is(member, list.Owner, FuncCurves_MemberCurves))
+        return false;
+    const u8 position = path->Position;
+    path->PopMember();
+    switch (operation)
+    {
+        case FuncCurvesOperation_Get: *result = ServeGet(list, xs, path, out); break;
+        case FuncCurvesOperation_Set: *result = ServeSet(list, xs, path, value); break;
+        case FuncCurvesOperation_Add: *result = ServeAdd(list, xs, path, value); break;
+        default: *result = ServeRemove(list, xs, path, value); break;
+    }
+    if (*result != MwParam_Ok)
+        path->Position = position;
+    return true;
 }

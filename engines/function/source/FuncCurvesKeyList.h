@@ -3,6 +3,12 @@
 // (CFuncCurveNodKeys), archived as a count then {x, curve} per key, and served
 // as two members, the key positions ("Xs") and the curves.
 //
+// The members, with a key index i after the member:
+// - "Xs"[i]: reads and sets key i's x (without sorting again); an add adds the
+//   value to it. "Xs" alone: an add appends a key at the value with no curve
+//   (without sorting); a remove takes the key whose index is the value (u32).
+// - The curves [i]: reads and sets key i's curve (counted), or goes on inside it
+//   when the path continues; an add moves key i by the value.
 // Every curve a family holds is of its curve class: a read that meets another
 // class fails, and a member write of one is refused (1). Member indexes at or
 // beyond the key count, and a read of "Xs" as a whole (the storage holds keys,
@@ -30,14 +36,21 @@ struct SFuncCurvesKeyList
 // keys are read into new null slots.
 void FuncCurvesKeyList_Archive(const SFuncCurvesKeyList& list, CClassicArchive* archive);
 
-// The member operations for the members "Xs" (xsMember) and the curves
-// (curvesMember), the path positioned after the member. Their answers are
-// by-path results.
-u32 FuncCurvesKeyList_Get(const SFuncCurvesKeyList& list, bool xs, CMwParamPath* path, CMwParamValue* out);
-u32 FuncCurvesKeyList_Set(const SFuncCurvesKeyList& list, bool xs, CMwParamPath* path, const void* value);
-u32 FuncCurvesKeyList_Add(const SFuncCurvesKeyList& list, bool xs, CMwParamPath* path, const void* value);
-u32 FuncCurvesKeyList_Remove(const SFuncCurvesKeyList& list, bool xs, CMwParamPath* path, const void* value);
+// The member operations a family serves itself.
+enum EFuncCurvesOperation : u32
+{
+    FuncCurvesOperation_Get,
+    FuncCurvesOperation_Set,
+    FuncCurvesOperation_Add,
+    FuncCurvesOperation_Remove,
+};
+// The members' indexes in both families' tables.
+constexpr u32 FuncCurves_MemberXs = 1;
+constexpr u32 FuncCurves_MemberCurves = 2;
 
-// Which of the two members the path's position names (0 "Xs", 1 the curves),
-// or -1 for another member; the member is consumed when it is one of them.
-s32 FuncCurvesKeyList_PopMember(CMwParamPath* path, const CMwClassInfo& owner, u32 xsIndex, u32 curvesIndex);
+// When the path's position names "Xs" or the curves of the family, runs the
+// operation (value is the value given, out the read's answer) and answers
+// true with the by-path result in *result; the path's position is kept on a
+// failure. False for any other member, which the family hands to its parent.
+bool FuncCurvesKeyList_Serve(const SFuncCurvesKeyList& list, EFuncCurvesOperation operation, CMwParamPath* path,
+                             const void* value, CMwParamValue* out, u32* result);
