@@ -154,8 +154,8 @@ void Evaluate(CMwNod* nod)
     const u32 classId = nod->GetClassId();
     if (classId == 0x05042000 || classId == 0x05043000)
     {
-        const CFuncCurveNodKeys& keys =
-            classId == 0x05042000 ? static_cast<CFuncCurvesReal*>(nod)->Keys : static_cast<CFuncCurves2Real*>(nod)->Keys;
+        const CFuncCurveNodKeys& keys = classId == 0x05042000 ? static_cast<CFuncCurvesReal*>(nod)->Keys
+                                                              : static_cast<CFuncCurves2Real*>(nod)->Keys;
         const u32 curveClass = classId == 0x05042000 ? 0x0501A000 : 0x05042000;
         for (u32 i = 0; i < keys.GetKeyCount(); i++)
             Check(!keys.GetValue(i) || keys.GetValue(i)->IsA(curveClass));

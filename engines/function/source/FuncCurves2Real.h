@@ -1,7 +1,8 @@
 #pragma once
 // CFuncCurves2Real: curve families (CFuncCurvesReal) placed along a further
-// parameter, for functions of three parameters. The key list is an IFuncCurve, searched by the users with its segment and
-// bracket searches; the evaluation lives with them.
+// parameter, for functions of three parameters. The key list is an IFuncCurve,
+// searched by the users with its segment and bracket searches; the evaluation
+// lives with them.
 //
 // The class is registered under CMwNod but built on CFunc, and answers IsA
 // for CFunc as well: a choice that keeps the registry's chain as files know
