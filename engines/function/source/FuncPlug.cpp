@@ -40,10 +40,8 @@ void FuncPlug_InstallInputs()
         return;
     CMwId_AddStaticInitHook(&InputsHook, OnIdentifierTable);
     // The program entry starts the identifier table before the engines' lists
-    // run, so the hook has missed its start: a name that interns shows the
-    // table is there.
-    CMwId probe;
-    if (probe.SetName(FuncPlug_Inputs[0].Name, 8) != 0)
+    // run, so the hook has missed that start.
+    if (CMwId_GetPagesMade() != 0)
         OnIdentifierTable(1);
 }
 
