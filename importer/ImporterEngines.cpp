@@ -1,5 +1,6 @@
 #include "ImporterEngines.h"
 
+#include "FunctionEngine.h"
 #include "MwClassId.h"
 #include "MwEngine.h"
 #include "MwEngineMain.h"
@@ -19,6 +20,11 @@ static CMwEngine* ImporterEngines_CreateSystem()
     return new CSystemEngine();
 }
 
+static CMwEngine* ImporterEngines_CreateFunction()
+{
+    return new CFunctionEngine();
+}
+
 struct SImporterEngine
 {
     u32 EngineId;
@@ -32,6 +38,7 @@ struct SImporterEngine
 static const SImporterEngine ImporterEngines_Table[] = {
     {MwEngineId_Foundations, ImporterEngines_CreateFoundations},
     {MwEngineId_System, ImporterEngines_CreateSystem},
+    {MwEngineId_Function, ImporterEngines_CreateFunction},
 };
 
 bool ImporterEngines_StaticInit()
@@ -39,6 +46,7 @@ bool ImporterEngines_StaticInit()
     // The Foundations engine's list is registered by the nod statics
     // themselves; every other engine's list comes first.
     SystemEngine_RegisterClasses();
+    FunctionEngine_RegisterClasses();
     return CMwNod::MwNod_StaticInit() && MwMembers_StaticInit();
 }
 

@@ -1,0 +1,17 @@
+#include "Func.h"
+
+#include "MwMemberTable.h"
+
+CFunc::CFunc()
+{
+}
+
+CFunc::~CFunc()
+{
+}
+
+MW_DEFINE_CLASS(CFunc, 0x05010000, "CFunc", MwClass_Abstract, "Func.Hvk");
+
+MW_DEFINE_NO_CHUNKS(CFunc);
+
+MW_DEFINE_NO_MEMBERS(CFunc);

@@ -1,0 +1,90 @@
+#include "FuncCurves2Real.h"
+
+#include "ClassicArchive.h"
+#include "FuncCurvesKeyList.h"
+#include "FuncCurvesReal.h"
+#include "MwMemberTable.h"
+
+CFuncCurves2Real::CFuncCurves2Real()
+{
+}
+
+CFuncCurves2Real::~CFuncCurves2Real()
+{
+    Keys.ClearKeys();
+}
+
+MW_DEFINE_CLASS(CFuncCurves2Real, 0x05043000, "CFuncCurves2Real", MwClass_Creatable);
+
+MW_DEFINE_CHUNKS(CFuncCurves2Real,
+    {0x05043000, MwChunk_ReadWrite},
+    {0x05043001, MwChunk_ReadWrite});
+
+bool CFuncCurves2Real::IsA(u32 classId) const
+{
+    return classId == FuncClassId_Func || Super::IsA(classId);
+}
+
+namespace {
+
+SFuncCurvesKeyList KeyList(CFuncCurves2Real& family)
+{
+    return SFuncCurvesKeyList{family.Keys, CFuncCurvesReal::ClassInfo, CFuncCurves2Real::ClassInfo};
+}
+
+} // namespace
+
+void CFuncCurves2Real::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
+{
+    switch (chunkId)
+    {
+        case 0x05043000: FuncCurvesKeyList_Archive(KeyList(*this), archive); break;
+        case 0x05043001: Id.Archive(archive); break;
+        default: Super::ArchiveChunk(archive, chunkId); break;
+    }
+}
+
+// Members
+
+u32 CFuncCurves2Real::GetParam(CMwParamPath* path, CMwParamValue* out)
+{
+    u32 result = 0;
+    if (FuncCurvesKeyList_Serve(KeyList(*this), FuncCurvesOperation_Get, path, nullptr, out, &result))
+        return result;
+    return Super::GetParam(path, out);
+}
+
+u32 CFuncCurves2Real::SetParam(CMwParamPath* path, const void* value)
+{
+    u32 result = 0;
+    if (FuncCurvesKeyList_Serve(KeyList(*this), FuncCurvesOperation_Set, path, value, nullptr, &result))
+        return result;
+    return Super::SetParam(path, value);
+}
+
+u32 CFuncCurves2Real::AddParamItem(CMwParamPath* path, const void* value)
+{
+    u32 result = 0;
+    if (FuncCurvesKeyList_Serve(KeyList(*this), FuncCurvesOperation_Add, path, value, nullptr, &result))
+        return result;
+    return Super::AddParamItem(path, value);
+}
+
+u32 CFuncCurves2Real::RemoveParamItem(CMwParamPath* path, const void* value)
+{
+    u32 result = 0;
+    if (FuncCurvesKeyList_Serve(KeyList(*this), FuncCurvesOperation_Remove, path, value, nullptr, &result))
+        return result;
+    return Super::RemoveParamItem(path, value);
+}
+
+// Entry 0 holds the place of an index the class does not use, so that the
+// members keep their ids.
+MW_BEGIN_MEMBERS(CFuncCurves2Real)
+    MwMember_Value(MwMemberType_Action, 0, 0, "", 0),
+    MwMember_Array(MwMemberType_Real, MwContainer_FastBuffer, 1, 0, "Xs", 0xFF, "X"),
+    MwMember_Array(MwMemberType_Class, MwContainer_FastBuffer, 2, 0, "Curves2",
+                   MwMemberFlag_Read | MwMemberFlag_Write | MwMemberFlag_Remove | MwMemberFlag_ClassGet |
+                       MwMemberFlag_ClassSet | MwMemberFlag_ClassAdd | MwMemberFlag_ClassRemove,
+                   "Curve2", &CFuncCurvesReal::ClassInfo, nullptr, true),
+MW_END_MEMBERS(CFuncCurves2Real);

@@ -1,0 +1,35 @@
+#include "FuncShader.h"
+
+#include "MwMemberTable.h"
+
+CFuncShader::CFuncShader()
+{
+}
+
+CFuncShader::~CFuncShader()
+{
+}
+
+MW_DEFINE_CLASS(CFuncShader, 0x05011000, "CFuncShader", MwClass_Abstract);
+
+MW_DEFINE_NO_CHUNKS(CFuncShader);
+
+CFuncShaderState* CFuncShader::CreateState(CMwNod*)
+{
+    return new CFuncShaderState();
+}
+
+u32 CFuncShader::ApplyAtTime(u32 timeMs, CMwNod* target, CFuncShaderState** state)
+{
+    const f32 phase = GetPhase(timeMs);
+    InitState(target, state);
+    return ApplyPhase(phase, target, state);
+}
+
+void CFuncShader::InitState(CMwNod* target, CFuncShaderState** state)
+{
+    if (state && !*state)
+        *state = CreateState(target);
+}
+
+MW_DEFINE_NO_MEMBERS(CFuncShader);

@@ -1,0 +1,27 @@
+#pragma once
+// CFuncShader: the family of time functions that animate a shader. The owner
+// drives a function with a time in milliseconds (ApplyAtTime); the function
+// turns it into a phase (CFuncPlug::GetPhase) and applies that to its target
+// (ApplyPhase), keeping what it needs between calls in a per-target state that
+// it creates on first use and the owner deletes.
+
+#include "FuncPlug.h"
+#include "FuncShaderState.h"
+
+class CFuncShader : public CFuncPlug
+{
+    MW_DECLARE_CLASS(CFuncShader, CFuncPlug)
+public:
+    CFuncShader();
+    ~CFuncShader() override;
+
+    // Virtual operations after those of CFuncPlug, in slot order.
+    // A new state for target; the base state by default.
+    virtual CFuncShaderState* CreateState(CMwNod* target);
+    // The phase at timeMs applied to target, the state made first when *state
+    // is null; ApplyPhase's answer.
+    virtual u32 ApplyAtTime(u32 timeMs, CMwNod* target, CFuncShaderState** state);
+    // Makes the state when *state is null.
+    virtual void InitState(CMwNod* target, CFuncShaderState** state);
+    virtual u32 ApplyPhase(f32 phase, CMwNod* target, CFuncShaderState** state) = 0;
+};

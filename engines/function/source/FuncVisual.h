@@ -1,0 +1,15 @@
+#pragma once
+// CFuncVisual: the family of time functions that change a visual.
+
+#include "FuncPlug.h"
+
+class CFuncVisual : public CFuncPlug
+{
+    MW_DECLARE_CLASS(CFuncVisual, CFuncPlug)
+public:
+    CFuncVisual();
+    ~CFuncVisual() override;
+
+    // Virtual operation after those of CFuncPlug.
+    virtual void ApplyToVisual(f32 phase, CMwNod* visual, void* state) = 0;
+};
