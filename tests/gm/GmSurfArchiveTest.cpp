@@ -294,6 +294,17 @@ TEST(GmSurfArchive, PayloadsThatCannotBeReadFailTheRead)
          "Unknown collision shape kind 4"},
         {"a compound of more children than bytes", Payload([](Bytes& b) { Word(b, 13); Word(b, 1000); }), "ReadAll"},
         {"a short sphere", Payload([](Bytes& b) { Word(b, 0); Half(b, 0); }), "ReadAll"},
+        {"compounds nested too deep", Payload([](Bytes& b) {
+             for (u32 i = 0; i <= GmSurfCompound_MaxReadDepth; i++)
+             {
+                 Word(b, 13);
+                 Word(b, 1);
+             }
+             Word(b, 0);
+             Floats(b, {1});
+             Half(b, 0);
+         }),
+         "nested deeper than 32"},
     };
     for (const auto& c : cases)
     {

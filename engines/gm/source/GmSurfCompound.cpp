@@ -3,6 +3,19 @@
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
 
+namespace {
+
+// Compounds read inside compounds on this thread. A file could nest them as
+// deep as its size allows; every level takes some stack.
+thread_local u32 ReadDepth = 0;
+
+struct SReadDepthScope {
+    SReadDepthScope() { ReadDepth++; }
+    ~SReadDepthScope() { ReadDepth--; }
+};
+
+} // namespace
+
 GmSurfCompound::GmSurfCompound() : GmSurf(GmSurfType_Compound) {}
 
 GmSurfCompound::~GmSurfCompound()
@@ -44,6 +57,13 @@ void GmSurfCompound::Archive(CClassicArchive* archive, u32 version)
 bool GmSurfCompound::ReadChildren(CClassicArchive* archive, u32 version)
 {
     RemoveAllChildren();
+    const SReadDepthScope depth;
+    if (ReadDepth > GmSurfCompound_MaxReadDepth)
+    {
+        ClassicLog_LogLinef("[Gm] Compound shapes nested deeper than %u.", GmSurfCompound_MaxReadDepth);
+        ClassicArchive_OnReadFailure();
+        return false;
+    }
     const u32 failuresBefore = ClassicArchive_GetReadFailureCount();
     u32 count = 0;
     archive->DoNat32(&count);

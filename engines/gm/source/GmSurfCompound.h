@@ -13,6 +13,10 @@
 #include "FastBuffer.h"
 #include "GmSurf.h"
 
+// Compounds nest at most this deep in a stored shape: a deeper one fails the
+// read.
+constexpr u32 GmSurfCompound_MaxReadDepth = 32;
+
 class GmSurfCompound : public GmSurf
 {
 public:
