@@ -360,4 +360,5 @@ TEST(GmSurfArchive, SharedRecordArchives)
     GmReal6_SetZero(six);
     EXPECT_EQ(six[5], 0.0f);
     EXPECT_EQ(GmVec3_SetOneZeroTen(v).z, 10.0f);
+    EXPECT_EQ(GmVec3_OneZeroTen.x, 1.0f);
 }

@@ -280,4 +280,12 @@ TEST(GmSurf, MaterialIndexBeyondTheTableGivesIdZeroAndAMessage)
     EXPECT_FALSE(mesh->UpdateMaterialIds(ids, 2));
     EXPECT_EQ(mesh->Triangles[0].MaterialId, 7);
     EXPECT_EQ(mesh->Triangles[1].MaterialId, 0);
+
+    // A holder that is loading fails its load.
+    CReadFailureCounter failures;
+    EXPECT_FALSE(GmSurf_UpdateMaterialIdsAfterLoad(mesh, ids, 2));
+    EXPECT_EQ(failures.Calls(), 1u);
+    const u8 threeIds[] = {7, 8, 9};
+    EXPECT_TRUE(GmSurf_UpdateMaterialIdsAfterLoad(sphere.get(), threeIds, 3));
+    EXPECT_EQ(failures.Calls(), 1u);
 }

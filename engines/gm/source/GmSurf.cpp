@@ -179,6 +179,14 @@ bool GmSurf_ArchivePtr(CClassicArchive* archive, u32 version, GmSurf*& p)
     return true;
 }
 
+bool GmSurf_UpdateMaterialIdsAfterLoad(GmSurf* shape, const u8* idByIndex, u32 count)
+{
+    if (shape->UpdateMaterialIds(idByIndex, count))
+        return true;
+    ClassicArchive_OnReadFailure();
+    return false;
+}
+
 void GmSurf_SetRef(GmSurf*& slot, GmSurf* shape)
 {
     if (shape)

@@ -130,6 +130,11 @@ GmSurf* GmSurf_CreateByType(u32 kind);
 // when the read failed.
 bool GmSurf_ArchivePtr(CClassicArchive* archive, u32 version, GmSurf*& p);
 
+// The surface ids of a shape just loaded, from its holder's material list: a
+// material index beyond the list fails the holder's load through the archive's
+// read-failure path (after UpdateMaterialIds has logged it). Returns false then.
+bool GmSurf_UpdateMaterialIdsAfterLoad(GmSurf* shape, const u8* idByIndex, u32 count);
+
 // Sets a counted shape pointer: a reference to the new shape, then the old one
 // released.
 void GmSurf_SetRef(GmSurf*& slot, GmSurf* shape);

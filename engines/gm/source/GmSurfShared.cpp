@@ -21,6 +21,14 @@ GmVec3& GmVec3_SetOneZeroTen(GmVec3& v)
     return v;
 }
 
+static GmVec3 MakeOneZeroTen()
+{
+    GmVec3 v;
+    return GmVec3_SetOneZeroTen(v);
+}
+
+const GmVec3 GmVec3_OneZeroTen = MakeOneZeroTen();
+
 void GmReal6_SetZero(f32 values[6])
 {
     for (u32 i = 0; i < 6; i++)

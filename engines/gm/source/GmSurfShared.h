@@ -12,4 +12,6 @@ void GmVec3_Archive(GmVec3& v, CClassicArchive* archive);
 void GmReal6_Archive(f32 values[6], CClassicArchive* archive);
 // (1, 0, 10): the default record the physics model's defaults copy.
 GmVec3& GmVec3_SetOneZeroTen(GmVec3& v);
+// A record set so at static initialisation.
+extern const GmVec3 GmVec3_OneZeroTen;
 void GmReal6_SetZero(f32 values[6]);
