@@ -155,6 +155,26 @@ std::vector<SPayloadCase> PrimitiveCases()
              EXPECT_EQ(p->FaceAxes.Count, 5u);
              EXPECT_EQ(p->EdgeAxes.Count, 5u);
              ExpectVec(p->Box.HalfSize, 0.5f, 0.9f, 0.5f, "box");
+             ExpectVec(p->Box.Center, 0, 0.9f, 0, "box");
+             ExpectVec(p->Vertices[0], -0.2f, 0, -0.5f, "first ring point");
+             ExpectVec(p->Vertices[7], 0.2f, 0, -0.5f, "last ring point");
+             ExpectVec(p->Vertices[15], 0.2f, 1.8f, -0.5f, "top ring");
+             ExpectVec(p->FaceAxes[1], 0.70710677f, 0, 0.70710677f, "diagonal axis");
+             ExpectVec(p->EdgeAxes[4], -0.70710677f, 0, 0.70710677f, "edge axes copy the face axes");
+         }},
+        {"polyhedron of another kind: its parameters, nothing rebuilt",
+         [] {
+             return Make<GmSurfConvexPolyhedron>([](auto& s) {
+                 s.Kind = 2;
+                 s.PrismA = 1;
+                 s.PrismB = 2;
+                 s.PrismHeight = 3;
+             });
+         },
+         Payload([](Bytes& b) { Word(b, 10); Word(b, 0); Word(b, 2); Floats(b, {1, 2, 3}); Half(b, 0); }),
+         [](GmSurf* s) {
+             EXPECT_EQ(static_cast<GmSurfConvexPolyhedron*>(s)->Kind, 2u);
+             EXPECT_EQ(static_cast<GmSurfConvexPolyhedron*>(s)->Vertices.Count, 0u);
          }},
         {"explicit polyhedron: its lists and box",
          [] {
