@@ -1,0 +1,152 @@
+#include "GmRectPacker.h"
+
+#include "FastRadixSort.h"
+#include "GmMath.h"
+
+#include <cmath>
+#include <memory>
+
+GmRectPacker::~GmRectPacker()
+{
+    delete Nodes;
+}
+
+void GmRectPacker::SetIdentityPlacements()
+{
+    Placements.SetCount(Rects.Count);
+    for (GmIso3& placement : Placements)
+        placement.SetIdentity();
+}
+
+bool GmRectPacker::Pack()
+{
+    const u32 n = Rects.Count;
+    Sizes.SetCount(n);
+    CFastBuffer<f32> areas;
+    areas.SetCount(n);
+    f32 sum = 0.0f;
+    for (u32 i = 0; i < n; i++)
+    {
+        const GmRect& r = Rects[i];
+        Sizes[i] = {r.MaxX - r.MinX, r.MaxY - r.MinY};
+        areas[i] = Sizes[i].x * Sizes[i].y;
+        sum += areas[i];
+    }
+    SetIdentityPlacements();
+    if (n == 0)
+        return false;
+
+    CFastRadixSort sorter;
+    sorter.SortReals(areas.Items, n);
+    const u32* order = sorter.GetRanks();
+    const u32 largest = order[n - 1];
+    const f32 bw = Sizes[largest].x, bh = Sizes[largest].y;
+    // The container's size comes from these: without a positive area, or with a
+    // number that is not finite, no container would ever hold the rectangles and
+    // the growing would not end.
+    if (!(sum > 0.0f) || !GmReal_IsFinite(sum) || !(bw * bh > 0.0f) || !GmReal_IsFinite(bw * bh)
+        || !GmReal_IsFinite(Margin))
+        return false;
+
+    delete Nodes;
+    Nodes = new CFastBuffer<GmRectPackerNode>();
+    f32 scale = 1.0f;
+    for (u32 attempt = 1;; attempt++)
+    {
+        Nodes->Clear();
+        const s32 root = AddNode();
+        const f32 m = std::sqrt(sum / (bw * bh)) * scale;
+        (*Nodes)[root].W = m * bw;
+        (*Nodes)[root].H = m * bh;
+
+        bool allFit = true;
+        for (u32 k = n; k-- > 0;)
+        {
+            const u32 i = order[k];
+            const s32 leaf = Insert(0, &Sizes[i]);
+            if (leaf < 0)
+            {
+                allFit = false;
+                break;
+            }
+            (*Nodes)[leaf].RectIndex = s32(i);
+        }
+        if (allFit)
+            break;
+        scale *= attempt < 10 ? 1.01f : 1.02f;
+    }
+
+    const GmRect& big = Rects[largest];
+    for (const GmRectPackerNode& node : *Nodes)
+    {
+        if (node.RectIndex < 0 || u32(node.RectIndex) == largest)
+            continue;
+        const GmRect& r = Rects[node.RectIndex];
+        GmIso3& placement = Placements[node.RectIndex];
+        placement.trans = {node.X - r.MinX + big.MinX + (node.X > 0.0f ? Margin : 0.0f),
+                           node.Y - r.MinY + big.MinY + (node.Y > 0.0f ? Margin : 0.0f)};
+    }
+    delete Nodes;
+    Nodes = nullptr;
+    return true;
+}
+
+s32 GmRectPacker::AddNode()
+{
+    // Every new slot starts free and without children.
+    GmRectPackerNode* node = Nodes->AddSlot();
+    *node = GmRectPackerNode{};
+    return s32(Nodes->Count - 1);
+}
+
+s32 GmRectPacker::Insert(s32 n, const GmVec2* size)
+{
+    for (;;)
+    {
+        // Indices, not references: the list grows below.
+        while ((*Nodes)[n].Child0 != -1)
+        {
+            const s32 found = Insert((*Nodes)[n].Child0, size);
+            if (found != -1)
+                return found;
+            n = (*Nodes)[n].Child1;
+        }
+        const GmRectPackerNode leaf = (*Nodes)[n];
+        if (leaf.RectIndex != -1)
+            return -1;
+        const f32 cw = size->x + (leaf.X > 0.0f ? Margin : 0.0f);
+        const f32 ch = size->y + (leaf.Y > 0.0f ? Margin : 0.0f);
+        const f32 dw = leaf.W - cw;
+        const f32 dh = leaf.H - ch;
+        if (dw < 0.0f || dh < 0.0f)
+            return -1;
+        if (dw == 0.0f && dh == 0.0f)
+            return n;
+
+        const s32 c0 = AddNode();
+        const s32 c1 = AddNode();
+        GmRectPackerNode& first = (*Nodes)[c0];
+        GmRectPackerNode& second = (*Nodes)[c1];
+        first.X = second.X = leaf.X;
+        first.Y = second.Y = leaf.Y;
+        if (dw > dh)
+        {
+            first.W = cw;
+            first.H = leaf.H;
+            second.X = leaf.X + cw;
+            second.W = leaf.W - cw;
+            second.H = leaf.H;
+        }
+        else
+        {
+            first.W = leaf.W;
+            first.H = ch;
+            second.Y = leaf.Y + ch;
+            second.W = leaf.W;
+            second.H = leaf.H - ch;
+        }
+        (*Nodes)[n].Child0 = c0;
+        (*Nodes)[n].Child1 = c1;
+        n = c0;
+    }
+}
