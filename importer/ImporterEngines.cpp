@@ -6,6 +6,7 @@
 #include "MwFoundationsEngine.h"
 #include "MwMemberTable.h"
 #include "MwNod.h"
+#include "PlugEngine.h"
 #include "SystemEngine.h"
 #include "SystemEngineClasses.h"
 
@@ -19,19 +20,25 @@ static CMwEngine* ImporterEngines_CreateSystem()
     return new CSystemEngine();
 }
 
+static CMwEngine* ImporterEngines_CreatePlug()
+{
+    return new CPlugEngine();
+}
+
 struct SImporterEngine
 {
     u32 EngineId;
     CMwEngine* (*Create)();
 };
 
-// In the order of registration. The Plug engine (MwEngineId_Plug) follows the
-// System engine and the Function engine (MwEngineId_Function) the Plug engine
-// as soon as they exist; no other code changes then. The engine main's
-// post-start, release and shut-down phases are not run for them.
+// In the order of registration. The Function engine (MwEngineId_Function)
+// follows the Plug engine as soon as it exists; no other code changes then.
+// The engine main's post-start, release and shut-down phases are not run for
+// them.
 static const SImporterEngine ImporterEngines_Table[] = {
     {MwEngineId_Foundations, ImporterEngines_CreateFoundations},
     {MwEngineId_System, ImporterEngines_CreateSystem},
+    {MwEngineId_Plug, ImporterEngines_CreatePlug},
 };
 
 bool ImporterEngines_StaticInit()
@@ -39,6 +46,7 @@ bool ImporterEngines_StaticInit()
     // The Foundations engine's list is registered by the nod statics
     // themselves; every other engine's list comes first.
     SystemEngine_RegisterClasses();
+    PlugEngine_RegisterClasses();
     return CMwNod::MwNod_StaticInit() && MwMembers_StaticInit();
 }
 

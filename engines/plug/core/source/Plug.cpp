@@ -1,0 +1,80 @@
+#include "Plug.h"
+
+#include "MwMemberTable.h"
+#include "MwNodRef.h"
+#include "SystemArchiveNod.h"
+
+namespace
+{
+
+// The classes the typed loaders keep.
+constexpr u32 ClassId_Resource = 0x090BE000u;
+constexpr u32 ClassId_Bitmap = 0x09011000u;
+constexpr u32 ClassId_FilePHlsl = 0x09077000u;
+constexpr u32 ClassId_ShaderApply = 0x09026000u;
+
+} // namespace
+
+CPlug::CPlug()
+{
+}
+
+CPlug::~CPlug()
+{
+}
+
+MW_DEFINE_CLASS(CPlug, 0x0902B000, "CPlug", MwClass_Creatable);
+
+MW_DEFINE_NO_CHUNKS(CPlug);
+
+void CPlug::SaveInContainer(const CFastStringInt&)
+{
+}
+
+// Typed loaders.
+
+bool ArchiveNod_LoadTypedFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags, u32 classId)
+{
+    CMwNod* nod = nullptr;
+    bool loaded;
+    {
+        CSystemArchiveNod archive;
+        archive.LoadMode = loadFlags;
+        archive.Fid = fid;
+        loaded = archive.LoadFromFidIfNeeded(&nod);
+    }
+    if (loaded && nod && !nod->IsA(classId))
+    {
+        // One reference and its release: the stray nod goes unless someone
+        // else holds it.
+        nod->AddRef();
+        nod->Release();
+        nod = nullptr;
+    }
+    if (!nod)
+        loaded = false;
+    out.Set(nod);
+    return loaded;
+}
+
+bool ArchiveNod_LoadResourceFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags)
+{
+    return ArchiveNod_LoadTypedFromFid(out, fid, loadFlags, ClassId_Resource);
+}
+
+bool ArchiveNod_LoadBitmapFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags)
+{
+    return ArchiveNod_LoadTypedFromFid(out, fid, loadFlags, ClassId_Bitmap);
+}
+
+bool ArchiveNod_LoadPixelProgramFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags)
+{
+    return ArchiveNod_LoadTypedFromFid(out, fid, loadFlags, ClassId_FilePHlsl);
+}
+
+bool ArchiveNod_LoadShaderApplyFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags)
+{
+    return ArchiveNod_LoadTypedFromFid(out, fid, loadFlags, ClassId_ShaderApply);
+}
+
+MW_DEFINE_NO_MEMBERS(CPlug);
