@@ -1,5 +1,8 @@
 #include "Plug.h"
 
+#include "ClassicArchive.h"
+#include "ClassicLog.h"
+#include "FastBuffer.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "SystemArchiveNod.h"
@@ -75,6 +78,37 @@ bool ArchiveNod_LoadPixelProgramFromFid(CMwNodRef& out, CSystemFid* fid, u32 loa
 bool ArchiveNod_LoadShaderApplyFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags)
 {
     return ArchiveNod_LoadTypedFromFid(out, fid, loadFlags, ClassId_ShaderApply);
+}
+
+void Plug_InstallIdHook(SMwIdStaticInitHook& node, MwIdStaticInitCallback callback)
+{
+    if (!node.Callback)
+        CMwId_AddStaticInitHook(&node, callback);
+    callback(1);
+}
+
+bool PlugArchive_ReadCount(CClassicArchive* archive, u32* count, u32 minItemBytes)
+{
+    *count = 0;
+    u32 read = 0;
+    archive->ReadNat32(&read);
+    if (!FastArray_CheckArchivedCount(read) || !FastArray_CheckArchivedBytes(archive, read, minItemBytes))
+        return false;
+    *count = read;
+    return true;
+}
+
+bool PlugArchive_ReadFixedCount(CClassicArchive* archive, u32* count, u32 minItemBytes, u32 capacity,
+                                const char* what)
+{
+    if (!PlugArchive_ReadCount(archive, count, minItemBytes))
+        return false;
+    if (*count <= capacity)
+        return true;
+    ClassicLog_LogLinef("[Plug] The file holds %u %s, more than the %u there is room for.", *count, what, capacity);
+    *count = 0;
+    ClassicArchive_OnReadFailure();
+    return false;
 }
 
 MW_DEFINE_NO_MEMBERS(CPlug);

@@ -4,8 +4,10 @@
 // CMwNod and nothing else: no fields, no chunks of its own, no members, so a
 // CPlug's chunk stream holds only CMwNod's developer-name chunk.
 
+#include "MwId.h"
 #include "MwNod.h"
 
+class CClassicArchive;
 class CFastStringInt;
 class CMwNodRef;
 class CSystemFid;
@@ -36,3 +38,17 @@ bool ArchiveNod_LoadResourceFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFla
 bool ArchiveNod_LoadBitmapFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags);
 bool ArchiveNod_LoadPixelProgramFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags);
 bool ArchiveNod_LoadShaderApplyFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags);
+
+// Registers a module's identifier hook (once, however often start-up runs) and
+// names its identifiers at once: the Plug engine's registration list runs
+// after the identifier table started. The table's shut-down sets them back.
+void Plug_InstallIdHook(SMwIdStaticInitHook& node, MwIdStaticInitCallback callback);
+
+// Reads a list count that announces at least minItemBytes bytes per item.
+// False (the read-failure path taken, nothing to read) when the count is
+// corrupt or the stream cannot hold that many items.
+bool PlugArchive_ReadCount(CClassicArchive* archive, u32* count, u32 minItemBytes);
+// The same for a fixed list of capacity items: a count beyond it is refused
+// with a message naming what (and takes the read-failure path).
+bool PlugArchive_ReadFixedCount(CClassicArchive* archive, u32* count, u32 minItemBytes, u32 capacity,
+                                const char* what);

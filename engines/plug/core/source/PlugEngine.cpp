@@ -4,6 +4,9 @@
 #include "ClassicProfiler.h"
 #include "FastStringInt.h"
 #include "Plug.h"
+#include "PlugLibMaterial.h"
+#include "PlugMaterialUserInst.h"
+#include "PlugModelShading.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
 #include "PlugSeams.h"
@@ -108,8 +111,13 @@ CPlugEngine* PlugEngine_Get()
 void PlugEngine_RegisterClasses()
 {
     static CMwClassInfo* const Classes[] = {
-        &CPlugFile::ClassInfo, // 0x09020000
-        &CPlug::ClassInfo,     // 0x0902B000
+        &CPlugModelShading::ClassInfo,     // 0x0900E000
+        &CPlugFile::ClassInfo,             // 0x09020000
+        &CPlug::ClassInfo,                 // 0x0902B000
+        &CPlugMaterialUserInst::ClassInfo, // 0x090FD000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
+
+    // The engine's well-known identifiers.
+    PlugLibMaterial_InstallIds();
 }
