@@ -7,6 +7,8 @@
 #include "Plug.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
+#include "PlugMaterial.h"
+#include "PlugSeams.h"
 #include "PlugTestEnvironment.h"
 #include "SystemEngine.h"
 #include "SystemParametrizationStack.h"
@@ -66,6 +68,39 @@ TEST_F(PlugEngineTest, RegistrationMakesTheFileClassesExemptAndAddsTheMoodRowsLa
     EXPECT_EQ(ClassOf("Shaders\\Tree.PHlsl.cry"), PlugClassId_FilePHlsl);
     EXPECT_EQ(ClassOf("Unknown.abc"), PlugFile_UnknownClassId);
     EXPECT_NE(Engine->ShaderBindings, nullptr);
+}
+
+TEST_F(PlugEngineTest, TheEngineKeepsOneDefaultMaterialPerSurfaceWhileItLives)
+{
+    ASSERT_EQ(PlugMaterial_GetSurfaceDefaultCount(), PlugSurfaceId_Count);
+    for (u32 id : {0u, 28u, 68u})
+    {
+        CPlugMaterial* material = PlugMaterial_GetSurfaceDefault(id);
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->SurfaceId, id);
+        EXPECT_EQ(material->RefCount, 1u);
+    }
+    EXPECT_EQ(PlugMaterial_GetSurfaceDefault(PlugSurfaceId_Null), nullptr);
+    const u32 live = CMwNod_GetLiveCount();
+    Main->Shutdown();
+    EXPECT_EQ(PlugMaterial_GetSurfaceDefaultCount(), 0u);
+    EXPECT_LE(CMwNod_GetLiveCount(), live - PlugSurfaceId_Count) << "the materials went with the engine";
+}
+
+TEST(PlugEngineStartTest, TheSystemEngineHandsTheDisplayShaderModelToTheQualityKey)
+{
+    // A shader-model-5 device, as the display layer reports it.
+    PlugShaderQuality_Reset();
+    u16 shaderModel = 5;
+    u8 minor = 0;
+    SystemEngine_SetDisplayGpuFields(&shaderModel, &minor);
+    CSystemEngine* engine = new CSystemEngine();
+    EXPECT_EQ(PlugShaderQuality_Hardware.Major, 5u);
+    EXPECT_EQ(PlugShaderQuality_Current.Packed(), (SPlugShaderQuality{PlugShaderQuality_VNice, 255, 3}).Packed());
+    EXPECT_EQ(shaderModel, 5u);
+    engine->Delete(1);
+    SystemEngine_SetDisplayGpuFields(nullptr, nullptr);
+    PlugShaderQuality_Reset();
 }
 
 TEST_F(PlugEngineTest, TheResourcesStayNullWhenTheirFileIsMissingAndReleasesAreIdempotent)

@@ -5,11 +5,13 @@
 #include "FastStringInt.h"
 #include "Plug.h"
 #include "PlugLibMaterial.h"
+#include "PlugMaterial.h"
 #include "PlugMaterialUserInst.h"
 #include "PlugModelShading.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
 #include "PlugSeams.h"
+#include "PlugShaderQuality.h"
 #include "SystemEngine.h"
 #include "SystemFidFile.h"
 
@@ -43,12 +45,15 @@ CPlugEngine::CPlugEngine()
 {
     EngineId = MwEngineId_Plug;
     CClassicProfilerScope scope("CPlugEngine::CPlugEngine");
+    // The surfaces' statics: one default material per surface id.
+    PlugMaterial_CreateSurfaceDefaults();
     if (!Engine)
         Engine = this;
 }
 
 CPlugEngine::~CPlugEngine()
 {
+    PlugMaterial_ReleaseSurfaceDefaults();
     Resource.Set(nullptr);
     if (Engine == this)
         Engine = nullptr;
@@ -114,10 +119,14 @@ void PlugEngine_RegisterClasses()
         &CPlugModelShading::ClassInfo,     // 0x0900E000
         &CPlugFile::ClassInfo,             // 0x09020000
         &CPlug::ClassInfo,                 // 0x0902B000
+        &CPlugMaterial::ClassInfo,         // 0x09079000
         &CPlugMaterialUserInst::ClassInfo, // 0x090FD000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
 
     // The engine's well-known identifiers.
     PlugLibMaterial_InstallIds();
+    // The System engine hands its GPU summary to the materials' quality when
+    // it is constructed, which is after this list.
+    PlugMaterial_SetQualityHook(&PlugShaderQuality_OnGpuSummary);
 }
