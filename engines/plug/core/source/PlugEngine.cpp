@@ -4,14 +4,19 @@
 #include "ClassicProfiler.h"
 #include "FastStringInt.h"
 #include "Plug.h"
+#include "PlugBitmap.h"
+#include "PlugFileImg.h"
+#include "PlugGpuBuffer.h"
 #include "PlugLibMaterial.h"
 #include "PlugMaterial.h"
+#include "PlugMaterialPack.h"
 #include "PlugMaterialUserInst.h"
 #include "PlugModelShading.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
 #include "PlugSeams.h"
 #include "PlugShaderQuality.h"
+#include "PlugShared.h"
 #include "SystemEngine.h"
 #include "SystemFidFile.h"
 
@@ -117,15 +122,20 @@ void PlugEngine_RegisterClasses()
 {
     static CMwClassInfo* const Classes[] = {
         &CPlugModelShading::ClassInfo,     // 0x0900E000
+        &CPlugBitmap::ClassInfo,           // 0x09011000
         &CPlugFile::ClassInfo,             // 0x09020000
+        &CPlugFileImg::ClassInfo,          // 0x09025000
         &CPlug::ClassInfo,                 // 0x0902B000
         &CPlugMaterial::ClassInfo,         // 0x09079000
+        &CPlugMaterialPack::ClassInfo,     // 0x090DC000
         &CPlugMaterialUserInst::ClassInfo, // 0x090FD000
+        &CPlugGpuBuffer::ClassInfo,        // 0x09116000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
 
     // The engine's well-known identifiers.
     PlugLibMaterial_InstallIds();
+    PlugShared_InstallIds();
     // The System engine hands its GPU summary to the materials' quality when
     // it is constructed, which is after this list.
     PlugMaterial_SetQualityHook(&PlugShaderQuality_OnGpuSummary);

@@ -2,6 +2,7 @@
 
 #include "ClassicArchive.h"
 #include "MwMemberTable.h"
+#include "PlugShared.h"
 #include "SystemFid.h"
 
 namespace
@@ -205,14 +206,11 @@ void CPlugMaterial::ArchiveShaderList(CClassicArchive* archive, char form)
 
 void CPlugMaterial::ArchiveEntry(CClassicArchive* archive, SPlugMaterialShaderEntry& entry, char form)
 {
-    archive->DoNat16(&entry.Quality.Major);
     if (form == 'E')
-    {
-        archive->DoNat8(&entry.Quality.Minor);
-        archive->DoNat8(&entry.Quality.Level);
-    }
+        PlugPackedKey_Archive(entry.Quality.Level, entry.Quality.Minor, entry.Quality.Major, archive);
     else
     {
+        archive->DoNat16(&entry.Quality.Major);
         u16 minor = entry.Quality.Minor;
         archive->DoNat16(&minor);
         entry.Quality.Minor = u8(minor);
