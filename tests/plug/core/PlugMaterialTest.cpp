@@ -275,6 +275,16 @@ TEST(PlugMaterialTest, ALoadedMaterialTakesItsBaseTableAndBits)
     ASSERT_EQ(material->ExtraWords.Count, 1u);
     EXPECT_EQ(material->ExtraWords[0], 9u);
     delete material; // releases the base, its last reference
+
+    // A file that names a nod of another class as the base gets no base.
+    CPlug* other = new CPlug();
+    other->AddRef();
+    material = ReadMaterial(chunk, {other}, {});
+    EXPECT_EQ(material->BaseMaterial.Get(), nullptr);
+    EXPECT_EQ(material->Shaders.Count, 0u);
+    delete material;
+    EXPECT_EQ(other->RefCount, 1u);
+    other->Release();
 }
 
 TEST(PlugMaterialTest, TheEntryForTheCurrentQualityIsTheLastOneNotAboveIt)

@@ -285,6 +285,10 @@ void CPlugMaterial::ArchiveParamIds(CClassicArchive* archive)
 
 void CPlugMaterial::OnArchiveLoaded()
 {
+    // A file may name a nod of any class as the base: only a material is one.
+    const CMwNod* baseNod = BaseMaterial.Get();
+    if (baseNod && !baseNod->IsA(PlugClassId_Material))
+        BaseMaterial.Set(nullptr);
     if (const CPlugMaterial* base = static_cast<const CPlugMaterial*>(BaseMaterial.Get()))
     {
         RenderFlags = (RenderFlags & ~PlugMaterialRender_FromBase) | (base->RenderFlags & PlugMaterialRender_FromBase);
