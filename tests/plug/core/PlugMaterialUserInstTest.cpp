@@ -190,6 +190,34 @@ TEST(PlugMaterialUserInstTest, OlderVersionsReadWhatTheyHeld)
     }
 }
 
+TEST(PlugMaterialUserInstTest, TextureNamesThatCouldLeaveTheDataFoldersAreDropped)
+{
+    Bytes chunk;
+    Word(chunk, ChunkId);
+    Word(chunk, 6);
+    Word(chunk, 3);
+    Word(chunk, 0xFFFFFFFF);
+    Word(chunk, 0xFFFFFFFF);
+    String(chunk, "..\\..\\Secret");
+    chunk.push_back(0);
+    Word(chunk, 0xFFFFFFFF);
+    for (int i = 0; i < 4; i++)
+        Word(chunk, 0);
+    Word(chunk, 2);
+    Word(chunk, 0);
+    String(chunk, "D:Wall_D.dds");
+    Word(chunk, 3);
+    String(chunk, "Wall_N.dds");
+    CLogCapture log;
+    CPlugMaterialUserInst* read = Read(chunk);
+    EXPECT_EQ(read->BaseTexture.GetLength(), 0u);
+    ASSERT_EQ(read->TextureCount, 2u);
+    EXPECT_EQ(read->Textures[0].Name.GetLength(), 0u);
+    EXPECT_EQ(read->Textures[1].Name.Compare(Wide("Wall_N.dds")), 0);
+    EXPECT_NE(log.Get().find("not a plain file name"), std::string::npos);
+    read->Delete(1);
+}
+
 TEST(PlugMaterialUserInstTest, AListLongerThanItsRoomIsRefused)
 {
     struct SCase

@@ -122,6 +122,8 @@ TEST(PlugLibMaterialTest, FullListsRefuseTheNextItemWithAMessage)
     EXPECT_EQ(CPlugModelShading::AddCustomTexture(&material, PlugTextureLayer_Shield, 1), 0u);
     EXPECT_EQ(material.MandatoryCount, material.TextureLayerCount);
 
+    EXPECT_EQ(CPlugModelShading::AddTextureName(&material, "..\\Secret"), 0u);
+    EXPECT_EQ(material.TextureNameCount, 0u);
     for (u32 i = 0; i < PlugLibMaterial_MaxTextureNames; i++)
         EXPECT_EQ(CPlugModelShading::AddTextureName(&material, "Wall"), 1u);
     EXPECT_EQ(CPlugModelShading::AddTextureName(&material, "More"), 0u);
@@ -173,6 +175,9 @@ TEST_F(PlugModelShadingTest, NamesResolveToLibraryMaterialsTextureBasesAndSurfac
         {"TDSN", 1, 0, "Untouched", 5, ""},
         {"_Nope_Wall", 0, 99, "Untouched", 77, "material not found : Nope\r\n"},
         {"___", 0, 99, "Untouched", 77, "material not found : ___\r\n"},
+        {"_TDSN_.._Concrete", 0, 99, "Untouched", 77, "texture name not allowed : ..\r\n"},
+        {"_TDSN_C:\\Windows", 0, 99, "Untouched", 77, "texture name not allowed : C:\\Windows\r\n"},
+        {"_TDSN_Up/Wall", 0, 99, "Untouched", 77, "texture name not allowed : Up/Wall\r\n"},
         {"Nope", 0, 99, "Untouched", 77, "Material not found in library : Nope\r\n"},
         {nullptr, 0, 99, "Untouched", 77, "Material not found in library : Unassigned\r\n"},
     };

@@ -3,6 +3,8 @@
 #include "ClassicArchive.h"
 #include "MwMemberTable.h"
 #include "Plug.h"
+#include "PlugShared.h"
+#include "ClassicLog.h"
 
 namespace
 {
@@ -19,6 +21,18 @@ bool ArchiveCount(CClassicArchive* archive, u32* count, u32 minItemBytes, u32 ca
         return true;
     }
     return PlugArchive_ReadFixedCount(archive, count, minItemBytes, capacity, what);
+}
+
+// Texture names become file names below the data folders: one that could
+// reach elsewhere is dropped, with a message.
+void KeepPlainName(CFastStringInt& name, const char* what)
+{
+    if (PlugName_IsPlainFileName(name))
+        return;
+    CFastString utf8;
+    name.GetUtf8(utf8);
+    ClassicLog_LogLinef("[Plug] The %s \"%s\" is not a plain file name: dropped.", what, utf8.GetText());
+    name = CFastStringInt();
 }
 
 bool SameConstant(const SPlugUserInstConstant& a, const SPlugUserInstConstant& b)
@@ -58,6 +72,8 @@ void CPlugMaterialUserInst::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     Name.Archive(archive);
     Model.Archive(archive);
     archive->DoStringInt(&BaseTexture);
+    if (!archive->IsWriting)
+        KeepPlainName(BaseTexture, "base texture");
     archive->DoNat8(&PhysicsId);
     if (version >= 1)
         Link.Archive(archive);
@@ -127,6 +143,8 @@ bool CPlugMaterialUserInst::ArchiveTextures(CClassicArchive* archive)
     {
         archive->DoNat32(&Textures[i].Layer);
         archive->DoStringInt(&Textures[i].Name);
+        if (!archive->IsWriting)
+            KeepPlainName(Textures[i].Name, "texture");
     }
     return true;
 }

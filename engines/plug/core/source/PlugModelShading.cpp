@@ -7,6 +7,7 @@
 #include "MwMemberTable.h"
 #include "Plug.h"
 #include "PlugMaterialUserInst.h"
+#include "PlugShared.h"
 
 #include <cstring>
 
@@ -303,6 +304,11 @@ u32 CPlugModelShading::AddCustomTexture(SPlugLibMaterial* material, u32 layer, u
 
 u32 CPlugModelShading::AddTextureName(SPlugLibMaterial* material, const char* name)
 {
+    if (!name || !PlugName_IsPlainFileName(name, u32(std::strlen(name))))
+    {
+        ClassicLog_LogLinef("[Plug] The texture name \"%s\" is not a plain file name: refused.", name ? name : "");
+        return 0;
+    }
     if (!HasRoom(material, material->TextureNameCount, PlugLibMaterial_MaxTextureNames, "texture names"))
         return 0;
     material->TextureNames[material->TextureNameCount++] = name;
@@ -416,6 +422,12 @@ u32 CPlugModelShading::FindMaterialInLibrary(const CMwId* name, const SPlugLibMa
     if (index == None)
     {
         LogNotFound(log, "material not found : %s\r\n", tokens[0].GetText());
+        return 0;
+    }
+    // The texture base becomes a file name below the data folders.
+    if (tokenCount >= 2 && !PlugName_IsPlainFileName(tokens[1].GetText(), tokens[1].GetLength()))
+    {
+        LogNotFound(log, "texture name not allowed : %s\r\n", tokens[1].GetText());
         return 0;
     }
     if (outIndex)

@@ -103,6 +103,30 @@ void PlugShared_InstallIds()
     Plug_InstallIdHook(SharedIdsHook, &NameSharedIds);
 }
 
+template <class Unit>
+bool IsPlainFileName(const Unit* text, u32 length)
+{
+    for (u32 i = 0; i < length; i++)
+    {
+        const u32 c = u32(text[i]);
+        if (c == '\\' || c == '/' || c == ':')
+            return false;
+        if (c == '.' && i + 1 < length && u32(text[i + 1]) == '.')
+            return false;
+    }
+    return true;
+}
+
+bool PlugName_IsPlainFileName(const char* text, u32 length)
+{
+    return IsPlainFileName(text, length);
+}
+
+bool PlugName_IsPlainFileName(const CFastStringInt& text)
+{
+    return IsPlainFileName(text.GetText(), text.GetLength());
+}
+
 void PlugWord_Set8138(u32& word)
 {
     word = 0x00008138u;

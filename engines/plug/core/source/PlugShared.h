@@ -51,6 +51,12 @@ SPackStrings& PlugPackStrings_Get();
 extern CMwId CPlug_IdIsNight;
 void PlugShared_InstallIds();
 
+// Whether a name from a library text or a mesh file may become a file name
+// below the data folders: no "..", no path separator, no drive. The empty
+// name is plain (it names nothing).
+bool PlugName_IsPlainFileName(const char* text, u32 length);
+bool PlugName_IsPlainFileName(const CFastStringInt& text);
+
 // Two one-word setters some constructors share.
 void PlugWord_Set8138(u32& word);
 void PlugWord_SetOne(u16& word);
