@@ -7,6 +7,11 @@
 #include "PlugMaterialUserInst.h"
 #include "PlugTestEnvironment.h"
 #include "LogTestSupport.h"
+#include "MwParamByPath.h"
+#include "MwParamPath.h"
+#include "MwParamValue.h"
+#include "PlugMaterial.h"
+#include "SystemFid.h"
 #include "RefArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -320,4 +325,37 @@ TEST(PlugModelShadingChunksTest, AChunkOfANewerVersionIsNotReadFurther)
     shading.Archive(&reader);
     EXPECT_EQ(shading.GetSlot(0), nullptr);
     EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST(PlugModelShadingMembersTest, ASlotMemberKeepsTheFileOfTheObjectItIsGiven)
+{
+    ASSERT_EQ(CPlugModelShading::ClassInfo.MemberCount, PlugShadingSlot_Count);
+    const CMwMemberInfo* light = CPlugModelShading::ClassInfo.Members[PlugShadingSlot_CharFakeShadowProj];
+    EXPECT_STREQ(light->Name, "LightFid_Char_FakeShadowProj");
+    EXPECT_EQ(light->MemberId, 0x0900E021u);
+    EXPECT_EQ(light->Type, u32(MwMemberType_Class));
+    const CMwMemberInfo* glass = CPlugModelShading::ClassInfo.Members[PlugShadingSlot_Vehicle + 2];
+    EXPECT_STREQ(glass->Name, "MaterialVehicle_Glass");
+
+    CSystemFid fid;
+    CPlugMaterial material;
+    material.Fid = &fid;
+    CPlugModelShading shading;
+    CMwParamPath path;
+    path.PushMember(glass);
+    EXPECT_EQ(CMwNod_SetParamByPath(&shading, &path, &material), 0u);
+    EXPECT_EQ(shading.GetSlot(PlugShadingSlot_Vehicle + 2), &fid);
+    EXPECT_EQ(material.RefCount, 0u) << "no reference is counted";
+
+    CMwParamPath read;
+    read.PushMember(glass);
+    CMwParamValue value;
+    EXPECT_EQ(CMwNod_GetParamByPath(&shading, &read, &value), 0u);
+
+    CPlugMaterial noFile;
+    CMwParamPath again;
+    again.PushMember(glass);
+    EXPECT_EQ(CMwNod_SetParamByPath(&shading, &again, &noFile), 0u);
+    EXPECT_EQ(shading.GetSlot(PlugShadingSlot_Vehicle + 2), nullptr);
+    material.Fid = nullptr;
 }

@@ -5,6 +5,10 @@
 #include "FastStringTokenizer.h"
 #include "IClassicLog.h"
 #include "MwMemberTable.h"
+#include "MwParamByPath.h"
+#include "MwParamPath.h"
+#include "PlugFileImg.h"
+#include "PlugMaterial.h"
 #include "Plug.h"
 #include "PlugMaterialUserInst.h"
 #include "PlugShared.h"
@@ -262,6 +266,21 @@ void CPlugModelShading::OnArchiveLoaded()
     BuildLibMaterials(this, Groups);
 }
 
+u32 CPlugModelShading::SetParam(CMwParamPath* path, const void* value)
+{
+    const CMwMemberInfo* member = path->PeekMember();
+    const u32 slot = member ? member->MemberId - PlugClassId_ModelShading : PlugShadingSlot_Count;
+    if (!member || member->MemberId < PlugClassId_ModelShading || slot >= PlugShadingSlot_Count)
+        return Super::SetParam(path, value);
+    path->Position++;
+    // Further down the path: into the file object itself, counting nothing.
+    if (path->HasMore())
+        return CMwParamNodRef_SetByPathNoRef(reinterpret_cast<CMwNod**>(&Slots[slot]), path, value);
+    const CMwNod* nod = static_cast<const CMwNod*>(value);
+    Slots[slot] = nod ? nod->Fid : nullptr;
+    return MwParam_Ok;
+}
+
 void CPlugModelShading::SetSlot(u32 slot, CSystemFid* fid)
 {
     if (slot < PlugShadingSlot_Count)
@@ -460,4 +479,58 @@ u32 CPlugModelShading::GetLibraryEntryIndex(const CPlugMaterialUserInst* materia
     return 1;
 }
 
-MW_DEFINE_NO_MEMBERS(CPlugModelShading);
+// Each slot is a member: read as it is, written through SetParam, which keeps
+// the file of the object it is given. The light's class is not in this
+// program, so its member takes any nod.
+namespace
+{
+constexpr u32 SlotFlags = MwMemberFlag_Read | MwMemberFlag_Write | MwMemberFlag_ClassSet;
+}
+
+MW_BEGIN_MEMBERS(CPlugModelShading)
+    MW_MEMBER_NOD(0, "DefaultImage_Diffuse", Slots[0], SlotFlags, CPlugFileImg),
+    MW_MEMBER_NOD(1, "DefaultImage_DiffuseOpacity", Slots[1], SlotFlags, CPlugFileImg),
+    MW_MEMBER_NOD(2, "DefaultImage_Specular", Slots[2], SlotFlags, CPlugFileImg),
+    MW_MEMBER_NOD(3, "DefaultImage_Normal", Slots[3], SlotFlags, CPlugFileImg),
+    MW_MEMBER_NOD(4, "DefaultImage_Energy", Slots[4], SlotFlags, CPlugFileImg),
+    MW_MEMBER_NOD(5, "DefaultImage_TeamMask", Slots[5], SlotFlags, CPlugFileImg),
+    MW_MEMBER_NOD(6, "DefaultImage_SelfIllum", Slots[6], SlotFlags, CPlugFileImg),
+    MW_MEMBER_NOD(7, "DefaultImage_Damage", Slots[7], SlotFlags, CPlugFileImg),
+    MW_MEMBER_NOD(8, "DefaultImage_Dirt", Slots[8], SlotFlags, CPlugFileImg),
+    MW_MEMBER_NOD(9, "DefaultImage_Shield", Slots[9], SlotFlags, CPlugFileImg),
+    MW_MEMBER_NOD(10, "MaterialDyna0_TDSNI", Slots[10], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(11, "MaterialDyna0_TI", Slots[11], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(12, "MaterialDyna0_TI_AddModCV", Slots[12], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(13, "MaterialDyna0_TDSNE", Slots[13], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(14, "MaterialDyna0_TE", Slots[14], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(15, "MaterialDyna0_TIce", Slots[15], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(16, "MaterialDyna0_TShield", Slots[16], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(17, "MaterialStatic_TDSN", Slots[17], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(18, "MaterialStatic_TDOSN", Slots[18], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(19, "MaterialStatic_TDOBSN", Slots[19], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(20, "MaterialStatic_TDSNE", Slots[20], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(21, "MaterialStatic_TDSNI", Slots[21], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(22, "MaterialStatic_TDSNI_Night", Slots[22], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(23, "MaterialStatic_TIAdd", Slots[23], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(24, "MaterialChar_TDSNEM", Slots[24], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(25, "MaterialChar_TE", Slots[25], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(26, "MaterialChar_TDOSNEM", Slots[26], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(27, "MaterialChar_TDOSN", Slots[27], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(28, "MaterialChar_TDOS", Slots[28], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(29, "MaterialFid_Char_Shield", Slots[29], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(30, "MaterialFid_Char_Teleport", Slots[30], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(31, "MaterialFid_Char_ActionMakerOtherFrames", Slots[31], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(32, "MaterialFid_Char_ShowEnergy", Slots[32], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(33, "LightFid_Char_FakeShadowProj", Slots[33], SlotFlags, CMwNod),
+    MW_MEMBER_NOD(34, "MaterialFid_Vehicle_Teleport", Slots[34], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(35, "MaterialRemapFid", Slots[35], SlotFlags, CMwNod),
+    MW_MEMBER_NOD(36, "MaterialVehicle_Skin", Slots[36], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(37, "MaterialVehicle_Details", Slots[37], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(38, "MaterialVehicle_Glass", Slots[38], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(39, "MenuBox3dMaterial_MenuBox3dStation", Slots[39], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(40, "MenuBox3dMaterial_MenuBox3dBoxCase", Slots[40], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(41, "MenuBox3dMaterial_MenuBox3dMetal", Slots[41], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(42, "MenuBox3dMaterial_MenuBox3dGlass", Slots[42], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(43, "MenuBox3dMaterial_MenuBox3dLight", Slots[43], SlotFlags, CPlugMaterial),
+    MW_MEMBER_NOD(44, "MenuBox3dMaterial_MenuBox3dTransp", Slots[44], SlotFlags, CPlugMaterial),
+MW_END_MEMBERS(CPlugModelShading);

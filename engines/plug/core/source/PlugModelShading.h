@@ -54,6 +54,8 @@ public:
     // Frees the groups.
     ~CPlugModelShading() override;
 
+    // The slot members: a nod given at the end of the path stores its file.
+    u32 SetParam(CMwParamPath* path, const void* value) override;
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     // Builds the object's own groups from the loaded slots.
     void OnArchiveLoaded() override;
