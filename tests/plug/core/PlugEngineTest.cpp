@@ -3,6 +3,7 @@
 
 #include "ChunkStreamTestSupport.h"
 #include "FastString.h"
+#include "FidContainerLocks.h"
 #include "MwEngineMain.h"
 #include "Plug.h"
 #include "PlugFile.h"
@@ -81,9 +82,14 @@ TEST_F(PlugEngineTest, TheEngineKeepsOneDefaultMaterialPerSurfaceWhileItLives)
         EXPECT_EQ(material->RefCount, 1u);
     }
     EXPECT_EQ(PlugMaterial_GetSurfaceDefault(PlugSurfaceId_Null), nullptr);
+    EXPECT_NE(FidContainer_GetDiskHeadLock(1), nullptr);
+    delete new CPlugEngine(); // a second engine leaves the first one's statics alone
+    EXPECT_EQ(PlugMaterial_GetSurfaceDefaultCount(), PlugSurfaceId_Count);
+    EXPECT_EQ(PlugEngine_Get(), Engine);
     const u32 live = CMwNod_GetLiveCount();
     Main->Shutdown();
     EXPECT_EQ(PlugMaterial_GetSurfaceDefaultCount(), 0u);
+    EXPECT_EQ(FidContainer_GetDiskHeadLock(0), nullptr);
     EXPECT_LE(CMwNod_GetLiveCount(), live - PlugSurfaceId_Count) << "the materials went with the engine";
 }
 

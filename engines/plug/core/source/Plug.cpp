@@ -6,6 +6,7 @@
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "SystemArchiveNod.h"
+#include "SystemParametrizationLoad.h"
 
 namespace
 {
@@ -36,16 +37,12 @@ void CPlug::SaveInContainer(const CFastStringInt&)
 
 // Typed loaders.
 
-bool ArchiveNod_LoadTypedFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags, u32 classId)
+namespace
 {
-    CMwNod* nod = nullptr;
-    bool loaded;
-    {
-        CSystemArchiveNod archive;
-        archive.LoadMode = loadFlags;
-        archive.Fid = fid;
-        loaded = archive.LoadFromFidIfNeeded(&nod);
-    }
+
+// Keeps the loaded nod only when it is of the class; the holder rule stores it.
+bool KeepTyped(CMwNodRef& out, CMwNod* nod, bool loaded, u32 classId)
+{
     if (loaded && nod && !nod->IsA(classId))
     {
         // One reference and its release: the stray nod goes unless someone
@@ -58,6 +55,36 @@ bool ArchiveNod_LoadTypedFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags,
         loaded = false;
     out.Set(nod);
     return loaded;
+}
+
+} // namespace
+
+bool ArchiveNod_LoadTypedFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags, u32 classId)
+{
+    CMwNod* nod = nullptr;
+    bool loaded;
+    {
+        CSystemArchiveNod archive;
+        archive.LoadMode = loadFlags;
+        archive.Fid = fid;
+        loaded = archive.LoadFromFidIfNeeded(&nod);
+    }
+    return KeepTyped(out, nod, loaded, classId);
+}
+
+bool ArchiveNod_LoadShaderApplyParametrized(CMwNodRef& out, CSystemFid* fid, u32 loadFlags)
+{
+    CMwNod* nod = nullptr;
+    const bool loaded = fid && CSystemArchiveNod_LoadNodFromFidParametrized(&nod, fid, loadFlags);
+    return KeepTyped(out, nod, loaded, ClassId_ShaderApply);
+}
+
+bool NodRef_LoadFromFid(CMwNodRef& out, CSystemFid* fid, u32 option)
+{
+    CMwNod* nod = nullptr;
+    const bool loaded = fid && CSystemArchiveNod_LoadFromFidWithParams(&nod, fid, option);
+    out.Set(loaded ? nod : nullptr);
+    return loaded && nod;
 }
 
 bool ArchiveNod_LoadResourceFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags)

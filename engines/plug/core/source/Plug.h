@@ -38,6 +38,11 @@ bool ArchiveNod_LoadResourceFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFla
 bool ArchiveNod_LoadBitmapFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags);
 bool ArchiveNod_LoadPixelProgramFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags);
 bool ArchiveNod_LoadShaderApplyFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags);
+// The same under the current parametrization set.
+bool ArchiveNod_LoadShaderApplyParametrized(CMwNodRef& out, CSystemFid* fid, u32 loadFlags);
+// Loads under the current set's file redirects (option: how replacement
+// paths resolve) and keeps whatever nod comes back.
+bool NodRef_LoadFromFid(CMwNodRef& out, CSystemFid* fid, u32 option);
 
 // Registers a module's identifier hook (once, however often start-up runs) and
 // names its identifiers at once: the Plug engine's registration list runs

@@ -3,6 +3,7 @@
 #include "ClassicLog.h"
 #include "ClassicProfiler.h"
 #include "FastStringInt.h"
+#include "FidContainerLocks.h"
 #include "Plug.h"
 #include "PlugBitmap.h"
 #include "PlugFileImg.h"
@@ -50,18 +51,26 @@ CPlugEngine::CPlugEngine()
 {
     EngineId = MwEngineId_Plug;
     CClassicProfilerScope scope("CPlugEngine::CPlugEngine");
+    // There is one engine per process: a second one keeps its hands off the
+    // statics the first one started.
+    if (Engine)
+        return;
+    Engine = this;
+    FidContainer_InitDiskHeadLocks();
     // The surfaces' statics: one default material per surface id.
     PlugMaterial_CreateSurfaceDefaults();
-    if (!Engine)
-        Engine = this;
 }
 
 CPlugEngine::~CPlugEngine()
 {
-    PlugMaterial_ReleaseSurfaceDefaults();
-    Resource.Set(nullptr);
+    delete ShaderBindings;
     if (Engine == this)
+    {
+        PlugMaterial_ReleaseSurfaceDefaults();
+        FidContainer_DeleteDiskHeadLocks();
         Engine = nullptr;
+    }
+    Resource.Set(nullptr);
 }
 
 void CPlugEngine::Shutdown()
