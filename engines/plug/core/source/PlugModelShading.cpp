@@ -42,7 +42,7 @@ struct SBuiltIn
     u32 Group;
     const char* Name;
     u32 Slot;
-    u8 UvIndex[3];        // per UV kind of UvKinds, None-terminated by UvCount
+    u8 UvIndex[3];        // the mesh's UV channel of each of the UvCount kinds
     u32 UvKinds[3];
     u32 UvCount;
     u32 Layers[5];        // texture layers in order
