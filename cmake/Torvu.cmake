@@ -26,3 +26,22 @@ function(torvu_tests engine)
         add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endforeach()
 endfunction()
+
+# An engine made of areas: every <dir>/<area>/source folder (and its
+# subfolders) goes into the one library, and each area's source folder is an
+# include folder. A new area only has to be created.
+function(torvu_engine_areas name dir)
+    file(GLOB area_sources LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*/source)
+    set(sources)
+    set(includes)
+    foreach(area_source ${area_sources})
+        if(IS_DIRECTORY ${area_source})
+            file(GLOB_RECURSE area_files CONFIGURE_DEPENDS ${area_source}/*.cpp)
+            list(APPEND sources ${area_files})
+            list(APPEND includes ${area_source})
+        endif()
+    endforeach()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${includes})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()

@@ -7,22 +7,14 @@
 #include "MwFoundationsEngine.h"
 #include "MwMemberTable.h"
 #include "MwNod.h"
+#include "PlugEngine.h"
 #include "SystemEngine.h"
 #include "SystemEngineClasses.h"
 
-static CMwEngine* ImporterEngines_CreateFoundations()
+template <class TEngine>
+static CMwEngine* ImporterEngines_Create()
 {
-    return new CMwFoundationsEngine();
-}
-
-static CMwEngine* ImporterEngines_CreateSystem()
-{
-    return new CSystemEngine();
-}
-
-static CMwEngine* ImporterEngines_CreateFunction()
-{
-    return new CFunctionEngine();
+    return new TEngine();
 }
 
 struct SImporterEngine
@@ -31,14 +23,13 @@ struct SImporterEngine
     CMwEngine* (*Create)();
 };
 
-// In the order of registration. The Plug engine (MwEngineId_Plug) follows the
-// System engine and the Function engine (MwEngineId_Function) the Plug engine
-// as soon as they exist; no other code changes then. The engine main's
-// post-start, release and shut-down phases are not run for them.
+// In the order of registration. The engine main's post-start, release and
+// shut-down phases are not run for them.
 static const SImporterEngine ImporterEngines_Table[] = {
-    {MwEngineId_Foundations, ImporterEngines_CreateFoundations},
-    {MwEngineId_System, ImporterEngines_CreateSystem},
-    {MwEngineId_Function, ImporterEngines_CreateFunction},
+    {MwEngineId_Foundations, ImporterEngines_Create<CMwFoundationsEngine>},
+    {MwEngineId_System, ImporterEngines_Create<CSystemEngine>},
+    {MwEngineId_Plug, ImporterEngines_Create<CPlugEngine>},
+    {MwEngineId_Function, ImporterEngines_Create<CFunctionEngine>},
 };
 
 bool ImporterEngines_StaticInit()
@@ -46,6 +37,7 @@ bool ImporterEngines_StaticInit()
     // The Foundations engine's list is registered by the nod statics
     // themselves; every other engine's list comes first.
     SystemEngine_RegisterClasses();
+    PlugEngine_RegisterClasses();
     FunctionEngine_RegisterClasses();
     return CMwNod::MwNod_StaticInit() && MwMembers_StaticInit();
 }

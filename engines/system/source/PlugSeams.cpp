@@ -6,6 +6,7 @@ namespace
 {
 
 SPlugMaterialQuality MaterialQuality;
+PlugMaterialQualityHook QualityHook = nullptr;
 
 } // namespace
 
@@ -31,6 +32,13 @@ void CPlugMaterial_SetQualityFromGpu(const SPlugGpuQualityRecord& record)
     const u32 level = MaterialQuality.ConfiguredLimit >= packed ? record.LevelCode : MaterialQuality.ConfiguredLevel;
     MaterialQuality.AppliedLevel = level;
     MaterialQuality.ApplyCount++;
+    if (QualityHook)
+        QualityHook(record, level);
+}
+
+void PlugMaterial_SetQualityHook(PlugMaterialQualityHook hook)
+{
+    QualityHook = hook;
 }
 
 void PlugEngine_AddNonParametrizedClasses()

@@ -46,6 +46,11 @@ SPlugMaterialQuality& PlugMaterial_GetQuality();
 // applied. The display record keeps the GPU's own level code and byte: the
 // caller writes the record's back into it. No failure case.
 void CPlugMaterial_SetQualityFromGpu(const SPlugGpuQualityRecord& record);
+// The Plug engine's own quality setting, told the record and the level each
+// time one is applied. Installed by the Plug engine's registration list, which
+// runs before the System engine is constructed; null: none.
+using PlugMaterialQualityHook = void (*)(const SPlugGpuQualityRecord& record, u32 level);
+void PlugMaterial_SetQualityHook(PlugMaterialQualityHook hook);
 
 // The rendering device kind in use; 1 until the Plug engine says otherwise. The
 // display probe stores its GPU-program size hint only when it is 1.

@@ -1,0 +1,151 @@
+#include "PlugEngine.h"
+
+#include "ClassicLog.h"
+#include "ClassicProfiler.h"
+#include "FastStringInt.h"
+#include "FidContainerLocks.h"
+#include "Plug.h"
+#include "PlugBitmap.h"
+#include "PlugFileImg.h"
+#include "PlugGpuBuffer.h"
+#include "PlugLibMaterial.h"
+#include "PlugMaterial.h"
+#include "PlugMaterialPack.h"
+#include "PlugMaterialUserInst.h"
+#include "PlugModelShading.h"
+#include "PlugFile.h"
+#include "PlugFileClassTable.h"
+#include "PlugSeams.h"
+#include "PlugShaderQuality.h"
+#include "PlugShared.h"
+#include "SystemEngine.h"
+#include "SystemFidFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+CMwNod* PlugResource_Current = nullptr;
+
+namespace
+{
+
+CPlugEngine* Engine = nullptr;
+
+// Load flags of the resources: externals loaded as needed.
+constexpr u32 ResourceLoadFlags = 7;
+
+// A failed assertion ends the run: the report goes to the log (flushed, since
+// nothing runs after it) and to standard error, then the process stops.
+[[noreturn]] void AssertFail(const char* source, u32 line, const char* text)
+{
+    ClassicLog_LogLinef("Assert Failed in %s Line %u\r\n\t=> %s", source, line, text);
+    if (CClassicLog* log = ClassicLog_Get())
+        log->Flush(true);
+    std::fprintf(stderr, "Assert Failed in %s Line %u\n\t=> %s\n", source, line, text);
+    std::abort();
+}
+
+} // namespace
+
+CPlugEngine::CPlugEngine()
+{
+    EngineId = MwEngineId_Plug;
+    CClassicProfilerScope scope("CPlugEngine::CPlugEngine");
+    // There is one engine per process: a second one keeps its hands off the
+    // statics the first one started.
+    if (Engine)
+        return;
+    Engine = this;
+    FidContainer_InitDiskHeadLocks();
+    // The surfaces' statics: one default material per surface id.
+    PlugMaterial_CreateSurfaceDefaults();
+}
+
+CPlugEngine::~CPlugEngine()
+{
+    delete ShaderBindings;
+    if (Engine == this)
+    {
+        PlugMaterial_ReleaseSurfaceDefaults();
+        FidContainer_DeleteDiskHeadLocks();
+        Engine = nullptr;
+    }
+    Resource.Set(nullptr);
+}
+
+void CPlugEngine::Shutdown()
+{
+    delete ShaderBindings;
+    ShaderBindings = nullptr;
+    Resource.Set(nullptr);
+    PlugResource_Current = nullptr;
+}
+
+void CPlugEngine::Start()
+{
+    PlugEngine_AddNonParametrizedClasses();
+    PlugFile_InitExtensionTable();
+    // Appended last, so that they win over the general ".xml" row.
+    PlugFile_RegisterFileClass(".MoodSetting.xml", PlugClassId_MoodSetting);
+    PlugFile_RegisterFileClass(".MoodBlender.xml", PlugClassId_MoodBlender);
+    if (!ShaderBindings)
+        ShaderBindings = new CFastBuffer<CMwNod*>();
+}
+
+void CPlugEngine::CreateByClassId(u32, CMwNod**)
+{
+    AssertFail("source\\PlugEngine", 97, "dead code (2015-09-25) still in use...");
+}
+
+void CPlugEngine::InitResources()
+{
+    if (CSystemFid* fid = GetResourceFid())
+        ArchiveNod_LoadResourceFromFid(Resource, fid, ResourceLoadFlags);
+    PlugResource_Current = Resource.Get();
+}
+
+void CPlugEngine::ReleaseResources()
+{
+    Resource.Set(nullptr);
+    PlugResource_Current = nullptr;
+    delete ShaderBindings;
+    ShaderBindings = nullptr;
+}
+
+CSystemFid* CPlugEngine::GetResourceFid()
+{
+    CSystemEngine* system = SystemEngine_Get();
+    if (!system)
+        return nullptr;
+    CFastStringInt name;
+    name.SetAscii(PlugEngine_ResourceFileName, 0xFFFFFFFFu);
+    return system->GetFidByPath(system->GetRoot(SystemFidRoot_Resource), name.GetView(), true);
+}
+
+CPlugEngine* PlugEngine_Get()
+{
+    return Engine;
+}
+
+void PlugEngine_RegisterClasses()
+{
+    static CMwClassInfo* const Classes[] = {
+        &CPlugModelShading::ClassInfo,     // 0x0900E000
+        &CPlugBitmap::ClassInfo,           // 0x09011000
+        &CPlugFile::ClassInfo,             // 0x09020000
+        &CPlugFileImg::ClassInfo,          // 0x09025000
+        &CPlug::ClassInfo,                 // 0x0902B000
+        &CPlugMaterial::ClassInfo,         // 0x09079000
+        &CPlugMaterialPack::ClassInfo,     // 0x090DC000
+        &CPlugMaterialUserInst::ClassInfo, // 0x090FD000
+        &CPlugGpuBuffer::ClassInfo,        // 0x09116000
+    };
+    CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
+
+    // The engine's well-known identifiers.
+    PlugLibMaterial_InstallIds();
+    PlugShared_InstallIds();
+    // The System engine hands its GPU summary to the materials' quality when
+    // it is constructed, which is after this list.
+    PlugMaterial_SetQualityHook(&PlugShaderQuality_OnGpuSummary);
+}

@@ -1,0 +1,181 @@
+// Fuzz target of the material readers: a material, a material user instance,
+// the material library object or a material pack reads its chunk stream from
+// the input. Reads fail the way an object-file load does: the read-failure
+// hook throws. Nothing may crash or read outside the input, no nod may be
+// taken for a class it is not, and whatever was read must write, read back
+// without any failure, and write again to the same bytes.
+//
+// Input: byte 0 = the class (modulo 4), the rest = the stream.
+#include "ClassicArchive.h"
+#include "ClassicBufferMemory.h"
+#include "ClassicMainThread.h"
+#include "MwId.h"
+#include "MwMemberTable.h"
+#include "MwNod.h"
+#include "Plug.h"
+#include "PlugEngine.h"
+#include "PlugMaterial.h"
+#include "PlugMaterialPack.h"
+#include "PlugMaterialUserInst.h"
+#include "PlugModelShading.h"
+#include "SystemEngineClasses.h"
+#include "SystemFid.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+struct SReadFailed
+{
+};
+u32 ThrowOnReadFailure()
+{
+    throw SReadFailed();
+}
+
+// References travel as indexes into tables of two nods and two fids.
+class CFuzzArchive : public CClassicArchive
+{
+public:
+    void DoNodPtr(CMwNod** nod) override { DoRef(Nods, nod); }
+    void DoFid(CSystemFid** fid) override { DoRef(Fids, fid); }
+
+    CMwNod* Nods[2] = {};
+    CSystemFid* Fids[2] = {};
+
+private:
+    template <class T>
+    void DoRef(T* const (&table)[2], T** ref)
+    {
+        if (IsWriting)
+        {
+            u32 index = 0xFFFFFFFFu;
+            for (u32 i = 0; i < 2; i++)
+                if (*ref && *ref == table[i])
+                    index = i;
+            WriteNat32(index);
+            return;
+        }
+        u32 index = 0xFFFFFFFFu;
+        ReadNat32(&index);
+        *ref = index < 2 ? table[index] : nullptr;
+    }
+};
+
+const u32 ClassIds[] = {PlugClassId_Material, PlugClassId_MaterialUserInst, PlugClassId_ModelShading,
+                        PlugClassId_MaterialPack};
+
+struct SKnown
+{
+    CMwNod* Nods[2];
+    CSystemFid* Fids[2];
+};
+
+void Attach(CFuzzArchive& archive, const SKnown& known)
+{
+    for (u32 i = 0; i < 2; i++)
+    {
+        archive.Nods[i] = known.Nods[i];
+        archive.Fids[i] = known.Fids[i];
+    }
+}
+
+// True when the read ended without a failure.
+bool ReadInto(CMwNod& nod, const std::vector<u8>& bytes, const SKnown& known)
+{
+    std::vector<u8> copy = bytes;
+    CClassicBufferMemory memory;
+    memory.AttachData(copy.empty() ? nullptr : copy.data(), u32(copy.size()));
+    CFuzzArchive archive;
+    archive.AttachBuffer(&memory);
+    Attach(archive, known);
+    try
+    {
+        return nod.Archive(&archive) == 0;
+    }
+    catch (const SReadFailed&)
+    {
+        return false;
+    }
+}
+
+std::vector<u8> WriteOut(CMwNod& nod, const SKnown& known)
+{
+    CClassicBufferMemory memory;
+    CFuzzArchive archive;
+    archive.AttachBuffer(&memory);
+    archive.IsWriting = 1;
+    archive.FilterR = 1;
+    Attach(archive, known);
+    Check(nod.Archive(&archive) == 0);
+    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
+}
+
+CMwNod* Create(u32 classId)
+{
+    CMwNod* nod = CMwNod_CreateByClassId(classId);
+    Check(nod != nullptr);
+    nod->AddRef();
+    return nod;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool started = [] {
+        ClassicMainThread_Begin(1);
+        CMwId::StaticInit();
+        SystemEngine_RegisterClasses();
+        PlugEngine_RegisterClasses();
+        return true;
+    }();
+    (void)started;
+    if (size == 0 || size > 0x100000)
+        return 0;
+    // A fresh name table (and registry start-up) for each input, so that a long
+    // run never fills the table.
+    CMwNod_StaticShutdown();
+    CMwId::StaticShutdown();
+    CMwId::StaticInit();
+    Check(CMwNod::MwNod_StaticInit());
+
+    const u32 classId = ClassIds[data[0] % 4];
+    std::vector<u8> stream(data + 1, data + size);
+
+    // A plain nod and a material, held by the target so that the readers never
+    // free them, and two files.
+    CPlug plain;
+    CPlugMaterial base;
+    plain.AddRef();
+    base.AddRef();
+    CSystemFid fidA;
+    CSystemFid fidB;
+    const SKnown known = {{&plain, &base}, {&fidA, &fidB}};
+    {
+        const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(ThrowOnReadFailure);
+        CMwNod* nod = Create(classId);
+        ReadInto(*nod, stream, known);
+        const std::vector<u8> written = WriteOut(*nod, known);
+        CMwNod* back = Create(classId);
+        Check(ReadInto(*back, written, known));
+        const std::vector<u8> again = WriteOut(*back, known);
+        CMwNod* backAgain = Create(classId);
+        Check(ReadInto(*backAgain, again, known));
+        Check(WriteOut(*backAgain, known) == again);
+        nod->Release();
+        back->Release();
+        backAgain->Release();
+        ClassicArchive_SetReadFailureHook(previous);
+    }
+    Check(plain.RefCount == 1 && base.RefCount == 1);
+    return 0;
+}
