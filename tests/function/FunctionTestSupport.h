@@ -6,7 +6,7 @@
 // nods (1-based, 0 for none), as the object file carries indexes.
 
 #include "ArchiveTestSupport.h"
-#include "ClassicMainThread.h"
+#include "EngineTestEnvironment.h"
 #include "FunctionEngine.h"
 #include "GoldenBytesTestSupport.h"
 #include "MwClassInfo.h"
@@ -22,35 +22,14 @@
 #include <initializer_list>
 #include <vector>
 
-class CFunctionTestEnvironment : public ::testing::Environment
+class CFunctionTestEnvironment : public CEngineTestEnvironment
 {
 public:
+    // Test classes to register besides the engines' own.
     explicit CFunctionTestEnvironment(std::initializer_list<CMwClassInfo*> testClasses = {})
-        : TestClasses(testClasses)
+        : CEngineTestEnvironment({SystemEngine_RegisterClasses, FunctionEngine_RegisterClasses}, testClasses)
     {
     }
-
-    void SetUp() override
-    {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        FunctionEngine_RegisterClasses();
-        for (CMwClassInfo* info : TestClasses)
-            CMwClassInfo_Register(info);
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-        ASSERT_TRUE(MwMembers_StaticInit());
-    }
-    void TearDown() override
-    {
-        MwMembers_StaticShutdown();
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-
-private:
-    std::vector<CMwClassInfo*> TestClasses;
 };
 
 // The member of the class or one of its ancestors named name, or null.

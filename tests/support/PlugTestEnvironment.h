@@ -6,7 +6,7 @@
 //     ::testing::Environment* const Environment =
 //         ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-#include "ClassicMainThread.h"
+#include "EngineTestEnvironment.h"
 #include "MwClassInfo.h"
 #include "MwId.h"
 #include "MwMemberTable.h"
@@ -19,31 +19,12 @@
 #include <initializer_list>
 #include <vector>
 
-class CPlugEngineEnvironment : public ::testing::Environment
+class CPlugEngineEnvironment : public CEngineTestEnvironment
 {
 public:
     // Test classes to register besides the engines' own.
-    explicit CPlugEngineEnvironment(std::initializer_list<CMwClassInfo*> testClasses = {}) : TestClasses(testClasses) {}
-
-    void SetUp() override
+    explicit CPlugEngineEnvironment(std::initializer_list<CMwClassInfo*> testClasses = {})
+        : CEngineTestEnvironment({SystemEngine_RegisterClasses, PlugEngine_RegisterClasses}, testClasses)
     {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        PlugEngine_RegisterClasses();
-        for (CMwClassInfo* info : TestClasses)
-            CMwClassInfo_Register(info);
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-        ASSERT_TRUE(MwMembers_StaticInit());
     }
-    void TearDown() override
-    {
-        MwMembers_StaticShutdown();
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-
-private:
-    std::vector<CMwClassInfo*> TestClasses;
 };

@@ -3,7 +3,7 @@
 // System classes and the member tables), and fixtures with an engine
 // registered with its engine main over a fresh disk folder.
 
-#include "ClassicMainThread.h"
+#include "EngineTestEnvironment.h"
 #include "MwEngineMain.h"
 #include "MwId.h"
 #include "MwMemberTable.h"
@@ -16,32 +16,14 @@
 #include <initializer_list>
 #include <vector>
 
-class CSystemEngineEnvironment : public ::testing::Environment
+class CSystemEngineEnvironment : public CEngineTestEnvironment
 {
 public:
-    // Test classes to register besides the System engine's.
-    explicit CSystemEngineEnvironment(std::initializer_list<CMwClassInfo*> testClasses = {}) : TestClasses(testClasses) {}
-
-    void SetUp() override
+    // Test classes to register besides the engines' own.
+    explicit CSystemEngineEnvironment(std::initializer_list<CMwClassInfo*> testClasses = {})
+        : CEngineTestEnvironment({SystemEngine_RegisterClasses}, testClasses)
     {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        for (CMwClassInfo* info : TestClasses)
-            CMwClassInfo_Register(info);
-        ASSERT_TRUE(CMwNod::MwNod_StaticInit());
-        ASSERT_TRUE(MwMembers_StaticInit());
     }
-    void TearDown() override
-    {
-        MwMembers_StaticShutdown();
-        CMwNod_StaticShutdown();
-        CMwId::StaticShutdown();
-        ClassicMainThread_End();
-    }
-
-private:
-    std::vector<CMwClassInfo*> TestClasses;
 };
 
 // An engine registered with its engine main, over the folder fixture TFolder
