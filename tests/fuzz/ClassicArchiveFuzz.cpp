@@ -6,6 +6,7 @@
 //
 // Input: byte 0 = program length P (mod 64), bytes 1..P = operations, the rest =
 // the stream the operations read.
+#include "FuzzSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "FastString.h"
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 void CheckStringRoundTrip(const CFastString& text, bool textForm)
 {
@@ -38,9 +33,9 @@ void CheckStringRoundTrip(const CFastString& text, bool textForm)
     reader.AttachBuffer(&memory);
     reader.IsText = textForm;
     CFastString back;
-    Check(reader.ReadString(&back));
-    Check(back.GetLength() == text.GetLength() && back.IsEqual(text));
-    Check(memory.Position == memory.Size);
+    FuzzCheck(reader.ReadString(&back));
+    FuzzCheck(back.GetLength() == text.GetLength() && back.IsEqual(text));
+    FuzzCheck(memory.Position == memory.Size);
 }
 
 void RunOperation(CClassicArchive& archive, u8 op, bool textForm)
@@ -114,8 +109,8 @@ void RunOperation(CClassicArchive& archive, u8 op, bool textForm)
             copy.AppendFrom(*archive.Buffer, archive.GetBytesLeft());
             copy.Rewind();
             CClassicBufferMemory again;
-            Check(again.AppendFrom(copy, ClassicBuffer_All));
-            Check(copy.CompareContent(again, ClassicBuffer_All));
+            FuzzCheck(again.AppendFrom(copy, ClassicBuffer_All));
+            FuzzCheck(copy.CompareContent(again, ClassicBuffer_All));
             break;
         }
     }
@@ -144,9 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (u32 i = 0; i < programLength; i++)
         {
             RunOperation(archive, program[i], textForm);
-            Check(memory.Position <= memory.Size);
+            FuzzCheck(memory.Position <= memory.Size);
         }
-        Check(archive.DetachBuffer(true) == &memory);
+        FuzzCheck(archive.DetachBuffer(true) == &memory);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // counter kinds, seeks. Nothing may be delivered beyond the announced size or
 // what the stream holds, and what a reader deciphers must encipher back to the
 // stream it came from.
+#include "FuzzSupport.h"
 #include "ClassicBufferCrypted.h"
 #include "ClassicBufferMemory.h"
 
@@ -12,12 +13,6 @@
 #include <vector>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 constexpr u8 Key[16] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
 
@@ -48,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto reader = NewFilter(kind);
     if (!reader->OpenForRead(&inner, Key, announced))
     {
-        Check(stream.size() < ClassicBufferCrypted_HeaderBytes);
+        FuzzCheck(stream.size() < ClassicBufferCrypted_HeaderBytes);
         return 0;
     }
     const u32 units = u32(stream.size() - ClassicBufferCrypted_HeaderBytes) / ClassicBufferCrypted_UnitBytes;
@@ -57,14 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (u32 ask = firstStep;; ask = (ask * 7 + 13) % u32(sizeof(part)) + 1)
     {
         const u32 got = reader->ReadSome(part, ask);
-        Check(got <= ask);
+        FuzzCheck(got <= ask);
         if (got == 0)
             break;
         plain.insert(plain.end(), part, part + got);
-        Check(reader->GetPosition() == plain.size());
+        FuzzCheck(reader->GetPosition() == plain.size());
     }
-    Check(plain.size() <= reader->GetSize());
-    Check(plain.size() <= units * ClassicBufferCrypted_UnitBytes);
+    FuzzCheck(plain.size() <= reader->GetSize());
+    FuzzCheck(plain.size() <= units * ClassicBufferCrypted_UnitBytes);
 
     // Whole units read back encipher to the same stream (the counter kinds
     // and the chained kinds alike, from the same vector).
@@ -77,11 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ivLow != 0 || ivHigh != 0)
         {
             auto writer = NewFilter(kind);
-            Check(writer->OpenForWrite(&again, Key, ivLow, ivHigh));
-            Check(writer->Write(plain.data(), u32(plain.size())) == plain.size());
-            Check(writer->Close());
+            FuzzCheck(writer->OpenForWrite(&again, Key, ivLow, ivHigh));
+            FuzzCheck(writer->Write(plain.data(), u32(plain.size())) == plain.size());
+            FuzzCheck(writer->Close());
             const u32 compared = ClassicBufferCrypted_HeaderBytes + units * ClassicBufferCrypted_UnitBytes;
-            Check(again.Size == compared && std::memcmp(again.Data, stream.data(), compared) == 0);
+            FuzzCheck(again.Size == compared && std::memcmp(again.Data, stream.data(), compared) == 0);
         }
     }
 
@@ -90,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const u32 target = u32(data[size - 1]) * 3 % u32(plain.size());
         reader->SetPosition(target);
         const u32 got = reader->Read(part, 50);
-        Check(got <= plain.size() - target);
-        Check(std::memcmp(part, plain.data() + target, got) == 0);
+        FuzzCheck(got <= plain.size() - target);
+        FuzzCheck(std::memcmp(part, plain.data() + target, got) == 0);
     }
     reader->Close();
     return 0;

@@ -9,6 +9,7 @@
 //
 // Input: byte 0 = bits 0-3 the class (modulo the list below), bit 4 the text
 // form; the rest = the stream.
+#include "FuzzSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
@@ -32,83 +33,43 @@
 
 namespace {
 
-// Names the failed check's line before stopping.
-void Check(bool condition, int line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "FuncChunksFuzz: check at line %d failed\n", line);
-    __builtin_trap();
-}
-
-struct SReadFailed
-{
-};
-u32 ThrowOnReadFailure()
-{
-    throw SReadFailed();
-}
-
 constexpr u32 ClassIds[] = {0x05003000, 0x05004000, 0x0500A000, 0x05012000, 0x0501A000, 0x05036000,
                             0x05038000, 0x05039000, 0x05044000, 0x05042000, 0x05043000};
 constexpr u32 ClassCount = u32(sizeof(ClassIds) / sizeof(ClassIds[0]));
-
-// References travel as indexes into a table of two nods: a real curve and a
-// curve family, so that a family may meet the right class or the wrong one.
-class CFuzzArchive : public CClassicArchive
-{
-public:
-    void DoNodPtr(CMwNod** nod) override
-    {
-        if (IsWriting)
-        {
-            u32 index = 0xFFFFFFFFu;
-            for (u32 i = 0; i < 2; i++)
-                if (*nod && *nod == Known[i])
-                    index = i;
-            WriteNat32(index);
-            return;
-        }
-        u32 index = 0xFFFFFFFFu;
-        ReadNat32(&index);
-        *nod = index < 2 ? Known[index] : nullptr;
-    }
-    CMwNod* Known[2] = {};
-};
 
 bool ReadInto(CMwNod* nod, std::vector<u8>& bytes, bool text, CMwNod* const known[2])
 {
     CClassicBufferMemory memory;
     memory.AttachData(bytes.empty() ? nullptr : bytes.data(), u32(bytes.size()));
-    CFuzzArchive archive;
+    CFuzzRefArchive archive;
     archive.AttachBuffer(&memory);
     archive.IsText = text;
-    archive.Known[0] = known[0];
-    archive.Known[1] = known[1];
+    archive.Nods[0] = known[0];
+    archive.Nods[1] = known[1];
     bool complete = false;
     try
     {
         complete = nod->Archive(&archive) == 0;
     }
-    catch (const SReadFailed&)
+    catch (const SFuzzReadFailed&)
     {
         complete = false;
     }
-    Check(archive.Buffer == &memory);
-    Check(memory.Position <= memory.Size);
+    FuzzCheck(archive.Buffer == &memory);
+    FuzzCheck(memory.Position <= memory.Size);
     return complete;
 }
 
 std::vector<u8> WriteOut(CMwNod* nod, bool text, CMwNod* const known[2])
 {
     CClassicBufferMemory memory;
-    CFuzzArchive archive;
+    CFuzzRefArchive archive;
     archive.AttachBuffer(&memory);
     archive.IsWriting = 1;
     archive.IsText = text;
-    archive.Known[0] = known[0];
-    archive.Known[1] = known[1];
-    Check(nod->Archive(&archive) == 0);
+    archive.Nods[0] = known[0];
+    archive.Nods[1] = known[1];
+    FuzzCheck(nod->Archive(&archive) == 0);
     return std::vector<u8>(memory.Data, memory.Data + memory.Size);
 }
 
@@ -119,7 +80,7 @@ void Evaluate(CMwNod* nod)
     if (nod->IsA(0x0501A000))
     {
         CFuncKeysReal* curve = static_cast<CFuncKeysReal*>(nod);
-        Check(curve->Ys.Count == curve->Xs.Count);
+        FuzzCheck(curve->Ys.Count == curve->Xs.Count);
         for (u32 kind = 0; kind < 4; kind++)
             for (f32 t : times)
             {
@@ -132,7 +93,7 @@ void Evaluate(CMwNod* nod)
     if (nod->IsA(0x05003000))
     {
         CFuncKeysTrans* keys = static_cast<CFuncKeysTrans*>(nod);
-        Check(keys->Trans.Count == keys->Xs.Count);
+        FuzzCheck(keys->Trans.Count == keys->Xs.Count);
         for (u32 looping = 0; looping < 2; looping++)
         {
             keys->IsLooping = looping;
@@ -145,9 +106,9 @@ void Evaluate(CMwNod* nod)
         }
     }
     if (nod->IsA(0x0500A000))
-        Check(static_cast<CFuncKeysPath*>(nod)->KeyVectors.Count == static_cast<CFuncKeysPath*>(nod)->Xs.Count);
+        FuzzCheck(static_cast<CFuncKeysPath*>(nod)->KeyVectors.Count == static_cast<CFuncKeysPath*>(nod)->Xs.Count);
     if (nod->IsA(0x05012000))
-        Check(static_cast<CFuncKeysVisual*>(nod)->Visuals.Count == static_cast<CFuncKeysVisual*>(nod)->Xs.Count);
+        FuzzCheck(static_cast<CFuncKeysVisual*>(nod)->Visuals.Count == static_cast<CFuncKeysVisual*>(nod)->Xs.Count);
     if (nod->IsA(0x05036000))
         for (f32 t : times)
             CFuncEnvelope_EvalAt(static_cast<CFuncEnvelope*>(nod), t);
@@ -158,7 +119,7 @@ void Evaluate(CMwNod* nod)
                                                               : static_cast<CFuncCurves2Real*>(nod)->Keys;
         const u32 curveClass = classId == 0x05042000 ? 0x0501A000 : 0x05042000;
         for (u32 i = 0; i < keys.GetKeyCount(); i++)
-            Check(!keys.GetValue(i) || keys.GetValue(i)->IsA(curveClass));
+            FuzzCheck(!keys.GetValue(i) || keys.GetValue(i)->IsA(curveClass));
     }
 }
 
@@ -179,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMwNod_StaticShutdown();
     CMwId::StaticShutdown();
     CMwId::StaticInit();
-    Check(CMwNod::MwNod_StaticInit());
+    FuzzCheck(CMwNod::MwNod_StaticInit());
 
     const u32 classId = ClassIds[(data[0] & 0x0F) % ClassCount];
     const bool text = data[0] & 0x10;
@@ -187,27 +148,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CMwNod* knownCurve = CMwNod_CreateByClassId(0x0501A000);
     CMwNod* knownFamily = CMwNod_CreateByClassId(0x05042000);
-    Check(knownCurve && knownFamily);
+    FuzzCheck(knownCurve && knownFamily);
     knownCurve->AddRef(); // held by the target, so that no read frees them
     knownFamily->AddRef();
     CMwNod* const known[2] = {knownCurve, knownFamily};
     {
-        const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(ThrowOnReadFailure);
+        const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
         CMwNodRef nod(CMwNod_CreateByClassId(classId));
         ReadInto(nod.Get(), stream, text, known);
         Evaluate(nod.Get());
 
         std::vector<u8> written = WriteOut(nod.Get(), text, known);
         CMwNodRef back(CMwNod_CreateByClassId(classId));
-        Check(ReadInto(back.Get(), written, text, known));
+        FuzzCheck(ReadInto(back.Get(), written, text, known));
         Evaluate(back.Get());
         std::vector<u8> again = WriteOut(back.Get(), text, known);
         CMwNodRef backAgain(CMwNod_CreateByClassId(classId));
-        Check(ReadInto(backAgain.Get(), again, text, known));
-        Check(WriteOut(backAgain.Get(), text, known) == again);
+        FuzzCheck(ReadInto(backAgain.Get(), again, text, known));
+        FuzzCheck(WriteOut(backAgain.Get(), text, known) == again);
         ClassicArchive_SetReadFailureHook(previous);
     }
-    Check(knownCurve->RefCount == 1 && knownFamily->RefCount == 1);
+    FuzzCheck(knownCurve->RefCount == 1 && knownFamily->RefCount == 1);
     knownCurve->Release();
     knownFamily->Release();
     return 0;

@@ -7,6 +7,7 @@
 //
 // Input: byte 0 = bit 0 the holder's shape version, bit 1 a throwing hook; the
 // rest = the stream.
+#include "FuzzSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
@@ -19,12 +20,6 @@
 #include <vector>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 struct SLoadAborted {};
 
@@ -53,9 +48,9 @@ GmSurf* Read(const u8* bytes, u32 size, u32 version, bool* atEnd)
     GmSurf* shape = nullptr;
     const u32 failures = ClassicArchive_GetReadFailureCount();
     const bool ok = GmSurf_ArchivePtr(&archive, version, shape);
-    Check(memory.Position <= memory.Size);
-    Check(ok == (ClassicArchive_GetReadFailureCount() == failures));
-    Check(ok || !shape);
+    FuzzCheck(memory.Position <= memory.Size);
+    FuzzCheck(ok == (ClassicArchive_GetReadFailureCount() == failures));
+    FuzzCheck(ok || !shape);
     *atEnd = memory.Position == memory.Size;
     archive.DetachBuffer(true);
     return shape;
@@ -79,10 +74,10 @@ void Exercise(GmSurf* shape)
         u32 leaves = 0;
         while (query.Next())
         {
-            Check(query.Current->GetTriangleIndex() < mesh->Triangles.Count);
+            FuzzCheck(query.Current->GetTriangleIndex() < mesh->Triangles.Count);
             leaves++;
         }
-        Check(leaves <= mesh->Triangles.Count);
+        FuzzCheck(leaves <= mesh->Triangles.Count);
     }
     const u8 ids[4] = {1, 2, 3, 4};
     shape->UpdateMaterialIds(ids, 4);
@@ -130,12 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<u8> first = Write(shape, version);
     bool backAtEnd = false;
     GmSurf* back = Read(first.data(), u32(first.size()), version, &backAtEnd);
-    Check(back != nullptr && backAtEnd);
+    FuzzCheck(back != nullptr && backAtEnd);
     back->AddRef();
     const std::vector<u8> second = Write(back, version);
-    Check(second.size() == first.size());
+    FuzzCheck(second.size() == first.size());
     if (shape->Type != GmSurfType_Box && shape->Type != GmSurfType_Compound)
-        Check(second == first);
+        FuzzCheck(second == first);
     back->Release();
     shape->Release();
     return 0;

@@ -8,6 +8,7 @@
 // same bytes.
 //
 // Input: byte 0 = mode (bit 0 text form, bit 1 FilterR), the rest = the stream.
+#include "FuzzSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
@@ -22,44 +23,8 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-struct SReadFailed
-{
-};
-u32 ThrowOnReadFailure()
-{
-    throw SReadFailed();
-}
-
 // Nested child streams deeper than this are not read (nor written).
 constexpr u32 MaxDepth = 4;
-
-// References travel as indexes into a table of two nods, as in object files.
-class CFuzzArchive : public CClassicArchive
-{
-public:
-    void DoNodPtr(CMwNod** nod) override
-    {
-        if (IsWriting)
-        {
-            u32 index = 0xFFFFFFFFu;
-            for (u32 i = 0; i < 2; i++)
-                if (*nod && *nod == Known[i])
-                    index = i;
-            WriteNat32(index);
-            return;
-        }
-        u32 index = 0xFFFFFFFFu;
-        ReadNat32(&index);
-        *nod = index < 2 ? Known[index] : nullptr;
-    }
-    CMwNod* Known[2] = {};
-};
 
 class CFuzzBase : public CMwNod
 {
@@ -205,37 +170,37 @@ SRead ReadInto(CFuzzNod& nod, std::vector<u8>& bytes, bool text, u32 filterR, CM
 {
     CClassicBufferMemory memory;
     memory.AttachData(bytes.empty() ? nullptr : bytes.data(), u32(bytes.size()));
-    CFuzzArchive archive;
+    CFuzzRefArchive archive;
     archive.AttachBuffer(&memory);
     archive.IsText = text;
     archive.FilterR = filterR;
-    archive.Known[0] = known[0];
-    archive.Known[1] = known[1];
+    archive.Nods[0] = known[0];
+    archive.Nods[1] = known[1];
     SRead read;
     try
     {
         read.Result = nod.Archive(&archive);
     }
-    catch (const SReadFailed&)
+    catch (const SFuzzReadFailed&)
     {
         read.Threw = true;
     }
-    Check(archive.Buffer == &memory);
-    Check(memory.Position <= memory.Size);
+    FuzzCheck(archive.Buffer == &memory);
+    FuzzCheck(memory.Position <= memory.Size);
     return read;
 }
 
 std::vector<u8> WriteOut(CFuzzNod& nod, bool text, u32 filterR, CMwNod* const known[2])
 {
     CClassicBufferMemory memory;
-    CFuzzArchive archive;
+    CFuzzRefArchive archive;
     archive.AttachBuffer(&memory);
     archive.IsWriting = 1;
     archive.IsText = text;
     archive.FilterR = filterR;
-    archive.Known[0] = known[0];
-    archive.Known[1] = known[1];
-    Check(nod.Archive(&archive) == 0);
+    archive.Nods[0] = known[0];
+    archive.Nods[1] = known[1];
+    FuzzCheck(nod.Archive(&archive) == 0);
     return std::vector<u8>(memory.Data, memory.Data + memory.Size);
 }
 
@@ -257,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMwNod_StaticShutdown();
     CMwId::StaticShutdown();
     CMwId::StaticInit();
-    Check(CMwNod::MwNod_StaticInit());
+    FuzzCheck(CMwNod::MwNod_StaticInit());
 
     const bool text = data[0] & 1;
     const u32 filterR = (data[0] >> 1) & 1;
@@ -269,10 +234,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     knownB.AddRef();
     CMwNod* const known[2] = {&knownA, &knownB};
     {
-        const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(ThrowOnReadFailure);
+        const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
         CFuzzNod nod;
         const SRead first = ReadInto(nod, stream, text, filterR, known);
-        Check(first.Threw || nod.Loaded == 1);
+        FuzzCheck(first.Threw || nod.Loaded == 1);
 
         // Whatever was read survives a write and a read whole. (Values of a
         // failed read may not be in their read form yet, a string cut short
@@ -280,14 +245,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<u8> written = WriteOut(nod, text, filterR, known);
         CFuzzNod back;
         const SRead second = ReadInto(back, written, text, filterR, known);
-        Check(!second.Threw && second.Result == 0 && back.Loaded == 1);
+        FuzzCheck(!second.Threw && second.Result == 0 && back.Loaded == 1);
         std::vector<u8> again = WriteOut(back, text, filterR, known);
         CFuzzNod backAgain;
         const SRead third = ReadInto(backAgain, again, text, filterR, known);
-        Check(!third.Threw && third.Result == 0 && backAgain.Loaded == 1);
-        Check(WriteOut(backAgain, text, filterR, known) == again);
+        FuzzCheck(!third.Threw && third.Result == 0 && backAgain.Loaded == 1);
+        FuzzCheck(WriteOut(backAgain, text, filterR, known) == again);
         ClassicArchive_SetReadFailureHook(previous);
     }
-    Check(knownA.RefCount == 1 && knownB.RefCount == 1);
+    FuzzCheck(knownA.RefCount == 1 && knownB.RefCount == 1);
     return 0;
 }

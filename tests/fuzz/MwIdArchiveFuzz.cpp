@@ -3,6 +3,7 @@
 // word is the table version) and once behind each known version word. Nothing may
 // crash or read outside the input; every name read must be one the table holds;
 // and whatever was read must come back unchanged from a write and a read.
+#include "FuzzSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
@@ -15,12 +16,6 @@
 #include <vector>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // At most this many identifiers per stream: each one takes at least four bytes,
 // so the input's size bounds the loop anyway.
@@ -39,12 +34,12 @@ std::vector<CMwId> ReadAll(std::vector<u8>& bytes, bool textForm)
         const u32 before = memory.Position;
         CMwId id;
         id.Archive(&archive);
-        Check(memory.Position <= memory.Size);
+        FuzzCheck(memory.Position <= memory.Size);
         if (id.IsName())
         {
             const char* name = id.GetName();
-            Check(name != nullptr);
-            Check(id.EqualsName(name, u32(std::strlen(name))));
+            FuzzCheck(name != nullptr);
+            FuzzCheck(id.EqualsName(name, u32(std::strlen(name))));
         }
         ids.push_back(id);
         // An unknown version reads nothing: nothing more will come.
@@ -73,9 +68,9 @@ void CheckRoundTrip(const std::vector<CMwId>& ids, bool textForm)
     {
         CMwId back;
         back.Archive(&reader);
-        Check(back == id);
+        FuzzCheck(back == id);
     }
-    Check(memory.Position == memory.Size);
+    FuzzCheck(memory.Position == memory.Size);
 }
 
 std::vector<u8> VersionWord(u32 version, bool textForm)

@@ -6,6 +6,7 @@
 // the same entries; every nod made is freed. The value text is also read by
 // every value type's handler, and what a handler accepts must write a text that
 // reads back to the same text.
+#include "FuzzSupport.h"
 #include "ClassicMainThread.h"
 #include "FastString.h"
 #include "FastStringInt.h"
@@ -24,12 +25,6 @@
 #include <cstring>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 const CMwMemberInfo ModeMember = MwMember_Enum(0, 0, "Mode", MwMemberFlags_ReadWrite, ModeEnum);
 
@@ -66,7 +61,7 @@ void CheckResolution(CMwNod* nod, const CFastString& pathText, u32 tokenLimit)
     const u32 answer = path.SetFromText(MwClassId_None, nod, &pathText);
     if (answer != 0)
     {
-        Check(path.Count == 0 && path.Position == MwParamPath_NoPosition && answer <= tokenLimit + 1);
+        FuzzCheck(path.Count == 0 && path.Position == MwParamPath_NoPosition && answer <= tokenLimit + 1);
         return;
     }
     CMwMemberInfo target;
@@ -78,9 +73,9 @@ void CheckResolution(CMwNod* nod, const CFastString& pathText, u32 tokenLimit)
     CFastString text;
     path.GetText(&text, false);
     CMwParamPath again;
-    Check(again.SetFromText(MwClassId_None, nod, &text) == 0 && again.Count == path.Count);
+    FuzzCheck(again.SetFromText(MwClassId_None, nod, &text) == 0 && again.Count == path.Count);
     for (u32 i = 0; i < path.Count; i++)
-        Check(again.GetEntry(i)->Kind == path.GetEntry(i)->Kind && again.GetEntry(i)->Value == path.GetEntry(i)->Value);
+        FuzzCheck(again.GetEntry(i)->Kind == path.GetEntry(i)->Kind && again.GetEntry(i)->Value == path.GetEntry(i)->Value);
 }
 
 // What a value handler accepts writes a text that reads back to that text.
@@ -108,7 +103,7 @@ void CheckValueText(u32 type, const CFastStringInt& valueText, const CMwMemberIn
         handler->ToText(&first, bytes, member);
     }
     CMwParamValue back;
-    Check(handler->FromText(&back, &first, member));
+    FuzzCheck(handler->FromText(&back, &first, member));
     CFastStringInt second;
     if (type == MwMemberType_String)
     {
@@ -117,7 +112,7 @@ void CheckValueText(u32 type, const CFastStringInt& valueText, const CMwMemberIn
     }
     else
         handler->ToText(&second, back.Value, member);
-    Check(second.IsEqual(first));
+    FuzzCheck(second.IsEqual(first));
 }
 
 } // namespace
@@ -136,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMwNod_StaticShutdown();
     CMwId::StaticShutdown();
     CMwId::StaticInit();
-    Check(CMwNod::MwNod_StaticInit());
+    FuzzCheck(CMwNod::MwNod_StaticInit());
     const u32 liveBefore = CMwNod_GetLiveCount();
 
     const char* text = reinterpret_cast<const char*>(data);
@@ -156,11 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckResolution(nullptr, pathText, tokenLimit);
         CMwParamPath byClass;
         const u32 answer = byClass.SetFromText(CTestPathNod::ClassInfo.ClassId, nullptr, &pathText);
-        Check(answer <= tokenLimit + 1);
+        FuzzCheck(answer <= tokenLimit + 1);
         CMwNod_EvalParamPathText(tree, &pathText, &valueText);
         tree->Release();
     }
-    Check(CMwNod_GetLiveCount() == liveBefore);
+    FuzzCheck(CMwNod_GetLiveCount() == liveBefore);
 
     const u32 valueTypes[] = {MwMemberType_Bool,  MwMemberType_Integer, MwMemberType_Natural, MwMemberType_Real,
                               MwMemberType_MwId,  MwMemberType_String,  MwMemberType_StringInt,

@@ -6,6 +6,7 @@
 // without any failure, and write again to the same bytes.
 //
 // Input: byte 0 = the class (modulo 4), the rest = the stream.
+#include "FuzzSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
@@ -27,49 +28,6 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-struct SReadFailed
-{
-};
-u32 ThrowOnReadFailure()
-{
-    throw SReadFailed();
-}
-
-// References travel as indexes into tables of two nods and two fids.
-class CFuzzArchive : public CClassicArchive
-{
-public:
-    void DoNodPtr(CMwNod** nod) override { DoRef(Nods, nod); }
-    void DoFid(CSystemFid** fid) override { DoRef(Fids, fid); }
-
-    CMwNod* Nods[2] = {};
-    CSystemFid* Fids[2] = {};
-
-private:
-    template <class T>
-    void DoRef(T* const (&table)[2], T** ref)
-    {
-        if (IsWriting)
-        {
-            u32 index = 0xFFFFFFFFu;
-            for (u32 i = 0; i < 2; i++)
-                if (*ref && *ref == table[i])
-                    index = i;
-            WriteNat32(index);
-            return;
-        }
-        u32 index = 0xFFFFFFFFu;
-        ReadNat32(&index);
-        *ref = index < 2 ? table[index] : nullptr;
-    }
-};
-
 const u32 ClassIds[] = {PlugClassId_Material, PlugClassId_MaterialUserInst, PlugClassId_ModelShading,
                         PlugClassId_MaterialPack};
 
@@ -79,7 +37,7 @@ struct SKnown
     CSystemFid* Fids[2];
 };
 
-void Attach(CFuzzArchive& archive, const SKnown& known)
+void Attach(CFuzzRefArchive& archive, const SKnown& known)
 {
     for (u32 i = 0; i < 2; i++)
     {
@@ -94,14 +52,14 @@ bool ReadInto(CMwNod& nod, const std::vector<u8>& bytes, const SKnown& known)
     std::vector<u8> copy = bytes;
     CClassicBufferMemory memory;
     memory.AttachData(copy.empty() ? nullptr : copy.data(), u32(copy.size()));
-    CFuzzArchive archive;
+    CFuzzRefArchive archive;
     archive.AttachBuffer(&memory);
     Attach(archive, known);
     try
     {
         return nod.Archive(&archive) == 0;
     }
-    catch (const SReadFailed&)
+    catch (const SFuzzReadFailed&)
     {
         return false;
     }
@@ -110,19 +68,19 @@ bool ReadInto(CMwNod& nod, const std::vector<u8>& bytes, const SKnown& known)
 std::vector<u8> WriteOut(CMwNod& nod, const SKnown& known)
 {
     CClassicBufferMemory memory;
-    CFuzzArchive archive;
+    CFuzzRefArchive archive;
     archive.AttachBuffer(&memory);
     archive.IsWriting = 1;
     archive.FilterR = 1;
     Attach(archive, known);
-    Check(nod.Archive(&archive) == 0);
+    FuzzCheck(nod.Archive(&archive) == 0);
     return std::vector<u8>(memory.Data, memory.Data + memory.Size);
 }
 
 CMwNod* Create(u32 classId)
 {
     CMwNod* nod = CMwNod_CreateByClassId(classId);
-    Check(nod != nullptr);
+    FuzzCheck(nod != nullptr);
     nod->AddRef();
     return nod;
 }
@@ -146,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMwNod_StaticShutdown();
     CMwId::StaticShutdown();
     CMwId::StaticInit();
-    Check(CMwNod::MwNod_StaticInit());
+    FuzzCheck(CMwNod::MwNod_StaticInit());
 
     const u32 classId = ClassIds[data[0] % 4];
     std::vector<u8> stream(data + 1, data + size);
@@ -161,21 +119,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CSystemFid fidB;
     const SKnown known = {{&plain, &base}, {&fidA, &fidB}};
     {
-        const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(ThrowOnReadFailure);
+        const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
         CMwNod* nod = Create(classId);
         ReadInto(*nod, stream, known);
         const std::vector<u8> written = WriteOut(*nod, known);
         CMwNod* back = Create(classId);
-        Check(ReadInto(*back, written, known));
+        FuzzCheck(ReadInto(*back, written, known));
         const std::vector<u8> again = WriteOut(*back, known);
         CMwNod* backAgain = Create(classId);
-        Check(ReadInto(*backAgain, again, known));
-        Check(WriteOut(*backAgain, known) == again);
+        FuzzCheck(ReadInto(*backAgain, again, known));
+        FuzzCheck(WriteOut(*backAgain, known) == again);
         nod->Release();
         back->Release();
         backAgain->Release();
         ClassicArchive_SetReadFailureHook(previous);
     }
-    Check(plain.RefCount == 1 && base.RefCount == 1);
+    FuzzCheck(plain.RefCount == 1 && base.RefCount == 1);
     return 0;
 }

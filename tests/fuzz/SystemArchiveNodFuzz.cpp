@@ -10,6 +10,7 @@
 // The game data folder lies in the in-memory ":temp:\" drive, so that every
 // fid a reference table names stays in memory and no nested load reaches the
 // disk. It is emptied after each input.
+#include "FuzzSupport.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
 #include "MwEngineMain.h"
@@ -30,12 +31,6 @@
 namespace
 {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 CSystemEngine* Engine = nullptr;
 CSystemFids* GameData = nullptr;
 
@@ -46,15 +41,15 @@ void Start()
     SystemEngine_RegisterClasses();
     CMwClassInfo_Register(&CTestLeafNod::ClassInfo);
     CMwClassInfo_Register(&CTestTreeNod::ClassInfo);
-    Check(CMwNod::MwNod_StaticInit());
+    FuzzCheck(CMwNod::MwNod_StaticInit());
     MwMembers_StaticInit();
     CMwEngineMain* main = new CMwEngineMain();
     main->AddRef();
     Engine = new CSystemEngine();
-    Check(main->AddEngine(MwEngineId_System, Engine));
+    FuzzCheck(main->AddEngine(MwEngineId_System, Engine));
     const u16 path[] = {':', 't', 'e', 'm', 'p', ':', '\\', 'G', 'a', 'm', 'e', 'D', 'a', 't', 'a', '\\'};
     GameData = Engine->CreateFolderByPath(nullptr, CFastStringIntView(path, u32(sizeof(path) / sizeof(path[0]))));
-    Check(GameData != nullptr);
+    FuzzCheck(GameData != nullptr);
     Engine->SetGameDataFolder(GameData);
 }
 
@@ -65,7 +60,7 @@ std::vector<u8> Write(CMwNod* nod)
     CSystemArchiveNod writer;
     const bool saved = writer.SaveToMemory(memory, nod, SystemSaveMode_Compressed);
     Engine->ReleaseMemoryFid(&memory);
-    Check(saved);
+    FuzzCheck(saved);
     return std::vector<u8>(memory.Data, memory.Data + memory.Size);
 }
 
@@ -85,7 +80,7 @@ CMwNod* Read(std::vector<u8>& image)
     CMwNod* nod = nullptr;
     if (!SystemArchiveNod_LoadFromMemory(memory, &nod, true))
         return nullptr;
-    Check(nod && nod->Fid == nullptr);
+    FuzzCheck(nod && nod->Fid == nullptr);
     return nod;
 }
 
@@ -110,17 +105,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<u8> first = Write(nod);
         DeleteRoot(nod);
         CMwNod* back = Read(first);
-        Check(back != nullptr);
+        FuzzCheck(back != nullptr);
         std::vector<u8> second = Write(back);
         DeleteRoot(back);
         back = Read(second);
-        Check(back != nullptr);
-        Check(Write(back) == second);
+        FuzzCheck(back != nullptr);
+        FuzzCheck(Write(back) == second);
         DeleteRoot(back);
     }
     // No memory fid outlives a load; the fids and folders that reference
     // tables named go with the game data folder's contents.
-    Check(Engine->GetMemoryFolder()->Leaves.Count == 0);
+    FuzzCheck(Engine->GetMemoryFolder()->Leaves.Count == 0);
     GameData->DeleteContents();
     return 0;
 }

@@ -3,6 +3,7 @@
 // stream, failing the way an object-file load does (the read-failure hook
 // throws). Nothing may crash or read outside the input; whatever was read must
 // write, read back without any failure, and write again to the same bytes.
+#include "FuzzSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
@@ -19,20 +20,6 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-struct SReadFailed
-{
-};
-u32 ThrowOnReadFailure()
-{
-    throw SReadFailed();
-}
-
 // False when the read failed.
 bool ReadInto(CSystemConfig& config, const std::vector<u8>& bytes)
 {
@@ -44,7 +31,7 @@ bool ReadInto(CSystemConfig& config, const std::vector<u8>& bytes)
     {
         return config.Archive(&archive) == 0;
     }
-    catch (const SReadFailed&)
+    catch (const SFuzzReadFailed&)
     {
         return false;
     }
@@ -56,7 +43,7 @@ std::vector<u8> WriteOut(CSystemConfig& config)
     CClassicArchive archive;
     archive.AttachBuffer(&memory);
     archive.IsWriting = 1;
-    Check(config.Archive(&archive) == 0);
+    FuzzCheck(config.Archive(&archive) == 0);
     return std::vector<u8>(memory.Data, memory.Data + memory.Size);
 }
 
@@ -68,26 +55,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ClassicMainThread_Begin(1);
         CMwId::StaticInit();
         SystemEngine_RegisterClasses();
-        Check(CMwNod::MwNod_StaticInit());
-        Check(MwMembers_StaticInit());
+        FuzzCheck(CMwNod::MwNod_StaticInit());
+        FuzzCheck(MwMembers_StaticInit());
         return true;
     }();
     (void)started;
     if (size > 0x40000)
         return 0;
     const std::vector<u8> stream(data, data + size);
-    const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(ThrowOnReadFailure);
+    const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
     {
         auto config = std::make_unique<CSystemConfig>();
         ReadInto(*config, stream);
 
         const std::vector<u8> written = WriteOut(*config);
         auto back = std::make_unique<CSystemConfig>();
-        Check(ReadInto(*back, written));
+        FuzzCheck(ReadInto(*back, written));
         const std::vector<u8> again = WriteOut(*back);
         auto backAgain = std::make_unique<CSystemConfig>();
-        Check(ReadInto(*backAgain, again));
-        Check(WriteOut(*backAgain) == again);
+        FuzzCheck(ReadInto(*backAgain, again));
+        FuzzCheck(WriteOut(*backAgain) == again);
     }
     ClassicArchive_SetReadFailureHook(previous);
     return 0;

@@ -4,6 +4,7 @@
 // name that leads outside its parent; a tree read whole must come back unchanged
 // from a write and a read; and merging what was read into a tree must keep that
 // tree's folders plain names under one owner.
+#include "FuzzSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
@@ -22,12 +23,6 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 // The names of the tree below folder, depth first, with the depth of each.
 void Describe(const CSystemFids* folder, u32 depth, std::vector<std::pair<u32, std::u16string>>& out)
 {
@@ -35,7 +30,7 @@ void Describe(const CSystemFids* folder, u32 depth, std::vector<std::pair<u32, s
     {
         const CFastStringInt& name = static_cast<const CSystemFidsFolder*>(sub)->DirName;
         out.emplace_back(depth, std::u16string(reinterpret_cast<const char16_t*>(name.GetText()), name.GetLength()));
-        Check(sub->Parent == folder);
+        FuzzCheck(sub->Parent == folder);
         Describe(sub, depth + 1, out);
     }
 }
@@ -44,8 +39,8 @@ void CheckNamesAndOwner(const CSystemFids* folder, const CSystemFids* owner)
 {
     for (const CSystemFids* sub : folder->Trees)
     {
-        Check(sub->Owner == owner);
-        Check(SystemPath_IsSafeName(static_cast<const CSystemFidsFolder*>(sub)->DirName.GetView()));
+        FuzzCheck(sub->Owner == owner);
+        FuzzCheck(SystemPath_IsSafeName(static_cast<const CSystemFidsFolder*>(sub)->DirName.GetView()));
         CheckNamesAndOwner(sub, owner);
     }
 }
@@ -58,7 +53,7 @@ bool ReadTree(CSystemFidsFolder& anchor, const u8* data, u32 size, bool textForm
     archive.AttachBuffer(&memory);
     archive.IsText = textForm;
     const bool ok = anchor.CSystemFids::ArchiveTree(&archive, nullptr);
-    Check(memory.Position <= memory.Size);
+    FuzzCheck(memory.Position <= memory.Size);
     return ok;
 }
 
@@ -78,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SystemEngine_RegisterClasses();
         return CMwNod::MwNod_StaticInit();
     }();
-    Check(started);
+    FuzzCheck(started);
     if (size > 0x100000)
         return 0;
 
@@ -91,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Records that were read whole carry safe names; a refused one stays
         // unnamed, never named as the input said.
         for (const auto& entry : names)
-            Check(entry.second.empty() ||
+            FuzzCheck(entry.second.empty() ||
                   SystemPath_IsSafeName(CFastStringIntView(reinterpret_cast<const u16*>(entry.second.data()),
                                                            u32(entry.second.size()))));
 
@@ -104,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             writer.IsText = textForm;
             anchor->CSystemFids::ArchiveTree(&writer, nullptr);
             CSystemFidsFolder* again = new CSystemFidsFolder();
-            Check(ReadTree(*again, written.Data, written.Size, textForm));
+            FuzzCheck(ReadTree(*again, written.Data, written.Size, textForm));
             std::vector<std::pair<u32, std::u16string>> namesAgain;
             Describe(again, 0, namesAgain);
-            Check(namesAgain == names);
+            FuzzCheck(namesAgain == names);
             Delete(again);
 
             // Merged into a tree that already has some of the names.
@@ -125,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         else
             Delete(anchor);
-        Check(CSystemFids_GetReplacementCount() == 0);
+        FuzzCheck(CSystemFids_GetReplacementCount() == 0);
     }
     return 0;
 }

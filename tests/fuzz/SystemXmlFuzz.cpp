@@ -4,6 +4,7 @@
 // outside the document. What the readers give must keep their promises: values
 // within their limits, no NaN from the float reader, one report per count, and
 // typed values written back read back the same.
+#include "FuzzSupport.h"
 #include "ClassicBufferMemory.h"
 #include "FastString.h"
 #include "FastStringInt.h"
@@ -22,17 +23,11 @@ using tinyxml2::XMLElement;
 namespace
 {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 u32 ReportsSeen = 0;
 
 void CountReport(CMwNod*, const CFastString& text)
 {
-    Check(text.GetText()[text.GetLength()] == 0);
+    FuzzCheck(text.GetText()[text.GetLength()] == 0);
     ReportsSeen++;
 }
 
@@ -69,7 +64,7 @@ void ReadAttribute(const XMLElement* e, const char* name, SystemXmlReadContext& 
 
     s32 i = 7;
     const bool intRead = SystemXml_ReadIntAttribute(e, name, &i, &ctx, -1000, 1000);
-    Check(!intRead || (i >= -1000 && i <= 1000));
+    FuzzCheck(!intRead || (i >= -1000 && i <= 1000));
     SystemXml_WriteIntAttribute(copy, "i", i);
 
     u32 n = 7;
@@ -78,10 +73,10 @@ void ReadAttribute(const XMLElement* e, const char* name, SystemXmlReadContext& 
 
     f32 r = 0.5f;
     if (SystemXml_ReadRealAttribute(e, name, &r, &ctx, -FLT_MAX, FLT_MAX))
-        Check(r == r);
+        FuzzCheck(r == r);
     f32 limited = 0.5f;
     SystemXml_ReadRealAttribute(e, name, &limited, &ctx, 0.0f, 1.0f);
-    Check(limited >= 0.0f && limited <= 1.0f);
+    FuzzCheck(limited >= 0.0f && limited <= 1.0f);
     SystemXml_WriteRealAttribute(copy, "r", r);
 
     u32 b = 2;
@@ -91,7 +86,7 @@ void ReadAttribute(const XMLElement* e, const char* name, SystemXmlReadContext& 
     u32 index = 1;
     SystemXmlEnumResult result;
     SystemXml_ReadEnumAttribute(&result, e, name, &index, EnumNames, 3, &ctx);
-    Check(index < 3);
+    FuzzCheck(index < 3);
     CFastString enumText;
     SystemXmlEnumResult_AppendText(result, enumText);
 
@@ -102,7 +97,7 @@ void ReadAttribute(const XMLElement* e, const char* name, SystemXmlReadContext& 
         bool inOk = false, outOk = false;
         const u32 in = RgbOf(e->Attribute(name), &inOk);
         const u32 out = RgbOf(copy->Attribute("c"), &outOk);
-        Check(inOk && outOk && in == out);
+        FuzzCheck(inOk && outOk && in == out);
     }
     GmVec4 colour4 = {0, 0, 0, 0};
     SystemXml_ReadColor4Attribute(e, name, &colour4, &ctx);
@@ -158,25 +153,25 @@ void ReadContents(const XMLElement* e)
 void CheckCopies(const XMLDocument& outDoc)
 {
     CClassicBufferMemory saved;
-    Check(SystemXml_SaveBuffer(outDoc, saved, nullptr));
+    FuzzCheck(SystemXml_SaveBuffer(outDoc, saved, nullptr));
     saved.Rewind();
     XMLDocument back;
-    Check(SystemXml_ParseBuffer(saved, back));
+    FuzzCheck(SystemXml_ParseBuffer(saved, back));
     const XMLElement* a = outDoc.RootElement()->FirstChildElement("V");
     const XMLElement* b = back.RootElement()->FirstChildElement("V");
     for (; a && b; a = a->NextSiblingElement("V"), b = b->NextSiblingElement("V"))
     {
         s32 i1 = 0, i2 = 1;
-        Check(SystemXml_ReadIntAttribute(a, "i", &i1, nullptr, INT32_MIN, INT32_MAX));
-        Check(SystemXml_ReadIntAttribute(b, "i", &i2, nullptr, INT32_MIN, INT32_MAX) && i1 == i2);
+        FuzzCheck(SystemXml_ReadIntAttribute(a, "i", &i1, nullptr, INT32_MIN, INT32_MAX));
+        FuzzCheck(SystemXml_ReadIntAttribute(b, "i", &i2, nullptr, INT32_MIN, INT32_MAX) && i1 == i2);
         u32 n1 = 0, n2 = 1;
-        Check(SystemXml_ReadNatAttribute(a, "n", &n1, nullptr, 0, 0xFFFFFFFFu));
-        Check(SystemXml_ReadNatAttribute(b, "n", &n2, nullptr, 0, 0xFFFFFFFFu) && n1 == n2);
+        FuzzCheck(SystemXml_ReadNatAttribute(a, "n", &n1, nullptr, 0, 0xFFFFFFFFu));
+        FuzzCheck(SystemXml_ReadNatAttribute(b, "n", &n2, nullptr, 0, 0xFFFFFFFFu) && n1 == n2);
         u32 b1 = 2, b2 = 3;
-        Check(SystemXml_ReadBoolAttribute(a, "b", &b1, nullptr));
-        Check(SystemXml_ReadBoolAttribute(b, "b", &b2, nullptr) && b1 == b2);
+        FuzzCheck(SystemXml_ReadBoolAttribute(a, "b", &b1, nullptr));
+        FuzzCheck(SystemXml_ReadBoolAttribute(b, "b", &b2, nullptr) && b1 == b2);
     }
-    Check(!a && !b);
+    FuzzCheck(!a && !b);
 }
 
 } // namespace
@@ -196,8 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CFastString error;
     if (!SystemXml_LoadBuffer(memory, doc, &error))
     {
-        Check(doc.Error());
-        Check(std::strncmp(error.GetText(), "Could not load .xml: XML Error at [", 35) == 0);
+        FuzzCheck(doc.Error());
+        FuzzCheck(std::strncmp(error.GetText(), "Could not load .xml: XML Error at [", 35) == 0);
         return 0;
     }
 
@@ -214,12 +209,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ReadAttribute(e, "Absent", ctx, outDoc, outRoot);
         ReadContents(e);
     }
-    Check(ctx.errorCount == ReportsSeen);
+    FuzzCheck(ctx.errorCount == ReportsSeen);
     CheckCopies(outDoc);
 
     CFastString success;
     SystemXml_GetErrorText(doc, success);
-    Check(success.IsEqual("Success", 7));
+    FuzzCheck(success.IsEqual("Success", 7));
     SystemXml_SetReportFunction(nullptr);
     return 0;
 }

@@ -1,0 +1,61 @@
+#pragma once
+// What the fuzz targets share: a check that stops the run where a property
+// fails, a read-failure hook that unwinds out of a half-read stream as the
+// object-file loader's does, and an archive that carries nod and fid
+// references as indexes into two small tables of the target's own, as an
+// object file carries them as indexes into its reference table.
+
+#include "ClassicArchive.h"
+#include "ClassicTypes.h"
+
+#include <cstdio>
+
+class CMwNod;
+class CSystemFid;
+
+// Names the failed check's place before stopping.
+inline void FuzzCheck(bool condition, const char* file = __builtin_FILE(), int line = __builtin_LINE())
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "%s:%d: fuzz check failed\n", file, line);
+    __builtin_trap();
+}
+
+struct SFuzzReadFailed
+{
+};
+
+inline u32 Fuzz_ThrowOnReadFailure()
+{
+    throw SFuzzReadFailed();
+}
+
+class CFuzzRefArchive : public CClassicArchive
+{
+public:
+    void DoNodPtr(CMwNod** nod) override { DoRef(Nods, nod); }
+    void DoFid(CSystemFid** fid) override { DoRef(Fids, fid); }
+
+    CMwNod* Nods[2] = {};
+    CSystemFid* Fids[2] = {};
+
+private:
+    // A reference outside the table is written as 0xFFFFFFFF and read as null.
+    template <class T>
+    void DoRef(T* const (&table)[2], T** ref)
+    {
+        if (IsWriting)
+        {
+            u32 index = 0xFFFFFFFFu;
+            for (u32 i = 0; i < 2; i++)
+                if (*ref && *ref == table[i])
+                    index = i;
+            WriteNat32(index);
+            return;
+        }
+        u32 index = 0xFFFFFFFFu;
+        ReadNat32(&index);
+        *ref = index < 2 ? table[index] : nullptr;
+    }
+};
