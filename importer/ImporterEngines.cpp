@@ -6,6 +6,7 @@
 #include "MwFoundationsEngine.h"
 #include "MwMemberTable.h"
 #include "MwNod.h"
+#include "ScriptEngine.h"
 #include "SystemEngine.h"
 #include "SystemEngineClasses.h"
 
@@ -39,6 +40,7 @@ bool ImporterEngines_StaticInit()
     // The Foundations engine's list is registered by the nod statics
     // themselves; every other engine's list comes first.
     SystemEngine_RegisterClasses();
+    ScriptEngine_RegisterClasses();
     return CMwNod::MwNod_StaticInit() && MwMembers_StaticInit();
 }
 
