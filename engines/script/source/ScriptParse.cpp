@@ -120,6 +120,8 @@ bool IsTextLiteral(const ScriptSyntaxNode* node)
 void ScriptParse_FoldTexts(CScriptSyntaxNodePool* pool, CScriptStringTable* strings)
 {
     const u32 count = pool->GetNodeCount();
+    if (count == 0)
+        return;
     // Pass 1: which "^" nodes are constant, and which of them are operands of
     // another constant "^" (inner links of a chain).
     CFastBuffer<u8> marks; // bit 0 constant, bit 1 inner
