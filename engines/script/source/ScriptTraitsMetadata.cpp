@@ -87,7 +87,17 @@ u32 CScriptTraitsMetadata::GetParam(CMwParamPath* path, CMwParamValue* out)
     return MwParam_Ok;
 }
 
+namespace
+{
+// Running an action is a write of the member.
+constexpr CMwMemberInfo ScriptTraitsMetadata_WritableAction(CMwMemberInfo member)
+{
+    member.Flags = MwMemberFlag_Write;
+    return member;
+}
+} // namespace
+
 MW_BEGIN_MEMBERS(CScriptTraitsMetadata)
     MW_MEMBER_VIRTUAL(0, Natural, "MetadataTraitsCount", MwMemberFlags_ClassReadOnly),
-    MW_MEMBER_ACTION(1, "ClearMetadata", Clear),
+    ScriptTraitsMetadata_WritableAction(MW_MEMBER_ACTION(1, "ClearMetadata", Clear)),
 MW_END_MEMBERS(CScriptTraitsMetadata);
