@@ -2,6 +2,7 @@
 // against hand-written bytes, with the reads that a damaged stream must fail.
 #include "ArchiveTestSupport.h"
 #include "GoldenBytesTestSupport.h"
+#include "ScriptAttributeValues.h"
 #include "ScriptNamedValues.h"
 #include "ScriptTestEnvironment.h"
 
@@ -89,6 +90,19 @@ TEST(ScriptNamedValues, AddAndSetKeepToTheBudget)
     EXPECT_EQ(open.GetCount(), 0u);
     EXPECT_EQ(open.UsedSize, 0u);
     EXPECT_EQ(open.Entries.Count, 100u);
+}
+
+TEST(ScriptNamedValues, AttributeValuesAddNamesAndReleaseThemselves)
+{
+    CScriptAttributeValues* values = new CScriptAttributeValues();
+    values->Values.MaxSize = 4;
+    CFastString* name = values->AddName("Life", 4);
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->IsEqual("Life", 4));
+    EXPECT_NE(values->Find("Life", 4), nullptr);
+    EXPECT_EQ(values->AddName("Lives", 5), nullptr);
+    IScriptTraitsHolder* holder = values;
+    holder->Release();
 }
 
 TEST(ScriptNamedValues, MoveKeepingTheClassKeepsTheDeclaredClass)

@@ -2,6 +2,7 @@
 // (deep copies, slots given back), and the types of engine members and method
 // descriptors.
 #include "MwMemberTable.h"
+#include "ScriptParseTestSupport.h"
 #include "ScriptStoredValue.h"
 #include "ScriptTestEnvironment.h"
 #include "ScriptType.h"
@@ -206,6 +207,53 @@ TEST(ScriptType, StoredValueDefaults)
     EXPECT_EQ(value.Payload[9], 0u);
     value.SetDefault(Plain(ScriptType_Vec3));
     EXPECT_EQ(value.Payload[0] | value.Payload[1] | value.Payload[2], 0u);
+}
+
+struct CTypeMessages : IScriptTypeReport
+{
+    void ReportTypeError(const ScriptSyntaxNode*, const char* message) override { Texts.push_back(message); }
+    std::vector<std::string> Texts;
+};
+
+TEST(ScriptType, TypesFromTheSyntaxTree)
+{
+    CScriptTestText text;
+    text.Parse("Void F(Integer[Text] A, Integer[] B, Text[Integer][] C, CScriptSetting D, ::Name E, "
+               "CScriptSetting::Kind G) {}");
+    ASSERT_TRUE(text.MessageTexts().empty());
+    const ScriptSyntaxNode* function = text.Root->Child[1]->Child[1]->Child[2];
+    std::vector<const ScriptSyntaxNode*> types;
+    for (const ScriptSyntaxNode* link = function->Child[2]; link; link = link->Child[0])
+        types.push_back(link->Child[1]->Child[0]);
+    ASSERT_EQ(types.size(), 6u);
+
+    CTypeMessages messages;
+    CScriptType a;
+    ASSERT_TRUE(a.FromSyntax(types[0], text.Strings, 0, &messages));
+    EXPECT_EQ(a.Kind, u32(ScriptType_Array));
+    EXPECT_EQ(a.GetElementType()->Kind, u32(ScriptType_Integer));
+    EXPECT_EQ(a.GetKeyType()->Kind, u32(ScriptType_Text));
+    CScriptType b;
+    ASSERT_TRUE(b.FromSyntax(types[1], text.Strings, 0, &messages));
+    EXPECT_EQ(b.GetKeyType()->Kind, u32(ScriptType_Void));
+    CScriptType c;
+    ASSERT_TRUE(c.FromSyntax(types[2], text.Strings, 0, &messages));
+    EXPECT_EQ(c.GetElementType()->Kind, u32(ScriptType_Array));
+    EXPECT_EQ(c.GetElementType()->GetKeyType()->Kind, u32(ScriptType_Integer));
+    CScriptType d;
+    ASSERT_TRUE(d.FromSyntax(types[3], text.Strings, 0, &messages));
+    EXPECT_EQ(d.Operand1, Setting);
+    EXPECT_TRUE(messages.Texts.empty());
+
+    // No context class, and a class without that enum.
+    CScriptType e;
+    EXPECT_FALSE(e.FromSyntax(types[4], text.Strings, 0, &messages));
+    EXPECT_EQ(e.Kind, u32(ScriptType_Void));
+    CScriptType g;
+    EXPECT_FALSE(g.FromSyntax(types[5], text.Strings, Setting, &messages));
+    CScriptType other;
+    EXPECT_FALSE(other.FromSyntax(function, text.Strings, 0, &messages));
+    EXPECT_EQ(messages.Texts, (std::vector<std::string>{"Enum type unknown", "Enum type unknown", "Type unknown"}));
 }
 
 } // namespace

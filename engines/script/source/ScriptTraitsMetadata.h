@@ -14,16 +14,8 @@
 
 #include "FastString.h"
 #include "MwNod.h"
+#include "ScriptAttributeValues.h"
 #include "ScriptNamedValues.h"
-
-// The base the traits holders share (with the attribute values of objects).
-class IScriptTraitsHolder
-{
-public:
-    virtual ~IScriptTraitsHolder() = default;
-    virtual void OnTraitsChanged() {}
-    virtual void OnTraitsReleased() {}
-};
 
 constexpr u32 ScriptTraitsMetadata_MaxSize = 0x20000;
 

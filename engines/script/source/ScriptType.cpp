@@ -4,6 +4,10 @@
 #include "MwClassId.h"
 #include "MwClassInfo.h"
 #include "MwMemberInfo.h"
+#include "ScriptStringTable.h"
+#include "ScriptSyntaxNode.h"
+
+#include <cstring>
 
 // The pool: pages of 1024 slots, so that a slot never moves while its type
 // lives. A free slot's link is 2 * next + 1 (the list ends at the largest
@@ -326,5 +330,96 @@ bool CScriptType::FromValueDesc(u32 descKind, u32 code)
         }
         default:
             return false;
+    }
+}
+
+namespace
+{
+u32 ScriptType_KindOfTypeWord(u32 syntaxKind)
+{
+    switch (syntaxKind)
+    {
+        case ScriptSyntax_TypeVoid: return ScriptType_Void;
+        case ScriptSyntax_TypeBoolean: return ScriptType_Boolean;
+        case ScriptSyntax_TypeInteger: return ScriptType_Integer;
+        case ScriptSyntax_TypeReal: return ScriptType_Real;
+        case ScriptSyntax_TypeText: return ScriptType_Text;
+        case ScriptSyntax_TypeVec2: return ScriptType_Vec2;
+        case ScriptSyntax_TypeVec3: return ScriptType_Vec3;
+        case ScriptSyntax_TypeInt2: return ScriptType_Int2;
+        case ScriptSyntax_TypeInt3: return ScriptType_Int3;
+        case ScriptSyntax_TypeIso4: return ScriptType_Iso4;
+        case ScriptSyntax_TypeIdent: return ScriptType_Ident;
+        default: return ScriptType_Unset;
+    }
+}
+
+// The first enum of that name on the class or, going up, on its ancestors.
+const SMwClassEnum* ScriptType_FindEnum(const CMwClassInfo* info, const CFastStringView& name)
+{
+    for (; info; info = info->Parent)
+        for (u32 i = 0; info->Enums && i < info->EnumCount; i++)
+        {
+            const char* enumName = info->Enums[i].Name;
+            if (enumName && std::strlen(enumName) == name.Length && std::memcmp(enumName, name.Text, name.Length) == 0)
+                return &info->Enums[i];
+        }
+    return nullptr;
+}
+} // namespace
+
+bool CScriptType::FromSyntax(const ScriptSyntaxNode* node, const CScriptStringTable& strings, u32 contextClassId,
+                             IScriptTypeReport* report)
+{
+    auto fail = [&](const char* message) {
+        if (report)
+            report->ReportTypeError(node, message);
+        Init(ScriptType_Void);
+        return false;
+    };
+    if (!node)
+        return fail("Type unknown");
+    const u32 word = ScriptType_KindOfTypeWord(node->Kind);
+    if (word != ScriptType_Unset)
+    {
+        Init(word);
+        return true;
+    }
+    switch (node->Kind)
+    {
+        case ScriptSyntax_TypeArray:
+        {
+            Init(ScriptType_Array);
+            const bool element = GetElementType()->FromSyntax(node->Child[0], strings, contextClassId, report);
+            bool key = true;
+            if (node->Child[1])
+                key = GetKeyType()->FromSyntax(node->Child[1], strings, contextClassId, report);
+            else
+                GetKeyType()->Init(ScriptType_Void);
+            return element && key;
+        }
+        case ScriptSyntax_ClassName:
+            if (!node->Class)
+                return fail("Class type unknown");
+            Init(ScriptType_Class);
+            Operand1 = node->Class->ClassId;
+            return true;
+        case ScriptSyntax_TypeEnum:
+        {
+            const ScriptSyntaxNode* owner = node->Child[0];
+            const CMwClassInfo* info =
+                owner ? owner->Class : (contextClassId ? CMwEngineManager_FindClassInfo(contextClassId) : nullptr);
+            const ScriptSyntaxNode* name = node->Child[1];
+            const SMwClassEnum* found =
+                name && name->Kind == ScriptSyntax_Ident ? ScriptType_FindEnum(info, strings.GetIdent(name->Word[0]))
+                                                         : nullptr;
+            if (!found)
+                return fail("Enum type unknown");
+            Init(ScriptType_Enum);
+            Descriptor = found->Labels;
+            return true;
+        }
+        default:
+            return fail("Type unknown");
     }
 }

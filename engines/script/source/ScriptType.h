@@ -11,6 +11,17 @@
 #include "ClassicTypes.h"
 
 class CMwMemberInfo;
+class CScriptStringTable;
+struct ScriptSyntaxNode;
+
+// Where a conversion from type syntax reports what it cannot make a type of
+// (the compiler's messages, kind 1).
+class IScriptTypeReport
+{
+public:
+    virtual ~IScriptTypeReport() = default;
+    virtual void ReportTypeError(const ScriptSyntaxNode* node, const char* message) = 0;
+};
 
 enum EScriptTypeKind : u32
 {
@@ -71,6 +82,12 @@ public:
     CScriptType* GetElementType() const;
     CScriptType* GetKeyType() const;
 
+    // The type a type node of the syntax tree names; identifiers are read from
+    // strings, and "::E" looks for the enum from contextClassId. An unknown
+    // class, enum or node is reported ("Class type unknown", "Enum type
+    // unknown", "Type unknown") and gives Void; false then.
+    bool FromSyntax(const ScriptSyntaxNode* node, const CScriptStringTable& strings, u32 contextClassId,
+                    IScriptTypeReport* report);
     // The type of an engine member; false when it has none.
     bool FromMember(const CMwMemberInfo* member);
     // The type of an engine method's argument or result descriptor {kind, code}:
