@@ -44,8 +44,9 @@ static ScriptSyntaxNode* WithWord(ScriptSyntaxNode* node, u32 word, u32 value)
     return node;
 }
 
-// Takes the position of another node (the operand of a prefix operator, the
-// name of a member, the index of an indexing).
+// Takes the position of another node: the name of a member, the index of an
+// indexing, and the operand of "-", "!", "cast" and "as", whose keywords carry
+// no node of their own to take a position from.
 static ScriptSyntaxNode* AtNode(ScriptSyntaxNode* node, const ScriptSyntaxNode* from)
 {
     if (node && from)
