@@ -152,6 +152,14 @@ TEST(ScriptScanner, TokensCarryThePositionAfterThem)
 
 TEST(ScriptScanner, TextsAreInternedUpToEightyCharacters)
 {
+    // Escaped control characters stay in the value.
+    CScriptTestText controls;
+    controls.Scan("\"a\\bb\\f\"");
+    const CFastStringIntView escaped = controls.Strings.GetText(1);
+    ASSERT_EQ(escaped.Length, 4u);
+    EXPECT_EQ(escaped.Text[1], 8u);
+    EXPECT_EQ(escaped.Text[3], 12u);
+
     CScriptTestText text;
     const std::string shortText = "\"" + std::string(80, 'a') + "\"";
     const std::string longText = "\"" + std::string(81, 'a') + "\"";

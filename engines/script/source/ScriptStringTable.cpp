@@ -2,7 +2,7 @@
 
 #include "ClassicHash.h"
 #include "ClassicPrime.h"
-#include "FastStringInt.h"
+#include "ClassicUtf.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,15 +112,27 @@ u32 CScriptStringTable::AppendIdent(const char* text, u32 length)
 
 u32 CScriptStringTable::InternText(const char* utf8, u32 length)
 {
-    if (length == 0)
+    // Decoded with every control character kept: the backspace and form feed of
+    // a literal's escapes are part of its value.
+    CFastBuffer<u16> wide;
+    wide.Reserve(length);
+    const u8* cursor = reinterpret_cast<const u8*>(utf8);
+    const u8* const end = cursor + length;
+    while (const u32 cp = Utf8_DecodeNext(cursor, end))
+    {
+        if (cp > 0xFFFF)
+        {
+            wide.Add(u16(0xD800 + ((cp - 0x10000) >> 10)));
+            wide.Add(u16(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        }
+        else
+            wide.Add(u16(cp));
+    }
+    if (wide.Count == 0)
         return 0;
-    CFastStringInt wide;
-    wide.SetUtf8(utf8, length);
-    if (wide.GetLength() == 0)
-        return 0;
-    if (wide.GetLength() > ScriptStringTable_MaxInternedText)
-        return AppendText(wide.GetText(), wide.GetLength());
-    return InternWideText(wide.GetText(), wide.GetLength());
+    if (wide.Count > ScriptStringTable_MaxInternedText)
+        return AppendText(wide.Items, wide.Count);
+    return InternWideText(wide.Items, wide.Count);
 }
 
 u32 CScriptStringTable::InternWideText(const u16* text, u32 length)
