@@ -34,6 +34,14 @@ public:
             CopyFrom(other);
         return *this;
     }
+    // Moves hand the text, the path and the elements over (lists that grow
+    // move their entries).
+    CScriptStoredValue(CScriptStoredValue&& other) noexcept { MoveFrom(other); }
+    CScriptStoredValue& operator=(CScriptStoredValue&& other) noexcept
+    {
+        MoveFrom(other);
+        return *this;
+    }
 
     // Frees the elements, the text and the path; the type becomes unset and the
     // payload zero.
