@@ -130,7 +130,11 @@ struct CScriptTestText
             {
                 std::string out = "[";
                 for (const ScriptSyntaxNode* link = node; link; link = link->Child[0])
-                    out += (link == node ? "" : " ") + Tree(link->Child[1]);
+                {
+                    if (link != node)
+                        out += ' ';
+                    out += Tree(link->Child[1]);
+                }
                 return out + "]";
             }
             default:
@@ -141,7 +145,10 @@ struct CScriptTestText
                     if (node->Child[i])
                         last = i + 1;
                 for (u32 i = 0; i < last; i++)
-                    out += " " + Tree(node->Child[i]);
+                {
+                    out += ' ';
+                    out += Tree(node->Child[i]);
+                }
                 return out + ")";
             }
         }
@@ -162,7 +169,14 @@ struct CScriptTestText
         {
             std::string text = message.Text.GetText();
             if (withPosition)
-                text = "[" + std::to_string(message.Line) + "," + std::to_string(message.Column) + "] " + text;
+            {
+                std::string position = "[";
+                position += std::to_string(message.Line);
+                position += ',';
+                position += std::to_string(message.Column);
+                position += "] ";
+                text.insert(0, position);
+            }
             texts.push_back(text);
         }
         return texts;
