@@ -8,6 +8,7 @@
 #include "MwMemberTable.h"
 #include "MwNod.h"
 #include "PlugEngine.h"
+#include "ScriptEngine.h"
 #include "SystemEngine.h"
 #include "SystemEngineClasses.h"
 
@@ -39,6 +40,7 @@ bool ImporterEngines_StaticInit()
     SystemEngine_RegisterClasses();
     PlugEngine_RegisterClasses();
     FunctionEngine_RegisterClasses();
+    ScriptEngine_RegisterClasses();
     return CMwNod::MwNod_StaticInit() && MwMembers_StaticInit();
 }
 

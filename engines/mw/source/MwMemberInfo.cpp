@@ -75,6 +75,21 @@ const CMwMemberInfo* CMwClassInfo_FindMemberByNameInherited(const CMwClassInfo* 
     return nullptr;
 }
 
+void CMwClassInfo_CollectMethodsByName(const CMwClassInfo* info, const char* name,
+                                       CFastBuffer<const CMwMemberInfo*>* out)
+{
+    for (; info; info = info->Parent)
+        for (u32 i = 0; i < info->MemberCount; i++)
+        {
+            const CMwMemberInfo* member = info->Members[i];
+            if (!member || member->Type != MwMemberType_Proc)
+                continue;
+            const char* known = member->ScriptName ? member->ScriptName : member->Name;
+            if (std::strcmp(known, name) == 0)
+                out->Add(member);
+        }
+}
+
 u32 CMwClassInfo_GetMemberIdByName(const CMwClassInfo* info, const char* name)
 {
     const CMwMemberInfo* member = CMwClassInfo_FindMemberByName(info, name);

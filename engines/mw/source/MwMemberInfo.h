@@ -339,3 +339,8 @@ inline CMwMemberInfo* CMwMemberInfo_FindById(u32 memberId)
 const CMwMemberInfo* CMwClassInfo_FindMemberByName(const CMwClassInfo* info, const char* name);
 const CMwMemberInfo* CMwClassInfo_FindMemberByNameInherited(const CMwClassInfo* info, const char* name);
 u32 CMwClassInfo_GetMemberIdByName(const CMwClassInfo* info, const char* name);
+// Appends every method (type code 99) of the class and then of each ancestor
+// whose script name, or member name without one, equals name exactly: scripts
+// call methods by name, and a class may overload one of its ancestors'.
+void CMwClassInfo_CollectMethodsByName(const CMwClassInfo* info, const char* name,
+                                       CFastBuffer<const CMwMemberInfo*>* out);
