@@ -3,6 +3,7 @@
 // outside the text; a compilation succeeds exactly when no error was
 // reported; every node of the tree was made after its children, so that no
 // tree can loop.
+#include "FuzzSupport.h"
 #include "ClassicMainThread.h"
 #include "MwClassInfo.h"
 #include "MwId.h"
@@ -18,12 +19,6 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -34,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ScriptEngine_RegisterClasses();
         return CMwNod::MwNod_StaticInit();
     }();
-    Check(started);
+    FuzzCheck(started);
     if (size > 0x10000)
         return 0;
     const char* text = reinterpret_cast<const char*>(data);
@@ -48,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ScriptCompilerMessage& message : messages)
     {
         anyError |= message.Kind != ScriptMessage_Warning;
-        Check(message.Line >= 1 && message.Column >= 1);
+        FuzzCheck(message.Line >= 1 && message.Column >= 1);
     }
-    Check((program != nullptr) == !anyError);
-    Check(engine.Failures.Count == (anyError ? 1u : 0u));
+    FuzzCheck((program != nullptr) == !anyError);
+    FuzzCheck(engine.Failures.Count == (anyError ? 1u : 0u));
     if (program)
         engine.ReleaseProgram(program);
 
@@ -63,18 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (u32 i = 0; i < pool.GetNodeCount(); i++)
     {
         const ScriptSyntaxNode* node = pool.GetNode(i);
-        Check(node->PoolIndex == i);
+        FuzzCheck(node->PoolIndex == i);
         for (u32 c = 0; c < ScriptSyntax_ChildCount; c++)
         {
             const ScriptSyntaxNode* child = node->Child[c];
             // A list's first link points at its last link, made later.
             if (child && !(node->Kind == ScriptSyntax_List && c != 1))
-                Check(child->PoolIndex < i);
+                FuzzCheck(child->PoolIndex < i);
         }
         if (node->Kind == ScriptSyntax_Text)
-            Check(node->Word[0] < strings.GetTextCount());
+            FuzzCheck(node->Word[0] < strings.GetTextCount());
         if (node->Kind == ScriptSyntax_Ident)
-            Check(node->Word[0] < strings.GetIdentCount());
+            FuzzCheck(node->Word[0] < strings.GetIdentCount());
     }
     return 0;
 }

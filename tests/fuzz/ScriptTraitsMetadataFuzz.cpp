@@ -3,6 +3,7 @@
 // object-file load reads it, with a read-failure hook that throws. Nothing may
 // crash or allocate beyond what the stream can hold; whatever was read must
 // write, read back whole, and write again to the same bytes.
+#include "FuzzSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
@@ -17,20 +18,6 @@
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-struct SReadFailed
-{
-};
-u32 ThrowOnReadFailure()
-{
-    throw SReadFailed();
-}
-
 constexpr u32 ChunkIds[3] = {0x11002000, 0x11001000, 0x0313C000};
 
 bool Read(CScriptTraitsMetadata& nod, std::vector<u8>& bytes, u32 chunkId)
@@ -43,11 +30,11 @@ bool Read(CScriptTraitsMetadata& nod, std::vector<u8>& bytes, u32 chunkId)
     {
         nod.ArchiveChunk(&archive, chunkId);
     }
-    catch (const SReadFailed&)
+    catch (const SFuzzReadFailed&)
     {
         return false;
     }
-    Check(memory.Position <= memory.Size);
+    FuzzCheck(memory.Position <= memory.Size);
     return true;
 }
 
@@ -71,20 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ScriptEngine_RegisterClasses();
         return CMwNod::MwNod_StaticInit();
     }();
-    Check(started);
+    FuzzCheck(started);
     if (size == 0 || size > 0x100000)
         return 0;
     std::vector<u8> payload(data + 1, data + size);
-    const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(ThrowOnReadFailure);
+    const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
     {
         CScriptTraitsMetadata nod;
         Read(nod, payload, ChunkIds[data[0] % 3]);
         std::vector<u8> written = Write(nod);
         CScriptTraitsMetadata back;
-        Check(Read(back, written, ChunkIds[0]));
-        Check(back.Traits.List.GetCount() == nod.Traits.List.GetCount());
-        Check(back.Traits.List.UsedSize == nod.Traits.List.UsedSize);
-        Check(Write(back) == written);
+        FuzzCheck(Read(back, written, ChunkIds[0]));
+        FuzzCheck(back.Traits.List.GetCount() == nod.Traits.List.GetCount());
+        FuzzCheck(back.Traits.List.UsedSize == nod.Traits.List.UsedSize);
+        FuzzCheck(Write(back) == written);
     }
     ClassicArchive_SetReadFailureHook(previous);
     return 0;
