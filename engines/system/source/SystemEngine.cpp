@@ -303,6 +303,8 @@ void CSystemEngine::OnEngineAdded()
     }
     if (OwnsGlobals && !PackManager && PackManagerHooks.Create)
         PackManager = PackManagerHooks.Create();
+    if (OwnsGlobals)
+        SystemCrashDump_Install();
 
     if (Roots[SystemFidRoot_Temp])
         return;
@@ -313,8 +315,6 @@ void CSystemEngine::OnEngineAdded()
     Unwatch(MemoryFolder);
     MemoryFolder = memory;
     Watch(MemoryFolder);
-    if (OwnsGlobals)
-        SystemCrashDump_Install();
 }
 
 void CSystemEngine::CreateNodByClassId(u32 classId, CMwNod** out)
