@@ -2,7 +2,7 @@
 // main thread (which installs the crash handler), sets its log file in the
 // folder it is given, and then fails in the way it is told.
 //
-//     ClassicCrashChild <native folder> <failure> [log | nolog | crashlog] [handler | faulty]
+//     ClassicCrashChild <native folder> <failure> [log | nolog | crashlog] [handler | faulty] [more switches]
 //
 // Failures: write (a write to address 0x10), read (a read of 0x10, at another
 // place), abort, assert, purevirtual, invalidparameter, terminate.
@@ -30,6 +30,10 @@ extern "C" void __cxa_pure_virtual();
 namespace
 {
 
+// Read at run time, so that the compiler sees no constant bad address.
+volatile uintptr_t LowAddress = 0x10;
+volatile uintptr_t OtherLowAddress = 0x18;
+
 class CLoggingDump : public IClassicCrashDump
 {
 public:
@@ -37,7 +41,7 @@ public:
     void OnCrashCallback() override
     {
         if (Faulty)
-            *reinterpret_cast<volatile int*>(uintptr_t(0x18)) = 1;
+            *reinterpret_cast<volatile int*>(OtherLowAddress) = 1;
         ClassicLog_LogLine("[Test] OnCrashCallback");
     }
     void OnCrashLogCopied(const CFastStringInt&) override { std::fputs("[Test] OnCrashLogCopied\n", stderr); }
@@ -48,12 +52,12 @@ private:
 
 __attribute__((noinline)) void WriteToLowAddress()
 {
-    *reinterpret_cast<volatile int*>(uintptr_t(0x10)) = 1;
+    *reinterpret_cast<volatile int*>(LowAddress) = 1;
 }
 
 __attribute__((noinline)) int ReadFromLowAddress()
 {
-    return *reinterpret_cast<volatile int*>(uintptr_t(0x10));
+    return *reinterpret_cast<volatile int*>(LowAddress);
 }
 
 void Fail(const std::string& failure)
@@ -106,8 +110,9 @@ int main(int argc, char** argv)
     else if (!SetLogFile(argv[1], logMode == "crashlog" ? "Crash_Test.txt" : "TorvuImporterLog.txt"))
         return 2;
     ClassicLog_LogLine("[Test] before the failure");
+    ClassicLog_LogLinef("[Test] computeallshadows %d", ClassicCrash_HasComputeAllShadows() ? 1 : 0);
     static CLoggingDump dump(handlerMode == "faulty");
-    if (!handlerMode.empty())
+    if (handlerMode == "handler" || handlerMode == "faulty")
         ClassicCrash_SetDumpHandler(&dump);
     Fail(argv[2]);
     return 3;

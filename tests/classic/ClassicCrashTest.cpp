@@ -36,11 +36,11 @@ class ClassicCrashChildTest : public ::testing::Test
 protected:
     // Runs the child in folder; its exit code.
     int Run(const CTestTempFolder& folder, const std::string& failure, const std::string& logMode = "log",
-            const std::string& handler = "")
+            const std::string& handler = "", const std::string& more = "")
     {
-        std::vector<std::string> args = {folder.Path.string(), failure, logMode};
-        if (!handler.empty())
-            args.push_back(handler);
+        std::vector<std::string> args = {folder.Path.string(), failure, logMode, handler.empty() ? "-" : handler};
+        if (!more.empty())
+            args.push_back(more);
         return RunChildProgram(TORVU_CRASH_CHILD_PATH, args, ErrorFile.Path / "stderr.txt");
     }
 
@@ -91,7 +91,7 @@ TEST_F(ClassicCrashChildTest, EachFailureEndsWithTheReportInACopyOfTheLog)
         ASSERT_FALSE(name.empty());
         const std::string report = folder.Read(name);
         // The copy is the whole log: what came before the failure, then the report.
-        EXPECT_EQ(report.rfind("[Test] before the failure\r\n", 0), 0u) << report;
+        EXPECT_EQ(report.rfind("[Test] before the failure\r\n[Test] computeallshadows 0\r\n", 0), 0u) << report;
         EXPECT_TRUE(Contains(report, "--- ExceptionWin32 catched ---\r\n"));
         for (const std::string& line : c.Lines)
             EXPECT_TRUE(Contains(report, line)) << line << "\n" << report;
@@ -156,8 +156,9 @@ TEST_F(ClassicCrashChildTest, WithoutALogFileTheCrashLogOpensInTheCurrentFolder)
 TEST_F(ClassicCrashChildTest, AFaultingReportCallbackIsReportedAndTheReportGoesOn)
 {
     CTestTempFolder folder;
-    ASSERT_EQ(Run(folder, "write", "log", "faulty"), 1) << Err();
+    ASSERT_EQ(Run(folder, "write", "log", "faulty", "/computeallshadows"), 1) << Err();
     const std::string report = folder.Read("TorvuImporterLog.txt");
+    EXPECT_TRUE(Contains(report, "[Test] computeallshadows 1\r\n")) << "the switch is noted at installation";
     EXPECT_TRUE(Contains(report, "[Sys] CrashDump->OnCrashCallback() failure !\r\n")) << report;
     EXPECT_TRUE(Contains(report, "\r\nModules:\r\n"));
 }
@@ -302,13 +303,15 @@ TEST(ClassicCrashReportTest, CodeBytesEndWhereMemoryCannotBeRead)
     EXPECT_TRUE(Contains(text, ": 70 71 72 73 74 75 76 77 - 78 79 7A 7B 7C 7D 7E 7F\r\n"));
 }
 
+volatile uintptr_t BadAddress = 0x20;
+
 TEST(ClassicCrashReportTest, AGuardedCallThatFaultsOrThrowsAnswersFalse)
 {
     EXPECT_TRUE(ClassicCrash_RunGuarded([](void*) {}, nullptr));
-    EXPECT_FALSE(ClassicCrash_RunGuarded([](void*) { (void)*reinterpret_cast<volatile int*>(uintptr_t(0x20)); }, nullptr));
+    EXPECT_FALSE(ClassicCrash_RunGuarded([](void*) { (void)*reinterpret_cast<volatile int*>(BadAddress); }, nullptr));
     EXPECT_FALSE(ClassicCrash_RunGuarded([](void*) { throw std::runtime_error("x"); }, nullptr));
     // The handlers are still in place after a fault.
-    EXPECT_FALSE(ClassicCrash_RunGuarded([](void*) { *reinterpret_cast<volatile int*>(uintptr_t(8)) = 1; }, nullptr));
+    EXPECT_FALSE(ClassicCrash_RunGuarded([](void*) { *reinterpret_cast<volatile int*>(BadAddress + 8) = 1; }, nullptr));
 }
 
 struct SProbed

@@ -273,6 +273,42 @@ TEST(SystemDisplayTest, TheVideoMemoryGuessFollowsTheVendor)
     }
 }
 
+TEST(SystemDisplayTest, TheMonitorNameComesFromItsEdidDescriptor)
+{
+    auto edidWith = [](u32 descriptor, const std::vector<u8>& block) {
+        std::vector<u8> edid(128, 0xAA);
+        for (u32 i = 0; i < 4; i++)
+            edid[54 + 18 * i + 3] = 0xFF; // serial-number descriptors
+        std::copy(block.begin(), block.end(), edid.begin() + 54 + 18 * descriptor);
+        return edid;
+    };
+    const std::vector<u8> name = {0, 0, 0, 0xFC, 0, 'D', 'E', 'L', 'L', ' ', 'U', '2', '4', '\n', ' ', ' ', ' ', ' '};
+    const std::vector<u8> full = {0, 0, 0, 0xFC, 0, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M'};
+    const std::vector<u8> fromByte4 = {0, 0, 0, 0xFC, 'X', 'Y', 'Z', '\n', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<u8> cut = edidWith(3, name);
+    cut.resize(120);
+    struct SCase
+    {
+        const char* Label;
+        std::vector<u8> Edid;
+        bool Found;
+        const char* Name;
+    };
+    const SCase cases[] = {
+        {"up to the line feed", edidWith(1, name), true, "DELL U24"},
+        {"to the descriptor's end", edidWith(3, full), true, "ABCDEFGHIJKLM"},
+        {"from byte 4 when it is not zero", edidWith(0, fromByte4), true, "XYZ"},
+        {"no name descriptor", edidWith(0, {}), false, ""},
+        {"a block cut before the descriptor", cut, false, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        CFastString out;
+        EXPECT_EQ(SystemDisplay_GetMonitorNameFromEdid(c.Edid.data(), u32(c.Edid.size()), out), c.Found) << c.Label;
+        EXPECT_STREQ(out.GetText(), c.Name) << c.Label;
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 const std::string PerfsHeader =

@@ -214,7 +214,10 @@ namespace
         ClassicCrash_OpenCrashLog(crashLogName, true);
     ClassicLog_LogLine("!!!!!!!!!!!!!!!!!!!");
     ClassicLog_LogLine(title);
-    ClassicCrash_LogBackTrace(true, true);
+    // The short back trace only where it is kept: the full report follows.
+    CClassicLog* log = ClassicLog_Get();
+    if (log && log->IsFileOpen())
+        ClassicCrash_LogBackTrace(true, true);
     ClassicLog_LogLine("!!!!!!!!!!!!!!!!!!!");
     ClassicCrash_BreakIntoDebugger();
     ReportHere(address);

@@ -398,6 +398,33 @@ void SystemDisplay_FindCommonModes(SSystemDisplayRecord& record)
     }
 }
 
+bool SystemDisplay_GetMonitorNameFromEdid(const u8* edid, u32 size, CFastString& outName)
+{
+    constexpr u32 FirstDescriptor = 54;
+    constexpr u32 DescriptorSize = 18;
+    constexpr u32 DescriptorCount = 4;
+    constexpr u32 LargestEdid = 1024;
+    if (!edid)
+        return false;
+    size = size < LargestEdid ? size : LargestEdid;
+    for (u32 i = 0; i < DescriptorCount; i++)
+    {
+        const u32 at = FirstDescriptor + i * DescriptorSize;
+        if (at + DescriptorSize > size)
+            return false;
+        const u8* block = edid + at;
+        if (block[0] != 0 || block[1] != 0 || block[2] != 0 || block[3] != 0xFC)
+            continue;
+        u32 start = block[4] != 0 ? 4 : 5;
+        u32 end = start;
+        while (end < DescriptorSize && block[end] != '\n')
+            end++;
+        outName.Set(reinterpret_cast<const char*>(block + start), end - start);
+        return true;
+    }
+    return false;
+}
+
 void SystemDisplay_GuessVideoMemory(SSystemDisplayRecord& record, u64 videoBytes, u64 sharedBytes)
 {
     const u64 threshold = record.VendorId == IntelVendorId ? IntelMemoryThreshold : MemoryThreshold;

@@ -126,3 +126,9 @@ u32 SystemDisplay_CapLevelCode(u32 code, const CFastStringInt& maxLevel);
 void SystemDisplay_GuessVideoMemory(SSystemDisplayRecord& record, u64 videoBytes, u64 sharedBytes);
 // The modes that every output range holds, in the first range's order.
 void SystemDisplay_FindCommonModes(SSystemDisplayRecord& record);
+
+// The monitor's name in its EDID block (up to 1024 bytes): the first of the
+// four 18-byte descriptors from byte 54 that is a name descriptor (bytes 0-2
+// zero, byte 3 0xFC); its text runs from byte 5 (byte 4 when that is not
+// zero) to a line feed or the descriptor's end. False without one.
+bool SystemDisplay_GetMonitorNameFromEdid(const u8* edid, u32 size, CFastString& outName);
