@@ -5,7 +5,8 @@
 //     ClassicCrashChild <native folder> <failure> [log | nolog | crashlog] [handler | faulty] [more switches]
 //
 // Failures: write (a write to address 0x10), read (a read of 0x10, at another
-// place), abort, assert, purevirtual, invalidparameter, terminate.
+// place), overflow (of the stack), abort, assert, purevirtual,
+// invalidparameter, terminate.
 // nolog sets no log file (the process runs in the folder instead); crashlog
 // names the log file "Crash_Test.txt". handler registers a crash-dump handler
 // that logs its calls, faulty one whose report callback faults.
@@ -60,12 +61,24 @@ __attribute__((noinline)) int ReadFromLowAddress()
     return *reinterpret_cast<volatile int*>(LowAddress);
 }
 
+// Each call takes a kilobyte of stack until there is none left.
+__attribute__((noinline)) int Recurse(int depth)
+{
+    volatile char pad[1024];
+    pad[0] = char(depth);
+    if (LowAddress == 0)
+        return pad[0];
+    return Recurse(depth + 1) + pad[0];
+}
+
 void Fail(const std::string& failure)
 {
     if (failure == "write")
         WriteToLowAddress();
     else if (failure == "read")
         std::printf("%d\n", ReadFromLowAddress());
+    else if (failure == "overflow")
+        std::printf("%d\n", Recurse(0));
     else if (failure == "abort")
         std::abort();
     else if (failure == "assert")

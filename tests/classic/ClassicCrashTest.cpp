@@ -77,6 +77,7 @@ TEST_F(ClassicCrashChildTest, EachFailureEndsWithTheReportInACopyOfTheLog)
           "\tThe thread tried to write to the invalid address (data) 0x0000000000000010"}},
         {"read", {"\tThe thread tried to read from the invalid address (data) 0x0000000000000010"}},
         {"abort", {"Win32 Exception : Unknown exception code: 1073741845"}},
+        {"overflow", {"--- Stack overflow ---\r\n", "Win32 Exception : Stack overflow"}},
         {"assert",
          {"Assert Failed in source\\Test Line 42\r\n\t=> dead code (2015-09-25) still in use...",
           "Win32 Exception : Access violation"}},
