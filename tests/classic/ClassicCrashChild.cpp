@@ -6,7 +6,7 @@
 //
 // Failures: write (a write to address 0x10), read (a read of 0x10, at another
 // place), overflow (of the stack), abort, assert, purevirtual,
-// invalidparameter, terminate.
+// invalidparameter, terminate, newfails (the new handler's call).
 // nolog sets no log file (the process runs in the folder instead); crashlog
 // names the log file "Crash_Test.txt". handler registers a crash-dump handler
 // that logs its calls, faulty one whose report callback faults.
@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -89,6 +90,8 @@ void Fail(const std::string& failure)
         ClassicCrash_OnInvalidParameter();
     else if (failure == "terminate")
         std::terminate();
+    else if (failure == "newfails")
+        std::get_new_handler()(); // what operator new calls when the system has no memory left
 }
 
 bool SetLogFile(const char* nativeFolder, const char* name)

@@ -164,8 +164,18 @@ TEST_F(ClassicCrashChildTest, AFaultingReportCallbackIsReportedAndTheReportGoesO
     EXPECT_TRUE(Contains(report, "\r\nModules:\r\n"));
 }
 
+TEST_F(ClassicCrashChildTest, OperatorNewWithoutMemoryEndsTheRunAfterItsReport)
+{
+    CTestTempFolder folder;
+    ASSERT_EQ(Run(folder, "newfails"), 1) << Err();
+    EXPECT_EQ(folder.Files(), std::set<std::string>{"TorvuImporterLog.txt"}) << "the log has its file: no crash log";
+    const std::string log = folder.Read("TorvuImporterLog.txt");
+    EXPECT_TRUE(Contains(log, "-- MemoryDepletion: Fragmentation/Memleak ( 0 Mb alloc)\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "[Sys] Out of memory: the program cannot go on.\r\n"));
+}
+
 // ---------------------------------------------------------------------------
-// Parts of the report, in this process.
+// Steps of the report, in this process.
 
 TEST(ClassicCrashReportTest, CodesHaveTheirNames)
 {

@@ -1,4 +1,4 @@
-// The display probe over the display layer's machines, its pieces as tables,
+// The display probe over the display layer's machines, its steps as tables,
 // and the device performance table.
 #include "SystemDisplay.h"
 

@@ -133,7 +133,7 @@ void ClassicCrash_SetMemoryReportFunction(ClassicCrashMemoryReportFunction funct
 void ClassicCrash_LogBackTrace(bool toLog, bool toDebugger);
 void ClassicCrash_PrintBackTrace(const uintptr_t* addresses, u32 count, bool toLog, bool toDebugger);
 
-// Pieces of the report, usable on their own.
+// Steps of the report, usable on their own.
 // The code's name, or "Unknown exception code: %d".
 void ClassicCrash_AppendCodeName(CFastString& out, u32 code);
 // The exception text (without the other-thread heading).

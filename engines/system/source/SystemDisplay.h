@@ -97,7 +97,7 @@ void CSystemEngine_ProbeDisplay(const CSystemCmdLine* options);
 void CSystemEngine_ProbeDisplayInto(SSystemDisplayRecord& record, const CSystemCmdLine* options,
                                     const CFastString* requestedName);
 
-// Pieces of the probe, usable on their own.
+// Steps of the probe, usable on their own.
 // An adapter as the choice sees it.
 struct SSystemDisplayAdapter
 {

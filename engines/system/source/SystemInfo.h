@@ -63,7 +63,7 @@ void CSystemEngine_LogTimeSinceInit();
 // and the free memory the allocator holds.
 void CSystemEngine_LogMemoryReport();
 
-// Pieces of the capture and the report, usable on their own.
+// Steps of the capture and the report, usable on their own.
 // The index into the long OS name table of an OS kind.
 s32 SystemInfo_LongOsNameIndex(s32 osKind);
 // "Microsoft Windows " + the long name + "(" servicePack ")" when there is one.
