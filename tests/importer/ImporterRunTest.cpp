@@ -190,6 +190,12 @@ TEST_F(ImporterRunTest, AGoodInstallationStartsLogsAndEnds)
     EXPECT_TRUE(HasLinesInOrder(log, {"[Sys]  BuildInfo   : Date=2017-05-09_12_00 Svn=74561 GameVersion=3.3.0",
                                       "[Sys]  Defines     : .", "TorvuImporter 3.3.0"}))
         << log;
+    // The machine capture and the display probe of the start-up.
+    EXPECT_NE(log.find("\r\n[Sys] Minimum app. @ = 0x"), std::string::npos) << log;
+    EXPECT_TRUE(HasLinesInOrder(log, {"[Sys]  Defines     : .", "[Sys] Maximum app. @ = 0x00007FFFFFFFEFFF",
+                                      "[Sys] Gpu Adapter 0 selected.", "[Sys] \"Software Adapter\"(0x1414,0x008C)",
+                                      "TorvuImporter 3.3.0"}))
+        << log;
     EXPECT_EQ(log.find("previous run"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(Install / "Common"));
     EXPECT_FALSE(fs::exists(Install / "TorvuImporterLog.txt"));

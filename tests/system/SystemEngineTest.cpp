@@ -4,6 +4,7 @@
 // error reports, and the seams of the Plug engine and of parametrization.
 #include "SystemEngine.h"
 
+#include "ChildProcessTestSupport.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicLog.h"
 #include "FastMsgArgs.h"
@@ -589,21 +590,22 @@ TEST_F(SystemEngineTest, WritesFolderNames)
     EXPECT_EQ(sink.Text, TestUtf8(Path("User\\Work\\")));
 }
 
-TEST_F(SystemEngineTest, CreatesItsOwnClassesOnlyThroughTheRetiredSlot)
+TEST_F(SystemEngineTest, TheRetiredClassIdSlotIsAFatalAssertion)
 {
-    CMwNod* out = reinterpret_cast<CMwNod*>(1);
-    Engine->CreateByClassId(0x0B008000, &out);
-    ASSERT_NE(out, nullptr);
-    EXPECT_EQ(out->GetClassId(), 0x0B008000u);
-    out->Delete(1);
-    Engine->CreateByClassId(0x2D051000, &out);
-    EXPECT_EQ(out, nullptr) << "not one of the engine's classes";
-    // No System class has the number 4.
-    Engine->CreateByClassId(0x0B004000, &out);
-    EXPECT_EQ(out, nullptr) << "a class that is not registered";
-    const CFastString& log = ClassicLog_GetMemoryBuffer().GetText();
-    EXPECT_NE(std::string(log.GetText(), log.GetLength()).find("dead code (2015-09-25) still in use..."),
-              std::string::npos);
+    // The report ends the process: it runs in a fork, its log in the test folder.
+    const int exitCode = RunInFork([&] {
+        ClassicLog_Get()->SetFile(Path(""), W("TorvuImporterLog.txt"), true);
+        CMwNod* out = nullptr;
+        Engine->CreateByClassId(0x0B008000, &out);
+    });
+    EXPECT_EQ(exitCode, 1);
+    std::string crashLog;
+    for (const auto& entry : std::filesystem::directory_iterator(Native))
+        if (entry.path().filename().string().rfind("LogCrash_", 0) == 0)
+            crashLog = ReadNative(entry.path().filename().string());
+    EXPECT_NE(crashLog.find("Assert Failed in source\\SystemEngine Line "), std::string::npos) << crashLog;
+    EXPECT_NE(crashLog.find("\r\n\t=> dead code (2015-09-25) still in use...\r\n"), std::string::npos);
+    EXPECT_NE(crashLog.find("Win32 Exception : Access violation"), std::string::npos);
 }
 
 TEST_F(SystemEngineTest, HasItsSynchUpdateAction)

@@ -21,9 +21,8 @@ void ClassicMainThread_End();
 // the main thread's start and end, so any thread may read it in between.
 locale_t ClassicMainThread_GetCLocale();
 
-// Seams filled by other modules. The log module defines the first pair (it
-// replaces ClassicGlobalLogSeam.cpp); crash handling defines the second (it
-// replaces ClassicCrashHandlerSeam.cpp).
+// Filled by other modules: the log module defines the first pair, crash
+// handling (ClassicCrash.cpp) the second.
 void ClassicGlobalLog_Create();
 void ClassicGlobalLog_Destroy();
 void ClassicCrashHandler_Install();

@@ -44,9 +44,9 @@ void ClassicMem_Free(void* block);
 typedef void (*ClassicMemOutOfMemoryHook)(u32 size);
 ClassicMemOutOfMemoryHook ClassicMem_SetOutOfMemoryHook(ClassicMemOutOfMemoryHook hook);
 
-// Reports an allocation of size bytes that could not be served. Crash handling
-// owns the real report; until it is built, this writes one line to stderr.
-// Defined in ClassicMemOutOfMemorySeam.cpp.
+// Reports an allocation of size bytes that could not be served: the crash
+// handler's out-of-memory report once it is installed (ClassicCrash.h), one
+// line on stderr before. The allocation then fails (null) as before.
 void ClassicMem_ReportOutOfMemory(u32 size);
 
 // The function that actually asks the system for memory (malloc by default).

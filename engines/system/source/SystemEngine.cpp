@@ -1,5 +1,6 @@
 #include "SystemEngine.h"
 
+#include "ClassicAssert.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicLog.h"
 #include "ClassicProfiler.h"
@@ -8,6 +9,7 @@
 #include "MwCmdFastCall.h"
 #include "PlugSeams.h"
 #include "SystemArchiveNod.h"
+#include "SystemCrashDump.h"
 #include "SystemFid.h"
 #include "SystemFidFactory.h"
 #include "SystemFidLoaderMem.h"
@@ -15,6 +17,7 @@
 #include "SystemFids.h"
 #include "SystemFidsDrive.h"
 #include "SystemFile.h"
+#include "SystemInfo.h"
 #include "SystemMemoryMonitor.h"
 #include "SystemNodWrapper.h"
 #include "SystemPath.h"
@@ -56,22 +59,6 @@ constexpr SResourceName ResourceNames[] = {
     {6, "Media\\Texture\\Light.Texture.hvk"},
     {24, "Media\\Texture\\Arial.Texture.hvk"},
     {25, "Media\\Texture\\WhiteFlare1.Texture.hvk"},
-};
-
-// The classes the retired CreateNodByClassId still makes.
-constexpr u32 EngineOwnClassIds[] = {
-    0x0B001000u, // CSystemMouse
-    0x0B002000u, // CSystemKeyboard
-    0x0B003000u, // CSystemWindow
-    0x0B005000u, // CSystemConfig
-    0x0B007000u, // CNodSystem
-    0x0B008000u, // CSystemFid
-    0x0B00A000u, // CSystemFidFile
-    0x0B00B000u, // CSystemFidsFolder
-    0x0B00C000u, // CSystemFidsDrive
-    0x0B00E000u, // CSystemFidMemory
-    0x0B013000u, // CSystemConfigDisplay
-    0x0B017000u, // CSystemNodWrapper
 };
 
 CFastStringInt Wide(const char* text)
@@ -193,8 +180,9 @@ CSystemEngine::CSystemEngine()
     if (!CMwNod_GetDestroyHookFunction())
         CMwNod_SetDestroyHook(this, &Hook_DetachNodFromItsFid);
     ApplyGpuQuality();
-    // The system report would be logged here; the log has no file yet at this
-    // point of the start-up, so it would write nothing.
+    // Written only when the log already has its file, which at this point of
+    // the program's start-up it has not.
+    CSystemEngine_LogSystemReport();
     // There is one engine per process: a second one (made by class id) keeps
     // its hands off the first one's globals.
     if (Engine)
@@ -273,6 +261,8 @@ void CSystemEngine::CreateByClassId(u32 classId, CMwNod** out)
 
 void CSystemEngine::OnEngineRemoved()
 {
+    if (OwnsGlobals)
+        SystemCrashDump_Uninstall();
     if (OwnsGlobals && PackManager)
     {
         if (PackManagerHooks.Destroy)
@@ -313,6 +303,8 @@ void CSystemEngine::OnEngineAdded()
     }
     if (OwnsGlobals && !PackManager && PackManagerHooks.Create)
         PackManager = PackManagerHooks.Create();
+    if (OwnsGlobals)
+        SystemCrashDump_Install();
 
     if (Roots[SystemFidRoot_Temp])
         return;
@@ -323,21 +315,14 @@ void CSystemEngine::OnEngineAdded()
     Unwatch(MemoryFolder);
     MemoryFolder = memory;
     Watch(MemoryFolder);
-    // The crash handler's text dumper is installed with the crash handler
-    // itself; this program has none yet.
 }
 
 void CSystemEngine::CreateNodByClassId(u32 classId, CMwNod** out)
 {
     // Nods are created through the class registry; nothing should come here.
-    ClassicLog_LogLinef("Assert Failed in %s Line %d", "source\\SystemEngine", __LINE__);
-    ClassicLog_LogLine("dead code (2015-09-25) still in use...");
-    if (!out)
-        return;
-    *out = nullptr;
-    for (u32 id : EngineOwnClassIds)
-        if (id == classId)
-            *out = CMwNod_CreateByClassId(classId);
+    (void)classId;
+    (void)out;
+    ClassicAssert_Fail("source\\SystemEngine", __LINE__, "dead code (2015-09-25) still in use...");
 }
 
 void CSystemEngine::SynchUpdate()

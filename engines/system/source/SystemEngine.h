@@ -133,7 +133,8 @@ public:
     // The slots of CMwEngine.
     // OnEngineRemoved.
     void Shutdown() override;
-    // OnEngineAdded.
+    // OnEngineAdded (which also registers the engine's part of the crash
+    // report, SystemCrashDump.h).
     void Start() override;
     // CreateNodByClassId.
     void CreateByClassId(u32 classId, CMwNod** out) override;
@@ -144,8 +145,8 @@ public:
     // The per-frame call and the memory monitor, the pack manager, the
     // ":temp:\" drive "<fake>" with its folder "MemoryTemp".
     void OnEngineAdded();
-    // Retired: logs the dead-code line, then a new nod of one of the engine's
-    // own classes (mouse, keyboard, window, config, fids...), or null.
+    // Retired: nods are made through the class registry. A call is a fault
+    // of its caller: the dead-code assertion ends the process.
     void CreateNodByClassId(u32 classId, CMwNod** out);
     // The per-frame turn: the OS file layer, then the user managers.
     void SynchUpdate();

@@ -82,9 +82,7 @@ void CSystemEngine_SetRootFolders(CSystemEngine* engine, const CFastStringInt& r
 bool CSystemEngine_RecoverCorruptedFiles(CSystemFids* root);
 
 // ---------------------------------------------------------------------------
-// Seams: the machine capture (system report) and the display probe are later
-// modules; until they exist, SystemStartupSeams.cpp defines these as doing
-// nothing (the modules then delete that file).
+// The machine capture (SystemInfo.h) and the display probe (SystemDisplay.h).
 
 // Captures OS, memory and CPU data once.
 void CSystemEngine_CaptureInfoOsCpu();

@@ -1,5 +1,6 @@
 #include "PlugEngine.h"
 
+#include "ClassicAssert.h"
 #include "ClassicLog.h"
 #include "ClassicProfiler.h"
 #include "FastStringInt.h"
@@ -21,8 +22,6 @@
 #include "SystemEngine.h"
 #include "SystemFidFile.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 CMwNod* PlugResource_Current = nullptr;
 
@@ -33,17 +32,6 @@ CPlugEngine* Engine = nullptr;
 
 // Load flags of the resources: externals loaded as needed.
 constexpr u32 ResourceLoadFlags = 7;
-
-// A failed assertion ends the run: the report goes to the log (flushed, since
-// nothing runs after it) and to standard error, then the process stops.
-[[noreturn]] void AssertFail(const char* source, u32 line, const char* text)
-{
-    ClassicLog_LogLinef("Assert Failed in %s Line %u\r\n\t=> %s", source, line, text);
-    if (CClassicLog* log = ClassicLog_Get())
-        log->Flush(true);
-    std::fprintf(stderr, "Assert Failed in %s Line %u\n\t=> %s\n", source, line, text);
-    std::abort();
-}
 
 } // namespace
 
@@ -94,7 +82,7 @@ void CPlugEngine::Start()
 
 void CPlugEngine::CreateByClassId(u32, CMwNod**)
 {
-    AssertFail("source\\PlugEngine", 97, "dead code (2015-09-25) still in use...");
+    ClassicAssert_Fail("source\\PlugEngine", 97, "dead code (2015-09-25) still in use...");
 }
 
 void CPlugEngine::InitResources()

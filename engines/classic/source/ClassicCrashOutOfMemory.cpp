@@ -1,0 +1,91 @@
+// The report of an allocation that the system could not serve.
+#include "ClassicCrash.h"
+
+#include "ClassicLog.h"
+#include "ClassicMem.h"
+#include "FastStringFormat.h"
+
+#include <csignal>
+#include <cstdio>
+#include <sys/sysinfo.h>
+
+namespace
+{
+
+// Each kind of report has its own crash log.
+inline constexpr char OutOfPageFileLogName[] = "LogCrash_0000F001.txt";
+inline constexpr char InvalidSizeLogName[] = "LogCrash_0000F002.txt";
+inline constexpr char FragmentationLogName[] = "LogCrash_0000F003.txt";
+
+constexpr u64 PageFileReserve = 0x4000000u;   // 64 MiB
+constexpr u32 LargestSaneRequest = 0xFF00000u; // 255 MiB
+
+ClassicCrashMemoryReportFunction MemoryReport = nullptr;
+
+u32 MegabytesRoundedUp(u64 bytes)
+{
+    return u32((bytes + 0xFFFFFu) >> 20);
+}
+
+// What the system could still commit: free memory and free swap.
+u64 AvailablePageFile()
+{
+    struct sysinfo info = {};
+    if (sysinfo(&info) != 0)
+        return ~u64(0);
+    return (u64(info.freeram) + u64(info.bufferram) + u64(info.freeswap)) * u64(info.mem_unit);
+}
+
+bool LogHasFile()
+{
+    CClassicLog* log = ClassicLog_Get();
+    return log && log->IsFileOpen();
+}
+
+void WriteReport(const char* crashLogName, const char* prefix, u64 bytes, const char* suffix)
+{
+    // A report that lets the run go on opens a crash log only where the log
+    // has a folder; otherwise its lines wait in the log for its file.
+    ClassicCrash_OpenCrashLog(crashLogName, false);
+    CFastString line(prefix);
+    FastString_AppendNatural(line, MegabytesRoundedUp(bytes));
+    line.Append(suffix);
+    ClassicLog_LogLine("------------------------------");
+    ClassicLog_LogLine(line.GetText());
+    ClassicLog_LogLine("------------------------------");
+    if (LogHasFile())
+        ClassicCrash_LogBackTrace(true, false);
+}
+
+} // namespace
+
+void ClassicCrash_SetMemoryReportFunction(ClassicCrashMemoryReportFunction function)
+{
+    MemoryReport = function;
+}
+
+u32 ClassicCrash_OutOfMemory(u32 size)
+{
+    ClassicCrash_EnterReport();
+    ClassicCrash_BreakIntoDebugger();
+    if (LogHasFile() && MemoryReport)
+        MemoryReport();
+    const u64 available = AvailablePageFile();
+    if (available < PageFileReserve)
+        WriteReport(OutOfPageFileLogName, "-- MemoryDepletion: OUT OF PAGE FILE ( ", available, " Mb free)");
+    if (size > LargestSaneRequest)
+        WriteReport(InvalidSizeLogName, "-- MemoryDepletion: INVALID SIZE ( ", size, " Mb alloc)");
+    WriteReport(FragmentationLogName, "-- MemoryDepletion: Fragmentation/Memleak ( ", size, " Mb alloc)");
+    ClassicCrash_LeaveReport();
+    return 0;
+}
+
+void ClassicMem_ReportOutOfMemory(u32 size)
+{
+    if (ClassicCrash_IsInstalled())
+    {
+        ClassicCrash_OutOfMemory(size);
+        return;
+    }
+    std::fprintf(stderr, "[Mem] Out of memory: %u bytes requested\n", unsigned(size));
+}
