@@ -19,7 +19,11 @@
 #include "SystemEngineFixture.h"
 #include "SystemFidFile.h"
 #include "SystemFids.h"
+#include "SystemArchiveNodShared.h"
 #include "SystemFidsFolder.h"
+#include "SystemNodWrapper.h"
+#include "SystemObjectFileFormat.h"
+#include "PlugFileClassTable.h"
 #include "SystemTestObjectNods.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +40,47 @@
 namespace
 {
 
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(
-    new CSystemEngineEnvironment({&CTestLeafNod::ClassInfo, &CTestTreeNod::ClassInfo}));
+// A document that describes a wrapper: the wrapper hands over a leaf of value
+// 77, with one reference for the taker.
+class CTestWrapperNod : public CSystemNodWrapper
+{
+    MW_DECLARE_CLASS(CTestWrapperNod, CSystemNodWrapper)
+public:
+    CTestWrapperNod() { Live++; }
+    ~CTestWrapperNod() override { Live--; }
+    CMwNod* TakeWrappedNod() override
+    {
+        CTestLeafNod* leaf = new CTestLeafNod();
+        leaf->Value = 77;
+        leaf->AddRef();
+        return leaf;
+    }
+};
+
+// A file nod whose import always fails (the class id of the file nods).
+class CTestFileNod : public CMwNod
+{
+    MW_DECLARE_CLASS(CTestFileNod, CMwNod)
+public:
+    CTestFileNod() { Live++; }
+    ~CTestFileNod() override { Live--; }
+    bool ImportFromFid(CSystemFid*) override { return false; }
+};
+
+} // namespace
+
+MW_DEFINE_CLASS(CTestWrapperNod, 0x0B0F1000, "CTestWrapperNod", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestWrapperNod);
+MW_DEFINE_NO_MEMBERS(CTestWrapperNod);
+MW_DEFINE_CLASS(CTestFileNod, SystemObjectFile_PlugFileClassId, "CTestFileNod", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestFileNod);
+MW_DEFINE_NO_MEMBERS(CTestFileNod);
+
+namespace
+{
+
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CSystemEngineEnvironment(
+    {&CTestLeafNod::ClassInfo, &CTestTreeNod::ClassInfo, &CTestWrapperNod::ClassInfo, &CTestFileNod::ClassInfo}));
 
 // Bytes of a file, written by hand.
 std::string U32(u32 value)
@@ -879,4 +922,116 @@ TEST_F(SystemArchiveNodTest, ResourceExternalsAreNamedByIndexWithoutAFolder)
     ASSERT_NE(loaded->Link, nullptr);
     ASSERT_TRUE(loaded->Link->IsA(LeafClassId));
     EXPECT_EQ(static_cast<CTestLeafNod*>(loaded->Link)->Value, 9u);
+}
+
+// The load road's hooks and what a failed load leaves.
+
+namespace
+{
+
+// A tree linking the nod of "B/b.Leaf.hvk" (entry 1), beside the tree's
+// folder (anchor one level up); body as given.
+std::string TreeLinkingLeafB(const std::string& body)
+{
+    SFileParts parts = TreeParts(U32(1) + U32(1) + U32(1) + Str("B") + U32(0) + U32(1) + Str("b.Leaf.hvk") + U32(1) +
+                                     U32(0) + U32(1),
+                                 body);
+    return Build(parts);
+}
+
+const std::string LinkBody = U32(TreeChunkId) + U32(0) + U32(10) + U32(0) + U32(1) + U32(0xFFFFFFFF) + Str("") + EndMarker;
+
+u32 CallerHookCalls = 0;
+u32 CallerHook()
+{
+    CallerHookCalls++;
+    return 0;
+}
+
+SSystemArchiveNodXmlHooks SavedXmlHooks;
+
+bool LoadWrapper(CSystemFid*, CMwNod** out)
+{
+    *out = new CTestWrapperNod();
+    return true;
+}
+
+} // namespace
+
+TEST_F(SystemArchiveNodTest, AFailedLoadReleasesTheExternalsItLoaded)
+{
+    WriteNative("User/Ext/B/b.Leaf.hvk", LeafFile(9));
+    // The second external's file is missing: the first one was loaded by then.
+    SFileParts parts = TreeParts(U32(2) + U32(1) + U32(1) + Str("B") + U32(0) + U32(1) + Str("b.Leaf.hvk") + U32(1) +
+                                     U32(0) + U32(1) + U32(1) + Str("c.Leaf.hvk") + U32(2) + U32(0) + U32(1),
+                                 LinkBody);
+    parts.NodeCount = 3;
+    WriteNative("User/Ext/A/missing.Tree.hvk", Build(parts));
+    WriteNative("User/Ext/A/cut.Tree.hvk", TreeLinkingLeafB(LinkBody.substr(0, LinkBody.size() - 2)));
+    for (const char* name : {"missing", "cut"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Load(":user:\\Ext\\A\\" + std::string(name) + ".Tree.hvk"), nullptr);
+        EXPECT_EQ(Live, 0) << "the external leaf stayed alive";
+        CSystemFid* leafFid =
+            Engine->GetFidByPath(nullptr, TestWide(":user:\\Ext\\B\\b.Leaf.hvk").GetView(), false);
+        EXPECT_TRUE(!leafFid || !leafFid->Nod);
+    }
+
+    // A whole tree takes its external along when it goes.
+    WriteNative("User/Ext/A/whole.Tree.hvk", TreeLinkingLeafB(LinkBody));
+    CMwNod* tree = Load(":user:\\Ext\\A\\whole.Tree.hvk");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(static_cast<CTestTreeNod*>(tree)->Link, nullptr);
+    EXPECT_EQ(Live, 2);
+    SystemArchiveNod_DetachNod(tree);
+    tree->Delete(1);
+    EXPECT_EQ(Live, 0);
+}
+
+TEST_F(SystemArchiveNodTest, ACallersReadFailureHookStaysAndTheLoadStillFails)
+{
+    const std::string leaf = LeafFile(42);
+    WriteNative("User/Hook/cut.Leaf.hvk", leaf.substr(0, leaf.size() - 2));
+    CallerHookCalls = 0;
+    ClassicArchive_SetReadFailureHook(&CallerHook);
+    EXPECT_EQ(Load(":user:\\Hook\\cut.Leaf.hvk"), nullptr);
+    EXPECT_GT(CallerHookCalls, 0u) << "the load replaced the caller's hook";
+    EXPECT_EQ(ClassicArchive_GetReadFailureHook(), &CallerHook);
+    ClassicArchive_SetReadFailureHook(nullptr);
+    EXPECT_EQ(Live, 0);
+}
+
+TEST_F(SystemArchiveNodTest, AWrapperDocumentLoadsAsTheNodItWraps)
+{
+    SavedXmlHooks = SystemArchiveNod_GetXmlHooks();
+    SSystemArchiveNodXmlHooks hooks = SavedXmlHooks;
+    hooks.Load = &LoadWrapper;
+    SystemArchiveNod_SetXmlHooks(hooks);
+    WriteNative("User/Wrapped.hvk.xml", "<CTestWrapperNod/>");
+    CMwNod* nod = Load(":user:\\Wrapped.hvk.xml");
+    SystemArchiveNod_SetXmlHooks(SavedXmlHooks);
+    ASSERT_NE(nod, nullptr);
+    ASSERT_TRUE(nod->IsA(LeafClassId));
+    EXPECT_EQ(static_cast<CTestLeafNod*>(nod)->Value, 77u);
+    EXPECT_EQ(nod->RefCount, 0u);
+    EXPECT_EQ(nod->Fid, Engine->GetFidByPath(nullptr, TestWide(":user:\\Wrapped.hvk.xml").GetView(), false));
+    EXPECT_EQ(Live, 1) << "the wrapper stayed";
+}
+
+TEST_F(SystemArchiveNodTest, AFileNodsFallbackContentKeepsItAfterAFailedImport)
+{
+    ASSERT_TRUE(PlugFile_RegisterFileClass(".tfn", SystemObjectFile_PlugFileClassId));
+    WriteNative("User/Media/a.tfn", "not what the class reads");
+    WriteNative("User/Media/b.tfn", "not what the class reads");
+    EXPECT_EQ(Load(":user:\\Media\\a.tfn"), nullptr);
+    EXPECT_EQ(Live, 0);
+
+    PlugFile_SetFallbackFunction([](CMwNod*) { return true; });
+    CMwNod* nod = Load(":user:\\Media\\b.tfn");
+    PlugFile_SetFallbackFunction(nullptr);
+    PlugFile_ClearFileClasses();
+    ASSERT_NE(nod, nullptr);
+    EXPECT_TRUE(nod->IsA(SystemObjectFile_PlugFileClassId));
+    EXPECT_EQ(nod->Fid, Engine->GetFidByPath(nullptr, TestWide(":user:\\Media\\b.tfn").GetView(), false));
 }

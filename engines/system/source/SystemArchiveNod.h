@@ -193,6 +193,7 @@ private:
     bool DoLoad(CMwNod** out);
     bool RunGuardedLoad(CMwNod** out);
     void DeleteBuiltNods(CMwNod* root);
+    void DeleteLoadedExternals();
     bool ReadHeader();
     bool ReadHeaderChunks();
     bool ReadRefTable();
@@ -216,6 +217,11 @@ private:
     bool TakeResolvedExternal(SSystemArchiveExternal& external, CSystemFid* fid);
     void ReadDependencies();
     bool ImportMedia(CMwNod** out);
+    // The end of a media import that keeps its nod.
+    bool FinishMediaImport(CMwNod* nod, bool plain, CMwNod** out);
+    // A wrapper read from a document is replaced by the nod it wraps (null
+    // when it wraps none); any other nod is itself.
+    CMwNod* UnwrapLoadedNod(CMwNod* nod);
     // A failed read of the archive's own structure (a bad index, an unknown
     // class): the load fails, through the read-failure hook when one is set.
     void FailRead();
@@ -251,6 +257,8 @@ private:
     // external nods) is held while the load runs, so that no reference a file
     // makes a nod take and drop can delete a nod the load still points at.
     CFastBuffer<CMwNod*> Held;
+    // Reader: the external nods that nested loads of this load read.
+    CFastBuffer<CMwNod*> LoadedExternals;
     // Writer: the node table by pointer (the linear search of the format, in
     // constant time).
     CSystemArchiveNodIndexMap NodeIndexByPointer;
