@@ -73,26 +73,14 @@ void WriteChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
         nod->ArchiveChunk(archive, chunkId);
 }
 
-// The chunks of info's class and its parents, the root class's first: the
-// list GetChunkCount and GetChunkId answer (MwNod.h), taken from the tables in
-// one walk of the chain. Asking GetChunkId for each index would walk the chain
-// again for every chunk of every nod saved.
-void WriteChunksOfChain(CMwNod* nod, CClassicArchive* archive, const CMwClassInfo* info)
-{
-    if (!info)
-        return;
-    WriteChunksOfChain(nod, archive, info->Parent);
-    const SMwChunkTable* table = info->Chunks;
-    if (!table)
-        return;
-    for (u32 i = 0; i < table->Count; i++)
-        if (!MwChunk_IsHeaderEntry(table->Items[i]))
-            WriteChunk(nod, archive, table->Items[i].Id);
-}
-
+// The list and the flags come from the nod's own answers, so that a class that
+// overrides them is saved as it says (the answers of the class pattern cost a
+// table look-up each).
 void WriteChunkStream(CMwNod* nod, CClassicArchive* archive)
 {
-    WriteChunksOfChain(nod, archive, nod->GetClassInfo());
+    const u32 count = nod->GetChunkCount();
+    for (u32 i = 0; i < count; i++)
+        WriteChunk(nod, archive, nod->GetChunkId(i));
     archive->WriteNatHex(MwChunk_EndMarker);
 }
 

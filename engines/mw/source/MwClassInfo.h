@@ -128,6 +128,13 @@ public:
     SMwMemberTable* MemberTable;
     // Set by CMwClassInfo_Register, so that listing a class twice registers it once.
     u32 IsRegistered = 0;
+    // The body chunks of the whole chain, root class first (the list
+    // GetChunkCount and GetChunkId answer), made at start-up with the child
+    // lists so that no save walks the chain per nod; owned. Until then
+    // (ChainChunksBuilt 0) the chain's tables are walked.
+    SMwChunkInfo* ChainChunks = nullptr;
+    u32 ChainChunkCount = 0;
+    u32 ChainChunksBuilt = 0;
 };
 
 // Registration (before CMwNod::MwNod_StaticInit). Pushes the record at the head
@@ -143,7 +150,8 @@ CMwClassInfo* CMwClassInfo_GetRegistryHead();
 void MwFoundationsEngine_RegisterClasses();
 
 // Builds the Children of every registered class, in registration-list order
-// (the last registered first). Lists of an earlier build are freed first.
+// (the last registered first), and the chain chunk lists of every registered
+// class and its ancestors. Lists of an earlier build are freed first.
 void CMwClassInfo_BuildChildLists();
 
 // The class whose Name equals name exactly (case-sensitive, whole string);

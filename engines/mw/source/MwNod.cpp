@@ -328,6 +328,15 @@ u32 CMwNod::GetChunkFlags(u32 chunkId) const
 {
     if (chunkId == MwChunk_NoChunk)
         return MwChunk_NoChunkFlags;
+    const CMwClassInfo* own = GetClassInfo();
+    if (own && own->ChainChunksBuilt)
+    {
+        // The most derived class's entry wins: it stands last in the list.
+        for (u32 i = own->ChainChunkCount; i-- > 0;)
+            if (own->ChainChunks[i].Id == chunkId)
+                return own->ChainChunks[i].Flags;
+        return MwChunk_UnknownFlags;
+    }
     for (const CMwClassInfo* info = GetClassInfo(); info; info = info->Parent)
     {
         const SMwChunkTable* table = info->Chunks;
@@ -342,12 +351,18 @@ u32 CMwNod::GetChunkFlags(u32 chunkId) const
 
 u32 CMwNod::GetChunkId(u32 index) const
 {
+    const CMwClassInfo* own = GetClassInfo();
+    if (own && own->ChainChunksBuilt)
+        return index < own->ChainChunkCount ? own->ChainChunks[index].Id : MwChunk_NoChunk;
     const SMwChunkInfo* entry = FindChunkEntry(GetClassInfo(), index, false);
     return entry ? entry->Id : MwChunk_NoChunk;
 }
 
 u32 CMwNod::GetChunkCount() const
 {
+    const CMwClassInfo* own = GetClassInfo();
+    if (own && own->ChainChunksBuilt)
+        return own->ChainChunkCount;
     return CountChunkEntries(GetClassInfo(), false);
 }
 
