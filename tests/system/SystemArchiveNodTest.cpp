@@ -565,7 +565,7 @@ TEST_F(SystemArchiveNodTest, BrokenAndCraftedFilesFailTheirLoad)
     cases.push_back({"external of a memory file",
                      Build(TreeParts(U32(1) + U32(0) + U32(0) + U32(8) + U32(1) + U32(1) + U32(0),
                                     TreeBodyWithFileRef(1)))});
-    for (const char* name : {"..", ".", "a\\b", "a/b", "C:", "C:x"})
+    for (const char* name : {"..", ".", "a\\b", "a/b", "C:", "C:x", "\t..", "\r..", "\n..", ".\t."})
     {
         cases.push_back({"file name", Build(TreeParts(OneFileRefTable("D", name, 1, 1), TreeBodyWithFileRef(1)))});
         cases.push_back({"folder name", Build(TreeParts(OneFileRefTable(name, "x.txt", 1, 1), TreeBodyWithFileRef(1)))});
