@@ -1035,3 +1035,28 @@ TEST_F(SystemArchiveNodTest, AFileNodsFallbackContentKeepsItAfterAFailedImport)
     EXPECT_TRUE(nod->IsA(SystemObjectFile_PlugFileClassId));
     EXPECT_EQ(nod->Fid, Engine->GetFidByPath(nullptr, TestWide(":user:\\Media\\b.tfn").GetView(), false));
 }
+
+TEST_F(SystemArchiveNodTest, ADamagedNumberOfTheTextFormFailsTheLoad)
+{
+    auto leafWith = [](const std::string& value) {
+        return "HVK" + std::string("\x06\x00", 2) + "TUUE" + "2d071000\r\n0\r\n1\r\n0\r\n" + "2d071001\r\n" + value +
+               "\r\nfacade01\r\n";
+    };
+    WriteNative("User/Text/good.Leaf.hvk", leafWith(" 4294967295 "));
+    CMwNod* good = Load(":user:\\Text\\good.Leaf.hvk");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(static_cast<CTestLeafNod*>(good)->Value, 4294967295u);
+    const char* const damaged[] = {"abc", "", "-1", "4294967296", "99999999999999999999", "12abc", "0x10"};
+    for (u32 i = 0; i < std::size(damaged); i++)
+    {
+        SCOPED_TRACE(damaged[i]);
+        const std::string name = "d" + std::to_string(i) + ".Leaf.hvk";
+        WriteNative("User/Text/" + name, leafWith(damaged[i]));
+        EXPECT_EQ(Load(":user:\\Text\\" + name), nullptr);
+        EXPECT_EQ(Live, 1);
+    }
+    // A damaged count in the header fails as well.
+    WriteNative("User/Text/count.Leaf.hvk", "HVK" + std::string("\x06\x00", 2) + "TUUE" + "2d071000\r\n0\r\n1x\r\n0\r\n" +
+                                                "2d071001\r\n1\r\nfacade01\r\n");
+    EXPECT_EQ(Load(":user:\\Text\\count.Leaf.hvk"), nullptr);
+}

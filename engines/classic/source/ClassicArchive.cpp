@@ -10,6 +10,8 @@
 #include "FastStringInt.h"
 
 #include <algorithm>
+#include <limits>
+#include <type_traits>
 #include <bit>
 #include <cinttypes>
 #include <cstring>
@@ -281,16 +283,29 @@ namespace {
 // 32-bit scanf would wrap); false when the token is missing or is no number.
 // A missing token leaves *value alone, a token that is no number makes it 0.
 template <class T>
-bool ReadTextNaturalAs(CClassicBuffer* buffer, bool hex, T* value)
+bool ReadTextNaturalAs(CClassicBuffer* buffer, bool hex, T* value, bool strict)
 {
     u64 parsed = 0;
     u32 length = 0;
     const char* token = ClassicArchiveText_ReadToken(buffer, &length);
     if (!token)
         return false;
-    const bool ok = ClassicArchiveText_ParseNatural(token, hex, &parsed);
+    if (!strict)
+    {
+        const bool ok = ClassicArchiveText_ParseNatural(token, hex, &parsed);
+        *value = T(parsed);
+        return ok;
+    }
+    constexpr bool isSigned = std::is_signed_v<T>;
+    constexpr u64 max = u64(std::numeric_limits<T>::max());
+    if (!ClassicArchiveText_ParseWholeNumber(token, hex, isSigned, max, &parsed))
+    {
+        *value = 0;
+        ClassicArchive_OnReadFailure();
+        return false;
+    }
     *value = T(parsed);
-    return ok;
+    return true;
 }
 
 } // namespace
@@ -322,7 +337,7 @@ void CClassicArchive::WriteBool(u32 value)
 #define CLASSIC_ARCHIVE_INTEGER(Name, Type, hex, format, Shown) \
     bool CClassicArchive::Read##Name(Type* value) \
     { \
-        return IsText ? ReadTextNaturalAs(Buffer, hex, value) : ReadValueBytes(Buffer, value, u32(sizeof(Type))); \
+        return IsText ? ReadTextNaturalAs(Buffer, hex, value, StrictNumbers != 0) : ReadValueBytes(Buffer, value, u32(sizeof(Type))); \
     } \
     void CClassicArchive::Write##Name(Type value) \
     { \

@@ -183,6 +183,12 @@ public:
     u32 FilterR = 1;
     // The per-archive identifier table, created and used by the identifiers.
     CMwIdArchiveTable* IdTable = nullptr;
+    // Text form, reading: a number token must be a whole number that its value
+    // can hold; any other token (no digits, other characters after them, a
+    // sign an unsigned value cannot take, a value beyond its width) fails the
+    // read through the read-failure path instead of wrapping as scanf would.
+    // Set by readers of files whose damage must not pass for values.
+    u32 StrictNumbers = 0;
 
 private:
     void ReleaseIdTable();

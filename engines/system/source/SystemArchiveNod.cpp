@@ -62,6 +62,9 @@ const SSystemArchiveNodXmlHooks& SystemArchiveNod_GetXmlHooks()
 CSystemArchiveNod::CSystemArchiveNod()
 {
     FilterR = 1;
+    // A damaged number of a text file fails its load rather than becoming a
+    // value (a wrapped count, an index of another nod).
+    StrictNumbers = 1;
     SystemArchiveNod_InstallHooks();
 }
 
