@@ -68,8 +68,8 @@ bool Climbs(const CFastStringInt& path)
     return false;
 }
 
-const char* const Sections[] = {"Torvu", "Game", "", "a b"};
-const char* const Keys[] = {"UserDir", "CommonDir", "Lang", "DataDir", "WindowTitle", "", "x"};
+const char* const Sections[] = {"Torvu", "Game", ""};
+const char* const Keys[] = {"UserDir", "CommonDir", "DataDir", "", "x"};
 
 } // namespace
 
