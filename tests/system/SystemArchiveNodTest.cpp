@@ -67,8 +67,28 @@ public:
     bool ImportFromFid(CSystemFid*) override { return false; }
 };
 
+// A leaf that, while it is written, saves another tree into its own file (a
+// save inside a save).
+class CTestSavingLeafNod : public CTestLeafNod
+{
+    MW_DECLARE_CLASS(CTestSavingLeafNod, CTestLeafNod)
+public:
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
+    {
+        if (archive->IsWriting && InnerFid && Inner)
+            InnerSaved = CSystemArchiveNod_SaveNodToFid(InnerFid, Inner, 0, false);
+        Super::ArchiveChunk(archive, chunkId);
+    }
+    CSystemFid* InnerFid = nullptr;
+    CMwNod* Inner = nullptr;
+    bool InnerSaved = false;
+};
+
 } // namespace
 
+MW_DEFINE_CLASS(CTestSavingLeafNod, 0x2D073000, "CTestSavingLeafNod", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestSavingLeafNod);
+MW_DEFINE_NO_MEMBERS(CTestSavingLeafNod);
 MW_DEFINE_CLASS(CTestWrapperNod, 0x0B0F1000, "CTestWrapperNod", MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestWrapperNod);
 MW_DEFINE_NO_MEMBERS(CTestWrapperNod);
@@ -80,7 +100,8 @@ namespace
 {
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CSystemEngineEnvironment(
-    {&CTestLeafNod::ClassInfo, &CTestTreeNod::ClassInfo, &CTestWrapperNod::ClassInfo, &CTestFileNod::ClassInfo}));
+    {&CTestLeafNod::ClassInfo, &CTestTreeNod::ClassInfo, &CTestWrapperNod::ClassInfo, &CTestFileNod::ClassInfo,
+     &CTestSavingLeafNod::ClassInfo}));
 
 // Bytes of a file, written by hand.
 std::string U32(u32 value)
@@ -1059,4 +1080,47 @@ TEST_F(SystemArchiveNodTest, ADamagedNumberOfTheTextFormFailsTheLoad)
     WriteNative("User/Text/count.Leaf.hvk", "HVK" + std::string("\x06\x00", 2) + "TUUE" + "2d071000\r\n0\r\n1x\r\n0\r\n" +
                                                 "2d071001\r\n1\r\nfacade01\r\n");
     EXPECT_EQ(Load(":user:\\Text\\count.Leaf.hvk"), nullptr);
+}
+
+TEST_F(SystemArchiveNodTest, ASaveInsideASaveNumbersBothTablesRight)
+{
+    // Two trees sharing a leaf, each naming it twice; the first tree's saving
+    // leaf saves the second tree while the first is being written.
+    CTestLeafNod* shared = new CTestLeafNod();
+    shared->Value = 5;
+    auto makeTree = [&](u32 value, CMwNod* extra) {
+        CTestTreeNod* tree = Own(new CTestTreeNod());
+        tree->Value = value;
+        MwNodBuffer_AddNod(tree->Children, shared);
+        if (extra)
+            MwNodBuffer_AddNod(tree->Children, extra);
+        MwNodBuffer_AddNod(tree->Children, shared);
+        return tree;
+    };
+    // In the inner tree the shared leaf has another index than in the outer.
+    CTestTreeNod* inner = makeTree(2, nullptr);
+    CTestLeafNod* first = new CTestLeafNod();
+    first->AddRef();
+    inner->Children.Items[0]->Release();
+    inner->Children.Items[0] = first;
+    CTestSavingLeafNod* saving = new CTestSavingLeafNod();
+    CTestTreeNod* outer = makeTree(1, saving);
+
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Nest\\alone.Tree.hvk"), outer, 0, false));
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Nest\\inner-alone.Tree.hvk"), inner, 0, false));
+    saving->InnerFid = Fid(":user:\\Nest\\inner.Tree.hvk");
+    saving->Inner = inner;
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Nest\\nested.Tree.hvk"), outer, 0, false));
+    EXPECT_TRUE(saving->InnerSaved);
+    saving->InnerFid = nullptr;
+    EXPECT_EQ(ReadNative("User/Nest/nested.Tree.hvk"), ReadNative("User/Nest/alone.Tree.hvk"));
+    EXPECT_EQ(ReadNative("User/Nest/inner.Tree.hvk"), ReadNative("User/Nest/inner-alone.Tree.hvk"));
+    // Read back, the shared leaf is one nod named twice.
+    FreshUserTree();
+    CMwNod* nod = Load(":user:\\Nest\\nested.Tree.hvk");
+    ASSERT_NE(nod, nullptr);
+    const CTestTreeNod* loaded = static_cast<const CTestTreeNod*>(nod);
+    ASSERT_EQ(loaded->Children.Count, 3u);
+    EXPECT_EQ(loaded->Children.Items[0], loaded->Children.Items[2]);
+    EXPECT_NE(loaded->Children.Items[0], loaded->Children.Items[1]);
 }

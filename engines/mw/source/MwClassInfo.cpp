@@ -226,6 +226,15 @@ void BuildChainChunks(CMwClassInfo* info)
         for (u32 i = 0; info->Chunks && i < info->Chunks->Count; i++)
             if (!MwChunk_IsHeaderEntry(info->Chunks->Items[i]))
                 info->ChainChunks[at++] = info->Chunks->Items[i];
+        // An id listed again further down the chain takes that entry's flags
+        // everywhere in the list.
+        for (u32 i = 0; i < count; i++)
+            for (u32 j = count; j-- > i + 1;)
+                if (info->ChainChunks[j].Id == info->ChainChunks[i].Id)
+                {
+                    info->ChainChunks[i].Flags = info->ChainChunks[j].Flags;
+                    break;
+                }
     }
     info->ChainChunkCount = count;
     info->ChainChunksBuilt = 1;

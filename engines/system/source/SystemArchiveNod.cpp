@@ -4,6 +4,8 @@
 // SystemArchiveNodSave.cpp.
 #include "SystemArchiveNod.h"
 
+#include <atomic>
+
 #include "ClassicBufferMemory.h"
 #include "ClassicLog.h"
 #include "CorruptedLoadFromFidException.h"
@@ -72,10 +74,19 @@ CSystemArchiveNod::~CSystemArchiveNod()
 {
     DropHolds();
     Held.Free();
-    delete BodyBuffer;
-    BodyBuffer = nullptr;
+    DropBodyBuffer();
     delete Recorder;
     Recorder = nullptr;
+}
+
+void CSystemArchiveNod::DropBodyBuffer()
+{
+    if (BodyBufferPooled)
+        SystemArchiveNod_GiveBackSaveBuffer(BodyBuffer);
+    else
+        delete BodyBuffer;
+    BodyBuffer = nullptr;
+    BodyBufferPooled = 0;
 }
 
 // Nods.
@@ -90,17 +101,60 @@ void CSystemArchiveNod::DoNodPtr(CMwNod** nod)
     *nod = ReadNodReference();
 }
 
+namespace
+{
+
+// The one save at a time that keeps its node indexes on the nods themselves
+// (a nested save, or one on another thread, uses its own map instead, so that
+// no note of a save under way is overwritten).
+std::atomic<const CSystemArchiveNod*> IndexNoteOwner{nullptr};
+
+} // namespace
+
+CSystemArchiveNod::CNodeIndexScope::CNodeIndexScope(CSystemArchiveNod* archive) : Archive(archive)
+{
+    const CSystemArchiveNod* none = nullptr;
+    archive->NotesIndexes = IndexNoteOwner.compare_exchange_strong(none, archive) ? 1 : 0;
+    archive->NodeIndexByPointer.Clear();
+}
+
+CSystemArchiveNod::CNodeIndexScope::~CNodeIndexScope()
+{
+    if (Archive->NotesIndexes)
+        IndexNoteOwner.store(nullptr);
+    Archive->NotesIndexes = 0;
+}
+
 u32 CSystemArchiveNod::FindOrAddNodeEntry(CMwNod* nod, bool* added)
 {
+    if (NotesIndexes)
+    {
+        // The note is the nod's place in this table when the table says so;
+        // anything else is a note of another save.
+        const u32 noted = nod->ArchiveIndex;
+        if (noted < Nodes.Count && Nodes.Items[noted].Nod == nod)
+        {
+            *added = false;
+            return noted;
+        }
+        *added = true;
+        const u32 index = Nodes.Count;
+        nod->ArchiveIndex = index;
+        AddNodeEntry(nod);
+        return index;
+    }
     // One lookup both finds a nod met before and places a new one.
     const u32 index = NodeIndexByPointer.FindOrAdd(nod, Nodes.Count, added);
     if (*added)
-    {
-        SSystemArchiveNode entry;
-        entry.Nod = nod;
-        Nodes.Add(entry);
-    }
+        AddNodeEntry(nod);
     return index;
+}
+
+void CSystemArchiveNod::AddNodeEntry(CMwNod* nod)
+{
+    SSystemArchiveNode entry;
+    entry.Nod = nod;
+    Nodes.Add(entry);
 }
 
 void CSystemArchiveNod::WriteNodReference(CMwNod* nod)

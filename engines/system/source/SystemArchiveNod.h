@@ -247,6 +247,22 @@ private:
     // The node table index of nod, which is added to the table when it is not
     // there yet (*added set then).
     u32 FindOrAddNodeEntry(CMwNod* nod, bool* added);
+    void AddNodeEntry(CMwNod* nod);
+    // BodyBuffer goes: back to the save buffers when it came from them.
+    void DropBodyBuffer();
+    // The writer's node indexes for one body: noted on the nods when no other
+    // save notes them (NotesIndexes), else in NodeIndexByPointer.
+    class CNodeIndexScope
+    {
+    public:
+        explicit CNodeIndexScope(CSystemArchiveNod* archive);
+        ~CNodeIndexScope();
+        CNodeIndexScope(const CNodeIndexScope&) = delete;
+        CNodeIndexScope& operator=(const CNodeIndexScope&) = delete;
+
+    private:
+        CSystemArchiveNod* Archive;
+    };
 
     CSystemFid* Source = nullptr; // the fid whose bytes are read (Fid's alias target)
     CMwNod* Root = nullptr;       // the root being read
@@ -262,6 +278,8 @@ private:
     // Writer: the node table by pointer (the linear search of the format, in
     // constant time).
     CSystemArchiveNodIndexMap NodeIndexByPointer;
+    u32 NotesIndexes = 0;
+    u32 BodyBufferPooled = 0; // BodyBuffer is one of the save buffers
 };
 
 // Saves nod into fid: the nod leaves any other fid, the fid's previous nod is

@@ -1006,7 +1006,7 @@ bool CSystemArchiveNod::ReadBody(CMwNod* root)
     BodySize = size > BodyPosition ? size - BodyPosition : 0;
     if (LoadMode == SystemLoadMode_NoNods)
     {
-        delete BodyBuffer;
+        DropBodyBuffer();
         BodyBuffer = new CClassicBufferMemory();
         if (BodySize && !BodyBuffer->Reserve(BodySize))
             return false;
