@@ -57,6 +57,10 @@ u32 ReadZeroFilled(CClassicBuffer* buffer, void* out, u32 size)
 // not all came.
 bool ReadValueBytes(CClassicBuffer* buffer, void* out, u32 size)
 {
+    // A memory buffer that holds the value gives it inline (where nearly
+    // every value of a load comes from: the body is read from memory).
+    if (buffer && buffer->IsMemory && static_cast<CClassicBufferMemory*>(buffer)->TakeIfThere(out, size))
+        return true;
     const u32 got = ReadZeroFilled(buffer, out, size);
     if (got == size)
         return true;
@@ -235,12 +239,12 @@ bool CClassicArchive::GetSourceName(CFastStringInt&)
 
 CLASSIC_ARCHIVE_DO_VALUE(Bool, u32)
 CLASSIC_ARCHIVE_DO_VALUE(Integer, s32)
-CLASSIC_ARCHIVE_DO_VALUE(NatHex, u32)
+CLASSIC_ARCHIVE_DO_VALUE(NatHexGeneral, u32)
 CLASSIC_ARCHIVE_DO_VALUE(Nat8, u8)
 CLASSIC_ARCHIVE_DO_VALUE(Nat16, u16)
-CLASSIC_ARCHIVE_DO_VALUE(Nat32, u32)
+CLASSIC_ARCHIVE_DO_VALUE(Nat32General, u32)
 CLASSIC_ARCHIVE_DO_VALUE(Nat64, u64)
-CLASSIC_ARCHIVE_DO_VALUE(Real, f32)
+CLASSIC_ARCHIVE_DO_VALUE(RealGeneral, f32)
 CLASSIC_ARCHIVE_DO_VALUE(String, CFastString)
 CLASSIC_ARCHIVE_DO_VALUE(StringInt, CFastStringInt)
 
@@ -348,15 +352,15 @@ void CClassicArchive::WriteBool(u32 value)
     }
 
 CLASSIC_ARCHIVE_INTEGER(Integer, s32, false, "%d", s32)
-CLASSIC_ARCHIVE_INTEGER(NatHex, u32, true, "%x", u32)
+CLASSIC_ARCHIVE_INTEGER(NatHexGeneral, u32, true, "%x", u32)
 CLASSIC_ARCHIVE_INTEGER(Nat8, u8, false, "%hu", u16)
 CLASSIC_ARCHIVE_INTEGER(Nat16, u16, false, "%hu", u16)
-CLASSIC_ARCHIVE_INTEGER(Nat32, u32, false, "%u", u32)
+CLASSIC_ARCHIVE_INTEGER(Nat32General, u32, false, "%u", u32)
 CLASSIC_ARCHIVE_INTEGER(Nat64, u64, false, "%" PRIu64, u64)
 
 #undef CLASSIC_ARCHIVE_INTEGER
 
-bool CClassicArchive::ReadReal(f32* value)
+bool CClassicArchive::ReadRealGeneral(f32* value)
 {
     if (!IsText)
         return ReadValueBytes(Buffer, value, 4);
@@ -367,7 +371,7 @@ bool CClassicArchive::ReadReal(f32* value)
     return ClassicArchiveText_ParseReal(token, value);
 }
 
-void CClassicArchive::WriteReal(f32 value)
+void CClassicArchive::WriteRealGeneral(f32 value)
 {
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%f", double(value));

@@ -85,8 +85,8 @@
 //
 // Threads: reference counts and dependants take no lock; nods are shared on the
 // main thread only (a loading thread builds its own nods and hands them over
-// whole). The set of live nods behind CMwNod_IsValidNod is locked, since nods
-// are made on loading threads too.
+// whole). The set of live nods behind CMwNod_IsValidNod is safe on every
+// thread without a lock, since nods are made on loading threads too.
 
 #include "ClassicTypes.h"
 #include "FastBuffer.h"

@@ -74,6 +74,7 @@ CSystemArchiveNod::~CSystemArchiveNod()
 {
     DropHolds();
     Held.Free();
+    HeldMadeHere.Free();
     DropBodyBuffer();
     delete Recorder;
     Recorder = nullptr;
@@ -239,7 +240,7 @@ CMwNod* CSystemArchiveNod::ReadNodReference()
     entry.Nod = created;
     entry.Release = 1;
     entry.Filled = 1;
-    Hold(created);
+    Hold(created, true);
     CNestingScope nesting(this);
     if (!nesting.IsAllowed())
     {
@@ -407,15 +408,23 @@ void CSystemArchiveNod::FailRead()
 // A hold is one count that no release can take away (the count is moved by
 // hand, not by AddRef and Release): the nod cannot be deleted by a release
 // while it is held, and giving the hold back never deletes it.
-void CSystemArchiveNod::Hold(CMwNod* nod)
+void CSystemArchiveNod::Hold(CMwNod* nod, bool madeHere)
 {
-    if (!nod || nod->RefCount >= MwNod_RefCountLimit - 1 || !Held.Add(nod))
+    CFastBuffer<CMwNod*>& list = madeHere ? HeldMadeHere : Held;
+    if (!nod || nod->RefCount >= MwNod_RefCountLimit - 1 || !list.Add(nod))
         return;
     nod->RefCount++;
 }
 
 void CSystemArchiveNod::DropHolds()
 {
+    // The nods this load made are alive: nothing but the load knows them yet,
+    // and the hold kept every release from deleting them. Nods of others may
+    // have been deleted by their owners meanwhile: the live set tells.
+    for (CMwNod* nod : HeldMadeHere)
+        if (nod->RefCount > 0 && nod->RefCount < MwNod_RefCountLimit)
+            nod->RefCount--;
+    HeldMadeHere.Clear();
     for (CMwNod* nod : Held)
         if (CMwNod_IsValidNod(nod) && nod->RefCount > 0 && nod->RefCount < MwNod_RefCountLimit)
             nod->RefCount--;

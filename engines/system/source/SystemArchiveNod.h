@@ -225,7 +225,8 @@ private:
     // A failed read of the archive's own structure (a bad index, an unknown
     // class): the load fails, through the read-failure hook when one is set.
     void FailRead();
-    void Hold(CMwNod* nod);
+    // madeHere: a nod this load created (the root or one of the body).
+    void Hold(CMwNod* nod, bool madeHere = false);
     // Gives the holds back without deleting anything: counts are as the nods'
     // own references make them.
     void DropHolds();
@@ -273,6 +274,7 @@ private:
     // external nods) is held while the load runs, so that no reference a file
     // makes a nod take and drop can delete a nod the load still points at.
     CFastBuffer<CMwNod*> Held;
+    CFastBuffer<CMwNod*> HeldMadeHere;
     // Reader: the external nods that nested loads of this load read.
     CFastBuffer<CMwNod*> LoadedExternals;
     // Writer: the node table by pointer (the linear search of the format, in

@@ -454,13 +454,14 @@ bool CSystemArchiveNod::DoLoad(CMwNod** out)
         CMwNod* root = ReadInto;
         if (root && root->GetClassId() != ClassId)
             return false;
+        const bool made = !root;
         if (!root)
             root = CMwNod_CreateByClassId(ClassId);
         if (!root)
             return false;
         Root = root;
         *out = root;
-        Hold(root);
+        Hold(root, made);
         AttachRootUnderCurrentSet(root);
     }
     {
