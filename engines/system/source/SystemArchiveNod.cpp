@@ -75,9 +75,33 @@ CSystemArchiveNod::~CSystemArchiveNod()
     DropHolds();
     Held.Free();
     HeldMadeHere.Free();
+    KeepNodeTable();
     DropBodyBuffer();
     delete Recorder;
     Recorder = nullptr;
+}
+
+// The node table of the last load or save, kept per thread for the next one:
+// a large file's table is a large block, which would otherwise be allocated
+// and faulted in again by every load and save.
+namespace
+{
+thread_local CFastBuffer<SSystemArchiveNode> KeptNodeTable;
+} // namespace
+
+void CSystemArchiveNod::TakeKeptNodeTable()
+{
+    if (Nodes.Capacity == 0 && KeptNodeTable.Capacity)
+        Nodes.MoveFrom(KeptNodeTable);
+    Nodes.Clear();
+}
+
+void CSystemArchiveNod::KeepNodeTable()
+{
+    if (Nodes.Capacity <= KeptNodeTable.Capacity || Nodes.Capacity > 2 * SystemObjectFile_MaxNodeCount)
+        return;
+    Nodes.Clear();
+    KeptNodeTable.MoveFrom(Nodes);
 }
 
 void CSystemArchiveNod::DropBodyBuffer()

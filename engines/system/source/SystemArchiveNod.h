@@ -251,6 +251,10 @@ private:
     void AddNodeEntry(CMwNod* nod);
     // BodyBuffer goes: back to the save buffers when it came from them.
     void DropBodyBuffer();
+    // Nodes takes the thread's kept table (empty) when it has none of its own;
+    // the destructor hands it back for the next load or save.
+    void TakeKeptNodeTable();
+    void KeepNodeTable();
     // The writer's node indexes for one body: noted on the nods when no other
     // save notes them (NotesIndexes), else in NodeIndexByPointer.
     class CNodeIndexScope

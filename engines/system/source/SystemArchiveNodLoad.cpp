@@ -660,7 +660,7 @@ bool CSystemArchiveNod::ReadHeader()
     // Entry 0 is the root: a table without it describes no file.
     if (nodeCount == 0 || nodeCount > SystemObjectFile_MaxNodeCount)
         return false;
-    Nodes.Free();
+    TakeKeptNodeTable();
     if (!Nodes.SetCount(nodeCount))
         return false;
     for (u32 i = 0; i < nodeCount; i++)

@@ -186,7 +186,7 @@ bool CSystemArchiveNod::BuildBody(CMwNod* root)
     DropBodyBuffer();
     BodyBuffer = SystemArchiveNod_TakeSaveBuffer();
     BodyBufferPooled = 1;
-    Nodes.Clear();
+    TakeKeptNodeTable();
     Externals.Clear();
     Dependencies.Clear();
     WriteFailed = 0;
