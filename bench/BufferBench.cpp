@@ -31,6 +31,22 @@ void BM_BufferAdd(benchmark::State& state)
 BENCHMARK_TEMPLATE(BM_BufferAdd, u32)->RangeMultiplier(16)->Range(16, 1 << 22);
 BENCHMARK_TEMPLATE(BM_BufferAdd, Vec3)->RangeMultiplier(16)->Range(16, 1 << 20);
 
+// A search for the last item of a buffer of pointers, as lists of nods and
+// fids are searched.
+void BM_BufferIndexOf(benchmark::State& state)
+{
+    const u32 n = u32(state.range(0));
+    CFastBuffer<const void*> buffer;
+    static const char storage[1] = {};
+    for (u32 i = 0; i < n; i++)
+        buffer.Add(storage + (i == n - 1 ? 1 : 0));
+    const void* wanted = storage + 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buffer.IndexOf(wanted));
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_BufferIndexOf)->Arg(16)->Arg(1024)->Arg(65536);
+
 // Growing through SetCount in steps, as readers that append records do.
 void BM_BufferSetCountSteps(benchmark::State& state)
 {

@@ -8,10 +8,29 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 namespace
 {
+
+// A needle at the end of a long text, found by the view's search and by
+// std::string::find (the view's should be within a small factor of it).
+void BM_FindNeedle(benchmark::State& state)
+{
+    const u32 length = u32(state.range(0));
+    const bool standard = state.range(1) != 0;
+    std::string text(length, 'a');
+    text.replace(length - 6, 6, "needle");
+    CFastString fast(text.c_str());
+    for (auto _ : state)
+    {
+        const u32 at = standard ? u32(text.find("needle")) : fast.Find("needle", 6);
+        benchmark::DoNotOptimize(at);
+    }
+    state.SetBytesProcessed(state.iterations() * length);
+}
+BENCHMARK(BM_FindNeedle)->ArgsProduct({{64, 16384}, {0, 1}});
 
 // Appending a short piece n times, without and with a reserve first.
 void BM_StringAppend(benchmark::State& state)

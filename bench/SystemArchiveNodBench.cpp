@@ -1,16 +1,25 @@
 // Object files on disk: a tree of small nods saved through
 // CSystemArchiveNod_SaveNodToFid (body built, LZO-compressed, file written
-// through its temporary) and loaded back through the loader into a fresh fid,
-// against a bare lzo1x_1_compress call on the same body bytes. The whole save
-// should cost at most 1.5 times the bare compression.
+// through its temporary) or into a memory image, and loaded back through the
+// loader into a fresh fid, against bare lzo1x_1_compress and
+// lzo1x_decompress_safe calls on the same body bytes.
 //
 // The tree is as large as one file may be: the reader refuses a node count
 // above SystemObjectFile_MaxNodeCount (50,000), and every nod of the tree is
 // one entry of the node table, the root included, so the tree has exactly
 // 50,000 nods.
+//
+// The program ends with four figures of the same run, from the median time of
+// one operation (each iteration timed on its own): a save into a memory image
+// and a save to disk, each against the bare compression of the body; a load
+// against the bare decompression of the compressed body; and the spread, the
+// largest ratio of the slowest tenth to the fastest tenth of one operation's
+// iterations (a bimodal operation shows as a large spread). The aims: 1.5, 2,
+// 4 and a spread near 1.
 
 #include "SystemArchiveNod.h"
 
+#include "ClassicBufferMemory.h"
 #include "ClassicLzoBlock.h"
 #include "ClassicMainThread.h"
 #include "FastStringInt.h"
@@ -26,6 +35,11 @@
 
 #include <benchmark/benchmark.h>
 #include <lzo/lzo1x.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
 
 #include <cstdlib>
 #include <cstring>
@@ -223,6 +237,24 @@ const std::string& TreeBody()
     return body;
 }
 
+// Each timed operation's iteration times, in seconds, by operation.
+std::map<std::string, std::vector<f64>>& Samples()
+{
+    static std::map<std::string, std::vector<f64>> samples;
+    return samples;
+}
+
+// Times one call of operation and keeps the time under name.
+template <class Operation>
+bool Timed(const char* name, Operation&& operation)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    const bool ok = operation();
+    const auto end = std::chrono::steady_clock::now();
+    Samples()[name].push_back(std::chrono::duration<f64>(end - begin).count());
+    return ok;
+}
+
 void BM_SaveTreeToDisk(benchmark::State& state)
 {
     CBenchSystem& system = System();
@@ -236,7 +268,9 @@ void BM_SaveTreeToDisk(benchmark::State& state)
     for (auto _ : state)
     {
         bool written = false;
-        if (!CSystemArchiveNod_SaveNodToFid(fid, tree, SystemSaveMode_Importer, false, &written) || !written)
+        if (!Timed("save to disk",
+                   [&] { return CSystemArchiveNod_SaveNodToFid(fid, tree, SystemSaveMode_Importer, false, &written); }) ||
+            !written)
         {
             state.SkipWithError("the save failed");
             break;
@@ -284,7 +318,8 @@ void BM_LoadTreeFromDisk(benchmark::State& state)
         {
             CSystemArchiveNod archive;
             archive.Fid = fid;
-            if (!archive.LoadFromFidIfNeeded(&nod) || nod == nullptr || !nod->IsA(BenchTreeClassId) ||
+            if (!Timed("load", [&] { return archive.LoadFromFidIfNeeded(&nod); }) || nod == nullptr ||
+                !nod->IsA(BenchTreeClassId) ||
                 static_cast<CBenchTreeNod*>(nod)->Children.Count != 8)
             {
                 state.SkipWithError("the load failed");
@@ -317,8 +352,10 @@ void BM_LzoTreeBodyDirect(benchmark::State& state)
     lzo_uint packedLength = 0;
     for (auto _ : state)
     {
-        lzo1x_1_compress(reinterpret_cast<const u8*>(body.data()), bodySize, packed.data(), &packedLength,
-                         work.data());
+        Timed("compress", [&] {
+            return lzo1x_1_compress(reinterpret_cast<const u8*>(body.data()), bodySize, packed.data(), &packedLength,
+                                    work.data()) == LZO_E_OK;
+        });
         benchmark::DoNotOptimize(packed.data());
         benchmark::ClobberMemory();
     }
@@ -329,4 +366,122 @@ void BM_LzoTreeBodyDirect(benchmark::State& state)
 }
 BENCHMARK(BM_LzoTreeBodyDirect)->Unit(benchmark::kMillisecond);
 
+// The save into a memory image, as a save that only writes when the bytes
+// changed builds it: the tree's whole file in memory, compressed.
+void BM_SaveTreeToMemory(benchmark::State& state)
+{
+    CBenchSystem& system = System();
+    if (!system.Ready)
+    {
+        state.SkipWithError("the engines did not start");
+        return;
+    }
+    CBenchTreeNod* tree = MakeTree(TreeNodCount);
+    CSystemFid* fid = system.Fid(":user:\\Memory.BenchTree.hvk");
+    system.Engine->AttachNodToFid(tree, fid);
+    CClassicBufferMemory image;
+    for (auto _ : state)
+    {
+        image.Reset();
+        bool saved = false;
+        {
+            CSystemArchiveNod archive;
+            saved = Timed("save to memory", [&] { return archive.SaveToMemory(image, tree, SystemSaveMode_Importer); });
+        }
+        system.Engine->ReleaseMemoryFid(&image);
+        system.Engine->AttachNodToFid(tree, fid);
+        if (!saved)
+        {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+    state.counters["image"] = f64(image.Size);
+    state.SetItemsProcessed(s64(state.iterations()) * TreeNodCount);
+    system.Engine->DetachNodFromItsFid(tree);
+    tree->Release();
+}
+BENCHMARK(BM_SaveTreeToMemory)->Unit(benchmark::kMillisecond);
+
+void BM_LzoTreeBodyDecompress(benchmark::State& state)
+{
+    CBenchSystem& system = System();
+    const std::string& body = TreeBody();
+    if (!system.Ready || body.empty())
+    {
+        state.SkipWithError("the body could not be made");
+        return;
+    }
+    const u32 bodySize = u32(body.size());
+    std::vector<u8> packed(ClassicLzoBlock_WorstCaseBytes(bodySize));
+    std::vector<u8> work(LZO1X_1_MEM_COMPRESS);
+    lzo_uint packedLength = 0;
+    lzo1x_1_compress(reinterpret_cast<const u8*>(body.data()), bodySize, packed.data(), &packedLength, work.data());
+    std::vector<u8> plain(bodySize);
+    for (auto _ : state)
+    {
+        lzo_uint plainLength = bodySize;
+        Timed("decompress", [&] {
+            return lzo1x_decompress_safe(packed.data(), packedLength, plain.data(), &plainLength, nullptr) == LZO_E_OK;
+        });
+        benchmark::DoNotOptimize(plain.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(s64(state.iterations()) * TreeNodCount);
+    state.SetBytesProcessed(s64(state.iterations()) * s64(bodySize));
+}
+BENCHMARK(BM_LzoTreeBodyDecompress)->Unit(benchmark::kMillisecond);
+
+f64 Percentile(std::vector<f64> times, f64 fraction)
+{
+    std::sort(times.begin(), times.end());
+    return times[std::min(times.size() - 1, size_t(fraction * f64(times.size() - 1) + 0.5))];
+}
+
+void PrintRatios()
+{
+    std::map<std::string, std::vector<f64>>& samples = Samples();
+    auto median = [&](const char* name) { return samples[name].empty() ? 0.0 : Percentile(samples[name], 0.5); };
+    auto ratio = [&](const char* name, const char* base, f64 aim) {
+        const f64 a = median(name);
+        const f64 b = median(base);
+        if (a <= 0.0 || b <= 0.0)
+            return;
+        std::printf("%-34s %6.2f  (aim %.1f; %.3f ms / %.3f ms)\n", (std::string(name) + " / " + base).c_str(), a / b,
+                    aim, a * 1e3, b * 1e3);
+    };
+    std::printf("\nRatios of median times\n");
+    ratio("save to memory", "compress", 1.5);
+    ratio("save to disk", "compress", 2.0);
+    ratio("load", "decompress", 4.0);
+    f64 spread = 0.0;
+    std::string widest;
+    for (const auto& [name, times] : samples)
+    {
+        if (times.size() < 10)
+            continue;
+        const f64 low = Percentile(times, 0.1);
+        const f64 s = low > 0.0 ? Percentile(times, 0.9) / low : 0.0;
+        std::printf("spread of %-24s %6.2f  (90th / 10th percentile of %zu)\n", name.c_str(), s, times.size());
+        if (s > spread)
+        {
+            spread = s;
+            widest = name;
+        }
+    }
+    if (!widest.empty())
+        std::printf("%-34s %6.2f  (%s)\n", "spread", spread, widest.c_str());
+}
+
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatios();
+    return 0;
+}

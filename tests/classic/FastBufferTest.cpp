@@ -68,6 +68,16 @@ TEST(FastBuffer, AddGrowsByTheRuleAndKeepsItems)
     EXPECT_EQ(*buffer.GetLast(), 57u);
     EXPECT_EQ(buffer.IndexOf(30), 10u);
     EXPECT_EQ(buffer.IndexOf(31), 0xFFFFFFFFu);
+    // The first of equal items, on both sides of the blocks the search
+    // compares at once.
+    CFastBuffer<u32> many;
+    for (u32 i = 0; i < 40; i++)
+        ASSERT_TRUE(many.Add(i % 17));
+    for (u32 value : {0u, 5u, 15u, 16u})
+        EXPECT_EQ(many.IndexOf(value), value);
+    ASSERT_TRUE(many.Add(99));
+    EXPECT_EQ(many.IndexOf(99), 40u);
+    EXPECT_EQ(many.IndexOf(98), 0xFFFFFFFFu);
 }
 
 TEST(FastBuffer, ReserveAndSetCountNeverShrink)

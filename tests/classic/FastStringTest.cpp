@@ -692,6 +692,18 @@ TEST(FastString, FindTable)
     EXPECT_EQ(s.Find(needle, 1, 3, true), 5u);
     EXPECT_EQ(s.Find(needle, 2, 0, true), 2u);
     std::free(needle);
+    // Without case, a candidate in either form: the upper one first, the lower
+    // one first, one that fails before one that matches, and one at the end.
+    CFastString mixed("xAbyaBzAB");
+    EXPECT_EQ(mixed.Find("ab", 2, 0, false), 1u);
+    EXPECT_EQ(mixed.Find("ab", 2, 2, false), 4u);
+    EXPECT_EQ(mixed.Find("az", 2, 0, false), FastString_NotFound);
+    EXPECT_EQ(mixed.Find("zab", 3, 0, false), 6u);
+    EXPECT_EQ(mixed.Find("B", 1, 8, false), 8u);
+    EXPECT_EQ(mixed.Find("1", 1, 0, false), FastString_NotFound);
+    CFastString far("AxAxAxAyab");
+    EXPECT_EQ(far.Find("AB", 2, 0, false), 8u);
+    EXPECT_EQ(far.Find("ay", 2, 0, false), 6u);
     // The search stops at an inner zero byte, as a C substring search does.
     CFastString z;
     z.Set("ab\0cd", 5);

@@ -168,9 +168,27 @@ MW_DEFINE_CHUNKS(CTestVersionNod,
 
 namespace {
 
+// A class that answers its own chunk list: only the parent's empty skippable
+// chunk, whatever the tables say.
+class CTestOwnListNod : public CTestSkipNod
+{
+    MW_DECLARE_CLASS(CTestOwnListNod, CTestSkipNod)
+public:
+    u32 GetChunkCount() const override { return 1; }
+    u32 GetChunkId(u32 index) const override { return index == 0 ? 0x2D002001u : MwChunk_NoChunk; }
+};
+
+} // namespace
+
+MW_DEFINE_CLASS(CTestOwnListNod, 0x2D007000, "CTestOwnListNod", MwClass_Creatable);
+MW_DEFINE_CHUNKS(CTestOwnListNod, {0x2D007000, MwChunk_ReadWrite});
+
+namespace {
+
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(
     new CMwTestEnvironment({&CTestPlainNod::ClassInfo, &CTestSkipNod::ClassInfo, &CTestFilterNod::ClassInfo,
-                            &CTestVersionBase::ClassInfo, &CTestVersionNod::ClassInfo}));
+                            &CTestVersionBase::ClassInfo, &CTestVersionNod::ClassInfo,
+                            &CTestOwnListNod::ClassInfo}));
 
 u32 ReadFailures = 0;
 u32 CountReadFailure()
@@ -581,4 +599,20 @@ TEST_F(MwChunkStreamTest, SkippableChunkWithoutTheReadBitIsSteppedOverAndAPlainO
     EXPECT_EQ(cut.SkippableCalls, 0u);
     EXPECT_EQ(cut.PlainCalls, 0u);
     EXPECT_EQ(left, 12u);
+}
+
+TEST_F(MwChunkStreamTest, AClassThatAnswersItsOwnChunkListIsSavedByIt)
+{
+    CTestOwnListNod nod;
+    EXPECT_EQ(Write(nod), Cat({{0x01, 0x20, 0x00, 0x2D}, Piks, {0x00, 0x00, 0x00, 0x00}, End}));
+    // The pattern's own answers list the chain, root class first.
+    CTestSkipNod plain;
+    ASSERT_EQ(plain.GetChunkCount(), plain.CMwNod::GetChunkCount());
+    const u32 count = plain.GetChunkCount();
+    ASSERT_GE(count, 3u);
+    EXPECT_EQ(plain.GetChunkId(count - 3), 0x2D001000u);
+    EXPECT_EQ(plain.GetChunkId(count - 1), 0x2D002001u);
+    EXPECT_EQ(plain.GetChunkId(count), MwChunk_NoChunk);
+    EXPECT_EQ(plain.GetChunkFlags(0x2D002000), MwChunk_SkippableReadWrite);
+    EXPECT_EQ(plain.GetChunkFlags(0x2D0FF000), MwChunk_UnknownFlags);
 }

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,6 +252,31 @@ TEST_F(MwNodTest, FullTableRefusesAWatcherInsteadOfOverflowingTheIndex)
 
 // Validity, the destroy hook, the description
 
+TEST_F(MwNodTest, NodsMadeOnManyThreadsAtOnceAreAllKnown)
+{
+    constexpr u32 ThreadCount = 4;
+    constexpr u32 PerThread = 2000;
+    std::vector<std::vector<CMwNod*>> made(ThreadCount);
+    std::vector<std::thread> threads;
+    for (u32 t = 0; t < ThreadCount; t++)
+        threads.emplace_back([&made, t] {
+            for (u32 i = 0; i < PerThread; i++)
+                made[t].push_back(new CMwNod());
+            // Half of them go again at once, on the same thread.
+            for (u32 i = 0; i < PerThread; i += 2)
+                made[t][i]->Delete(1);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(CMwNod_GetLiveCount(), LiveBefore + ThreadCount * PerThread / 2);
+    for (std::vector<CMwNod*>& nods : made)
+        for (u32 i = 1; i < PerThread; i += 2)
+        {
+            EXPECT_TRUE(CMwNod_IsValidNod(nods[i]));
+            nods[i]->Delete(1);
+        }
+}
+
 TEST_F(MwNodTest, ValidityIsAnsweredByTheLiveNodsWithoutReadingMemory)
 {
     EXPECT_FALSE(CMwNod_IsValidNod(nullptr));
@@ -259,6 +287,11 @@ TEST_F(MwNodTest, ValidityIsAnsweredByTheLiveNodsWithoutReadingMemory)
     EXPECT_TRUE(CMwNod_IsValidNod(nod));
     CMwNod bare;
     EXPECT_TRUE(CMwNod_IsValidNod(&bare));
+    // Only the nod's own address counts: not an address inside it, not one
+    // beyond the addresses a program can hold.
+    EXPECT_FALSE(CMwNod_HasNodVtable(reinterpret_cast<const u8*>(nod) + 8));
+    EXPECT_FALSE(CMwNod_HasNodVtable(reinterpret_cast<const u8*>(nod) + 1));
+    EXPECT_FALSE(CMwNod_HasNodVtable(reinterpret_cast<const void*>(uintptr_t(0xFFFF800000000000ull))));
     const void* freed = nod;
     nod->Delete(1);
     EXPECT_FALSE(CMwNod_IsValidNod(freed));

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -76,6 +77,7 @@ public:
     u32 Mode = 0;
     s32 Count = 0;
     u32 Amount = 0;
+    bool ThrowsOnGet = false;
     u32 Limited = 0;
     f32 Speed = 0.0f;
     CMwId Tag;
@@ -135,6 +137,8 @@ MW_END_MEMBERS(CTestMemberNod);
 u32 CTestMemberNod::GetParam(CMwParamPath* path, CMwParamValue* out)
 {
     const CMwMemberInfo* member = path->PeekMember();
+    if (member && member == CTestMemberNod::ClassInfo.Members[27] && ThrowsOnGet)
+        throw std::runtime_error("a class handler that throws");
     if (member && member == CTestMemberNod::ClassInfo.Members[24])
     {
         path->PopEntry();
@@ -736,6 +740,30 @@ TEST_F(MwParamTest, ARefusalWithAReasonAnswers8)
     path.PushMember(Member("Guarded"));
     EXPECT_EQ(CMwNod_SetParamByPath(Nod, &path, &eleven), 8u);
     MwParam_ClearAccessReport();
+}
+
+TEST_F(MwParamTest, AReportedRefusalChangesNoLaterAnswer)
+{
+    const u32 eleven = 11;
+    const GmVec3 vector = {1.0f, 2.0f, 3.0f};
+    const u32 plain = Set("Fixed", {}, &vector);
+    ASSERT_NE(plain, 0u);
+    ASSERT_NE(plain, 8u);
+    EXPECT_EQ(Set("Guarded", {}, &eleven), 8u);
+    // Nobody cleared the report: the next access starts it afresh.
+    EXPECT_EQ(Set("Fixed", {}, &vector), plain);
+    EXPECT_EQ(MwParam_GetAccessReport().Failed, 0u);
+    EXPECT_EQ(Set("Guarded", {}, &eleven), 8u);
+    EXPECT_TRUE(MwParam_GetAccessReport().Error.EqualsNoCaseAscii("Guarded is at most 10.", 22));
+
+    // A handler that throws while a path is checked refuses the path.
+    Nod->ThrowsOnGet = true;
+    CMwParamPath path;
+    MakePath(path, "Guarded", {0});
+    EXPECT_EQ(Nod->CanEvalParamPath(&path), 2u);
+    EXPECT_EQ(path.Position, 0u);
+    Nod->ThrowsOnGet = false;
+    EXPECT_EQ(Set("Fixed", {}, &vector), plain) << "the thrown check left the access nesting behind";
 }
 
 TEST_F(MwParamTest, ParamInfoAtTheLeaf)

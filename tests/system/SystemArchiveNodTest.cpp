@@ -19,7 +19,11 @@
 #include "SystemEngineFixture.h"
 #include "SystemFidFile.h"
 #include "SystemFids.h"
+#include "SystemArchiveNodShared.h"
 #include "SystemFidsFolder.h"
+#include "SystemNodWrapper.h"
+#include "SystemObjectFileFormat.h"
+#include "PlugFileClassTable.h"
 #include "SystemTestObjectNods.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +40,68 @@
 namespace
 {
 
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(
-    new CSystemEngineEnvironment({&CTestLeafNod::ClassInfo, &CTestTreeNod::ClassInfo}));
+// A document that describes a wrapper: the wrapper hands over a leaf of value
+// 77, with one reference for the taker.
+class CTestWrapperNod : public CSystemNodWrapper
+{
+    MW_DECLARE_CLASS(CTestWrapperNod, CSystemNodWrapper)
+public:
+    CTestWrapperNod() { Live++; }
+    ~CTestWrapperNod() override { Live--; }
+    CMwNod* TakeWrappedNod() override
+    {
+        CTestLeafNod* leaf = new CTestLeafNod();
+        leaf->Value = 77;
+        leaf->AddRef();
+        return leaf;
+    }
+};
+
+// A file nod whose import always fails (the class id of the file nods).
+class CTestFileNod : public CMwNod
+{
+    MW_DECLARE_CLASS(CTestFileNod, CMwNod)
+public:
+    CTestFileNod() { Live++; }
+    ~CTestFileNod() override { Live--; }
+    bool ImportFromFid(CSystemFid*) override { return false; }
+};
+
+// A leaf that, while it is written, saves another tree into its own file (a
+// save inside a save).
+class CTestSavingLeafNod : public CTestLeafNod
+{
+    MW_DECLARE_CLASS(CTestSavingLeafNod, CTestLeafNod)
+public:
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
+    {
+        if (archive->IsWriting && InnerFid && Inner)
+            InnerSaved = CSystemArchiveNod_SaveNodToFid(InnerFid, Inner, 0, false);
+        Super::ArchiveChunk(archive, chunkId);
+    }
+    CSystemFid* InnerFid = nullptr;
+    CMwNod* Inner = nullptr;
+    bool InnerSaved = false;
+};
+
+} // namespace
+
+MW_DEFINE_CLASS(CTestSavingLeafNod, 0x2D073000, "CTestSavingLeafNod", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestSavingLeafNod);
+MW_DEFINE_NO_MEMBERS(CTestSavingLeafNod);
+MW_DEFINE_CLASS(CTestWrapperNod, 0x0B0F1000, "CTestWrapperNod", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestWrapperNod);
+MW_DEFINE_NO_MEMBERS(CTestWrapperNod);
+MW_DEFINE_CLASS(CTestFileNod, SystemObjectFile_PlugFileClassId, "CTestFileNod", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestFileNod);
+MW_DEFINE_NO_MEMBERS(CTestFileNod);
+
+namespace
+{
+
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CSystemEngineEnvironment(
+    {&CTestLeafNod::ClassInfo, &CTestTreeNod::ClassInfo, &CTestWrapperNod::ClassInfo, &CTestFileNod::ClassInfo,
+     &CTestSavingLeafNod::ClassInfo}));
 
 // Bytes of a file, written by hand.
 std::string U32(u32 value)
@@ -522,7 +586,7 @@ TEST_F(SystemArchiveNodTest, BrokenAndCraftedFilesFailTheirLoad)
     cases.push_back({"external of a memory file",
                      Build(TreeParts(U32(1) + U32(0) + U32(0) + U32(8) + U32(1) + U32(1) + U32(0),
                                     TreeBodyWithFileRef(1)))});
-    for (const char* name : {"..", ".", "a\\b", "a/b", "C:", "C:x"})
+    for (const char* name : {"..", ".", "a\\b", "a/b", "C:", "C:x", "\t..", "\r..", "\n..", ".\t."})
     {
         cases.push_back({"file name", Build(TreeParts(OneFileRefTable("D", name, 1, 1), TreeBodyWithFileRef(1)))});
         cases.push_back({"folder name", Build(TreeParts(OneFileRefTable(name, "x.txt", 1, 1), TreeBodyWithFileRef(1)))});
@@ -879,4 +943,184 @@ TEST_F(SystemArchiveNodTest, ResourceExternalsAreNamedByIndexWithoutAFolder)
     ASSERT_NE(loaded->Link, nullptr);
     ASSERT_TRUE(loaded->Link->IsA(LeafClassId));
     EXPECT_EQ(static_cast<CTestLeafNod*>(loaded->Link)->Value, 9u);
+}
+
+// The load road's hooks and what a failed load leaves.
+
+namespace
+{
+
+// A tree linking the nod of "B/b.Leaf.hvk" (entry 1), beside the tree's
+// folder (anchor one level up); body as given.
+std::string TreeLinkingLeafB(const std::string& body)
+{
+    SFileParts parts = TreeParts(U32(1) + U32(1) + U32(1) + Str("B") + U32(0) + U32(1) + Str("b.Leaf.hvk") + U32(1) +
+                                     U32(0) + U32(1),
+                                 body);
+    return Build(parts);
+}
+
+const std::string LinkBody = U32(TreeChunkId) + U32(0) + U32(10) + U32(0) + U32(1) + U32(0xFFFFFFFF) + Str("") + EndMarker;
+
+u32 CallerHookCalls = 0;
+u32 CallerHook()
+{
+    CallerHookCalls++;
+    return 0;
+}
+
+SSystemArchiveNodXmlHooks SavedXmlHooks;
+
+bool LoadWrapper(CSystemFid*, CMwNod** out)
+{
+    *out = new CTestWrapperNod();
+    return true;
+}
+
+} // namespace
+
+TEST_F(SystemArchiveNodTest, AFailedLoadReleasesTheExternalsItLoaded)
+{
+    WriteNative("User/Ext/B/b.Leaf.hvk", LeafFile(9));
+    // The second external's file is missing: the first one was loaded by then.
+    SFileParts parts = TreeParts(U32(2) + U32(1) + U32(1) + Str("B") + U32(0) + U32(1) + Str("b.Leaf.hvk") + U32(1) +
+                                     U32(0) + U32(1) + U32(1) + Str("c.Leaf.hvk") + U32(2) + U32(0) + U32(1),
+                                 LinkBody);
+    parts.NodeCount = 3;
+    WriteNative("User/Ext/A/missing.Tree.hvk", Build(parts));
+    WriteNative("User/Ext/A/cut.Tree.hvk", TreeLinkingLeafB(LinkBody.substr(0, LinkBody.size() - 2)));
+    for (const char* name : {"missing", "cut"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Load(":user:\\Ext\\A\\" + std::string(name) + ".Tree.hvk"), nullptr);
+        EXPECT_EQ(Live, 0) << "the external leaf stayed alive";
+        CSystemFid* leafFid =
+            Engine->GetFidByPath(nullptr, TestWide(":user:\\Ext\\B\\b.Leaf.hvk").GetView(), false);
+        EXPECT_TRUE(!leafFid || !leafFid->Nod);
+    }
+
+    // A whole tree takes its external along when it goes.
+    WriteNative("User/Ext/A/whole.Tree.hvk", TreeLinkingLeafB(LinkBody));
+    CMwNod* tree = Load(":user:\\Ext\\A\\whole.Tree.hvk");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(static_cast<CTestTreeNod*>(tree)->Link, nullptr);
+    EXPECT_EQ(Live, 2);
+    SystemArchiveNod_DetachNod(tree);
+    tree->Delete(1);
+    EXPECT_EQ(Live, 0);
+}
+
+TEST_F(SystemArchiveNodTest, ACallersReadFailureHookStaysAndTheLoadStillFails)
+{
+    const std::string leaf = LeafFile(42);
+    WriteNative("User/Hook/cut.Leaf.hvk", leaf.substr(0, leaf.size() - 2));
+    CallerHookCalls = 0;
+    ClassicArchive_SetReadFailureHook(&CallerHook);
+    EXPECT_EQ(Load(":user:\\Hook\\cut.Leaf.hvk"), nullptr);
+    EXPECT_GT(CallerHookCalls, 0u) << "the load replaced the caller's hook";
+    EXPECT_EQ(ClassicArchive_GetReadFailureHook(), &CallerHook);
+    ClassicArchive_SetReadFailureHook(nullptr);
+    EXPECT_EQ(Live, 0);
+}
+
+TEST_F(SystemArchiveNodTest, AWrapperDocumentLoadsAsTheNodItWraps)
+{
+    SavedXmlHooks = SystemArchiveNod_GetXmlHooks();
+    SSystemArchiveNodXmlHooks hooks = SavedXmlHooks;
+    hooks.Load = &LoadWrapper;
+    SystemArchiveNod_SetXmlHooks(hooks);
+    WriteNative("User/Wrapped.hvk.xml", "<CTestWrapperNod/>");
+    CMwNod* nod = Load(":user:\\Wrapped.hvk.xml");
+    SystemArchiveNod_SetXmlHooks(SavedXmlHooks);
+    ASSERT_NE(nod, nullptr);
+    ASSERT_TRUE(nod->IsA(LeafClassId));
+    EXPECT_EQ(static_cast<CTestLeafNod*>(nod)->Value, 77u);
+    EXPECT_EQ(nod->RefCount, 0u);
+    EXPECT_EQ(nod->Fid, Engine->GetFidByPath(nullptr, TestWide(":user:\\Wrapped.hvk.xml").GetView(), false));
+    EXPECT_EQ(Live, 1) << "the wrapper stayed";
+}
+
+TEST_F(SystemArchiveNodTest, AFileNodsFallbackContentKeepsItAfterAFailedImport)
+{
+    ASSERT_TRUE(PlugFile_RegisterFileClass(".tfn", SystemObjectFile_PlugFileClassId));
+    WriteNative("User/Media/a.tfn", "not what the class reads");
+    WriteNative("User/Media/b.tfn", "not what the class reads");
+    EXPECT_EQ(Load(":user:\\Media\\a.tfn"), nullptr);
+    EXPECT_EQ(Live, 0);
+
+    PlugFile_SetFallbackFunction([](CMwNod*) { return true; });
+    CMwNod* nod = Load(":user:\\Media\\b.tfn");
+    PlugFile_SetFallbackFunction(nullptr);
+    PlugFile_ClearFileClasses();
+    ASSERT_NE(nod, nullptr);
+    EXPECT_TRUE(nod->IsA(SystemObjectFile_PlugFileClassId));
+    EXPECT_EQ(nod->Fid, Engine->GetFidByPath(nullptr, TestWide(":user:\\Media\\b.tfn").GetView(), false));
+}
+
+TEST_F(SystemArchiveNodTest, ADamagedNumberOfTheTextFormFailsTheLoad)
+{
+    auto leafWith = [](const std::string& value) {
+        return "HVK" + std::string("\x06\x00", 2) + "TUUE" + "2d071000\r\n0\r\n1\r\n0\r\n" + "2d071001\r\n" + value +
+               "\r\nfacade01\r\n";
+    };
+    WriteNative("User/Text/good.Leaf.hvk", leafWith(" 4294967295 "));
+    CMwNod* good = Load(":user:\\Text\\good.Leaf.hvk");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(static_cast<CTestLeafNod*>(good)->Value, 4294967295u);
+    const char* const damaged[] = {"abc", "", "-1", "4294967296", "99999999999999999999", "12abc", "0x10"};
+    for (u32 i = 0; i < std::size(damaged); i++)
+    {
+        SCOPED_TRACE(damaged[i]);
+        const std::string name = "d" + std::to_string(i) + ".Leaf.hvk";
+        WriteNative("User/Text/" + name, leafWith(damaged[i]));
+        EXPECT_EQ(Load(":user:\\Text\\" + name), nullptr);
+        EXPECT_EQ(Live, 1);
+    }
+    // A damaged count in the header fails as well.
+    WriteNative("User/Text/count.Leaf.hvk", "HVK" + std::string("\x06\x00", 2) + "TUUE" + "2d071000\r\n0\r\n1x\r\n0\r\n" +
+                                                "2d071001\r\n1\r\nfacade01\r\n");
+    EXPECT_EQ(Load(":user:\\Text\\count.Leaf.hvk"), nullptr);
+}
+
+TEST_F(SystemArchiveNodTest, ASaveInsideASaveNumbersBothTablesRight)
+{
+    // Two trees sharing a leaf, each naming it twice; the first tree's saving
+    // leaf saves the second tree while the first is being written.
+    CTestLeafNod* shared = new CTestLeafNod();
+    shared->Value = 5;
+    auto makeTree = [&](u32 value, CMwNod* extra) {
+        CTestTreeNod* tree = Own(new CTestTreeNod());
+        tree->Value = value;
+        MwNodBuffer_AddNod(tree->Children, shared);
+        if (extra)
+            MwNodBuffer_AddNod(tree->Children, extra);
+        MwNodBuffer_AddNod(tree->Children, shared);
+        return tree;
+    };
+    // In the inner tree the shared leaf has another index than in the outer.
+    CTestTreeNod* inner = makeTree(2, nullptr);
+    CTestLeafNod* first = new CTestLeafNod();
+    first->AddRef();
+    inner->Children.Items[0]->Release();
+    inner->Children.Items[0] = first;
+    CTestSavingLeafNod* saving = new CTestSavingLeafNod();
+    CTestTreeNod* outer = makeTree(1, saving);
+
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Nest\\alone.Tree.hvk"), outer, 0, false));
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Nest\\inner-alone.Tree.hvk"), inner, 0, false));
+    saving->InnerFid = Fid(":user:\\Nest\\inner.Tree.hvk");
+    saving->Inner = inner;
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Nest\\nested.Tree.hvk"), outer, 0, false));
+    EXPECT_TRUE(saving->InnerSaved);
+    saving->InnerFid = nullptr;
+    EXPECT_EQ(ReadNative("User/Nest/nested.Tree.hvk"), ReadNative("User/Nest/alone.Tree.hvk"));
+    EXPECT_EQ(ReadNative("User/Nest/inner.Tree.hvk"), ReadNative("User/Nest/inner-alone.Tree.hvk"));
+    // Read back, the shared leaf is one nod named twice.
+    FreshUserTree();
+    CMwNod* nod = Load(":user:\\Nest\\nested.Tree.hvk");
+    ASSERT_NE(nod, nullptr);
+    const CTestTreeNod* loaded = static_cast<const CTestTreeNod*>(nod);
+    ASSERT_EQ(loaded->Children.Count, 3u);
+    EXPECT_EQ(loaded->Children.Items[0], loaded->Children.Items[2]);
+    EXPECT_NE(loaded->Children.Items[0], loaded->Children.Items[1]);
 }

@@ -425,6 +425,14 @@ TEST_F(SystemFidFileTest, NamesCopiesAndComparisons)
     EXPECT_EQ(fid.ByteSize, 0u);
     fid.SetFileName(TestWide("a\\b:c\x01.txt").GetView());
     EXPECT_EQ(TestUtf8(fid.FileName), "a_b_c.txt") << "no folder, no drive, no control in a plain name";
+    // A name the normaliser refuses changes nothing, and says so.
+    for (const std::string& refused : {std::string(300, 'n') + ".txt", std::string("\x01\x02"), std::string()})
+    {
+        EXPECT_FALSE(fid.SetFileName(TestWide(refused).GetView()));
+        EXPECT_EQ(TestUtf8(fid.FileName), "a_b_c.txt");
+    }
+    EXPECT_EQ(Roots[SystemFidRoot_User]->CreateFidByPath(TestWide(std::string(300, 'n')).GetView(), nullptr, false),
+              nullptr);
 
     CSystemFidFile* a = Fid(SystemFidRoot_User, "Same.TXT");
     CSystemFidFile copy;

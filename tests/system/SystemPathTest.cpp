@@ -384,6 +384,54 @@ TEST(SystemPath, NormalizeByFlags)
     EXPECT_EQ(S(folder), "C:\\a\\b\\");
 }
 
+// A ".." component followed by a separator, past the leading run that
+// SystemPathFlag_KeepLeadingUp keeps.
+bool ClimbsInside(const std::string& path, bool leadingAllowed)
+{
+    size_t at = 0;
+    if (leadingAllowed)
+        while (path.compare(at, 3, "..\\") == 0)
+            at += 3;
+    for (size_t start = at; start < path.size();)
+    {
+        const size_t end = path.find('\\', start);
+        if (end == std::string::npos)
+            return false;
+        if (end - start == 2 && path.compare(start, 2, "..") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Control characters are dropped before the dot components are looked at, so
+// none hides a "..": "C:\\<TAB>..\\x" is "C:\\..\\x", resolved as such.
+TEST(SystemPath, ControlCharactersHideNoDotDot)
+{
+    const char* const shapes[] = {"C:\\#..\\x", "a\\#..\\x", "#..\\x", ".#.\\x", "..#\\x", "a\\b\\..#\\..#\\..#\\x"};
+    for (const char control : {'\t', '\r', '\n'})
+        for (const char* shape : shapes)
+            for (u32 flags = 0; flags < 0x200; flags++)
+            {
+                std::string text = shape;
+                for (char& c : text)
+                    if (c == '#')
+                        c = control;
+                CFastStringInt path = Raw(text);
+                if (!SystemPath_Normalize(path, flags))
+                    continue;
+                const std::string result = S(path);
+                EXPECT_FALSE(ClimbsInside(result, flags & SystemPathFlag_KeepLeadingUp))
+                    << "flags " << flags << ": " << shape << " -> " << result;
+                EXPECT_EQ(result.find(control), std::string::npos);
+            }
+    CFastStringInt rooted = Raw("C:\\\t..\\x");
+    EXPECT_TRUE(SystemPath_Normalize(rooted, SystemPathFlags_Relative));
+    EXPECT_EQ(S(rooted), "C:\\x");
+    for (const char* name : {"\t..", ".\r.", "..\n", "a\tb"})
+        EXPECT_FALSE(SystemPath_IsSafeName(Raw(name).GetView())) << name;
+}
+
 // A ".." at a drive or root has no parent to climb to: the root stays, and the
 // path never turns into one relative to the current folder.
 TEST(SystemPath, NormalizeNeverClimbsAboveARoot)

@@ -2,6 +2,7 @@
 // current folder with "/usecurrentdir"), the folders its placeholders give, the
 // ini reader's rules, the settings read from it, the start for the game with
 // its roots, the recovery of corrupted files, and the static start and stop.
+#include "ClassicLog.h"
 #include "SystemStartup.h"
 
 #include "SystemDefaultRecords.h"
@@ -390,6 +391,29 @@ TEST_F(SystemStartupRecoveryTest, AReportThatPointsOutsideTheRootStays)
     EXPECT_FALSE(Recover());
     EXPECT_EQ(ReadNative("User/Inside.txt"), "inside");
     EXPECT_FALSE(ExistsNative("Outside/Inside.txt"));
+}
+
+TEST_F(SystemStartupRecoveryTest, TheOpenLogFileIsNeverMovedAway)
+{
+    ASSERT_TRUE(Init());
+    CClassicLog* log = ClassicLog_Get();
+    ASSERT_NE(log, nullptr);
+    const CFastStringInt previousFolder = log->GetFileFolder();
+    const CFastStringInt previousPath = log->GetFilePath();
+    log->SetFile(TestWide(UserPath("")), TestWide("Run.log"), false);
+    ASSERT_TRUE(log->IsFileOpen());
+    Report(UserPath("Run.log"));
+    EXPECT_FALSE(Recover());
+    EXPECT_TRUE(ExistsNative("User/Run.log"));
+    EXPECT_FALSE(ExistsNative("User/CorruptedFiles/Run.log"));
+    log->CloseFile();
+    if (!previousPath.IsEmpty())
+    {
+        CFastStringInt name;
+        name.Set(previousPath.GetText() + previousFolder.GetLength(),
+                 previousPath.GetLength() - previousFolder.GetLength());
+        log->SetFile(previousFolder, name, false);
+    }
 }
 
 TEST(SystemStartupStaticTest, StaticStartAndStopSetAndClearTheGlobals)

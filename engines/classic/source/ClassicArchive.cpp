@@ -10,6 +10,8 @@
 #include "FastStringInt.h"
 
 #include <algorithm>
+#include <limits>
+#include <type_traits>
 #include <bit>
 #include <cinttypes>
 #include <cstring>
@@ -55,6 +57,10 @@ u32 ReadZeroFilled(CClassicBuffer* buffer, void* out, u32 size)
 // not all came.
 bool ReadValueBytes(CClassicBuffer* buffer, void* out, u32 size)
 {
+    // A memory buffer that holds the value gives it inline (where nearly
+    // every value of a load comes from: the body is read from memory).
+    if (buffer && buffer->IsMemory && static_cast<CClassicBufferMemory*>(buffer)->TakeIfThere(out, size))
+        return true;
     const u32 got = ReadZeroFilled(buffer, out, size);
     if (got == size)
         return true;
@@ -233,12 +239,12 @@ bool CClassicArchive::GetSourceName(CFastStringInt&)
 
 CLASSIC_ARCHIVE_DO_VALUE(Bool, u32)
 CLASSIC_ARCHIVE_DO_VALUE(Integer, s32)
-CLASSIC_ARCHIVE_DO_VALUE(NatHex, u32)
+CLASSIC_ARCHIVE_DO_VALUE(NatHexGeneral, u32)
 CLASSIC_ARCHIVE_DO_VALUE(Nat8, u8)
 CLASSIC_ARCHIVE_DO_VALUE(Nat16, u16)
-CLASSIC_ARCHIVE_DO_VALUE(Nat32, u32)
+CLASSIC_ARCHIVE_DO_VALUE(Nat32General, u32)
 CLASSIC_ARCHIVE_DO_VALUE(Nat64, u64)
-CLASSIC_ARCHIVE_DO_VALUE(Real, f32)
+CLASSIC_ARCHIVE_DO_VALUE(RealGeneral, f32)
 CLASSIC_ARCHIVE_DO_VALUE(String, CFastString)
 CLASSIC_ARCHIVE_DO_VALUE(StringInt, CFastStringInt)
 
@@ -281,16 +287,29 @@ namespace {
 // 32-bit scanf would wrap); false when the token is missing or is no number.
 // A missing token leaves *value alone, a token that is no number makes it 0.
 template <class T>
-bool ReadTextNaturalAs(CClassicBuffer* buffer, bool hex, T* value)
+bool ReadTextNaturalAs(CClassicBuffer* buffer, bool hex, T* value, bool strict)
 {
     u64 parsed = 0;
     u32 length = 0;
     const char* token = ClassicArchiveText_ReadToken(buffer, &length);
     if (!token)
         return false;
-    const bool ok = ClassicArchiveText_ParseNatural(token, hex, &parsed);
+    if (!strict)
+    {
+        const bool ok = ClassicArchiveText_ParseNatural(token, hex, &parsed);
+        *value = T(parsed);
+        return ok;
+    }
+    constexpr bool isSigned = std::is_signed_v<T>;
+    constexpr u64 max = u64(std::numeric_limits<T>::max());
+    if (!ClassicArchiveText_ParseWholeNumber(token, hex, isSigned, max, &parsed))
+    {
+        *value = 0;
+        ClassicArchive_OnReadFailure();
+        return false;
+    }
     *value = T(parsed);
-    return ok;
+    return true;
 }
 
 } // namespace
@@ -322,7 +341,7 @@ void CClassicArchive::WriteBool(u32 value)
 #define CLASSIC_ARCHIVE_INTEGER(Name, Type, hex, format, Shown) \
     bool CClassicArchive::Read##Name(Type* value) \
     { \
-        return IsText ? ReadTextNaturalAs(Buffer, hex, value) : ReadValueBytes(Buffer, value, u32(sizeof(Type))); \
+        return IsText ? ReadTextNaturalAs(Buffer, hex, value, StrictNumbers != 0) : ReadValueBytes(Buffer, value, u32(sizeof(Type))); \
     } \
     void CClassicArchive::Write##Name(Type value) \
     { \
@@ -333,15 +352,15 @@ void CClassicArchive::WriteBool(u32 value)
     }
 
 CLASSIC_ARCHIVE_INTEGER(Integer, s32, false, "%d", s32)
-CLASSIC_ARCHIVE_INTEGER(NatHex, u32, true, "%x", u32)
+CLASSIC_ARCHIVE_INTEGER(NatHexGeneral, u32, true, "%x", u32)
 CLASSIC_ARCHIVE_INTEGER(Nat8, u8, false, "%hu", u16)
 CLASSIC_ARCHIVE_INTEGER(Nat16, u16, false, "%hu", u16)
-CLASSIC_ARCHIVE_INTEGER(Nat32, u32, false, "%u", u32)
+CLASSIC_ARCHIVE_INTEGER(Nat32General, u32, false, "%u", u32)
 CLASSIC_ARCHIVE_INTEGER(Nat64, u64, false, "%" PRIu64, u64)
 
 #undef CLASSIC_ARCHIVE_INTEGER
 
-bool CClassicArchive::ReadReal(f32* value)
+bool CClassicArchive::ReadRealGeneral(f32* value)
 {
     if (!IsText)
         return ReadValueBytes(Buffer, value, 4);
@@ -352,7 +371,7 @@ bool CClassicArchive::ReadReal(f32* value)
     return ClassicArchiveText_ParseReal(token, value);
 }
 
-void CClassicArchive::WriteReal(f32 value)
+void CClassicArchive::WriteRealGeneral(f32 value)
 {
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%f", double(value));

@@ -34,6 +34,7 @@
 // UTF-8 scratch of wide strings are per thread; the hooks are process-wide and
 // set on the main thread.
 
+#include "ClassicBufferMemory.h"
 #include "ClassicTypes.h"
 
 class CClassicBuffer;
@@ -115,12 +116,24 @@ public:
     void DoBool(u32* value); // a u32 truth value: never a C++ bool
     void DoBool(bool* value) = delete;
     void DoInteger(s32* value);
-    void DoNatHex(u32* value);
+    void DoNatHex(u32* value)
+    {
+        if (!MoveInPlace(value))
+            DoNatHexGeneral(value);
+    }
     void DoNat8(u8* value);
     void DoNat16(u16* value);
-    void DoNat32(u32* value);
+    void DoNat32(u32* value)
+    {
+        if (!MoveInPlace(value))
+            DoNat32General(value);
+    }
     void DoNat64(u64* value);
-    void DoReal(f32* value);
+    void DoReal(f32* value)
+    {
+        if (!MoveInPlace(value))
+            DoRealGeneral(value);
+    }
     void DoNat128(void* value); // 16 raw bytes in both forms
     void DoNat256(void* value); // 32 raw bytes in both forms
     void DoData(void* data, u32 size);     // raw bytes in both forms
@@ -135,12 +148,12 @@ public:
     // Reads answer whether the whole value came; on failure see the top.
     bool ReadBool(u32* value);
     bool ReadInteger(s32* value);
-    bool ReadNatHex(u32* value);
+    bool ReadNatHex(u32* value) { return TakeInPlace(value) || ReadNatHexGeneral(value); }
     bool ReadNat8(u8* value);
     bool ReadNat16(u16* value);
-    bool ReadNat32(u32* value);
+    bool ReadNat32(u32* value) { return TakeInPlace(value) || ReadNat32General(value); }
     bool ReadNat64(u64* value);
-    bool ReadReal(f32* value);
+    bool ReadReal(f32* value) { return TakeInPlace(value) || ReadRealGeneral(value); }
     bool ReadNat128(void* value);
     bool ReadNat256(void* value);
     bool ReadData(void* data, u32 size, bool textBytes);
@@ -149,12 +162,24 @@ public:
 
     void WriteBool(u32 value);
     void WriteInteger(s32 value);
-    void WriteNatHex(u32 value);
+    void WriteNatHex(u32 value)
+    {
+        if (!PutInPlace(&value))
+            WriteNatHexGeneral(value);
+    }
     void WriteNat8(u8 value);
     void WriteNat16(u16 value);
-    void WriteNat32(u32 value);
+    void WriteNat32(u32 value)
+    {
+        if (!PutInPlace(&value))
+            WriteNat32General(value);
+    }
     void WriteNat64(u64 value);
-    void WriteReal(f32 value);
+    void WriteReal(f32 value)
+    {
+        if (!PutInPlace(&value))
+            WriteRealGeneral(value);
+    }
     void WriteNat128(const void* value);
     void WriteNat256(const void* value);
     void WriteData(const void* data, u32 size, bool textBytes);
@@ -183,8 +208,45 @@ public:
     u32 FilterR = 1;
     // The per-archive identifier table, created and used by the identifiers.
     CMwIdArchiveTable* IdTable = nullptr;
+    // Text form, reading: a number token must be a whole number that its value
+    // can hold; any other token (no digits, other characters after them, a
+    // sign an unsigned value cannot take, a value beyond its width) fails the
+    // read through the read-failure path instead of wrapping as scanf would.
+    // Set by readers of files whose damage must not pass for values.
+    u32 StrictNumbers = 0;
 
 private:
+    // The binary form of a 4-byte value over a memory buffer that has room (or
+    // holds the value), inline: nearly every value of an object file's body
+    // goes this way. False, nothing done, for everything else, which the
+    // general operations below serve.
+    template <class T>
+    bool PutInPlace(const T* value)
+    {
+        return !IsText && Buffer && Buffer->IsMemory &&
+               static_cast<CClassicBufferMemory*>(Buffer)->AppendIfRoom(value, u32(sizeof(T)));
+    }
+    template <class T>
+    bool TakeInPlace(T* value)
+    {
+        return !IsText && Buffer && Buffer->IsMemory &&
+               static_cast<CClassicBufferMemory*>(Buffer)->TakeIfThere(value, u32(sizeof(T)));
+    }
+    template <class T>
+    bool MoveInPlace(T* value)
+    {
+        return IsWriting ? PutInPlace(value) : TakeInPlace(value);
+    }
+    void DoNatHexGeneral(u32* value);
+    void DoNat32General(u32* value);
+    void DoRealGeneral(f32* value);
+    bool ReadNatHexGeneral(u32* value);
+    bool ReadNat32General(u32* value);
+    bool ReadRealGeneral(f32* value);
+    void WriteNatHexGeneral(u32 value);
+    void WriteNat32General(u32 value);
+    void WriteRealGeneral(f32 value);
+
     void ReleaseIdTable();
     // Logs a short read of raw bytes ("CClassicArchive::ReadData() failed on").
     void ReportReadDataFailure();

@@ -256,6 +256,40 @@ bool ClassicArchiveText_ParseNatural(const char* token, bool hex, u64* value)
     return any;
 }
 
+bool ClassicArchiveText_ParseWholeNumber(const char* token, bool hex, bool isSigned, u64 max, u64* value)
+{
+    *value = 0;
+    const u32 base = hex ? 16 : 10;
+    const char* p = token;
+    while (IsScanfBlank(*p))
+        p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    if (negative && !isSigned)
+        return false;
+    u32 digit = 0;
+    if (hex && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && DigitValue(p[2], base, &digit))
+        p += 2;
+    // The magnitude may reach max + 1 for a negative signed value.
+    const u64 limit = negative ? max + 1 : max;
+    u64 magnitude = 0;
+    bool any = false;
+    for (; DigitValue(*p, base, &digit); p++)
+    {
+        if (magnitude > (limit - digit) / base)
+            return false;
+        magnitude = magnitude * base + digit;
+        any = true;
+    }
+    while (IsScanfBlank(*p))
+        p++;
+    if (!any || *p != 0)
+        return false;
+    *value = negative ? 0 - magnitude : magnitude;
+    return true;
+}
+
 bool ClassicArchiveText_ParseReal(const char* token, f32* value)
 {
     char* end = nullptr;

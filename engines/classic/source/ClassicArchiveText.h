@@ -42,6 +42,11 @@ bool ClassicArchiveText_ReadString(CClassicBuffer* buffer, CFastString* out);
 // as a 32-bit scanf would wrap; the caller keeps the low bits of its width.
 // False (value 0) when no digit follows.
 bool ClassicArchiveText_ParseNatural(const char* token, bool hex, u64* value);
+// The strict form: blanks, an optional sign ('-' only when isSigned), digits
+// (hex: an optional "0x"), blanks, and nothing else; the value must lie in
+// [-(max + 1), max] when signed, [0, max] otherwise. False (value 0) for any
+// other token.
+bool ClassicArchiveText_ParseWholeNumber(const char* token, bool hex, bool isSigned, u64 max, u64* value);
 // The C library's string-to-double conversion under the "C" locale, narrowed to
 // float (values beyond the float range become infinities). False (0) when the
 // token does not start with a number.

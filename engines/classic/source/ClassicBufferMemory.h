@@ -20,6 +20,8 @@
 
 #include "ClassicBuffer.h"
 
+#include <atomic>
+
 class CClassicArchive;
 
 // The growth step of a new or released buffer.
@@ -80,8 +82,24 @@ public:
         if (DiscardWrites || size == 0 || Position != Size || size > Capacity - Position)
             return false;
         ClassicBuffer_CopyBytes(Data + Position, data, size);
+        const u32 end = Position + size;
+        Size = end;
+        // Two plain stores, not one merged: the next append reads each field
+        // on its own, which a merged (vector) store would not hand on at once.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        Position = end;
+        return true;
+    }
+
+    // The common case of a read, inline: size bytes (not 0) taken at the
+    // position when the content holds them all. False, nothing read, otherwise
+    // (the caller then takes the general road).
+    bool TakeIfThere(void* out, u32 size)
+    {
+        if (size == 0 || Position > Size || size > Size - Position)
+            return false;
+        ClassicBuffer_CopyBytes(out, Data + Position, size);
         Position += size;
-        Size = Position;
         return true;
     }
 

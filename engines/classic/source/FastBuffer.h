@@ -124,7 +124,23 @@ void FastItem_Fill(T* items, u32 n, u32 slots, const T& value)
 template <class T>
 u32 FastItem_IndexOf(const T* items, u32 n, const T& value)
 {
-    for (u32 i = 0; i < n; i++)
+    u32 i = 0;
+    if constexpr (std::is_scalar_v<T>)
+    {
+        // Whole blocks are compared without an early exit, a loop the compiler
+        // turns into vector compares; the block that holds the item is then
+        // searched one by one.
+        constexpr u32 Block = 16;
+        for (; i + Block <= n; i += Block)
+        {
+            bool any = false;
+            for (u32 k = 0; k < Block; k++)
+                any |= items[i + k] == value;
+            if (any)
+                break;
+        }
+    }
+    for (; i < n; i++)
         if (items[i] == value)
             return i;
     return 0xFFFFFFFFu;

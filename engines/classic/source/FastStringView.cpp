@@ -6,6 +6,7 @@
 #include "FastStringBlock.h"
 #include "FastStringInt.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/uio.h>
@@ -216,19 +217,55 @@ u32 CFastStringView::Find(const char* needle, u32 len, u32 from, bool caseSensit
     const u32 hayLength = u32(strnlen(hay, Length - from));
     if (needleLength > hayLength)
         return FastString_NotFound;
-    for (u32 i = 0; i + needleLength <= hayLength; ++i)
+    if (needleLength == 0)
+        return from;
+    // The first character is looked for with the C library's scan (in both
+    // forms without case), and the rest compared where one stands.
+    const u32 last = hayLength - needleLength;
+    if (caseSensitive)
     {
-        u32 k = 0;
-        if (caseSensitive)
+        for (u32 i = 0; i <= last;)
         {
-            if (needleLength && std::memcmp(hay + i, needle, needleLength) != 0)
-                continue;
-            return from + i;
+            const void* found = std::memchr(hay + i, needle[0], last - i + 1);
+            if (!found)
+                return FastString_NotFound;
+            i = u32(static_cast<const char*>(found) - hay);
+            if (std::memcmp(hay + i + 1, needle + 1, needleLength - 1) == 0)
+                return from + i;
+            ++i;
         }
-        while (k < needleLength && FastString_FoldCase(u8(hay[i + k])) == FastString_FoldCase(u8(needle[k])))
+        return FastString_NotFound;
+    }
+    const u8 first = u8(FastString_FoldCase(u8(needle[0])));
+    const u8 other = first >= 'a' && first <= 'z' ? u8(first - 'a' + 'A') : first;
+    // The next place of each form, each scanned for again only once passed,
+    // so that the text is scanned once for each form.
+    const char* end = hay + last + 1;
+    const char* nextFirst = nullptr;
+    const char* nextOther = nullptr;
+    bool firstDone = false;
+    bool otherDone = other == first;
+    for (const char* at = hay; at < end;)
+    {
+        if (!firstDone && (!nextFirst || nextFirst < at))
+        {
+            nextFirst = static_cast<const char*>(std::memchr(at, first, size_t(end - at)));
+            firstDone = !nextFirst;
+        }
+        if (!otherDone && (!nextOther || nextOther < at))
+        {
+            nextOther = static_cast<const char*>(std::memchr(at, other, size_t(end - at)));
+            otherDone = !nextOther;
+        }
+        const char* candidate = firstDone ? nextOther : otherDone ? nextFirst : std::min(nextFirst, nextOther);
+        if ((firstDone && otherDone) || !candidate)
+            return FastString_NotFound;
+        u32 k = 1;
+        while (k < needleLength && FastString_FoldCase(u8(candidate[k])) == FastString_FoldCase(u8(needle[k])))
             ++k;
         if (k == needleLength)
-            return from + i;
+            return from + u32(candidate - hay);
+        at = candidate + 1;
     }
     return FastString_NotFound;
 }

@@ -61,9 +61,8 @@ void WriteSkippableChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
         ClassicBuffer_WriteAll(archive->Buffer, payload->Data, size);
 }
 
-void WriteChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
+void WriteChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId, u32 flags)
 {
-    const u32 flags = nod->GetChunkFlags(chunkId);
     if (!MwChunk_IsWritten(flags, archive->FilterR))
         return;
     archive->WriteNatHex(chunkId);
@@ -73,26 +72,26 @@ void WriteChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
         nod->ArchiveChunk(archive, chunkId);
 }
 
-// The chunks of info's class and its parents, the root class's first: the
-// list GetChunkCount and GetChunkId answer (MwNod.h), taken from the tables in
-// one walk of the chain. Asking GetChunkId for each index would walk the chain
-// again for every chunk of every nod saved.
-void WriteChunksOfChain(CMwNod* nod, CClassicArchive* archive, const CMwClassInfo* info)
-{
-    if (!info)
-        return;
-    WriteChunksOfChain(nod, archive, info->Parent);
-    const SMwChunkTable* table = info->Chunks;
-    if (!table)
-        return;
-    for (u32 i = 0; i < table->Count; i++)
-        if (!MwChunk_IsHeaderEntry(table->Items[i]))
-            WriteChunk(nod, archive, table->Items[i].Id);
-}
-
+// The list and the flags are the nod's own answers, so that a class that
+// overrides them is saved as it says. A class that answers as the pattern does
+// has them in its chain list already, which a save of many nods reads directly.
 void WriteChunkStream(CMwNod* nod, CClassicArchive* archive)
 {
-    WriteChunksOfChain(nod, archive, nod->GetClassInfo());
+    const CMwClassInfo* info = nod->GetClassInfo();
+    if (info && info->ChunksFromTables && info->ChainChunksBuilt)
+    {
+        for (u32 i = 0; i < info->ChainChunkCount; i++)
+            WriteChunk(nod, archive, info->ChainChunks[i].Id, info->ChainChunks[i].Flags);
+    }
+    else
+    {
+        const u32 count = nod->GetChunkCount();
+        for (u32 i = 0; i < count; i++)
+        {
+            const u32 chunkId = nod->GetChunkId(i);
+            WriteChunk(nod, archive, chunkId, nod->GetChunkFlags(chunkId));
+        }
+    }
     archive->WriteNatHex(MwChunk_EndMarker);
 }
 
@@ -150,8 +149,21 @@ bool ReadSkippableChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
     return true;
 }
 
+// GetChunkFlags, read from the chain list for a class that answers as the
+// pattern does.
+u32 ChunkFlagsOf(CMwNod* nod, const CMwClassInfo* info, u32 chunkId)
+{
+    if (!info || !info->ChunksFromTables || !info->ChainChunksBuilt || chunkId == MwChunk_NoChunk)
+        return nod->GetChunkFlags(chunkId);
+    for (u32 i = info->ChainChunkCount; i-- > 0;)
+        if (info->ChainChunks[i].Id == chunkId)
+            return info->ChainChunks[i].Flags;
+    return MwChunk_UnknownFlags;
+}
+
 bool ReadChunkStream(CMwNod* nod, CClassicArchive* archive)
 {
+    const CMwClassInfo* info = nod->GetClassInfo();
     for (;;)
     {
         u32 chunkId = 0;
@@ -160,7 +172,7 @@ bool ReadChunkStream(CMwNod* nod, CClassicArchive* archive)
             return false;
         if (chunkId == MwChunk_EndMarker)
             return true;
-        const u32 flags = nod->GetChunkFlags(chunkId);
+        const u32 flags = ChunkFlagsOf(nod, info, chunkId);
         bool readOn = true;
         if (flags == MwChunk_UnknownFlags || (!(flags & MwChunkFlag_Read) && (flags & MwChunkFlag_Skippable)))
             readOn = SkipChunk(archive, chunkId);

@@ -87,6 +87,7 @@ const char* NameOf(const CMwClassInfo* info)
 
 CMwClassInfo::~CMwClassInfo()
 {
+    ClassicMem_Free(ChainChunks);
     ClassicMem_Free(Children);
 }
 
@@ -182,8 +183,78 @@ CMwClassInfo* CMwClassInfo_GetRegistryHead()
     return RegistryHead;
 }
 
+namespace
+{
+
+void FreeChainChunks(CMwClassInfo* info)
+{
+    ClassicMem_Free(info->ChainChunks);
+    info->ChainChunks = nullptr;
+    info->ChainChunkCount = 0;
+    info->ChainChunksBuilt = 0;
+}
+
+u32 CountBodyChunks(const SMwChunkTable* table)
+{
+    u32 count = 0;
+    for (u32 i = 0; table && i < table->Count; i++)
+        count += MwChunk_IsHeaderEntry(table->Items[i]) ? 0 : 1;
+    return count;
+}
+
+// The class's list is its parent's list followed by its own body entries.
+void BuildChainChunks(CMwClassInfo* info)
+{
+    if (!info || info->ChainChunksBuilt)
+        return;
+    BuildChainChunks(info->Parent);
+    const CMwClassInfo* parent = info->Parent;
+    const u32 inherited = parent ? parent->ChainChunkCount : 0;
+    const u32 count = inherited + CountBodyChunks(info->Chunks);
+    if (count)
+    {
+        info->ChainChunks = static_cast<SMwChunkInfo*>(ClassicMem_Alloc(ClassicMem_ArrayBytes(count, sizeof(SMwChunkInfo))));
+        // Without the list the chain's tables are walked, as before start-up.
+        if (!info->ChainChunks || (parent && !parent->ChainChunksBuilt))
+        {
+            FreeChainChunks(info);
+            return;
+        }
+        for (u32 i = 0; i < inherited; i++)
+            info->ChainChunks[i] = parent->ChainChunks[i];
+        u32 at = inherited;
+        for (u32 i = 0; info->Chunks && i < info->Chunks->Count; i++)
+            if (!MwChunk_IsHeaderEntry(info->Chunks->Items[i]))
+                info->ChainChunks[at++] = info->Chunks->Items[i];
+        // An id listed again further down the chain takes that entry's flags
+        // everywhere in the list.
+        for (u32 i = 0; i < count; i++)
+            for (u32 j = count; j-- > i + 1;)
+                if (info->ChainChunks[j].Id == info->ChainChunks[i].Id)
+                {
+                    info->ChainChunks[i].Flags = info->ChainChunks[j].Flags;
+                    break;
+                }
+    }
+    info->ChainChunkCount = count;
+    info->ChainChunksBuilt = 1;
+}
+
+void BuildAllChainChunks()
+{
+    for (CMwClassInfo* info = RegistryHead; info; info = info->NextInRegistry)
+        for (CMwClassInfo* up = info; up; up = up->Parent)
+            FreeChainChunks(up);
+    for (CMwClassInfo* info = RegistryHead; info; info = info->NextInRegistry)
+        BuildChainChunks(info);
+}
+
+} // namespace
+
 void CMwClassInfo_BuildChildLists()
 {
+    BuildAllChainChunks();
+
     // 1. Count, from scratch (a rebuild frees the lists of the previous build).
     for (CMwClassInfo* info = RegistryHead; info; info = info->NextInRegistry)
     {

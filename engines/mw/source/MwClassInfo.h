@@ -73,11 +73,14 @@ public:
     // (CMwClassInfo_Register) so that a static record needs no code at start.
     // memberTable is the class's member table (MwMemberTable.h), bound to
     // Members and MemberCount at start-up; null for a class without one.
+    // chunksFromTables: the class answers GetChunkCount, GetChunkId and
+    // GetChunkFlags as the class pattern does (no class of its chain overrides
+    // them), so the chunk loop may take them from ChainChunks directly.
     constexpr CMwClassInfo(u32 classId, CMwClassInfo* parent, const char* name, MwClassCreateFunction create,
                            const SMwChunkTable* chunks, const char* fileSuffix = nullptr,
-                           SMwMemberTable* memberTable = nullptr)
+                           SMwMemberTable* memberTable = nullptr, bool chunksFromTables = false)
         : ClassId(classId), Parent(parent), Name(name), Create(create), FileSuffix(fileSuffix), Chunks(chunks),
-          MemberTable(memberTable)
+          MemberTable(memberTable), ChunksFromTables(chunksFromTables ? 1 : 0)
     {
     }
     // Frees Children.
@@ -128,6 +131,16 @@ public:
     SMwMemberTable* MemberTable;
     // Set by CMwClassInfo_Register, so that listing a class twice registers it once.
     u32 IsRegistered = 0;
+    // See the constructor.
+    u32 ChunksFromTables = 0;
+    // The body chunks of the whole chain, root class first (the list
+    // GetChunkCount and GetChunkId answer), each with the flags GetChunkFlags
+    // gives its id (the most derived class's entry wins), made at start-up
+    // with the child lists so that no save walks the chain per nod; owned.
+    // Until then (ChainChunksBuilt 0) the chain's tables are walked.
+    SMwChunkInfo* ChainChunks = nullptr;
+    u32 ChainChunkCount = 0;
+    u32 ChainChunksBuilt = 0;
 };
 
 // Registration (before CMwNod::MwNod_StaticInit). Pushes the record at the head
@@ -143,7 +156,8 @@ CMwClassInfo* CMwClassInfo_GetRegistryHead();
 void MwFoundationsEngine_RegisterClasses();
 
 // Builds the Children of every registered class, in registration-list order
-// (the last registered first). Lists of an earlier build are freed first.
+// (the last registered first), and the chain chunk lists of every registered
+// class and its ancestors. Lists of an earlier build are freed first.
 void CMwClassInfo_BuildChildLists();
 
 // The class whose Name equals name exactly (case-sensitive, whole string);

@@ -11,9 +11,11 @@
 #include "MwMemberTable.h"
 #include "MwNodDependants.h"
 
+#include <atomic>
+#include <bit>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 
 namespace {
@@ -21,115 +23,111 @@ namespace {
 // The set of live nods: every constructor adds its nod, every destructor takes
 // it out. It answers the validity test without ever reading the memory it is
 // asked about (on this platform a probe of freed memory is undefined).
-// Open addressing with linear probing over a power-of-two number of slots,
-// deletion by backward shift, so that no tombstones pile up. Locked: nods are
-// made on loading threads too. Its slots live to the end of the process, since
-// nods may be destroyed during static destruction.
+//
+// A map of the address space, one bit per 8-byte unit that may begin a nod: a
+// fixed top table by the address bits above 32, a table of 64 KiB pages below
+// each, and a bitmap of 1 KiB per page that ever held a nod. Tables are made
+// on first use and kept to the end of the process (nods may be destroyed
+// during static destruction), so an entry never moves: inserts, erases and
+// lookups take no lock (one atomic operation on the nod's bitmap word), nods
+// made together on one thread touch neighbouring bits, and threads never wait
+// for one another. The memory kept is a bitmap per page that held nods, about
+// 1.6% of the memory they took at most.
 class CMwNodLiveSet
 {
 public:
     void Insert(const CMwNod* nod)
     {
-        std::lock_guard<std::mutex> guard(Lock);
-        if (4 * u64(Count + 1) > 3 * u64(SlotCount) && !Grow())
-            return; // untracked: the nod will only fail the validity test
-        Place(nod);
-        Count++;
+        std::atomic<u64>* word = WordOf(nod, true);
+        if (word)
+            word->fetch_or(BitOf(nod), std::memory_order_release);
     }
 
     void Erase(const CMwNod* nod)
     {
-        std::lock_guard<std::mutex> guard(Lock);
-        if (!SlotCount)
-            return;
-        const u32 mask = SlotCount - 1;
-        u32 hole = Find(nod);
-        if (hole == NotFound)
-            return;
-        // Move back every later entry of the run whose home does not lie
-        // cyclically in (hole, i].
-        for (u32 i = (hole + 1) & mask; Slots[i]; i = (i + 1) & mask)
-        {
-            const u32 home = Hash(Slots[i]) & mask;
-            const bool homeInRange = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
-            if (!homeInRange)
-            {
-                Slots[hole] = Slots[i];
-                hole = i;
-            }
-        }
-        Slots[hole] = nullptr;
-        Count--;
+        std::atomic<u64>* word = WordOf(nod, false);
+        if (word)
+            word->fetch_and(~BitOf(nod), std::memory_order_release);
     }
 
     bool Contains(const void* p)
     {
-        std::lock_guard<std::mutex> guard(Lock);
-        return SlotCount && Find(p) != NotFound;
+        if (!p || (reinterpret_cast<uintptr_t>(p) & (UnitBytes - 1)))
+            return false;
+        std::atomic<u64>* word = WordOf(p, false);
+        return word && (word->load(std::memory_order_acquire) & BitOf(p));
     }
 
+    // Counts every bit: for leak reports and tests, never per nod.
     u32 GetCount()
     {
-        std::lock_guard<std::mutex> guard(Lock);
-        return Count;
+        u64 count = 0;
+        for (const std::atomic<SPageTable*>& top : Top)
+            if (const SPageTable* table = top.load(std::memory_order_acquire))
+                for (const std::atomic<SPage*>& entry : table->Pages)
+                    if (const SPage* page = entry.load(std::memory_order_acquire))
+                        for (const std::atomic<u64>& word : page->Words)
+                            count += u64(std::popcount(word.load(std::memory_order_relaxed)));
+        return u32(count);
     }
 
 private:
-    static constexpr u32 NotFound = 0xFFFFFFFFu;
+    static constexpr u32 UnitBytes = 8;
+    static constexpr u32 PageBits = 16;                         // 64 KiB pages
+    static constexpr u32 TableBits = 16;                        // pages per table
+    static constexpr u32 TopBits = 47 - PageBits - TableBits;   // user addresses have 47 bits
+    static constexpr u32 WordsPerPage = (1u << PageBits) / UnitBytes / 64;
 
-    static u32 Hash(const void* p)
+    struct SPage
     {
-        u64 v = u64(reinterpret_cast<uintptr_t>(p));
-        v ^= v >> 33;
-        v *= 0xFF51AFD7ED558CCDull;
-        v ^= v >> 33;
-        return u32(v);
+        std::atomic<u64> Words[WordsPerPage];
+    };
+    struct SPageTable
+    {
+        std::atomic<SPage*> Pages[1u << TableBits];
+    };
+
+    static u64 BitOf(const void* p)
+    {
+        return u64(1) << ((reinterpret_cast<uintptr_t>(p) / UnitBytes) & 63);
     }
 
-    u32 Find(const void* p) const
+    // A table made on first use: zeroed, published once (a thread that loses
+    // the race frees its own and takes the winner's).
+    template <class T>
+    static T* Publish(std::atomic<T*>& slot)
     {
-        const u32 mask = SlotCount - 1;
-        for (u32 i = Hash(p) & mask; Slots[i]; i = (i + 1) & mask)
-            if (Slots[i] == p)
-                return i;
-        return NotFound;
+        T* made = static_cast<T*>(std::calloc(1, sizeof(T)));
+        if (!made)
+            return nullptr;
+        T* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+            return made;
+        std::free(made);
+        return expected;
     }
 
-    void Place(const CMwNod* nod)
+    // The bitmap word of p's unit; null when p lies outside the map, or when
+    // its tables do not exist and create is not set (or cannot be made: the
+    // nod then only fails the validity test).
+    std::atomic<u64>* WordOf(const void* p, bool create)
     {
-        const u32 mask = SlotCount - 1;
-        u32 i = Hash(nod) & mask;
-        while (Slots[i])
-            i = (i + 1) & mask;
-        Slots[i] = nod;
+        const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+        const uintptr_t topIndex = address >> (PageBits + TableBits);
+        if (topIndex >= (uintptr_t(1) << TopBits))
+            return nullptr;
+        std::atomic<SPageTable*>& top = Top[topIndex];
+        SPageTable* table = top.load(std::memory_order_acquire);
+        if (!table && (!create || !(table = Publish(top))))
+            return nullptr;
+        std::atomic<SPage*>& entry = table->Pages[(address >> PageBits) & ((1u << TableBits) - 1)];
+        SPage* page = entry.load(std::memory_order_acquire);
+        if (!page && (!create || !(page = Publish(entry))))
+            return nullptr;
+        return &page->Words[(address & ((1u << PageBits) - 1)) / UnitBytes / 64];
     }
 
-    bool Grow()
-    {
-        const u32 newCount = SlotCount ? SlotCount * 2 : 1024;
-        if (newCount == 0 || newCount > 0x10000000u)
-            return false;
-        const CMwNod** old = Slots;
-        const u32 oldCount = SlotCount;
-        Slots = static_cast<const CMwNod**>(ClassicMem_Alloc(ClassicMem_ArrayBytes(newCount, sizeof(CMwNod*))));
-        if (!Slots)
-        {
-            Slots = old;
-            return false;
-        }
-        std::memset(static_cast<void*>(Slots), 0, size_t(newCount) * sizeof(CMwNod*));
-        SlotCount = newCount;
-        for (u32 i = 0; i < oldCount; i++)
-            if (old[i])
-                Place(old[i]);
-        ClassicMem_Free(old);
-        return true;
-    }
-
-    std::mutex Lock;
-    const CMwNod** Slots = nullptr;
-    u32 SlotCount = 0;
-    u32 Count = 0;
+    std::atomic<SPageTable*> Top[1u << TopBits] = {};
 };
 
 constinit CMwNodLiveSet LiveNods;
@@ -328,6 +326,15 @@ u32 CMwNod::GetChunkFlags(u32 chunkId) const
 {
     if (chunkId == MwChunk_NoChunk)
         return MwChunk_NoChunkFlags;
+    const CMwClassInfo* own = GetClassInfo();
+    if (own && own->ChainChunksBuilt)
+    {
+        // The most derived class's entry wins: it stands last in the list.
+        for (u32 i = own->ChainChunkCount; i-- > 0;)
+            if (own->ChainChunks[i].Id == chunkId)
+                return own->ChainChunks[i].Flags;
+        return MwChunk_UnknownFlags;
+    }
     for (const CMwClassInfo* info = GetClassInfo(); info; info = info->Parent)
     {
         const SMwChunkTable* table = info->Chunks;
@@ -342,12 +349,18 @@ u32 CMwNod::GetChunkFlags(u32 chunkId) const
 
 u32 CMwNod::GetChunkId(u32 index) const
 {
+    const CMwClassInfo* own = GetClassInfo();
+    if (own && own->ChainChunksBuilt)
+        return index < own->ChainChunkCount ? own->ChainChunks[index].Id : MwChunk_NoChunk;
     const SMwChunkInfo* entry = FindChunkEntry(GetClassInfo(), index, false);
     return entry ? entry->Id : MwChunk_NoChunk;
 }
 
 u32 CMwNod::GetChunkCount() const
 {
+    const CMwClassInfo* own = GetClassInfo();
+    if (own && own->ChainChunksBuilt)
+        return own->ChainChunkCount;
     return CountChunkEntries(GetClassInfo(), false);
 }
 

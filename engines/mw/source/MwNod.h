@@ -85,8 +85,8 @@
 //
 // Threads: reference counts and dependants take no lock; nods are shared on the
 // main thread only (a loading thread builds its own nods and hands them over
-// whole). The set of live nods behind CMwNod_IsValidNod is locked, since nods
-// are made on loading threads too.
+// whole). The set of live nods behind CMwNod_IsValidNod is safe on every
+// thread without a lock, since nods are made on loading threads too.
 
 #include "ClassicTypes.h"
 #include "FastBuffer.h"
@@ -264,6 +264,11 @@ public:
     CSystemFid* Fid = nullptr; // the file the nod was loaded from or saved to; set by the file layer
     u16 RefCount = 0;
     u16 DependantsIndex = 0;   // the nod's list in the dependants table; 0: none
+    // The object-file writer's note of the nod's place in the node table of
+    // the save under way; only a hint, which the writer checks against its
+    // table (a stale note from an earlier save is never trusted). In the
+    // padding after the counts: it costs a nod no memory.
+    u32 ArchiveIndex = 0;
 
 private:
     void SaturateRefCount();
@@ -314,6 +319,20 @@ constexpr MwClassCreateFunction MwClass_GetCreateFunction()
         return &MwClass_CreateNod<T>;
 }
 
+// True when T answers the chunk protocol as the class pattern does: neither T
+// nor a class between it and CMwNod declares GetChunkCount, GetChunkId or
+// GetChunkFlags (the member pointers then still name CMwNod's). A declaration
+// the check cannot see (private) counts as an override.
+template <class T>
+constexpr bool MwClass_ChunksFromTables()
+{
+    return requires {
+        requires std::is_same_v<decltype(&T::GetChunkCount), u32 (CMwNod::*)() const>;
+        requires std::is_same_v<decltype(&T::GetChunkId), u32 (CMwNod::*)(u32) const>;
+        requires std::is_same_v<decltype(&T::GetChunkFlags), u32 (CMwNod::*)(u32) const>;
+    };
+}
+
 // In the class body, first (see the top). Leaves the access private.
 #define MW_DECLARE_CLASS(Class, ParentClass)                                                                    \
 public:                                                                                                        \
@@ -359,7 +378,8 @@ constexpr const char* MwClass_FileSuffix(const char* suffix)
     extern SMwMemberTable Class##_MemberTable MW_MEMBER_TABLE_REFERENCE;                                       \
     constinit CMwClassInfo Class::ClassInfo(classId, &Class::Super::ClassInfo, name,                           \
                                             MwClass_GetCreateFunction<Class, kind>(), &Class::ChunkTable,      \
-                                            MwClass_FileSuffix(__VA_ARGS__), &Class##_MemberTable)
+                                            MwClass_FileSuffix(__VA_ARGS__), &Class##_MemberTable,             \
+                                            MwClass_ChunksFromTables<Class>())
 
 // The class's own chunks in writing order: {id, flags} entries.
 #define MW_DEFINE_CHUNKS(Class, ...)                                                                           \

@@ -15,6 +15,24 @@ u32 Finish(u32 result)
     return result;
 }
 
+// The by-path operations call one another on their way down; the report
+// belongs to the outermost one, which starts it empty, so that what an earlier
+// access left never changes the answer of this one.
+thread_local u32 AccessDepth = 0;
+
+class CAccessScope
+{
+public:
+    CAccessScope()
+    {
+        if (AccessDepth++ == 0)
+            MwParam_ClearAccessReport();
+    }
+    ~CAccessScope() { AccessDepth--; }
+    CAccessScope(const CAccessScope&) = delete;
+    CAccessScope& operator=(const CAccessScope&) = delete;
+};
+
 // True when no member entry follows the position: the rest of the path stays
 // inside the current member's own value (its components or items).
 bool StaysInsideValue(const CMwParamPath* path)
@@ -44,6 +62,7 @@ bool IsListOfNods(u32 type)
 
 u32 CMwNod_GetParamByPath(CMwNod* nod, CMwParamPath* path, CMwParamValue* out)
 {
+    CAccessScope access;
     out->Value = nullptr;
     if (!nod || !path)
         return MwParam_BadPath;
@@ -62,6 +81,7 @@ u32 CMwNod_GetParamByPath(CMwNod* nod, CMwParamPath* path, CMwParamValue* out)
 
 u32 CMwNod_SetParamByPath(CMwNod* nod, CMwParamPath* path, const void* value)
 {
+    CAccessScope access;
     if (!path)
         return MwParam_BadPath;
     for (;;)
@@ -169,11 +189,13 @@ u32 AddOrRemoveByPath(CMwNod* nod, CMwParamPath* path, const void* value, EItemO
 
 u32 CMwNod_AddParamItemByPath(CMwNod* nod, CMwParamPath* path, const void* value)
 {
+    CAccessScope access;
     return AddOrRemoveByPath(nod, path, value, ItemOperation_Add);
 }
 
 u32 CMwNod_RemoveParamItemByPath(CMwNod* nod, CMwParamPath* path, const void* value)
 {
+    CAccessScope access;
     return AddOrRemoveByPath(nod, path, value, ItemOperation_Remove);
 }
 
@@ -312,7 +334,15 @@ u32 CMwNod::CanEvalParamPath(CMwParamPath* path)
     if (!path)
         return MwParam_BadPath;
     CMwParamPathPositionSaver saver(path);
-    return CheckPath(this, path);
+    // A handler that throws on the way refuses the path like any other.
+    try
+    {
+        return CheckPath(this, path);
+    }
+    catch (...)
+    {
+        return MwParam_BadPath;
+    }
 }
 
 // Member-access functions for classes

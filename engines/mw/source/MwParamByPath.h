@@ -134,8 +134,8 @@ u32 MwParamPath_SetValue8(void* storage, CMwParamPath* path, const void* value);
 
 // The access report: a handler or a class that refuses an access for a reason
 // the caller should see sets it (MwParam_ReportAccessError / Warning); a by-path
-// operation whose answer is not 0 then answers 8. The caller reads the texts and
-// clears the report (MwParam_ClearAccessReport) before its next access.
+// operation whose answer is not 0 then answers 8. The outermost by-path
+// operation clears the report as it begins; the caller reads the texts after it.
 struct SMwParamAccessReport
 {
     CFastStringInt Error;

@@ -103,3 +103,18 @@ u32 PlugFile_ClassIdFromFid(const CSystemFid* fid)
         return PlugFile_UnknownClassId;
     return PlugFile_ClassIdFromFileName(static_cast<const CSystemFidFile*>(fid)->FileName.GetView());
 }
+
+namespace
+{
+PlugFileFallbackFunction FallbackFunction = nullptr;
+} // namespace
+
+void PlugFile_SetFallbackFunction(PlugFileFallbackFunction function)
+{
+    FallbackFunction = function;
+}
+
+bool CPlugFile_MakeFallbackContent(CMwNod* fileNod)
+{
+    return FallbackFunction && fileNod && FallbackFunction(fileNod);
+}

@@ -56,3 +56,12 @@ u32 PlugFile_ClassIdFromFileName(const CFastStringIntView& name);
 // The same for the file name of a disk-file fid; PlugFile_UnknownClassId for
 // no fid and for fids that have no file name (memory files).
 u32 PlugFile_ClassIdFromFid(const CSystemFid* fid);
+
+// A file nod whose import failed may still stand for its file with content
+// of its own making (CPlugFile::MakeFallbackContent). The Plug engine installs
+// the function at its start-up; without it no file nod has a fallback.
+class CMwNod;
+using PlugFileFallbackFunction = bool (*)(CMwNod* fileNod);
+void PlugFile_SetFallbackFunction(PlugFileFallbackFunction function);
+// True when the file nod made its fallback content and is to be kept.
+bool CPlugFile_MakeFallbackContent(CMwNod* fileNod);

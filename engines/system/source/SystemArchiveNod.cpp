@@ -4,6 +4,8 @@
 // SystemArchiveNodSave.cpp.
 #include "SystemArchiveNod.h"
 
+#include <atomic>
+
 #include "ClassicBufferMemory.h"
 #include "ClassicLog.h"
 #include "CorruptedLoadFromFidException.h"
@@ -62,6 +64,9 @@ const SSystemArchiveNodXmlHooks& SystemArchiveNod_GetXmlHooks()
 CSystemArchiveNod::CSystemArchiveNod()
 {
     FilterR = 1;
+    // A damaged number of a text file fails its load rather than becoming a
+    // value (a wrapped count, an index of another nod).
+    StrictNumbers = 1;
     SystemArchiveNod_InstallHooks();
 }
 
@@ -69,10 +74,44 @@ CSystemArchiveNod::~CSystemArchiveNod()
 {
     DropHolds();
     Held.Free();
-    delete BodyBuffer;
-    BodyBuffer = nullptr;
+    HeldMadeHere.Free();
+    KeepNodeTable();
+    DropBodyBuffer();
     delete Recorder;
     Recorder = nullptr;
+}
+
+// The node table of the last load or save, kept per thread for the next one:
+// a large file's table is a large block, which would otherwise be allocated
+// and faulted in again by every load and save.
+namespace
+{
+thread_local CFastBuffer<SSystemArchiveNode> KeptNodeTable;
+} // namespace
+
+void CSystemArchiveNod::TakeKeptNodeTable()
+{
+    if (Nodes.Capacity == 0 && KeptNodeTable.Capacity)
+        Nodes.MoveFrom(KeptNodeTable);
+    Nodes.Clear();
+}
+
+void CSystemArchiveNod::KeepNodeTable()
+{
+    if (Nodes.Capacity <= KeptNodeTable.Capacity || Nodes.Capacity > 2 * SystemObjectFile_MaxNodeCount)
+        return;
+    Nodes.Clear();
+    KeptNodeTable.MoveFrom(Nodes);
+}
+
+void CSystemArchiveNod::DropBodyBuffer()
+{
+    if (BodyBufferPooled)
+        SystemArchiveNod_GiveBackSaveBuffer(BodyBuffer);
+    else
+        delete BodyBuffer;
+    BodyBuffer = nullptr;
+    BodyBufferPooled = 0;
 }
 
 // Nods.
@@ -87,17 +126,60 @@ void CSystemArchiveNod::DoNodPtr(CMwNod** nod)
     *nod = ReadNodReference();
 }
 
+namespace
+{
+
+// The one save at a time that keeps its node indexes on the nods themselves
+// (a nested save, or one on another thread, uses its own map instead, so that
+// no note of a save under way is overwritten).
+std::atomic<const CSystemArchiveNod*> IndexNoteOwner{nullptr};
+
+} // namespace
+
+CSystemArchiveNod::CNodeIndexScope::CNodeIndexScope(CSystemArchiveNod* archive) : Archive(archive)
+{
+    const CSystemArchiveNod* none = nullptr;
+    archive->NotesIndexes = IndexNoteOwner.compare_exchange_strong(none, archive) ? 1 : 0;
+    archive->NodeIndexByPointer.Clear();
+}
+
+CSystemArchiveNod::CNodeIndexScope::~CNodeIndexScope()
+{
+    if (Archive->NotesIndexes)
+        IndexNoteOwner.store(nullptr);
+    Archive->NotesIndexes = 0;
+}
+
 u32 CSystemArchiveNod::FindOrAddNodeEntry(CMwNod* nod, bool* added)
 {
+    if (NotesIndexes)
+    {
+        // The note is the nod's place in this table when the table says so;
+        // anything else is a note of another save.
+        const u32 noted = nod->ArchiveIndex;
+        if (noted < Nodes.Count && Nodes.Items[noted].Nod == nod)
+        {
+            *added = false;
+            return noted;
+        }
+        *added = true;
+        const u32 index = Nodes.Count;
+        nod->ArchiveIndex = index;
+        AddNodeEntry(nod);
+        return index;
+    }
     // One lookup both finds a nod met before and places a new one.
     const u32 index = NodeIndexByPointer.FindOrAdd(nod, Nodes.Count, added);
     if (*added)
-    {
-        SSystemArchiveNode entry;
-        entry.Nod = nod;
-        Nodes.Add(entry);
-    }
+        AddNodeEntry(nod);
     return index;
+}
+
+void CSystemArchiveNod::AddNodeEntry(CMwNod* nod)
+{
+    SSystemArchiveNode entry;
+    entry.Nod = nod;
+    Nodes.Add(entry);
 }
 
 void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
@@ -182,7 +264,7 @@ CMwNod* CSystemArchiveNod::ReadNodReference()
     entry.Nod = created;
     entry.Release = 1;
     entry.Filled = 1;
-    Hold(created);
+    Hold(created, true);
     CNestingScope nesting(this);
     if (!nesting.IsAllowed())
     {
@@ -350,15 +432,23 @@ void CSystemArchiveNod::FailRead()
 // A hold is one count that no release can take away (the count is moved by
 // hand, not by AddRef and Release): the nod cannot be deleted by a release
 // while it is held, and giving the hold back never deletes it.
-void CSystemArchiveNod::Hold(CMwNod* nod)
+void CSystemArchiveNod::Hold(CMwNod* nod, bool madeHere)
 {
-    if (!nod || nod->RefCount >= MwNod_RefCountLimit - 1 || !Held.Add(nod))
+    CFastBuffer<CMwNod*>& list = madeHere ? HeldMadeHere : Held;
+    if (!nod || nod->RefCount >= MwNod_RefCountLimit - 1 || !list.Add(nod))
         return;
     nod->RefCount++;
 }
 
 void CSystemArchiveNod::DropHolds()
 {
+    // The nods this load made are alive: nothing but the load knows them yet,
+    // and the hold kept every release from deleting them. Nods of others may
+    // have been deleted by their owners meanwhile: the live set tells.
+    for (CMwNod* nod : HeldMadeHere)
+        if (nod->RefCount > 0 && nod->RefCount < MwNod_RefCountLimit)
+            nod->RefCount--;
+    HeldMadeHere.Clear();
     for (CMwNod* nod : Held)
         if (CMwNod_IsValidNod(nod) && nod->RefCount > 0 && nod->RefCount < MwNod_RefCountLimit)
             nod->RefCount--;

@@ -193,6 +193,7 @@ private:
     bool DoLoad(CMwNod** out);
     bool RunGuardedLoad(CMwNod** out);
     void DeleteBuiltNods(CMwNod* root);
+    void DeleteLoadedExternals();
     bool ReadHeader();
     bool ReadHeaderChunks();
     bool ReadRefTable();
@@ -216,10 +217,16 @@ private:
     bool TakeResolvedExternal(SSystemArchiveExternal& external, CSystemFid* fid);
     void ReadDependencies();
     bool ImportMedia(CMwNod** out);
+    // The end of a media import that keeps its nod.
+    bool FinishMediaImport(CMwNod* nod, bool plain, CMwNod** out);
+    // A wrapper read from a document is replaced by the nod it wraps (null
+    // when it wraps none); any other nod is itself.
+    CMwNod* UnwrapLoadedNod(CMwNod* nod);
     // A failed read of the archive's own structure (a bad index, an unknown
     // class): the load fails, through the read-failure hook when one is set.
     void FailRead();
-    void Hold(CMwNod* nod);
+    // madeHere: a nod this load created (the root or one of the body).
+    void Hold(CMwNod* nod, bool madeHere = false);
     // Gives the holds back without deleting anything: counts are as the nods'
     // own references make them.
     void DropHolds();
@@ -241,6 +248,26 @@ private:
     // The node table index of nod, which is added to the table when it is not
     // there yet (*added set then).
     u32 FindOrAddNodeEntry(CMwNod* nod, bool* added);
+    void AddNodeEntry(CMwNod* nod);
+    // BodyBuffer goes: back to the save buffers when it came from them.
+    void DropBodyBuffer();
+    // Nodes takes the thread's kept table (empty) when it has none of its own;
+    // the destructor hands it back for the next load or save.
+    void TakeKeptNodeTable();
+    void KeepNodeTable();
+    // The writer's node indexes for one body: noted on the nods when no other
+    // save notes them (NotesIndexes), else in NodeIndexByPointer.
+    class CNodeIndexScope
+    {
+    public:
+        explicit CNodeIndexScope(CSystemArchiveNod* archive);
+        ~CNodeIndexScope();
+        CNodeIndexScope(const CNodeIndexScope&) = delete;
+        CNodeIndexScope& operator=(const CNodeIndexScope&) = delete;
+
+    private:
+        CSystemArchiveNod* Archive;
+    };
 
     CSystemFid* Source = nullptr; // the fid whose bytes are read (Fid's alias target)
     CMwNod* Root = nullptr;       // the root being read
@@ -251,9 +278,14 @@ private:
     // external nods) is held while the load runs, so that no reference a file
     // makes a nod take and drop can delete a nod the load still points at.
     CFastBuffer<CMwNod*> Held;
+    CFastBuffer<CMwNod*> HeldMadeHere;
+    // Reader: the external nods that nested loads of this load read.
+    CFastBuffer<CMwNod*> LoadedExternals;
     // Writer: the node table by pointer (the linear search of the format, in
     // constant time).
     CSystemArchiveNodIndexMap NodeIndexByPointer;
+    u32 NotesIndexes = 0;
+    u32 BodyBufferPooled = 0; // BodyBuffer is one of the save buffers
 };
 
 // Saves nod into fid: the nod leaves any other fid, the fid's previous nod is

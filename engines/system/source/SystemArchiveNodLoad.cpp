@@ -19,6 +19,7 @@
 #include "MwClassId.h"
 #include "MwCmdBufferCore.h"
 #include "MwNod.h"
+#include "PlugFileClassTable.h"
 #include "SystemArchiveNodShared.h"
 #include "SystemEngine.h"
 #include "SystemFid.h"
@@ -27,6 +28,7 @@
 #include "SystemFidLoader.h"
 #include "SystemFidLoaderMem.h"
 #include "SystemFids.h"
+#include "SystemNodWrapper.h"
 #include "SystemParametrizationLoad.h"
 #include "SystemParametrizationRecorder.h"
 #include "SystemParametrizationStack.h"
@@ -71,29 +73,36 @@ void LogWrongFormat(const CSystemFid* fid)
     ClassicLog_LogLine(line.GetText());
 }
 
-// Our read-failure hook for one load. The outermost load installs it and puts
-// back what was there before; nested loads find it in place.
+// Our read-failure hook for one load, installed by the outermost load that
+// finds none; a hook the caller installed stays in place (it may log, count or
+// throw its own exception). Under such a hook a failed read may return, so the
+// failures the archive layer counted during the load fail it as well.
 class CReadFailureHookScope
 {
 public:
     CReadFailureHookScope()
     {
-        Previous = ClassicArchive_GetReadFailureHook();
-        Installed = Previous != &SystemArchiveNod_ReadFailureHook;
+        const ClassicArchiveReadFailureHook previous = ClassicArchive_GetReadFailureHook();
+        Installed = previous == nullptr;
+        Foreign = previous != nullptr && previous != &SystemArchiveNod_ReadFailureHook;
+        FailuresBefore = ClassicArchive_GetReadFailureCount();
         if (Installed)
             ClassicArchive_SetReadFailureHook(&SystemArchiveNod_ReadFailureHook);
     }
     ~CReadFailureHookScope()
     {
         if (Installed)
-            ClassicArchive_SetReadFailureHook(Previous);
+            ClassicArchive_SetReadFailureHook(nullptr);
     }
     CReadFailureHookScope(const CReadFailureHookScope&) = delete;
     CReadFailureHookScope& operator=(const CReadFailureHookScope&) = delete;
 
+    bool FailedUnderForeignHook() const { return Foreign && ClassicArchive_GetReadFailureCount() != FailuresBefore; }
+
 private:
-    ClassicArchiveReadFailureHook Previous = nullptr;
+    u32 FailuresBefore = 0;
     bool Installed = false;
+    bool Foreign = false;
 };
 
 // Runs a read under the hook; a thrown failure is a false answer.
@@ -103,7 +112,7 @@ bool RunUnderHook(Read&& read)
     CReadFailureHookScope hook;
     try
     {
-        return read();
+        return read() && !hook.FailedUnderForeignHook();
     }
     catch (const CCorruptedLoadFromFidException&)
     {
@@ -378,12 +387,28 @@ bool CSystemArchiveNod::RunGuardedLoad(CMwNod** out)
     if (loaded)
     {
         DropHolds();
+        LoadedExternals.Clear();
         return true;
     }
     DeleteBuiltNods(Root);
+    DeleteLoadedExternals();
     Root = nullptr;
     *out = nullptr;
     return false;
+}
+
+// The nods that nested loads read for this file go with it, once nothing
+// holds them (the built nods that counted them are gone by now); a nod that
+// something else took meanwhile stays.
+void CSystemArchiveNod::DeleteLoadedExternals()
+{
+    for (CMwNod* nod : LoadedExternals)
+        if (CMwNod_IsValidNod(nod) && nod->RefCount == 0 && nod->DependantsIndex == 0)
+        {
+            SystemArchiveNod_DetachNod(nod);
+            nod->Delete(1);
+        }
+    LoadedExternals.Clear();
 }
 
 // What the load built goes, as far as it can be freed: the root and the nods
@@ -429,13 +454,14 @@ bool CSystemArchiveNod::DoLoad(CMwNod** out)
         CMwNod* root = ReadInto;
         if (root && root->GetClassId() != ClassId)
             return false;
+        const bool made = !root;
         if (!root)
             root = CMwNod_CreateByClassId(ClassId);
         if (!root)
             return false;
         Root = root;
         *out = root;
-        Hold(root);
+        Hold(root, made);
         AttachRootUnderCurrentSet(root);
     }
     {
@@ -510,6 +536,11 @@ bool CSystemArchiveNod::ImportMedia(CMwNod** out)
         CMwNod* nod = nullptr;
         if (!xml.Load || !xml.Load(Fid, &nod) || !nod)
             return false;
+        // A wrapper document stands for the nod it wraps: that nod is the
+        // file's content, the wrapper goes.
+        nod = UnwrapLoadedNod(nod);
+        if (!nod)
+            return false;
         nod->OnArchiveLoaded();
         Root = nod;
         ClassId = nod->GetClassId();
@@ -549,16 +580,38 @@ bool CSystemArchiveNod::ImportMedia(CMwNod** out)
         const CSystemFids* user = engine ? engine->GetUserFids() : nullptr;
         if (user && user->IsSameOrParentOf(target->Parent))
             engine->ReportNodError(nod, "Failed to load.", "<file>", true);
+        // A file nod may stand for its file with content of its own.
+        if (nod->IsA(SystemObjectFile_PlugFileClassId) && CPlugFile_MakeFallbackContent(nod))
+            return FinishMediaImport(nod, plain, out);
         SystemArchiveNod_DetachNod(nod);
         nod->Delete(1);
         Root = nullptr;
         return false;
     }
+    return FinishMediaImport(nod, plain, out);
+}
+
+bool CSystemArchiveNod::FinishMediaImport(CMwNod* nod, bool plain, CMwNod** out)
+{
     if (!plain)
         FinishParametrization();
     MwCmdBufferCore_Get()->PulseHighFreq(1);
     *out = nod;
     return true;
+}
+
+CMwNod* CSystemArchiveNod::UnwrapLoadedNod(CMwNod* nod)
+{
+    if (!nod->IsA(SystemClassId_NodWrapper))
+        return nod;
+    // The wrapper hands its nod over with one reference, which is ours to
+    // drop: like every loaded nod, it is held by its fid alone.
+    CMwNod* wrapped = static_cast<CSystemNodWrapper*>(nod)->TakeWrappedNod();
+    SystemArchiveNod_DetachNod(nod);
+    nod->Delete(1);
+    if (wrapped && wrapped->RefCount > 0 && wrapped->RefCount < MwNod_RefCountLimit)
+        wrapped->RefCount--;
+    return wrapped;
 }
 
 // The header.
@@ -607,9 +660,11 @@ bool CSystemArchiveNod::ReadHeader()
     // Entry 0 is the root: a table without it describes no file.
     if (nodeCount == 0 || nodeCount > SystemObjectFile_MaxNodeCount)
         return false;
-    Nodes.Free();
+    TakeKeptNodeTable();
     if (!Nodes.SetCount(nodeCount))
         return false;
+    // Every nod of the table may be one this load makes and holds.
+    HeldMadeHere.Reserve(nodeCount);
     for (u32 i = 0; i < nodeCount; i++)
         Nodes.Items[i] = SSystemArchiveNode();
     Source->ClassIdCache = ClassId;
@@ -852,14 +907,19 @@ private:
 
 // The external's nod read by a nested load (LoadMode 7); the record then
 // takes the fid the nod was attached to.
-bool LoadExternalNod(SSystemArchiveExternal& external, CSystemFid* fid)
+// A nod that the fid did not hold before joins loadedHere, so that a failure
+// of the outer load can release it again.
+bool LoadExternalNod(SSystemArchiveExternal& external, CSystemFid* fid, CFastBuffer<CMwNod*>& loadedHere)
 {
     CSystemArchiveNod nested;
     nested.Fid = fid;
     nested.LoadMode = SystemLoadMode_Full;
+    CMwNod* before = fid->GetNodForSet(CSystemParametrization_GetCurrent());
     CMwNod* loaded = nullptr;
     if (!nested.LoadFromFidIfNeeded(&loaded) || !loaded)
         return false;
+    if (loaded != before && loadedHere.IndexOf(loaded) == 0xFFFFFFFFu)
+        loadedHere.Add(loaded);
     external.Fid = loaded->Fid ? loaded->Fid : fid;
     return true;
 }
@@ -902,13 +962,13 @@ bool CSystemArchiveNod::ResolveExternal(SSystemArchiveExternal& external)
         resolved = true;
     }
     if (!resolved)
-        resolved = LoadExternalNod(external, redirected);
+        resolved = LoadExternalNod(external, redirected, LoadedExternals);
     if (!resolved && redirected != fid)
     {
         // The redirected file gave nothing: the file the record names, under
         // the set of its own variant, with no second redirect.
-        recordSet.Replace(variant);
-        resolved = TakeResolvedExternal(external, fid) || LoadExternalNod(external, fid);
+        recordSet.Replace(fid);
+        resolved = TakeResolvedExternal(external, fid) || LoadExternalNod(external, fid, LoadedExternals);
     }
     if (!resolved)
         return false;
@@ -949,7 +1009,7 @@ bool CSystemArchiveNod::ReadBody(CMwNod* root)
     BodySize = size > BodyPosition ? size - BodyPosition : 0;
     if (LoadMode == SystemLoadMode_NoNods)
     {
-        delete BodyBuffer;
+        DropBodyBuffer();
         BodyBuffer = new CClassicBufferMemory();
         if (BodySize && !BodyBuffer->Reserve(BodySize))
             return false;

@@ -183,14 +183,14 @@ bool CSystemArchiveNod::PrepareFolderOnDisk()
 bool CSystemArchiveNod::BuildBody(CMwNod* root)
 {
     CClassicProfilerScope scope("ArchiveNod::SaveBody");
-    delete BodyBuffer;
-    BodyBuffer = new CClassicBufferMemory();
-    BodyBuffer->Reserve(SystemObjectFile_BodyReserveBytes);
-    Nodes.Clear();
+    DropBodyBuffer();
+    BodyBuffer = SystemArchiveNod_TakeSaveBuffer();
+    BodyBufferPooled = 1;
+    TakeKeptNodeTable();
     Externals.Clear();
     Dependencies.Clear();
-    NodeIndexByPointer.Clear();
     WriteFailed = 0;
+    CNodeIndexScope indexes(this);
     bool added = false;
     FindOrAddNodeEntry(root, &added);
     {
@@ -351,6 +351,53 @@ bool CSystemArchiveNod::WriteImageToFid(CMwNod* nod, CClassicBufferMemory& image
     return true;
 }
 
+// Save buffers: the body and the image of a save are as large as the last
+// save's, so each thread keeps a few from one save to the next instead of
+// growing new ones (and faulting their pages in) every time.
+
+namespace
+{
+
+constexpr u32 SaveBufferKeepCount = 4;
+constexpr u32 SaveBufferKeepLimit = 64u << 20;
+
+struct SSaveBufferPool
+{
+    ~SSaveBufferPool()
+    {
+        for (CClassicBufferMemory* buffer : Buffers)
+            delete buffer;
+    }
+    CFastBuffer<CClassicBufferMemory*> Buffers;
+};
+thread_local SSaveBufferPool SaveBuffers;
+
+} // namespace
+
+CClassicBufferMemory* SystemArchiveNod_TakeSaveBuffer()
+{
+    CFastBuffer<CClassicBufferMemory*>& free = SaveBuffers.Buffers;
+    if (free.Count)
+    {
+        CClassicBufferMemory* buffer = free.Items[--free.Count];
+        buffer->Reset();
+        return buffer;
+    }
+    CClassicBufferMemory* buffer = new CClassicBufferMemory();
+    buffer->Reserve(SystemObjectFile_BodyReserveBytes);
+    return buffer;
+}
+
+void SystemArchiveNod_GiveBackSaveBuffer(CClassicBufferMemory* buffer)
+{
+    if (!buffer)
+        return;
+    buffer->Reset();
+    CFastBuffer<CClassicBufferMemory*>& free = SaveBuffers.Buffers;
+    if (buffer->Capacity > SaveBufferKeepLimit || free.Count >= SaveBufferKeepCount || !free.Add(buffer))
+        delete buffer;
+}
+
 // The save road.
 
 bool CSystemArchiveNod_SaveNodToFid(CSystemFid* fid, CMwNod* nod, u32 saveMode, bool onlyIfChanged,
@@ -411,7 +458,8 @@ bool CSystemArchiveNod::SaveObjectFile(CMwNod* nod, bool onlyIfChanged)
     Source = Fid->ResolveAlias();
     if (!Fid->Nod)
         SystemArchiveNod_AttachNod(nod, Fid);
-    CClassicBufferMemory image;
+    CSaveBufferScope imageScope;
+    CClassicBufferMemory& image = *imageScope.Buffer;
     bool saved = BuildImage(nod, image);
     if (saved && onlyIfChanged && Source->Exists())
     {

@@ -7,6 +7,7 @@
 #include "ClassicTypes.h"
 #include "FastStringInt.h"
 
+class CClassicBufferMemory;
 class CFastString;
 class CMwNod;
 class CSystemFid;
@@ -61,4 +62,21 @@ public:
 private:
     CClassicArchive* Archive;
     CClassicBuffer* Own;
+};
+
+// The memory buffers of saves, kept per thread from one save to the next: a
+// buffer taken is empty (its room that of an earlier save); given back, it is
+// kept for the next save or freed.
+CClassicBufferMemory* SystemArchiveNod_TakeSaveBuffer();
+void SystemArchiveNod_GiveBackSaveBuffer(CClassicBufferMemory* buffer);
+
+class CSaveBufferScope
+{
+public:
+    CSaveBufferScope() : Buffer(SystemArchiveNod_TakeSaveBuffer()) {}
+    ~CSaveBufferScope() { SystemArchiveNod_GiveBackSaveBuffer(Buffer); }
+    CSaveBufferScope(const CSaveBufferScope&) = delete;
+    CSaveBufferScope& operator=(const CSaveBufferScope&) = delete;
+
+    CClassicBufferMemory* Buffer;
 };

@@ -174,11 +174,16 @@ void CSystemFidFile::CopyToFileRelative()
 {
 }
 
-void CSystemFidFile::SetFileName(const CFastStringIntView& text)
+bool CSystemFidFile::SetFileName(const CFastStringIntView& text)
 {
-    FileName.Set(text.GetText(), text.GetLength());
-    SystemPath_Normalize(FileName, 0);
+    CFastStringInt name;
+    name.Set(text.GetText(), text.GetLength());
+    // A name the normaliser refuses (too long) would leave the fid nameless.
+    if (!SystemPath_Normalize(name, 0) || name.IsEmpty())
+        return false;
+    FileName.MoveFrom(name);
     OnFileNameChanged();
+    return true;
 }
 
 bool CSystemFidFile::ExistsOnDisk()

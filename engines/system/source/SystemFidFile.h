@@ -92,8 +92,9 @@ public:
     virtual void ReservedOperation();
 
     // Copies text, normalises it (no sub-folders, no drive), then
-    // OnFileNameChanged.
-    void SetFileName(const CFastStringIntView& text);
+    // OnFileNameChanged. False, with the old name kept, when the text is empty,
+    // cannot be normalised (too long) or normalises to nothing.
+    bool SetFileName(const CFastStringIntView& text);
     // A file (not a folder) exists at the full name. False without the disk-file
     // loader and for every fid of the ":temp:\" tree.
     bool ExistsOnDisk();

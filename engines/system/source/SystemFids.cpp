@@ -409,6 +409,8 @@ CSystemFid* CSystemFids::CreateFidByPath(const CFastStringIntView& path, u32* cr
     CSystemFid* fid = FindDiskLeaf(folder->Leaves, component.GetView());
     if (fid)
     {
+        // The letter case of the name asked for; a name that cannot take it
+        // keeps its own.
         if (setCase)
             static_cast<CSystemFidFile*>(fid)->SetFileName(component.GetView());
         return fid;
@@ -423,7 +425,11 @@ CSystemFid* CSystemFids::CreateFidByPath(const CFastStringIntView& path, u32* cr
             fid->Delete(1);
         return nullptr;
     }
-    file->SetFileName(component.GetView());
+    if (!file->SetFileName(component.GetView()))
+    {
+        file->Delete(1);
+        return nullptr;
+    }
     file->SetReadOnly(false);
     folder->AddFid(file);
     (*createdCount)++;

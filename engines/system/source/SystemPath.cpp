@@ -330,7 +330,9 @@ bool SystemPath_IsSafeName(CFastStringIntView name)
     for (u32 i = 0; i < name.Length; i++)
     {
         const u16 c = name.Text[i];
-        if (c == 0 || c == '\\' || c == '/' || c == ':')
+        // Control characters are dropped by the normaliser: a name holding
+        // one would become another name (".<TAB>." becomes "..").
+        if (c < 32 || c == 127 || c == '\\' || c == '/' || c == ':')
             return false;
     }
     return true;

@@ -38,6 +38,33 @@ void FormEncode(CFastStringInt& path)
     path.SetAscii(encoded.GetText(), encoded.GetLength());
 }
 
+bool IsControl(u16 c)
+{
+    return c < 32 || c == 127;
+}
+
+// Control characters are dropped before anything else looks at the path, so
+// that none counts in a component: "<TAB>..\\" is the ".." it reads as, and
+// resolved like it.
+void DropControlCharacters(CFastStringInt& path)
+{
+    const u16* text = path.GetText();
+    const u32 length = path.GetLength();
+    u32 first = 0;
+    while (first < length && !IsControl(text[first]))
+        first++;
+    if (first == length)
+        return;
+    CFastStringInt kept;
+    u16* out = kept.GetBuffer(length);
+    u32 count = 0;
+    for (u32 i = 0; i < length; i++)
+        if (!IsControl(text[i]))
+            out[count++] = text[i];
+    kept.SetLength(count);
+    path.MoveFrom(kept);
+}
+
 u16 AsBackslash(u16 c)
 {
     return c == '/' ? Backslash : c;
@@ -71,11 +98,6 @@ bool RewriteCharacters(const CFastStringInt& path, u32 flags, CFastStringInt& ou
         u16 emit = original;
         if (c > 127)
             dotsOnly = false;
-        else if (c < 32 || c == 127)
-        {
-            keep = false;
-            dotsOnly = false;
-        }
         else if (c == '"' || c == '<' || c == '>' || c == '|')
         {
             emit = '_';
@@ -232,6 +254,7 @@ bool SystemPath_Normalize(CFastStringInt& path, u32 flags)
         return true;
     if (flags & SystemPathFlag_FormEncode)
         FormEncode(path);
+    DropControlCharacters(path);
     const bool beganRelative = SystemPath_StartsWithDotPrefix(path.GetView());
 
     CFastStringInt result;

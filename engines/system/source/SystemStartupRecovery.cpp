@@ -5,11 +5,13 @@
 // any path into it: the file is only moved when it really lies inside the
 // root. The path is normalised first (no "." or ".." left), its text must
 // begin with the root's, and the real paths of the file and of the folder it
-// moves into (every symbolic link resolved) must lie inside the real root.
+// moves into (every symbolic link resolved) must lie inside the real root,
+// and it must not be the program's open log file.
 #include "SystemStartup.h"
 
 #include "ClassicBuffer.h"
 #include "ClassicBufferFile.h"
+#include "ClassicLog.h"
 #include "FastString.h"
 #include "SystemFids.h"
 #include "SystemFile.h"
@@ -88,6 +90,19 @@ static bool SystemStartupRecovery_IsInsideRoot(const CFastStringInt& path, const
     return SystemStartupRecovery_IsBelow(real, realRoot) || (mayBeRoot && real == realRoot);
 }
 
+// The program's own open log file is never moved away under it: a report
+// naming it is no report of a load.
+static bool SystemStartupRecovery_IsOpenLogFile(const CFastStringInt& target)
+{
+    const CClassicLog* log = ClassicLog_Get();
+    if (!log || !log->IsFileOpen() || log->GetFilePath().IsEmpty())
+        return false;
+    std::string realLog;
+    std::string realTarget;
+    return SystemStartupRecovery_RealPath(log->GetFilePath(), realLog) &&
+           SystemStartupRecovery_RealPath(target, realTarget) && realLog == realTarget;
+}
+
 bool CSystemEngine_RecoverCorruptedFiles(CSystemFids* root)
 {
     if (!root)
@@ -102,7 +117,8 @@ bool CSystemEngine_RecoverCorruptedFiles(CSystemFids* root)
     CFastStringInt target;
     if (!SystemStartupRecovery_ReadReport(report, target))
         return false;
-    if (!SystemPath_Normalize(target, SystemPathFlags_Relative) || !CSystemFile::FileExists(target.GetView()))
+    if (!SystemPath_Normalize(target, SystemPathFlags_Relative) || !CSystemFile::FileExists(target.GetView()) ||
+        SystemStartupRecovery_IsOpenLogFile(target))
         return false;
     CFastStringInt relative;
     if (!SystemPath_GetRelativePath(target.GetView(), rootName.GetView(), relative) || relative.IsEmpty())
