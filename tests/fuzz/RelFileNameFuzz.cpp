@@ -4,6 +4,7 @@
 // what is missing. Nothing may crash, and every fid a name resolves to lies
 // inside one of the roots (a "./" name may climb from the describing file's
 // folder, never above its root).
+#include "FuzzSupport.h"
 #include "RelFileName.h"
 
 #include "ClassicMainThread.h"
@@ -24,12 +25,6 @@
 namespace
 {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 CSystemEngine* Engine = nullptr;
 CSystemFids* Roots[2] = {nullptr, nullptr};
 CSystemFids* Reference = nullptr;
@@ -46,17 +41,17 @@ void Start()
     ClassicMainThread_Begin(1);
     CMwId::StaticInit();
     SystemEngine_RegisterClasses();
-    Check(CMwNod::MwNod_StaticInit());
+    FuzzCheck(CMwNod::MwNod_StaticInit());
     MwMembers_StaticInit();
     CMwEngineMain* main = new CMwEngineMain();
     main->AddRef();
     Engine = new CSystemEngine();
-    Check(main->AddEngine(MwEngineId_System, Engine));
+    FuzzCheck(main->AddEngine(MwEngineId_System, Engine));
     Roots[0] = Engine->CreateFolderByPath(nullptr, Wide(":temp:\\A\\").GetView());
     Roots[1] = Engine->CreateFolderByPath(nullptr, Wide(":temp:\\B\\").GetView());
-    Check(Roots[0] && Roots[1]);
+    FuzzCheck(Roots[0] && Roots[1]);
     Reference = Roots[0]->CreateFolderByPath(Wide("Ref\\Sub\\").GetView(), nullptr, false);
-    Check(Reference != nullptr);
+    FuzzCheck(Reference != nullptr);
 }
 
 bool InsideARoot(const CSystemFid* fid)
@@ -92,19 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             CFastStringInt errors;
             CSystemFid* fid = RelFileName_Resolve(Roots, 2, &Reference, 1, name.GetView(), 0, false, &errors, create);
-            Check(!fid || InsideARoot(fid));
-            Check(errors.GetText()[errors.GetLength()] == 0);
+            FuzzCheck(!fid || InsideARoot(fid));
+            FuzzCheck(errors.GetText()[errors.GetLength()] == 0);
         }
         CFastStringInt fixed = name;
         if (SystemPath_FixRelativeName(fixed))
             if (CSystemFid* fid = RelFileName_Resolve(Roots, 2, &Reference, 1, fixed.GetView(), 0, true, nullptr, true))
-                Check(InsideARoot(fid));
+                FuzzCheck(InsideARoot(fid));
         begin = end + 1;
     }
     // Everything the names made goes; the describing file's folder is made again.
     for (CSystemFids* root : Roots)
         root->DeleteContents();
     Reference = Roots[0]->CreateFolderByPath(Wide("Ref\\Sub\\").GetView(), nullptr, false);
-    Check(Reference != nullptr);
+    FuzzCheck(Reference != nullptr);
     return 0;
 }

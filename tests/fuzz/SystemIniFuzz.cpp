@@ -4,6 +4,7 @@
 // Nothing may crash or read outside the file; every value is zero-terminated
 // within its text, holds no line feed, and a folder value normalised as the
 // start-up normalises folders holds no ".." that climbs.
+#include "FuzzSupport.h"
 #include "FastString.h"
 #include "FastStringInt.h"
 #include "SystemFile.h"
@@ -23,18 +24,12 @@
 namespace
 {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 std::string IniPath()
 {
     static const std::string path = [] {
         char pattern[] = "/tmp/TorvuIniFuzz.XXXXXX";
         const int fd = mkstemp(pattern);
-        Check(fd >= 0);
+        FuzzCheck(fd >= 0);
         close(fd);
         return std::string(pattern);
     }();
@@ -91,18 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             char small[16];
             const u32 count = WinProfile_GetString(section, key, "def", small, sizeof(small), path.c_str());
-            Check(count < sizeof(small) && small[count] == 0);
-            Check(!HasLineEnd(small, count));
+            FuzzCheck(count < sizeof(small) && small[count] == 0);
+            FuzzCheck(!HasLineEnd(small, count));
 
             CFastString value;
             SystemIni_ReadString(key, value, "");
-            Check(value.GetText()[value.GetLength()] == 0);
-            Check(!HasLineEnd(value.GetText(), value.GetLength()));
+            FuzzCheck(value.GetText()[value.GetLength()] == 0);
+            FuzzCheck(!HasLineEnd(value.GetText(), value.GetLength()));
             // As a folder of the start-up: normalised, it never climbs.
             CFastStringInt folder;
             folder.SetUtf8(value.GetText(), value.GetLength());
             if (SystemPath_Normalize(folder, SystemPathFlag_FolderForm | SystemPathFlags_Relative))
-                Check(!Climbs(folder));
+                FuzzCheck(!Climbs(folder));
         }
     }
     return 0;

@@ -5,6 +5,7 @@
 // loads must write, and from the second written form on the text stays the
 // same. A file name in a document only ever finds fids of the folder tree:
 // no root is on disk, so nothing outside the input is read.
+#include "FuzzSupport.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
 #include "ClassicThreadContext.h"
@@ -26,12 +27,6 @@
 namespace
 {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 void Start()
 {
     ClassicMainThread_Begin(1);
@@ -39,11 +34,11 @@ void Start()
     SystemEngine_RegisterClasses();
     CMwClassInfo_Register(&CTestXmlPart::ClassInfo);
     CMwClassInfo_Register(&CTestXmlNod::ClassInfo);
-    Check(CMwNod::MwNod_StaticInit());
+    FuzzCheck(CMwNod::MwNod_StaticInit());
     MwMembers_StaticInit();
     CMwEngineMain* main = new CMwEngineMain();
     main->AddRef();
-    Check(main->AddEngine(MwEngineId_System, new CSystemEngine()));
+    FuzzCheck(main->AddEngine(MwEngineId_System, new CSystemEngine()));
     SystemXml_AdmitClass(&CTestXmlNod::ClassInfo);
 }
 
@@ -71,7 +66,7 @@ CMwNod* Load(SMemoryDocument& document)
     document.Memory.Rewind();
     CMwNod* nod = SystemXml_LoadNod(&document.Fid, SystemNodXml_DefaultMask);
     DropPendingLine();
-    Check(!nod || nod->IsA(CTestXmlNod::ClassInfo.ClassId));
+    FuzzCheck(!nod || nod->IsA(CTestXmlNod::ClassInfo.ClassId));
     if (nod)
         nod->AddRef();
     return nod;
@@ -80,7 +75,7 @@ CMwNod* Load(SMemoryDocument& document)
 std::string Save(CMwNod* nod)
 {
     SMemoryDocument out;
-    Check(SystemXml_SaveNod(nod, &out.Fid, SystemNodXml_DefaultMask));
+    FuzzCheck(SystemXml_SaveNod(nod, &out.Fid, SystemNodXml_DefaultMask));
     return out.Text();
 }
 
@@ -110,14 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!written)
         return 0;
     CMwNod* back = Load(first);
-    Check(back != nullptr);
+    FuzzCheck(back != nullptr);
     const std::string second = Save(back);
     back->Release();
     SMemoryDocument again;
     again.Memory.Write(second.data(), u32(second.size()));
     back = Load(again);
-    Check(back != nullptr);
-    Check(Save(back) == second);
+    FuzzCheck(back != nullptr);
+    FuzzCheck(Save(back) == second);
     back->Release();
     return 0;
 }

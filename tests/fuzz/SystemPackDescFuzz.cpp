@@ -6,6 +6,7 @@
 // whatever a name holds, a reference inside the installed pack gives a fid or
 // folder of the pack's own folder (or the pack's own file for "." and "*"
 // names), a pack that is not there gives nothing, and nothing is created.
+#include "FuzzSupport.h"
 #include "ClassicMainThread.h"
 #include "FastString.h"
 #include "FastStringInt.h"
@@ -27,12 +28,6 @@
 
 namespace
 {
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // Stand-ins for the container file classes: the base, and a pack file whose
 // entries are the folder it is installed to.
@@ -90,22 +85,22 @@ void Start()
     SystemEngine_RegisterClasses();
     CMwClassInfo_Register(&CFuzzFidContainer::ClassInfo);
     CMwClassInfo_Register(&CFuzzPackFile::ClassInfo);
-    Check(CMwNod::MwNod_StaticInit());
+    FuzzCheck(CMwNod::MwNod_StaticInit());
     MwMembers_StaticInit();
     CMwEngineMain* main = new CMwEngineMain();
     main->AddRef();
     Engine = new CSystemEngine();
-    Check(main->AddEngine(MwEngineId_System, Engine));
+    FuzzCheck(main->AddEngine(MwEngineId_System, Engine));
     Engine->SetGameDataFolder(Engine->CreateFolderByPath(nullptr, Wide(":temp:\\GameData\\").GetView()));
     Manager = SystemEngine_GetPackManager();
-    Check(Manager != nullptr);
+    FuzzCheck(Manager != nullptr);
     PlugFile_RegisterFileClass(".Pack.Fuzz", CFuzzPackFile::ClassInfo.ClassId);
 
     // The pack's entries: a few files and folders of their own.
     Installed = Engine->CreateFolderByPath(nullptr, Wide(":temp:\\Installed\\").GetView());
-    Check(Installed != nullptr);
+    FuzzCheck(Installed != nullptr);
     for (const char* name : {"Rock.tga", "Media\\Wood.dds", "Media\\Deep\\Car.Mesh.hvk", "a b.txt"})
-        Check(Installed->CreateFidByPath(Wide(name).GetView(), nullptr, false) != nullptr);
+        FuzzCheck(Installed->CreateFidByPath(Wide(name).GetView(), nullptr, false) != nullptr);
     Engine->CreateFidByPath(nullptr, Wide(":temp:\\Outside\\Secret.txt").GetView());
     static CSystemFids* const installTo = Installed;
     SSystemPackContainerHooks hooks;
@@ -122,15 +117,15 @@ void Start()
     Pack->Name = Wide("Skins.Pack.Fuzz");
     Pack->Checksum[0] = 7;
     Pack->SetFid(Engine->CreateFidByPath(nullptr, Wide(":temp:\\Packs\\Skins.Pack.Fuzz").GetView()));
-    Check(Pack->Fid != nullptr && Manager->AddPack(Pack));
+    FuzzCheck(Pack->Fid != nullptr && Manager->AddPack(Pack));
     Absent = new CSystemPackDesc();
     Absent->Checksum[0] = 7;
-    Check(Manager->AddPack(Absent));
+    FuzzCheck(Manager->AddPack(Absent));
     // Installed once, on first use (the install makes its folder then).
     CSystemFids* folder = nullptr;
     CSystemFid* fid = nullptr;
     Pack->GetLocation(&folder, &fid);
-    Check(folder == Installed);
+    FuzzCheck(folder == Installed);
     CountTree(Engine->GetRoot(SystemFidRoot_Temp), FolderCount, FidCount);
 }
 
@@ -164,21 +159,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {
                 bool notFound = false;
                 if (CSystemFid* fid = Manager->ResolveFidName(Pack, name, classId, &notFound, strict))
-                    Check(InPack(fid));
-                Check(Manager->ResolveFidName(Absent, name, classId, &notFound, strict) == nullptr);
+                    FuzzCheck(InPack(fid));
+                FuzzCheck(Manager->ResolveFidName(Absent, name, classId, &notFound, strict) == nullptr);
                 // Without a pack only what the tree holds is found.
                 Manager->ResolveFidName(nullptr, name, classId, &notFound, strict);
             }
         if (CSystemFid* fid = Manager->ResolveFid(Pack, name, MwClassId_None, nullptr, nullptr))
-            Check(InPack(fid));
+            FuzzCheck(InPack(fid));
         if (CSystemFids* folder = Manager->ResolveFolder(Pack, name, nullptr))
-            Check(Installed->IsSameOrParentOf(folder));
-        Check(Manager->ResolveFolder(Absent, name, nullptr) == nullptr);
+            FuzzCheck(Installed->IsSameOrParentOf(folder));
+        FuzzCheck(Manager->ResolveFolder(Absent, name, nullptr) == nullptr);
         begin = end + 1;
     }
     u32 folders = 0;
     u32 fids = 0;
     CountTree(Engine->GetRoot(SystemFidRoot_Temp), folders, fids);
-    Check(folders == FolderCount && fids == FidCount);
+    FuzzCheck(folders == FolderCount && fids == FidCount);
     return 0;
 }

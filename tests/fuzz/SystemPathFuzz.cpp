@@ -5,6 +5,7 @@
 // normalised path holds no ".." component that climbs (past the leading run
 // that SystemPathFlag_KeepLeadingUp keeps), no control character, and a name
 // resolved under a folder yields a fid or folder that lies inside it.
+#include "FuzzSupport.h"
 #include "ClassicMainThread.h"
 #include "FastStringInt.h"
 #include "MwEngineMain.h"
@@ -24,12 +25,6 @@
 namespace
 {
 
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 CSystemEngine* Engine = nullptr;
 CSystemFids* Root = nullptr;
 
@@ -38,15 +33,15 @@ void Start()
     ClassicMainThread_Begin(1);
     CMwId::StaticInit();
     SystemEngine_RegisterClasses();
-    Check(CMwNod::MwNod_StaticInit());
+    FuzzCheck(CMwNod::MwNod_StaticInit());
     MwMembers_StaticInit();
     CMwEngineMain* main = new CMwEngineMain();
     main->AddRef();
     Engine = new CSystemEngine();
-    Check(main->AddEngine(MwEngineId_System, Engine));
+    FuzzCheck(main->AddEngine(MwEngineId_System, Engine));
     const u16 path[] = {':', 't', 'e', 'm', 'p', ':', '\\', 'R', 'o', 'o', 't', '\\'};
     Root = Engine->CreateFolderByPath(nullptr, CFastStringIntView(path, u32(sizeof(path) / sizeof(path[0]))));
-    Check(Root != nullptr);
+    FuzzCheck(Root != nullptr);
 }
 
 // The flag families the engine uses, and each with the options that change
@@ -73,13 +68,13 @@ void CheckNormalized(const CFastStringInt& path, u32 flags)
         while (at + 2 < length && text[at] == '.' && text[at + 1] == '.' && text[at + 2] == '\\')
             at += 3;
     for (u32 i = 0; i < length; i++)
-        Check(text[i] >= 32 && text[i] != 127);
+        FuzzCheck(text[i] >= 32 && text[i] != 127);
     u32 start = at;
     for (u32 i = at; i < length; i++)
     {
         if (text[i] != '\\')
             continue;
-        Check(!(i - start == 2 && text[start] == '.' && text[start + 1] == '.'));
+        FuzzCheck(!(i - start == 2 && text[start] == '.' && text[start + 1] == '.'));
         start = i + 1;
     }
 }
@@ -89,11 +84,11 @@ void CheckNormalized(const CFastStringInt& path, u32 flags)
 void CheckResolvedInside(const CFastStringInt& value)
 {
     if (CSystemFids* folder = Root->CreateFolderByPath(value.GetView(), nullptr, false))
-        Check(Root->IsSameOrParentOf(folder));
+        FuzzCheck(Root->IsSameOrParentOf(folder));
     CFastStringInt normalized = value;
     if (SystemPath_Normalize(normalized, SystemPathFlag_SubFolders))
         if (CSystemFid* fid = Root->CreateFidByPath(normalized.GetView(), nullptr, false))
-            Check(fid->Parent && Root->IsSameOrParentOf(fid->Parent));
+            FuzzCheck(fid->Parent && Root->IsSameOrParentOf(fid->Parent));
 }
 
 } // namespace
