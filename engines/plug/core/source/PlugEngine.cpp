@@ -6,6 +6,7 @@
 #include "Plug.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
+#include "PlugModelMesh.h"
 #include "PlugSeams.h"
 #include "SystemEngine.h"
 #include "SystemFidFile.h"
@@ -110,6 +111,7 @@ void PlugEngine_RegisterClasses()
     static CMwClassInfo* const Classes[] = {
         &CPlugFile::ClassInfo, // 0x09020000
         &CPlug::ClassInfo,     // 0x0902B000
+        &CPlugModelMesh::ClassInfo, // 0x09073000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
 }
