@@ -6,7 +6,11 @@
 #include "Plug.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
+#include "PlugModel.h"
+#include "PlugModelLodMesh.h"
 #include "PlugModelMesh.h"
+#include "PlugModelTree.h"
+#include "PlugTreeGenerator.h"
 #include "PlugSeams.h"
 #include "SystemEngine.h"
 #include "SystemFidFile.h"
@@ -111,7 +115,11 @@ void PlugEngine_RegisterClasses()
     static CMwClassInfo* const Classes[] = {
         &CPlugFile::ClassInfo, // 0x09020000
         &CPlug::ClassInfo,     // 0x0902B000
-        &CPlugModelMesh::ClassInfo, // 0x09073000
+        &CPlugTreeGenerator::ClassInfo, // 0x09051000
+        &CPlugModelTree::ClassInfo,     // 0x09072000
+        &CPlugModelMesh::ClassInfo,     // 0x09073000
+        &CPlugModel::ClassInfo,         // 0x09092000
+        &CPlugModelLodMesh::ClassInfo,  // 0x0909C000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
 }
