@@ -545,7 +545,7 @@ CPlugModelMesh* CPlugModelTools::MeshMerge(CPlugModelMesh* const* meshes, u32 co
         layout.VertexOffset += mesh.GetVertexCount();
         layout.SlotOffset += mesh.GetMaterialCount();
         layout.SpriteOffset += mesh.GetSpriteCount();
-        for (u32 c = 1; c < PlugMeshChannel_Count; c++)
+        for (u32 c = 0; c < PlugMeshChannel_Count; c++)
             if (mesh.HasChannel(c))
                 layout.ValueOffsets[c] += mesh.GetChannelValueCount(c);
     }
