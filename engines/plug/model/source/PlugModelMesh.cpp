@@ -820,6 +820,9 @@ bool CPlugModelMesh::IsTopologyConsistent() const
     if (VertexJoints.Count != u64(Positions.Count) * VertexInfluenceCount ||
         VertexWeights.Count != u64(Positions.Count) * GetWeightsPerVertex())
         return false;
+    for (const SPlugModelMeshVertexAttribute& attribute : VertexAttributes)
+        if (attribute.Bytes.Count != u64(Positions.Count) * attribute.BytesPerVertex)
+            return false;
     for (const SPlugModelMeshMorph& morph : Morphs)
     {
         if (morph.Positions.Count != morph.Vertices.Count)
@@ -836,12 +839,34 @@ void CPlugModelMesh::CheckLoadedTopology()
     if (IsTopologyConsistent())
         return;
     ClassicLog_LogLinef("[CrashInfo] CPlugModelMesh: polygons, blocks or values that do not fit together");
+    MakeSafe();
+    ClassicArchive_OnReadFailure();
+}
+
+void CPlugModelMesh::MakeSafe()
+{
     ClearPolygons();
     VertexInfluenceCount = 0;
     VertexJoints.Clear();
     VertexWeights.Clear();
     SetMorphCount(0);
-    ClassicArchive_OnReadFailure();
+    for (SPlugModelMeshVertexAttribute& attribute : VertexAttributes)
+    {
+        attribute.Bytes.SetCount(Positions.Count * attribute.BytesPerVertex);
+        attribute.Bytes.Fill(0);
+    }
+    if (PolyFormat.UvLayerCount > PlugMeshUvLayer_Max)
+        PolyFormat.UvLayerCount = PlugMeshUvLayer_Max;
+}
+
+// Chunks may come in any order in a damaged file: what was read in the end
+// must still fit together before any tool walks it.
+void CPlugModelMesh::OnArchiveLoaded()
+{
+    if (IsTopologyConsistent())
+        return;
+    ClassicLog_LogLinef("[CrashInfo] CPlugModelMesh: polygons, blocks or values that do not fit together");
+    MakeSafe();
 }
 
 // Vertices and skinning.

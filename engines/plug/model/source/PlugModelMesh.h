@@ -179,6 +179,7 @@ public:
     ~CPlugModelMesh() override;
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    void OnArchiveLoaded() override;
     CMwId* GetIdPtr() override { return &Id; }
     u32 GetParam(CMwParamPath* path, CMwParamValue* out) override;
     u32 SetParam(CMwParamPath* path, const void* value) override;
@@ -305,6 +306,9 @@ private:
     // values do not fit together goes through the read-failure path and is left
     // without polygons, so that no tool indexes outside a store.
     void CheckLoadedTopology();
+    // Drops what does not fit together: polygons, skin, morph targets; vertex
+    // attributes sized to the vertices.
+    void MakeSafe();
     // Empties the stores that the stored blocks fill (normals, colours, texture
     // coordinates, tangents).
     void ClearCornerStores();

@@ -1,0 +1,107 @@
+// Fuzz target of the model mesh's chunks, current and older: the input is a
+// chunk stream read into a fresh mesh. Reads fail the way an object-file load
+// does: the read-failure hook throws. Nothing may crash or read outside the
+// input; a mesh read without failure must fit together, go through the mesh
+// tools, and write and read back to the same bytes.
+#include "ClassicArchive.h"
+#include "ClassicBufferMemory.h"
+#include "ClassicMainThread.h"
+#include "MwId.h"
+#include "MwNod.h"
+#include "PlugModelMesh.h"
+#include "PlugModelTools.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+struct SReadFailed
+{
+};
+u32 ThrowOnReadFailure()
+{
+    throw SReadFailed();
+}
+
+// False when the read failed.
+bool ReadInto(CPlugModelMesh& mesh, std::vector<u8>& bytes)
+{
+    CClassicBufferMemory memory;
+    memory.AttachData(bytes.empty() ? nullptr : bytes.data(), u32(bytes.size()));
+    CClassicArchive archive;
+    archive.AttachBuffer(&memory);
+    bool read = true;
+    try
+    {
+        read = mesh.Archive(&archive) == 0;
+    }
+    catch (const SReadFailed&)
+    {
+        read = false;
+    }
+    Check(memory.Position <= memory.Size);
+    return read;
+}
+
+std::vector<u8> WriteOut(CPlugModelMesh& mesh)
+{
+    CClassicBufferMemory memory;
+    CClassicArchive archive;
+    archive.AttachBuffer(&memory);
+    archive.IsWriting = 1;
+    Check(mesh.Archive(&archive) == 0);
+    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool started = [] {
+        ClassicMainThread_Begin(1);
+        CMwClassInfo_Register(&CPlugModelMesh::ClassInfo);
+        return true;
+    }();
+    (void)started;
+    if (size > 0x100000)
+        return 0;
+    // A fresh name table for each input, so that a long run never fills it.
+    CMwNod_StaticShutdown();
+    CMwId::StaticShutdown();
+    CMwId::StaticInit();
+    Check(CMwNod::MwNod_StaticInit());
+
+    std::vector<u8> stream(data, data + size);
+    const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(ThrowOnReadFailure);
+    {
+        CPlugModelMesh mesh;
+        if (ReadInto(mesh, stream))
+        {
+            Check(mesh.IsTopologyConsistent());
+            std::vector<u8> written = WriteOut(mesh);
+            CPlugModelMesh back;
+            Check(ReadInto(back, written));
+            Check(WriteOut(back) == written);
+
+            // The tools on what was read, smoothing groups as normals first.
+            const SMeshConsolidateParams& params = MeshConsolidateParams_GetDefault();
+            mesh.SetChannelPresent(PlugMeshChannel_Normal, true);
+            CPlugModelTools::MeshConvertPolySmoothingGroupsToPolyNormals(&mesh, &params, 0, PlugMeshChannel_Normal);
+            CPlugModelTools::MeshTriangulate(&mesh);
+            CPlugModelTools::MeshConsolidate(&mesh, &params);
+            CPlugModelTools::MeshOptimizeInfluenceCount(&mesh);
+            CPlugModelTools::MeshOptimizeMorphCount(&mesh);
+            Check(mesh.IsTopologyConsistent());
+        }
+    }
+    ClassicArchive_SetReadFailureHook(previous);
+    return 0;
+}
