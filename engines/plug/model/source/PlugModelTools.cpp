@@ -1,12 +1,12 @@
 #include "PlugModelTools.h"
 
 #include "ClassicProfiler.h"
+#include "FastRadixSort.h"
 #include "MwNodRef.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 
 namespace
 {
@@ -555,6 +555,85 @@ CPlugModelMesh* CPlugModelTools::MeshMerge(CPlugModelMesh* const* meshes, u32 co
 
 // Position weld.
 
+namespace
+{
+
+// Values bucketed by cells of the weld distance, so that the weld compares a
+// value only with those of its own and the neighbouring cells. Bucket
+// collisions only add candidates, which the weld's own tests then drop.
+struct SWeldGrid
+{
+    f64 InvCell = 0.0;
+    u32 Mask = 0;
+    CFastBuffer<u32> Heads;
+    CFastBuffer<u32> Next;
+
+    struct SCell
+    {
+        s64 X, Y, Z;
+    };
+
+    SCell CellOf(const GmVec3& p) const
+    {
+        return {s64(std::floor(f64(p.x) * InvCell)), s64(std::floor(f64(p.y) * InvCell)),
+                s64(std::floor(f64(p.z) * InvCell))};
+    }
+    u32 Bucket(const SCell& c) const
+    {
+        u64 h = u64(c.X) * 0x9E3779B97F4A7C15ull;
+        h ^= u64(c.Y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+        h ^= u64(c.Z) * 0x165667B19E3779F9ull + (h >> 31);
+        return u32(h ^ (h >> 32)) & Mask;
+    }
+
+    // False when the coordinates are too far out for cells of this size (the
+    // weld then sweeps without a grid).
+    bool Build(const CFastBuffer<GmVec3>& values, f32 distance)
+    {
+        constexpr f64 Limit = 1e15;
+        // Cells of four distances: a value's neighbours mostly lie in its own.
+        InvCell = 0.25 / f64(distance);
+        for (const GmVec3& p : values)
+            if (!(std::fabs(f64(p.x) * InvCell) < Limit && std::fabs(f64(p.y) * InvCell) < Limit &&
+                  std::fabs(f64(p.z) * InvCell) < Limit))
+                return false;
+        u32 buckets = 16;
+        while (buckets < values.Count * 2u && buckets < 0x40000000u)
+            buckets *= 2;
+        Mask = buckets - 1;
+        Heads.SetCount(buckets);
+        Heads.Fill(PlugMesh_NoValue);
+        Next.SetCount(values.Count);
+        for (u32 v = values.Count; v-- > 0;)
+        {
+            const u32 b = Bucket(CellOf(values[v]));
+            Next[v] = Heads[b];
+            Heads[b] = v;
+        }
+        return true;
+    }
+
+    // Calls f with every value of the cells that the box [x, x + d] x [y - d,
+    // y + d] x [z - d, z + d] around value r meets (d the distance, slightly
+    // widened against rounding), and with the values that share their buckets;
+    // a value may come more than once.
+    template <class F>
+    void ForEachNear(const CFastBuffer<GmVec3>& values, u32 r, f32 distance, F&& f) const
+    {
+        const GmVec3& p = values[r];
+        const f64 d = f64(distance) * 1.001;
+        const SCell low = CellOf({p.x, f32(p.y - d), f32(p.z - d)});
+        const SCell high = CellOf({f32(p.x + d), f32(p.y + d), f32(p.z + d)});
+        for (s64 x = low.X; x <= high.X; x++)
+            for (s64 y = low.Y; y <= high.Y; y++)
+                for (s64 z = low.Z; z <= high.Z; z++)
+                    for (u32 c = Heads[Bucket({x, y, z})]; c != PlugMesh_NoValue; c = Next[c])
+                        f(c);
+    }
+};
+
+} // namespace
+
 void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 distance, f32 weightTolerance)
 {
     if (distance == 0.f || mesh->GetSpriteCount() || mesh->Morphs.Count || !mesh->HasChannel(channel) ||
@@ -566,10 +645,17 @@ void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 d
     if (n < 2)
         return;
     // Sorted by x; equal x keep their index order.
+    CFastBuffer<f32> xs;
+    xs.SetCount(n);
+    for (u32 v = 0; v < n; v++)
+        xs[v] = values[v].x;
+    CFastRadixSort sorter;
+    sorter.SortReals(xs.Items, n);
+    if (!sorter.GetRanks())
+        return;
     CFastBuffer<u32> order;
     order.SetCount(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](u32 a, u32 b) { return values[a].x < values[b].x; });
+    std::memcpy(order.Items, sorter.GetRanks(), size_t(n) * 4);
 
     enum : u8
     {
@@ -599,33 +685,54 @@ void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 d
         return true;
     };
     const f32 distanceSq = distance * distance;
+    // A value joins at once, so that one met again through another cell is
+    // not taken twice.
+    auto joins = [&](u32 r, u32 c) {
+        const GmVec3 d = values[r] - values[c];
+        if (state[c] != Free || d.LengthSq() >= distanceSq || (withSkin && !sameInfluences(r, c)))
+            return false;
+        state[c] = Member;
+        return true;
+    };
+    CFastBuffer<u32> rank;
+    rank.SetCount(n);
+    for (u32 i = 0; i < n; i++)
+        rank[order[i]] = i;
+    SWeldGrid grid;
+    const bool useGrid = grid.Build(values, distance);
+    CFastBuffer<u32> members;
     bool merged = false;
     for (u32 i = 0; i < n; i++)
     {
         const u32 r = order[i];
         if (state[r] != Free)
             continue;
+        members.Clear();
+        // The candidates are the later values less than the distance further in
+        // x. Each is compared with the representative as it stands before the
+        // window, so the cells of a grid find the same ones as the sweep.
+        if (useGrid)
+            grid.ForEachNear(values, r, distance, [&](u32 c) {
+                if (rank[c] > i && values[c].x - values[r].x < distance && joins(r, c))
+                    members.Add(c);
+            });
+        else
+            for (u32 j = i + 1; j < n && values[order[j]].x - values[r].x < distance; j++)
+                if (joins(r, order[j]))
+                    members.Add(order[j]);
+        if (members.Count == 0)
+            continue;
+        std::sort(members.begin(), members.end(), [&](u32 a, u32 b) { return rank[a] < rank[b]; });
         GmVec3 sum = values[r];
-        u32 members = 0;
-        for (u32 j = i + 1; j < n && values[order[j]].x - values[order[i]].x < distance; j++)
+        for (u32 c : members)
         {
-            const u32 c = order[j];
-            if (state[c] != Free)
-                continue;
-            const GmVec3 d = values[r] - values[c];
-            if (d.LengthSq() >= distanceSq || (withSkin && !sameInfluences(r, c)))
-                continue;
-            state[r] = Representative;
             state[c] = Member;
             representativeOf[c] = r;
             sum = sum + values[c];
-            members++;
         }
-        if (members)
-        {
-            values[r] = sum * (1.f / f32(members + 1));
-            merged = true;
-        }
+        state[r] = Representative;
+        values[r] = sum * (1.f / f32(members.Count + 1));
+        merged = true;
     }
     if (!merged)
         return;
