@@ -302,6 +302,13 @@ TEST_F(PlugModelToolsTest, PositionWeldMergesCloseValuesWithEqualInfluences)
             EXPECT_FLOAT_EQ(mesh->Positions[0].x, 0.25e-5f);
         }
     }
+    // A value too far out for cells of the distance: the same weld by the
+    // plain sweep.
+    CPlugModelMesh* far = Own(MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5e-5f, 0, 0}, {1e30f, 0, 0}},
+                                       {{0, 1, 2}, {3, 1, 2}, {4, 1, 2}}));
+    CPlugModelTools::MeshWeldPositions(far, 0, 1e-5f, 1e-5f);
+    EXPECT_EQ(far->GetVertexCount(), 4u);
+    EXPECT_EQ(CornersOf(far), (Polygons{{0, 2, 1}, {0, 2, 1}, {3, 2, 1}}));
 }
 
 TEST_F(PlugModelToolsTest, AttributeWeldSharesCloseValuesAroundEachPosition)
