@@ -99,6 +99,27 @@ void TransformDirections(CPlugModelMesh& mesh, const GmMat3& m, bool renormalize
 
 } // namespace
 
+s32 PlugModelTools_FloorToInt(f64 f)
+{
+    return PlugModelTools_RoundToInt(std::floor(f));
+}
+
+s32 PlugModelTools_RoundToInt(f64 f)
+{
+    if (!(f == f))
+        return 0;
+    if (f >= 2147483647.0)
+        return 0x7FFFFFFF;
+    if (f <= -2147483648.0)
+        return s32(-0x7FFFFFFF - 1);
+    return s32(std::round(f));
+}
+
+u8 PlugModelTools_ColorByte(f32 v)
+{
+    return u8(u32(PlugModelTools_RoundToInt(f64(v * 255.f))));
+}
+
 GmMat3 PlugModelTools_NormalMatrix(const GmMat3& m)
 {
     GmMat3 c;
@@ -778,7 +799,7 @@ bool Matches(const GmVec2& a, const GmVec2& b, const SWeldSettings& s)
 }
 u8 ColorByte(f32 v)
 {
-    return u8(s32(std::round(v * 255.f)));
+    return PlugModelTools_ColorByte(v);
 }
 bool Matches(const GmVec4& a, const GmVec4& b, const SWeldSettings&)
 {

@@ -84,6 +84,14 @@ struct CPlugModelTools
     static void MeshGetMaterialIds(const CPlugModelMesh* mesh, CFastBuffer<u32>* out);
 };
 
+// f rounded down (or to the nearest with round), as a 32-bit integer that
+// saturates at its limits; NaN gives 0. Values read from files may be anything.
+s32 PlugModelTools_FloorToInt(f64 f);
+s32 PlugModelTools_RoundToInt(f64 f);
+// A colour component as the byte a Direct3D colour stores: x 255, rounded half
+// away from zero, without clamping (the low byte of the integer).
+u8 PlugModelTools_ColorByte(f32 v);
+
 // The directions of normals under a matrix m: the cofactor matrix of m with
 // the sign of its determinant, which is the inverse transpose up to a
 // positive scale and exists for every matrix, however small its determinant.

@@ -28,7 +28,7 @@ u32 HashCells(const f32* components, u32 count, f32 shift)
 {
     s32 cells[3] = {};
     for (u32 i = 0; i < count; i++)
-        cells[i] = s32(std::floor(1000.f * components[i] + shift));
+        cells[i] = PlugModelTools_FloorToInt(f64(1000.f * components[i] + shift));
     return Classic_MurmurHash2(cells, count * 4, HashSeed);
 }
 
@@ -50,7 +50,7 @@ u32 Keys(u16 v, u32 keys[2])
 
 u8 ColorByte(f32 v)
 {
-    return u8(s32(std::round(v * 255.f)));
+    return PlugModelTools_ColorByte(v);
 }
 
 bool Equal(const GmVec3& a, const GmVec3& b) { return a.IsNearEqual(b); }
