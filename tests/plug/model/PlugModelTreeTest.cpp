@@ -113,6 +113,16 @@ TEST_F(PlugModelTreeTest, TheWalkVisitsTheSubTreeBelowItsStartInPreOrder)
     // Started inside, the walk never climbs above its start.
     EXPECT_EQ(Walk(a, 0), (std::vector<CPlugModelTree*>{a, a1, a2}));
     EXPECT_EQ(Walk(a2, 0), std::vector<CPlugModelTree*>{a2});
+
+    // A child that leaves keeps no link to the node it left.
+    CPlugModelTree* kept = Own(Node("Kept"));
+    a->SetChild(0, kept);
+    EXPECT_EQ(kept->Parent, a);
+    a->RemoveChild(0);
+    EXPECT_EQ(kept->Parent, nullptr);
+    GmIso4 world;
+    kept->GetWorldLocation(world);
+    EXPECT_EQ(V(world.trans), "(0,0,0)");
 }
 
 TEST_F(PlugModelTreeTest, ParallelListsStayParallel)

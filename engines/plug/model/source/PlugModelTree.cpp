@@ -63,9 +63,7 @@ CPlugModelTree::CPlugModelTree()
 
 CPlugModelTree::~CPlugModelTree()
 {
-    for (CMwNod* child : Childs)
-        if (child && static_cast<CPlugModelTree*>(child)->Parent == this)
-            static_cast<CPlugModelTree*>(child)->Parent = nullptr;
+    ForgetChildren();
     MwNodBuffer_ReleaseAll(LodMeshes);
     MwNodBuffer_ReleaseAll(Childs);
     MwNodBuffer_ReleaseAll(Surfaces);
@@ -186,6 +184,8 @@ void CPlugModelTree::SetSingleLodMesh(CFastBuffer<CMwNod*>& meshes, const CFastB
 
 void CPlugModelTree::ArchiveChilds(CClassicArchive* archive)
 {
+    if (!archive->IsWriting)
+        ForgetChildren();
     PlugModelArchive_NodList(archive, Childs);
     if (archive->IsWriting)
         return;
@@ -199,6 +199,7 @@ void CPlugModelTree::ArchiveChilds(CClassicArchive* archive)
         if (!child->IsA(PlugClassId_ModelTree) || IsSelfOrAncestor(child))
         {
             ClassicLog_LogLinef("[CrashInfo] CPlugModelTree: a child that is not a node below this one");
+            ForgetChildren();
             MwNodBuffer_ReleaseAll(Childs);
             ClassicArchive_OnReadFailure();
             return;
@@ -245,18 +246,41 @@ void CPlugModelTree::AddChild(CPlugModelTree* child)
 
 void CPlugModelTree::SetChild(u32 i, CPlugModelTree* child)
 {
+    if (Childs[i] == child)
+        return;
+    ForgetChild(i);
     if (child)
         child->Parent = this;
     MwNod_SetRef(Childs[i], child);
 }
 
+void CPlugModelTree::ForgetChild(u32 i)
+{
+    CPlugModelTree* child = static_cast<CPlugModelTree*>(Childs[i]);
+    if (!child || child->Parent != this)
+        return;
+    for (u32 k = 0; k < Childs.Count; k++)
+        if (k != i && Childs[k] == child)
+            return;
+    child->Parent = nullptr;
+}
+
+void CPlugModelTree::ForgetChildren()
+{
+    for (CMwNod* child : Childs)
+        if (child && static_cast<CPlugModelTree*>(child)->Parent == this)
+            static_cast<CPlugModelTree*>(child)->Parent = nullptr;
+}
+
 void CPlugModelTree::RemoveChild(u32 i)
 {
+    ForgetChild(i);
     MwNodBuffer_RemoveNodRange(Childs, i, 1);
 }
 
 void CPlugModelTree::SetChildCount(u32 n)
 {
+    ForgetChildren();
     MwNodBuffer_ReleaseAll(Childs);
     Childs.SetCount(n);
 }

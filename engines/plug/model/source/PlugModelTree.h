@@ -6,8 +6,9 @@
 //
 // The parallel lists (a list and its placements) are resized together. The
 // link to the parent is not counted: a node lives through its parent's Childs
-// entry or another holder. A node never lists itself or one of its ancestors
-// as a child: loading refuses a file that does.
+// entry or another holder, and a child taken out of the list forgets it. A
+// node never lists itself or one of its ancestors as a child: loading refuses
+// a file that does.
 
 #include "FastBuffer.h"
 #include "GmIso4.h"
@@ -107,6 +108,10 @@ private:
     // child that is this node or one of its ancestors.
     void ArchiveChilds(CClassicArchive* archive);
     void ArchiveChildGens(CClassicArchive* archive, u32 chunkId);
+    // A child that leaves the list (and is not in it twice) no longer points
+    // back at this node, so that no walk climbs through a node that may be gone.
+    void ForgetChild(u32 i);
+    void ForgetChildren();
 };
 
 // The pre-order walk of a model tree below a start node.
