@@ -476,3 +476,81 @@ TEST_F(PlugModelMeshTest, DamagedOrNewerMeshChunksAreRefused)
         EXPECT_TRUE(damaged->IsTopologyConsistent());
     }
 }
+
+// The older chunks that split a mesh: its vertices, slots, skin and morph
+// targets first (0x0907300E), then its blocks with 24- or 28-byte tangents
+// (0x0907300F, 0x09073012); the morph targets that kept only their number of
+// positions (0x09073008); lines and sprites without their newer fields.
+TEST_F(PlugModelMeshTest, OlderSplitChunksFillTheSameMesh)
+{
+    for (u32 blocksChunk : {0x0907300Fu, 0x09073012u})
+    {
+        Bytes vertices;
+        vertices.insert(vertices.end(), {1, 0, 0, 0}); // one joint per vertex
+        Words(vertices, {3});
+        Reals(vertices, {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f});
+        Words(vertices, {0, 1, 3, 0xFFFFFFFFu}); // one slot, its identifier unassigned (no nod here)
+        Words(vertices, {3, 0, 0, 1, 0});        // joints, no weights
+        Words(vertices, {1, 0xFFFFFFFFu, 0});    // one joint name, the dropped placements
+        Words(vertices, {1, 0xFFFFFFFFu, 0xFFFFFFFFu, 1, 2, 1});
+        Reals(vertices, {5.f, 5.f, 5.f});
+        CPlugModelMesh* mesh = Own(new CPlugModelMesh());
+        EXPECT_EQ(ReadChunk(*mesh, 0x0907300E, vertices), 0u);
+        EXPECT_EQ(mesh->GetMaterialCount(), 1u);
+        EXPECT_EQ(mesh->VertexJoints[2], 1u);
+        ASSERT_EQ(mesh->Morphs.Count, 1u);
+        EXPECT_EQ(mesh->Morphs[0].Vertices[0], 2u);
+
+        const u32 tangentBytes = blocksChunk == 0x0907300F ? 24 : 28;
+        Bytes blocks;
+        Words(blocks, {0, 0, 1});       // header: tangents only
+        Words(blocks, {1, 3, 3, 0, 1, 2}); // one block of 3 corners
+        Words(blocks, {3});
+        for (u32 k = 0; k < 3; k++)
+        {
+            Reals(blocks, {f32(k), 0.f, 0.f, 0.f, 1.f, 0.f});
+            if (tangentBytes == 28)
+                Word(blocks, 0);
+        }
+        Words(blocks, {1, 0, 0});
+        EXPECT_EQ(ReadChunk(*mesh, blocksChunk, blocks), 0u) << std::hex << blocksChunk;
+        EXPECT_TRUE(mesh->IsTopologyConsistent());
+        ASSERT_EQ(mesh->Tangents.Count, 3u);
+        EXPECT_EQ(V(mesh->Tangents[2].U), "(2,0,0)");
+        EXPECT_EQ(mesh->Tangents[2].UvOrientation, tangentBytes == 24 ? 1u : 0u);
+        EXPECT_EQ(mesh->GetPolygonCorners(0, PlugMeshChannel_Tangent)[1], 1u);
+    }
+
+    Bytes counted;
+    Words(counted, {0, 0, 0, 0});
+    counted.insert(counted.end(), {0, 0, 0, 0});
+    Words(counted, {2});
+    Reals(counted, {1.f, 2.f, 3.f, 4.f, 5.f, 6.f});
+    Words(counted, {1, 3, 0xFFFFFFFFu, 1, 1, 1}); // one target over vertex 1, one position not kept
+    Words(counted, {0, 0});                       // no block, no polygon
+    CPlugModelMesh* morphs = Own(new CPlugModelMesh());
+    EXPECT_EQ(ReadChunk(*morphs, 0x09073008, counted), 0u);
+    ASSERT_EQ(morphs->Morphs.Count, 1u);
+    EXPECT_EQ(V(morphs->Morphs[0].Positions[0]), "(4,5,6)");
+
+    Bytes lines;
+    Words(lines, {1, 0, 1, 1});
+    lines.insert(lines.end(), 32, 7);
+    CPlugModelMesh* withLines = Own(new CPlugModelMesh());
+    EXPECT_EQ(ReadChunk(*withLines, 0x0907300D, lines), 0u);
+    EXPECT_EQ(withLines->Lines[0].Vertex1, 1u);
+    EXPECT_EQ(withLines->LineRecords[0].Bytes[31], 7u);
+
+    Bytes sprites;
+    Words(sprites, {PlugMeshSprite_IsDiameter});
+    Reals(sprites, {0.f, 1.f, 0.f, 0.f, 0.f});
+    sprites.insert(sprites.end(), {1, 0, 1, 0});
+    Words(sprites, {1, 4, 1});
+    Real(sprites, 2.f);
+    Words(sprites, {0, 0, 0, 0, 0});
+    CPlugModelMesh* withSprites = Own(new CPlugModelMesh());
+    EXPECT_EQ(ReadChunk(*withSprites, 0x09073009, sprites), 0u);
+    EXPECT_EQ(withSprites->GetSpriteCount(), 1u);
+    EXPECT_EQ(withSprites->SpriteDiameters[0], 2.f);
+    EXPECT_EQ(withSprites->SpriteFormat.Flags, PlugMeshSprite_IsDiameter);
+}
