@@ -1,14 +1,21 @@
-// Fuzz target of the model mesh's chunks, current and older: the input is a
-// chunk stream read into a fresh mesh. Reads fail the way an object-file load
-// does: the read-failure hook throws. Nothing may crash or read outside the
-// input; a mesh read without failure must fit together, go through the mesh
-// tools, and write and read back to the same bytes.
+// Fuzz target of the model classes' chunks, current and older: the input is a
+// chunk stream read into a fresh mesh, model tree, LOD mesh or model. Reads
+// fail the way an object-file load does: the read-failure hook throws. Nothing
+// may crash or read outside the input; a mesh read without failure must fit
+// together, go through the mesh tools, and write and read back to the same
+// bytes; the other classes must write what they read.
+//
+// Input: byte 0 = the class (0 mesh, 1 tree, 2 LOD mesh, 3 model), the rest =
+// the stream.
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
 #include "MwId.h"
 #include "MwNod.h"
+#include "PlugModel.h"
+#include "PlugModelLodMesh.h"
 #include "PlugModelMesh.h"
+#include "PlugModelTree.h"
 #include "PlugModelTools.h"
 
 #include <cstddef>
@@ -32,7 +39,7 @@ u32 ThrowOnReadFailure()
 }
 
 // False when the read failed.
-bool ReadInto(CPlugModelMesh& mesh, std::vector<u8>& bytes)
+bool ReadInto(CMwNod& mesh, std::vector<u8>& bytes)
 {
     CClassicBufferMemory memory;
     memory.AttachData(bytes.empty() ? nullptr : bytes.data(), u32(bytes.size()));
@@ -51,7 +58,7 @@ bool ReadInto(CPlugModelMesh& mesh, std::vector<u8>& bytes)
     return read;
 }
 
-std::vector<u8> WriteOut(CPlugModelMesh& mesh)
+std::vector<u8> WriteOut(CMwNod& mesh)
 {
     CClassicBufferMemory memory;
     CClassicArchive archive;
@@ -68,10 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool started = [] {
         ClassicMainThread_Begin(1);
         CMwClassInfo_Register(&CPlugModelMesh::ClassInfo);
+        CMwClassInfo_Register(&CPlugModelTree::ClassInfo);
+        CMwClassInfo_Register(&CPlugModelLodMesh::ClassInfo);
+        CMwClassInfo_Register(&CPlug::ClassInfo);
+        CMwClassInfo_Register(&CPlugTreeGenerator::ClassInfo);
+        CMwClassInfo_Register(&CPlugModel::ClassInfo);
         return true;
     }();
     (void)started;
-    if (size > 0x100000)
+    if (size == 0 || size > 0x100000)
         return 0;
     // A fresh name table for each input, so that a long run never fills it.
     CMwNod_StaticShutdown();
@@ -79,8 +91,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMwId::StaticInit();
     Check(CMwNod::MwNod_StaticInit());
 
-    std::vector<u8> stream(data, data + size);
+    std::vector<u8> stream(data + 1, data + size);
     const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(ThrowOnReadFailure);
+    if (data[0] % 4 != 0)
+    {
+        CMwNod* nod = data[0] % 4 == 1   ? static_cast<CMwNod*>(new CPlugModelTree())
+                      : data[0] % 4 == 2 ? static_cast<CMwNod*>(new CPlugModelLodMesh())
+                                         : static_cast<CMwNod*>(new CPlugModel());
+        nod->AddRef();
+        if (ReadInto(*nod, stream))
+            WriteOut(*nod);
+        nod->Release();
+    }
+    else
     {
         CPlugModelMesh mesh;
         if (ReadInto(mesh, stream))
