@@ -292,7 +292,7 @@ private:
     void ArchiveMeshV2(CClassicArchive* archive, u32 chunkId);
     void ReadLegacyChunk(CClassicArchive* archive, u32 chunkId);
     void ReadOldestChunk(CClassicArchive* archive);
-    // Legacy pieces: one block whose corners carry their own values (tangent
+    // Older forms: one block whose corners carry their own values (tangent
     // records of tangentBytes 0 (none stored), 24 or 28), the block list, the
     // vertex part, the morph targets, the material slots and the polygon part.
     void ReadLegacyBlock(CClassicArchive* archive, u32 tangentBytes);
