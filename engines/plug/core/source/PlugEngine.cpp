@@ -16,6 +16,11 @@
 #include "PlugModelShading.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
+#include "PlugModel.h"
+#include "PlugModelLodMesh.h"
+#include "PlugModelMesh.h"
+#include "PlugModelTree.h"
+#include "PlugTreeGenerator.h"
 #include "PlugSeams.h"
 #include "PlugShaderQuality.h"
 #include "PlugShared.h"
@@ -123,7 +128,12 @@ void PlugEngine_RegisterClasses()
         &CPlugFile::ClassInfo,             // 0x09020000
         &CPlugFileImg::ClassInfo,          // 0x09025000
         &CPlug::ClassInfo,                 // 0x0902B000
+        &CPlugTreeGenerator::ClassInfo,    // 0x09051000
+        &CPlugModelTree::ClassInfo,        // 0x09072000
+        &CPlugModelMesh::ClassInfo,        // 0x09073000
         &CPlugMaterial::ClassInfo,         // 0x09079000
+        &CPlugModel::ClassInfo,            // 0x09092000
+        &CPlugModelLodMesh::ClassInfo,     // 0x0909C000
         &CPlugMaterialPack::ClassInfo,     // 0x090DC000
         &CPlugMaterialUserInst::ClassInfo, // 0x090FD000
         &CPlugGpuBuffer::ClassInfo,        // 0x09116000

@@ -1,0 +1,143 @@
+// The mesh tools on a grid of 1,000,000 triangles: triangulating its quads,
+// welding the positions of a triangle soup, and consolidating a soup whose
+// corners carry their own normals and texture coordinates. Reported as
+// triangles per second.
+
+#include "ClassicMainThread.h"
+#include "MwId.h"
+#include "MwNod.h"
+#include "PlugModelTools.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+constexpr u32 CellsX = 1000;
+constexpr u32 CellsY = 500; // 500,000 quads: 1,000,000 triangles
+constexpr u32 Triangles = CellsX * CellsY * 2;
+
+void StartOnce()
+{
+    static const bool started = [] {
+        ClassicMainThread_Begin(1);
+        CMwId::StaticInit();
+        return CMwNod::MwNod_StaticInit();
+    }();
+    (void)started;
+}
+
+GmVec3 GridPoint(u32 x, u32 y)
+{
+    return {f32(x) * 0.01f, f32(y) * 0.01f, 0.f};
+}
+
+// Shared grid vertices, one quad per cell.
+CPlugModelMesh* MakeQuadGrid()
+{
+    CPlugModelMesh* mesh = new CPlugModelMesh();
+    mesh->SetVertexCount((CellsX + 1) * (CellsY + 1));
+    for (u32 y = 0; y <= CellsY; y++)
+        for (u32 x = 0; x <= CellsX; x++)
+            mesh->SetPosition(y * (CellsX + 1) + x, GridPoint(x, y));
+    for (u32 y = 0; y < CellsY; y++)
+        for (u32 x = 0; x < CellsX; x++)
+        {
+            const u32 p = mesh->AddPolygon(4);
+            u32* corners = mesh->GetPolygonCorners(p, PlugMeshChannel_Position);
+            const u32 v = y * (CellsX + 1) + x;
+            corners[0] = v;
+            corners[1] = v + 1;
+            corners[2] = v + CellsX + 2;
+            corners[3] = v + CellsX + 1;
+        }
+    return mesh;
+}
+
+// Every triangle with vertices, and optionally a normal and a texture
+// coordinate per corner, of its own.
+CPlugModelMesh* MakeTriangleSoup(bool withAttributes)
+{
+    CPlugModelMesh* mesh = new CPlugModelMesh();
+    if (withAttributes)
+    {
+        mesh->SetChannelPresent(PlugMeshChannel_Normal, true);
+        mesh->SetUvLayerCount(1);
+    }
+    mesh->Positions.Reserve(Triangles * 3);
+    for (u32 y = 0; y < CellsY; y++)
+        for (u32 x = 0; x < CellsX; x++)
+        {
+            const GmVec3 quad[4] = {GridPoint(x, y), GridPoint(x + 1, y), GridPoint(x + 1, y + 1), GridPoint(x, y + 1)};
+            const u32 triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+            for (const auto& triangle : triangles)
+            {
+                const u32 p = mesh->AddPolygon(3);
+                for (u32 k = 0; k < 3; k++)
+                {
+                    const GmVec3& q = quad[triangle[k]];
+                    mesh->GetPolygonCorners(p, PlugMeshChannel_Position)[k] = mesh->AddVertex();
+                    mesh->Positions[mesh->GetVertexCount() - 1] = q;
+                    if (!withAttributes)
+                        continue;
+                    mesh->Normals.Add({0.f, 0.f, 1.f});
+                    mesh->GetPolygonCorners(p, PlugMeshChannel_Normal)[k] = mesh->Normals.Count - 1;
+                    mesh->TexCoords[0].Add({q.x, q.y});
+                    mesh->GetPolygonCorners(p, PlugMeshChannel_UvLayer0)[k] = mesh->TexCoords[0].Count - 1;
+                }
+            }
+        }
+    return mesh;
+}
+
+void Release(CPlugModelMesh* mesh)
+{
+    mesh->AddRef();
+    mesh->Release();
+}
+
+// Runs op on a fresh copy of source per iteration; only op is timed.
+template <class Op>
+void RunOnCopies(benchmark::State& state, CPlugModelMesh* source, Op op)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CPlugModelMesh* mesh = source->Clone();
+        state.ResumeTiming();
+        op(mesh);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(mesh->GetPolyCount());
+        Release(mesh);
+        state.ResumeTiming();
+    }
+    state.counters["triangles/s"] = benchmark::Counter(Triangles, benchmark::Counter::kIsIterationInvariantRate);
+    Release(source);
+}
+
+void BM_Triangulate(benchmark::State& state)
+{
+    StartOnce();
+    RunOnCopies(state, MakeQuadGrid(), [](CPlugModelMesh* mesh) { CPlugModelTools::MeshTriangulate(mesh); });
+}
+
+void BM_WeldPositions(benchmark::State& state)
+{
+    StartOnce();
+    RunOnCopies(state, MakeTriangleSoup(false),
+                [](CPlugModelMesh* mesh) { CPlugModelTools::MeshWeldPositions(mesh, 0, 1e-5f, 1e-5f); });
+}
+
+void BM_Consolidate(benchmark::State& state)
+{
+    StartOnce();
+    RunOnCopies(state, MakeTriangleSoup(true), [](CPlugModelMesh* mesh) {
+        CPlugModelTools::MeshConsolidate(mesh, &MeshConsolidateParams_GetDefault());
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_Triangulate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeldPositions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Consolidate)->Unit(benchmark::kMillisecond);

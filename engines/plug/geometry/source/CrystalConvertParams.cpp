@@ -1,0 +1,5 @@
+#include "CrystalConvertParams.h"
+
+CrystalConvertParams::CrystalConvertParams() : Consolidate(MeshConsolidateParams_GetDefault())
+{
+}

@@ -1,0 +1,955 @@
+#include "PlugModelTools.h"
+
+#include "ClassicProfiler.h"
+#include "FastRadixSort.h"
+#include "MwNodRef.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+constexpr f32 Pi = 3.1415927f;
+
+GmVec3 TransformPoint(const GmIso4& t, const GmVec3& p)
+{
+    GmVec3 out = p;
+    GmVec3_TransformByIso4(out, t);
+    return out;
+}
+
+GmVec3 RenormalizedOrKept(const GmVec3& v)
+{
+    GmVec3 out = v;
+    out.Normalize();
+    return out;
+}
+
+// Placements of boxes: t applied after the box's own.
+void PlaceAfter(GmIso4& placement, const GmIso4& t)
+{
+    placement.PreMultiply(t);
+}
+
+// The channels a mesh has, in order.
+u32 PresentChannels(const CPlugModelMesh& mesh, u32* channels)
+{
+    u32 n = 0;
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        if (mesh.HasChannel(c))
+            channels[n++] = c;
+    return n;
+}
+
+// Reverses the corner order of every polygon in every present channel.
+void ReverseWinding(CPlugModelMesh& mesh)
+{
+    for (SPlugModelMeshBlock& block : mesh.Blocks)
+    {
+        const u32 n = block.CornerCount;
+        if (n < 2)
+            continue;
+        for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        {
+            if (!mesh.HasChannel(c))
+                continue;
+            CFastBuffer<u32>& list = block.Channels[c];
+            for (u32 start = 0; start + n <= list.Count; start += n)
+                std::reverse(list.Items + start, list.Items + start + n);
+        }
+    }
+}
+
+// Points of MeshTransform and MeshFixMirroredWinding.
+void TransformPoints(CPlugModelMesh& mesh, const GmIso4& t)
+{
+    for (GmVec3& p : mesh.Positions)
+        p = TransformPoint(t, p);
+    for (GmVec3& p : mesh.Position1Values)
+        p = TransformPoint(t, p);
+    for (SPlugModelMeshMorph& morph : mesh.Morphs)
+        for (GmVec3& p : morph.Positions)
+            p = TransformPoint(t, p);
+    for (GmVec3& p : mesh.FramePositions)
+        p = TransformPoint(t, p);
+    for (SPlugModelMeshSphere& sphere : mesh.Spheres)
+        sphere.Centre = TransformPoint(t, sphere.Centre);
+}
+
+// Directions: by m, renormalised on request.
+void TransformDirections(CPlugModelMesh& mesh, const GmMat3& m, bool renormalize)
+{
+    auto apply = [&](GmVec3& v) {
+        v = m.Transform(v);
+        if (renormalize)
+            v.Normalize();
+    };
+    for (GmVec3& n : mesh.Normals)
+        apply(n);
+    for (GmVec3& n : mesh.Normal1Values)
+        apply(n);
+    for (SPlugModelMeshTangent& t : mesh.Tangents)
+    {
+        apply(t.U);
+        apply(t.V);
+    }
+}
+
+} // namespace
+
+s32 PlugModelTools_FloorToInt(f64 f)
+{
+    return PlugModelTools_RoundToInt(std::floor(f));
+}
+
+s32 PlugModelTools_RoundToInt(f64 f)
+{
+    if (!(f == f))
+        return 0;
+    if (f >= 2147483647.0)
+        return 0x7FFFFFFF;
+    if (f <= -2147483648.0)
+        return s32(-0x7FFFFFFF - 1);
+    return s32(std::round(f));
+}
+
+u8 PlugModelTools_ColorByte(f32 v)
+{
+    return u8(u32(PlugModelTools_RoundToInt(f64(v * 255.f))));
+}
+
+GmMat3 PlugModelTools_NormalMatrix(const GmMat3& m)
+{
+    GmMat3 c;
+    c.m00 = m.m11 * m.m22 - m.m12 * m.m21;
+    c.m01 = m.m12 * m.m20 - m.m10 * m.m22;
+    c.m02 = m.m10 * m.m21 - m.m11 * m.m20;
+    c.m10 = m.m02 * m.m21 - m.m01 * m.m22;
+    c.m11 = m.m00 * m.m22 - m.m02 * m.m20;
+    c.m12 = m.m01 * m.m20 - m.m00 * m.m21;
+    c.m20 = m.m01 * m.m12 - m.m02 * m.m11;
+    c.m21 = m.m02 * m.m10 - m.m00 * m.m12;
+    c.m22 = m.m00 * m.m11 - m.m01 * m.m10;
+    // The inverse transpose is the cofactor matrix over the determinant: its
+    // sign matters for a mirroring matrix, its size not (the result is
+    // renormalised).
+    if (m.Determinant() < 0.f)
+        c.Scale(-1.f);
+    return c;
+}
+
+// Triangulation.
+
+void CPlugModelTools::MeshTriangulate(CPlugModelMesh* mesh)
+{
+    CClassicProfilerScope scope("CPlugModelTools::MeshTriangulate");
+    u64 triangles = 0;
+    bool hasLarger = false;
+    for (const SPlugModelMeshBlock& block : mesh->Blocks)
+    {
+        if (block.CornerCount > 3)
+            hasLarger = true;
+        if (block.CornerCount >= 3)
+            triangles += u64(block.GetPolygonCount()) * (block.CornerCount - 2);
+    }
+    if (!hasLarger || triangles > 0xFFFFFFFFu / 3)
+        return;
+    u32 channels[PlugMeshChannel_Count];
+    const u32 channelCount = PresentChannels(*mesh, channels);
+    const bool withMaterial = mesh->HasPolyFlag(PlugMeshPoly_IsMaterialIndex);
+    const bool withSmoothing = mesh->HasPolyFlag(PlugMeshPoly_IsSmoothingGroup);
+
+    SPlugModelMeshBlock fan;
+    fan.CornerCount = 3;
+    for (u32 i = 0; i < channelCount; i++)
+        fan.Channels[channels[i]].SetCount(u32(triangles * 3));
+    CFastBuffer<u32> materials;
+    CFastBuffer<u32> smoothing;
+    materials.SetCount(withMaterial ? u32(triangles) : 0);
+    smoothing.SetCount(withSmoothing ? u32(triangles) : 0);
+
+    u32 t = 0;
+    for (u32 p = 0; p < mesh->GetPolyCount(); p++)
+    {
+        const u32 n = mesh->GetPolygonCornerCount(p);
+        for (u32 k = 0; k + 2 < n; k++, t++)
+        {
+            for (u32 i = 0; i < channelCount; i++)
+            {
+                const u32* corners = mesh->GetPolygonCorners(p, channels[i]);
+                u32* out = fan.Channels[channels[i]].Items + t * 3;
+                out[0] = corners[0];
+                out[1] = corners[k + 1];
+                out[2] = corners[k + 2];
+            }
+            if (withMaterial)
+                materials[t] = mesh->PolyMaterialIndices[p];
+            if (withSmoothing)
+                smoothing[t] = mesh->PolySmoothingGroups[p];
+        }
+    }
+    mesh->ClearPolygons();
+    if (t == 0)
+        return;
+    mesh->Blocks.SetCount(1);
+    mesh->Blocks[0].CornerCount = 3;
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        mesh->Blocks[0].Channels[c].MoveFrom(fan.Channels[c]);
+    mesh->Polygons.SetCount(t);
+    for (u32 i = 0; i < t; i++)
+        mesh->Polygons[i] = {0, i};
+    if (withMaterial)
+        mesh->PolyMaterialIndices.MoveFrom(materials);
+    if (withSmoothing)
+        mesh->PolySmoothingGroups.MoveFrom(smoothing);
+}
+
+// Transforms.
+
+void CPlugModelTools::MeshTransform(CPlugModelMesh* mesh, const GmIso4* transform)
+{
+    TransformPoints(*mesh, *transform);
+    TransformDirections(*mesh, transform->rot, false);
+    for (SPlugModelMeshBox& box : mesh->Boxes)
+        PlaceAfter(box.Location, *transform);
+}
+
+void CPlugModelTools::MeshFixMirroredWinding(CPlugModelMesh* mesh, const GmIso4* transform)
+{
+    if (transform->IsMirrored())
+        ReverseWinding(*mesh);
+    TransformPoints(*mesh, *transform);
+    // The inverse transpose through the cofactors: a node scaled down to 0.01
+    // has a determinant of 1e-6, which a plain inversion refuses.
+    TransformDirections(*mesh, PlugModelTools_NormalMatrix(transform->rot), true);
+    for (SPlugModelMeshBox& box : mesh->Boxes)
+    {
+        PlaceAfter(box.Location, *transform);
+        box.Location.rot.Orthonormalize();
+    }
+}
+
+// Polygon rings.
+
+void CPlugModelTools::MeshComputePolyRings(const CPlugModelMesh* mesh, u32 channel, CFastBuffer<u32>& heads,
+                                           CFastBuffer<SPlugMeshRingLink>& links)
+{
+    CClassicProfilerScope scope("CPlugModelTools::MeshComputePolyRings");
+    const u32 values = mesh->GetChannelValueCount(channel);
+    heads.SetCount(values);
+    heads.Fill(PlugMesh_NoValue);
+    links.Clear();
+    if (!mesh->HasChannel(channel))
+        return;
+    links.Reserve(mesh->Blocks.Count ? mesh->Blocks[0].Channels[0].Count : 0);
+    for (u32 p = 0; p < mesh->GetPolyCount(); p++)
+    {
+        const u32 n = mesh->GetPolygonCornerCount(p);
+        const u32* corners = mesh->GetPolygonCorners(p, channel);
+        for (u32 k = 0; k < n; k++)
+        {
+            const u32 v = corners[k];
+            if (v >= values)
+                continue;
+            // Polygons come in order: one already in v's ring stands first.
+            if (heads[v] != PlugMesh_NoValue && links[heads[v]].Polygon == p)
+                continue;
+            links.Add({heads[v], p});
+            heads[v] = links.Count - 1;
+        }
+    }
+}
+
+// Merge.
+
+namespace
+{
+
+// One default value per type of store.
+template <class T>
+T DefaultValue()
+{
+    return T{};
+}
+template <>
+GmVec4 DefaultValue<GmVec4>()
+{
+    return {1.f, 1.f, 1.f, 1.f};
+}
+
+struct SMergeLayout
+{
+    u32 ValueOffsets[PlugMeshChannel_Count] = {}; // per channel, the mesh's first value in the merged store
+    u32 VertexOffset = 0;
+    u32 SlotOffset = 0;
+    u32 SpriteOffset = 0;
+};
+
+bool SameMorphKey(const SPlugModelMeshMorph& a, const SPlugModelMeshMorph& b)
+{
+    return a.Id == b.Id && a.MeshId == b.MeshId;
+}
+
+// The merged mesh's format: the first mesh's, with every channel, UV layer and
+// per-polygon list that any of the meshes has.
+void MergeFormat(CPlugModelMesh& merged, CPlugModelMesh* const* meshes, u32 count)
+{
+    const CPlugModelMesh& first = *meshes[0];
+    merged.PolyFormat = first.PolyFormat;
+    merged.VertexInfluenceCount = first.VertexInfluenceCount;
+    merged.SpriteFormat = first.SpriteFormat;
+    merged.FlagsWord = first.FlagsWord;
+    constexpr u32 UnitedBits = PlugMeshPoly_IsMaterialIndex | PlugMeshPoly_IsSmoothingGroup |
+                               PlugMeshPoly_IsVertexNormal | PlugMeshPoly_IsVertexColor |
+                               PlugMeshPoly_IsVertexTangent | PlugMeshPoly_HasPosition1 | PlugMeshPoly_HasNormal1 |
+                               PlugMeshPoly_HasUvGroup;
+    for (u32 m = 1; m < count; m++)
+    {
+        const CPlugModelMeshPolyFormat& format = meshes[m]->PolyFormat;
+        merged.PolyFormat.Flags |= format.Flags & UnitedBits;
+        for (u32 i = merged.PolyFormat.UvLayerCount; i < format.UvLayerCount; i++)
+            merged.PolyFormat.UvLayerNames[i] = format.UvLayerNames[i];
+        if (format.UvLayerCount > merged.PolyFormat.UvLayerCount)
+            merged.PolyFormat.UvLayerCount = format.UvLayerCount;
+    }
+    merged.SetVertexAttributeCount(first.VertexAttributes.Count);
+    for (u32 i = 0; i < first.VertexAttributes.Count; i++)
+    {
+        merged.VertexAttributes[i].Id = first.VertexAttributes[i].Id;
+        merged.VertexAttributes[i].Kind = first.VertexAttributes[i].Kind;
+        merged.VertexAttributes[i].BytesPerVertex = first.VertexAttributes[i].BytesPerVertex;
+    }
+}
+
+// Appends one mesh's store values for channel c, transformed as the channel
+// needs; the first value goes at offset.
+void AppendStore(CPlugModelMesh& merged, const CPlugModelMesh& source, u32 c, u32 offset, const GmIso4& l,
+                 const GmMat3& normalMatrix)
+{
+    PlugModelMesh_VisitStore(merged, c, [&](auto& to) {
+        PlugModelMesh_VisitStore(const_cast<CPlugModelMesh&>(source), c, [&](auto& from) {
+            using T = std::remove_reference_t<decltype(*to.Items)>;
+            const T* items = reinterpret_cast<const T*>(from.Items);
+            for (u32 i = 0; i < from.Count; i++)
+            {
+                T value = items[i];
+                if constexpr (std::is_same_v<T, GmVec3>)
+                {
+                    if (c == PlugMeshChannel_Position1)
+                        value = TransformPoint(l, value);
+                    else
+                        value = RenormalizedOrKept(normalMatrix.Transform(value));
+                }
+                else if constexpr (std::is_same_v<T, SPlugModelMeshTangent>)
+                {
+                    value.U = RenormalizedOrKept(normalMatrix.Transform(value.U));
+                    value.V = RenormalizedOrKept(normalMatrix.Transform(value.V));
+                }
+                to.Items[offset + i] = value;
+            }
+        });
+    });
+}
+
+void AppendSkin(CPlugModelMesh& merged, const CPlugModelMesh& source, u32 meshIndex, u32 vertexOffset,
+                bool subInfluences)
+{
+    const u32 joints = merged.VertexInfluenceCount;
+    const u32 weights = merged.GetWeightsPerVertex();
+    for (u32 v = 0; v < source.GetVertexCount(); v++)
+    {
+        const u32 to = vertexOffset + v;
+        for (u32 k = 0; k < joints; k++)
+        {
+            u32 joint = 0;
+            if (subInfluences)
+                joint = meshIndex;
+            else if (k < source.VertexInfluenceCount)
+            {
+                const u32 old = source.VertexJoints[v * source.VertexInfluenceCount + k];
+                joint = old < source.JointNames.Count ? merged.JointNames.IndexOf(source.JointNames[old]) : 0;
+                if (joint == 0xFFFFFFFFu)
+                    joint = 0;
+            }
+            merged.VertexJoints[to * joints + k] = joint;
+        }
+        for (u32 k = 0; k < weights; k++)
+            merged.VertexWeights[to * weights + k] =
+                (!subInfluences && k < source.GetWeightsPerVertex())
+                    ? source.VertexWeights[v * source.GetWeightsPerVertex() + k]
+                    : 0.f;
+    }
+    for (u32 i = 0; i < merged.VertexAttributes.Count; i++)
+    {
+        SPlugModelMeshVertexAttribute& to = merged.VertexAttributes[i];
+        const u32 size = to.BytesPerVertex;
+        u8* out = to.Bytes.Items + u64(vertexOffset) * size;
+        const bool same = i < source.VertexAttributes.Count && source.VertexAttributes[i].BytesPerVertex == size &&
+                          source.VertexAttributes[i].Bytes.Count == source.GetVertexCount() * size;
+        if (same && size)
+            std::memcpy(out, source.VertexAttributes[i].Bytes.Items, size_t(source.GetVertexCount()) * size);
+        else if (size)
+            std::memset(out, 0, size_t(source.GetVertexCount()) * size);
+    }
+}
+
+} // namespace
+
+CPlugModelMesh* CPlugModelTools::MeshMerge(CPlugModelMesh* const* meshes, u32 count, const GmIso4* locations,
+                                           u32 createSubInfluences, const SMeshConsolidateParams* params)
+{
+    if (count == 0)
+        return nullptr;
+    if (count == 1)
+    {
+        CPlugModelMesh* clone = meshes[0]->Clone();
+        MeshFixMirroredWinding(clone, &locations[0]);
+        return clone;
+    }
+    CPlugModelMesh* merged = new CPlugModelMesh();
+    MergeFormat(*merged, meshes, count);
+
+    // Sizes, and the channels some mesh lacks (they get one default value).
+    u32 valueTotals[PlugMeshChannel_Count] = {};
+    bool needsDefault[PlugMeshChannel_Count] = {};
+    u32 slots = 0, sprites = 0, lines = 0;
+    for (u32 m = 0; m < count; m++)
+    {
+        const CPlugModelMesh& mesh = *meshes[m];
+        for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        {
+            if (!merged->HasChannel(c))
+                continue;
+            if (mesh.HasChannel(c))
+                valueTotals[c] += mesh.GetChannelValueCount(c);
+            else
+                needsDefault[c] = true;
+        }
+        slots += mesh.GetMaterialCount();
+        sprites += mesh.GetSpriteCount();
+        lines += mesh.Lines.Count;
+        for (const CMwId& name : mesh.JointNames)
+            if (!createSubInfluences && merged->JointNames.IndexOf(name) == 0xFFFFFFFFu)
+                merged->JointNames.Add(name);
+        for (const SPlugModelMeshMorph& morph : mesh.Morphs)
+        {
+            bool known = false;
+            for (const SPlugModelMeshMorph& have : merged->Morphs)
+                known = known || SameMorphKey(have, morph);
+            if (!known)
+            {
+                merged->SetMorphCount(merged->Morphs.Count + 1);
+                merged->Morphs.GetLast()->Id = morph.Id;
+                merged->Morphs.GetLast()->MeshId = morph.MeshId;
+            }
+        }
+    }
+    if (createSubInfluences)
+    {
+        merged->VertexInfluenceCount = 1;
+        merged->SetInfluenceCount(count);
+        for (u32 m = 0; m < count; m++)
+            merged->SetInfluenceId(m, meshes[m]->Id);
+    }
+    merged->SetVertexCount(valueTotals[PlugMeshChannel_Position]);
+    u32 defaults[PlugMeshChannel_Count];
+    for (u32 c = 1; c < PlugMeshChannel_Count; c++)
+    {
+        defaults[c] = valueTotals[c];
+        merged->SetChannelValueCount(c, valueTotals[c] + (needsDefault[c] ? 1 : 0));
+        if (needsDefault[c])
+            PlugModelMesh_VisitStore(*merged, c, [&](auto& store) {
+                using T = std::remove_reference_t<decltype(*store.Items)>;
+                store.Items[defaults[c]] = DefaultValue<T>();
+            });
+    }
+    merged->SetMaterialCount(slots);
+    merged->SetSpriteCount(sprites);
+    merged->Lines.Reserve(lines);
+    merged->LineRecords.Reserve(lines);
+
+    SMergeLayout layout;
+    for (u32 m = 0; m < count; m++)
+    {
+        const CPlugModelMesh& mesh = *meshes[m];
+        const GmIso4& l = locations[m];
+        const GmMat3 normalMatrix = PlugModelTools_NormalMatrix(l.rot);
+        const bool mirrored = l.IsMirrored();
+        for (u32 v = 0; v < mesh.GetVertexCount(); v++)
+            merged->Positions[layout.VertexOffset + v] = TransformPoint(l, mesh.Positions[v]);
+        for (u32 c = 1; c < PlugMeshChannel_Count; c++)
+            if (merged->HasChannel(c) && mesh.HasChannel(c))
+                AppendStore(*merged, mesh, c, layout.ValueOffsets[c], l, normalMatrix);
+        AppendSkin(*merged, mesh, m, layout.VertexOffset, createSubInfluences != 0);
+
+        for (const SPlugModelMeshMorph& morph : mesh.Morphs)
+            for (SPlugModelMeshMorph& to : merged->Morphs)
+            {
+                if (!SameMorphKey(to, morph))
+                    continue;
+                for (u32 k = 0; k < morph.Vertices.Count && k < morph.Positions.Count; k++)
+                {
+                    to.Vertices.Add(morph.Vertices[k] + layout.VertexOffset);
+                    to.Positions.Add(TransformPoint(l, morph.Positions[k]));
+                }
+                break;
+            }
+
+        for (u32 p = 0; p < mesh.GetPolyCount(); p++)
+        {
+            const u32 n = mesh.GetPolygonCornerCount(p);
+            const u32 q = merged->AddPolygon(n);
+            for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+            {
+                if (!merged->HasChannel(c))
+                    continue;
+                u32* out = merged->GetPolygonCorners(q, c);
+                const u32* in = mesh.HasChannel(c) ? mesh.GetPolygonCorners(p, c) : nullptr;
+                for (u32 k = 0; k < n; k++)
+                {
+                    // A mirroring placement turns the polygon inside out: its
+                    // corners are taken in reverse to keep it facing out.
+                    const u32 from = mirrored ? n - 1 - k : k;
+                    if (!in)
+                        out[k] = defaults[c];
+                    else
+                        out[k] = in[from] == PlugMesh_NoValue ? PlugMesh_NoValue : in[from] + layout.ValueOffsets[c];
+                }
+            }
+            if (merged->HasPolyFlag(PlugMeshPoly_IsSmoothingGroup))
+                merged->PolySmoothingGroups[q] =
+                    mesh.HasPolyFlag(PlugMeshPoly_IsSmoothingGroup) ? mesh.PolySmoothingGroups[p] : 0;
+            if (merged->HasPolyFlag(PlugMeshPoly_IsMaterialIndex))
+            {
+                const u32 slot = mesh.HasPolyFlag(PlugMeshPoly_IsMaterialIndex) ? mesh.PolyMaterialIndices[p]
+                                                                                 : PlugMesh_NoValue;
+                merged->PolyMaterialIndices[q] = slot == PlugMesh_NoValue ? slot : slot + layout.SlotOffset;
+            }
+        }
+
+        const u32 spriteOffset = layout.SpriteOffset;
+        for (u32 s = 0; s < mesh.GetSpriteCount(); s++)
+        {
+            const u32 to = spriteOffset + s;
+            merged->SpriteVertices[to] = mesh.SpriteVertices[s] + layout.VertexOffset;
+            auto copy = [&](u32 bit, auto& into, const auto& from, auto fallback) {
+                if (merged->SpriteFormat.Flags & bit)
+                    into[to] = (mesh.SpriteFormat.Flags & bit) && s < from.Count ? from[s] : fallback;
+            };
+            copy(PlugMeshSprite_IsDiameter, merged->SpriteDiameters, mesh.SpriteDiameters, 0.f);
+            copy(PlugMeshSprite_IsColor, merged->SpriteColors, mesh.SpriteColors, GmVec4{1.f, 1.f, 1.f, 1.f});
+            copy(PlugMeshSprite_IsRotAngle, merged->SpriteRotAngles, mesh.SpriteRotAngles, 0.f);
+            copy(PlugMeshSprite_IsXYRatio, merged->SpriteXYRatios, mesh.SpriteXYRatios, 0.f);
+            copy(PlugMeshSprite_IsTextureAtlas, merged->SpriteAtlasIndices, mesh.SpriteAtlasIndices, 0u);
+            copy(PlugMeshSprite_IsTextureSubId, merged->SpriteTextureSubIds, mesh.SpriteTextureSubIds, CMwId());
+            if (merged->SpriteFormat.Flags & PlugMeshSprite_IsMaterialIndex)
+            {
+                const u32 slot = (mesh.SpriteFormat.Flags & PlugMeshSprite_IsMaterialIndex) &&
+                                         s < mesh.SpriteMaterialIndices.Count
+                                     ? mesh.SpriteMaterialIndices[s]
+                                     : PlugMesh_NoValue;
+                merged->SpriteMaterialIndices[to] = slot == PlugMesh_NoValue ? slot : slot + layout.SlotOffset;
+            }
+        }
+
+        for (u32 i = 0; i < mesh.Lines.Count; i++)
+        {
+            merged->Lines.Add({mesh.Lines[i].Vertex0 + layout.VertexOffset, mesh.Lines[i].Vertex1 + layout.VertexOffset});
+            merged->LineRecords.Add(i < mesh.LineRecords.Count ? mesh.LineRecords[i] : SPlugModelMeshLineRecord{});
+        }
+
+        for (u32 i = 0; i < mesh.GetMaterialCount(); i++)
+            merged->MaterialSlots[layout.SlotOffset + i] = mesh.MaterialSlots[i];
+
+        layout.VertexOffset += mesh.GetVertexCount();
+        layout.SlotOffset += mesh.GetMaterialCount();
+        layout.SpriteOffset += mesh.GetSpriteCount();
+        for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+            if (mesh.HasChannel(c))
+                layout.ValueOffsets[c] += mesh.GetChannelValueCount(c);
+    }
+    MeshConsolidate(merged, params);
+    return merged;
+}
+
+// Position weld.
+
+namespace
+{
+
+// Values bucketed by cells of the weld distance, so that the weld compares a
+// value only with those of its own and the neighbouring cells. Bucket
+// collisions only add candidates, which the weld's own tests then drop.
+struct SWeldGrid
+{
+    f64 InvCell = 0.0;
+    u32 Mask = 0;
+    CFastBuffer<u32> Heads;
+    CFastBuffer<u32> Next;
+
+    struct SCell
+    {
+        s64 X, Y, Z;
+    };
+
+    SCell CellOf(const GmVec3& p) const
+    {
+        return {s64(std::floor(f64(p.x) * InvCell)), s64(std::floor(f64(p.y) * InvCell)),
+                s64(std::floor(f64(p.z) * InvCell))};
+    }
+    u32 Bucket(const SCell& c) const
+    {
+        u64 h = u64(c.X) * 0x9E3779B97F4A7C15ull;
+        h ^= u64(c.Y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+        h ^= u64(c.Z) * 0x165667B19E3779F9ull + (h >> 31);
+        return u32(h ^ (h >> 32)) & Mask;
+    }
+
+    // False when the coordinates are too far out for cells of this size (the
+    // weld then sweeps without a grid).
+    bool Build(const CFastBuffer<GmVec3>& values, f32 distance)
+    {
+        constexpr f64 Limit = 1e15;
+        // Cells of four distances: a value's neighbours mostly lie in its own.
+        InvCell = 0.25 / f64(distance);
+        for (const GmVec3& p : values)
+            if (!(std::fabs(f64(p.x) * InvCell) < Limit && std::fabs(f64(p.y) * InvCell) < Limit &&
+                  std::fabs(f64(p.z) * InvCell) < Limit))
+                return false;
+        u32 buckets = 16;
+        while (buckets < values.Count * 2u && buckets < 0x40000000u)
+            buckets *= 2;
+        Mask = buckets - 1;
+        Heads.SetCount(buckets);
+        Heads.Fill(PlugMesh_NoValue);
+        Next.SetCount(values.Count);
+        for (u32 v = values.Count; v-- > 0;)
+        {
+            const u32 b = Bucket(CellOf(values[v]));
+            Next[v] = Heads[b];
+            Heads[b] = v;
+        }
+        return true;
+    }
+
+    // Calls f with every value of the cells that the box [x, x + d] x [y - d,
+    // y + d] x [z - d, z + d] around value r meets (d the distance, slightly
+    // widened against rounding), and with the values that share their buckets;
+    // a value may come more than once.
+    template <class F>
+    void ForEachNear(const CFastBuffer<GmVec3>& values, u32 r, f32 distance, F&& f) const
+    {
+        const GmVec3& p = values[r];
+        const f64 d = f64(distance) * 1.001;
+        const SCell low = CellOf({p.x, f32(p.y - d), f32(p.z - d)});
+        const SCell high = CellOf({f32(p.x + d), f32(p.y + d), f32(p.z + d)});
+        for (s64 x = low.X; x <= high.X; x++)
+            for (s64 y = low.Y; y <= high.Y; y++)
+                for (s64 z = low.Z; z <= high.Z; z++)
+                    for (u32 c = Heads[Bucket({x, y, z})]; c != PlugMesh_NoValue; c = Next[c])
+                        f(c);
+    }
+};
+
+} // namespace
+
+void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 distance, f32 weightTolerance)
+{
+    if (distance == 0.f || mesh->GetSpriteCount() || mesh->Morphs.Count || !mesh->HasChannel(channel) ||
+        (channel != PlugMeshChannel_Position && channel != PlugMeshChannel_Position1) ||
+        (channel == PlugMeshChannel_Position && mesh->Lines.Count))
+        return;
+    CFastBuffer<GmVec3>& values = channel == PlugMeshChannel_Position ? mesh->Positions : mesh->Position1Values;
+    const u32 n = values.Count;
+    if (n < 2)
+        return;
+    // Sorted by x; equal x keep their index order.
+    CFastBuffer<f32> xs;
+    xs.SetCount(n);
+    for (u32 v = 0; v < n; v++)
+        xs[v] = values[v].x;
+    CFastRadixSort sorter;
+    sorter.SortReals(xs.Items, n);
+    if (!sorter.GetRanks())
+        return;
+    CFastBuffer<u32> order;
+    order.SetCount(n);
+    std::memcpy(order.Items, sorter.GetRanks(), size_t(n) * 4);
+
+    enum : u8
+    {
+        Free = 0,
+        Representative,
+        Member,
+    };
+    CFastBuffer<u8> state;
+    state.SetCount(n);
+    state.Fill(Free);
+    CFastBuffer<u32> representativeOf;
+    representativeOf.SetCount(n);
+    const bool withSkin = channel == PlugMeshChannel_Position && mesh->VertexInfluenceCount != 0;
+    const u32 joints = mesh->VertexInfluenceCount;
+    const u32 weights = mesh->GetWeightsPerVertex();
+    auto sameInfluences = [&](u32 a, u32 b) {
+        for (u32 k = 0; k < joints; k++)
+            if (mesh->VertexJoints[a * joints + k] != mesh->VertexJoints[b * joints + k])
+                return false;
+        for (u32 k = 0; k < weights; k++)
+        {
+            const f32 wa = mesh->VertexWeights[a * weights + k];
+            const f32 wb = mesh->VertexWeights[b * weights + k];
+            if (std::fabs(wa - wb) > std::max({1.f, std::fabs(wa), std::fabs(wb)}) * weightTolerance)
+                return false;
+        }
+        return true;
+    };
+    const f32 distanceSq = distance * distance;
+    // A value joins at once, so that one met again through another cell is
+    // not taken twice.
+    auto joins = [&](u32 r, u32 c) {
+        const GmVec3 d = values[r] - values[c];
+        if (state[c] != Free || d.LengthSq() >= distanceSq || (withSkin && !sameInfluences(r, c)))
+            return false;
+        state[c] = Member;
+        return true;
+    };
+    CFastBuffer<u32> rank;
+    rank.SetCount(n);
+    for (u32 i = 0; i < n; i++)
+        rank[order[i]] = i;
+    SWeldGrid grid;
+    const bool useGrid = grid.Build(values, distance);
+    CFastBuffer<u32> members;
+    bool merged = false;
+    for (u32 i = 0; i < n; i++)
+    {
+        const u32 r = order[i];
+        if (state[r] != Free)
+            continue;
+        members.Clear();
+        // The candidates are the later values less than the distance further in
+        // x. Each is compared with the representative as it stands before the
+        // window, so the cells of a grid find the same ones as the sweep.
+        if (useGrid)
+            grid.ForEachNear(values, r, distance, [&](u32 c) {
+                if (rank[c] > i && values[c].x - values[r].x < distance && joins(r, c))
+                    members.Add(c);
+            });
+        else
+            for (u32 j = i + 1; j < n && values[order[j]].x - values[r].x < distance; j++)
+                if (joins(r, order[j]))
+                    members.Add(order[j]);
+        if (members.Count == 0)
+            continue;
+        std::sort(members.begin(), members.end(), [&](u32 a, u32 b) { return rank[a] < rank[b]; });
+        GmVec3 sum = values[r];
+        for (u32 c : members)
+        {
+            state[c] = Member;
+            representativeOf[c] = r;
+            sum = sum + values[c];
+        }
+        state[r] = Representative;
+        values[r] = sum * (1.f / f32(members.Count + 1));
+        merged = true;
+    }
+    if (!merged)
+        return;
+    CFastBuffer<u32> newToOld;
+    CFastBuffer<u32> oldToNew;
+    oldToNew.SetCount(n);
+    for (u32 i = 0; i < n; i++)
+    {
+        const u32 v = order[i];
+        if (state[v] == Member)
+            continue;
+        oldToNew[v] = newToOld.Count;
+        newToOld.Add(v);
+    }
+    for (u32 v = 0; v < n; v++)
+        if (state[v] == Member)
+            oldToNew[v] = oldToNew[representativeOf[v]];
+    MeshRemapChannel(mesh, channel, newToOld.Items, newToOld.Count, oldToNew.Items);
+}
+
+// Attribute weld.
+
+namespace
+{
+
+struct SWeldSettings
+{
+    f32 NormalAngle; // radians
+    f32 UvDistanceSq;
+};
+
+// Per store type: whether v joins a cluster whose first value is first, how
+// values add up, and the cluster's final value.
+bool Matches(const GmVec3& a, const GmVec3& b, const SWeldSettings& s)
+{
+    return a.LengthSq() >= GmTol_LengthSqMin && b.LengthSq() >= GmTol_LengthSqMin &&
+           GmVec3::AngleBetween(a, b) <= s.NormalAngle;
+}
+bool Matches(const GmVec2& a, const GmVec2& b, const SWeldSettings& s)
+{
+    const GmVec2 d = a - b;
+    return d.x * d.x + d.y * d.y <= s.UvDistanceSq;
+}
+u8 ColorByte(f32 v)
+{
+    return PlugModelTools_ColorByte(v);
+}
+bool Matches(const GmVec4& a, const GmVec4& b, const SWeldSettings&)
+{
+    return ColorByte(a.x) == ColorByte(b.x) && ColorByte(a.y) == ColorByte(b.y) && ColorByte(a.z) == ColorByte(b.z) &&
+           ColorByte(a.w) == ColorByte(b.w);
+}
+bool Matches(u16 a, u16 b, const SWeldSettings&)
+{
+    return a == b;
+}
+bool Matches(const SPlugModelMeshTangent&, const SPlugModelMeshTangent&, const SWeldSettings&)
+{
+    return false;
+}
+
+void Accumulate(GmVec3& sum, const GmVec3& v) { sum = sum + v; }
+void Accumulate(GmVec2& sum, const GmVec2& v) { sum = sum + v; }
+void Accumulate(GmVec4& sum, const GmVec4& v)
+{
+    sum.x += v.x;
+    sum.y += v.y;
+    sum.z += v.z;
+}
+void Accumulate(u16&, u16) {}
+void Accumulate(SPlugModelMeshTangent&, const SPlugModelMeshTangent&) {}
+
+void Finish(GmVec3& v, u32) { v.Normalize(); }
+void Finish(GmVec2& v, u32 count) { v = v * (1.f / f32(count)); }
+void Finish(GmVec4& v, u32 count)
+{
+    const f32 s = 1.f / f32(count);
+    v.x *= s;
+    v.y *= s;
+    v.z *= s;
+}
+void Finish(u16&, u32) {}
+void Finish(SPlugModelMeshTangent&, u32) {}
+
+struct SCluster
+{
+    u32 First; // old value index
+    u32 NewIndex;
+    u32 Count;
+};
+
+template <class T>
+void WeldChannelAround(CPlugModelMesh& mesh, u32 positionChannel, u32 channel, CFastBuffer<T>& store,
+                       const CFastBuffer<u32>& heads, const CFastBuffer<SPlugMeshRingLink>& links,
+                       const SWeldSettings& settings)
+{
+    CFastBuffer<T> fresh;
+    fresh.Reserve(store.Count);
+    // New corner lists, so that the old values stay readable until the end.
+    CFastBuffer<CFastBuffer<u32>> corners;
+    corners.SetCount(mesh.Blocks.Count);
+    for (u32 b = 0; b < mesh.Blocks.Count; b++)
+    {
+        corners[b].SetCount(mesh.Blocks[b].Channels[channel].Count);
+        corners[b].Fill(PlugMesh_NoValue);
+    }
+    CFastBuffer<SCluster> clusters;
+    CFastBuffer<u32> chosen; // per ring link, the cluster its polygon joined
+    for (u32 k = 0; k < heads.Count; k++)
+    {
+        clusters.Clear();
+        chosen.Clear();
+        for (u32 link = heads[k]; link != PlugMesh_NoValue; link = links[link].Next)
+        {
+            const u32 p = links[link].Polygon;
+            const u32 n = mesh.GetPolygonCornerCount(p);
+            const u32* positions = mesh.GetPolygonCorners(p, positionChannel);
+            const u32* values = mesh.GetPolygonCorners(p, channel);
+            u32 v = PlugMesh_NoValue;
+            for (u32 c = 0; c < n && v == PlugMesh_NoValue; c++)
+                if (positions[c] == k)
+                    v = values[c] < store.Count ? values[c] : PlugMesh_NoValue;
+            u32 joined = PlugMesh_NoValue;
+            if (v != PlugMesh_NoValue)
+            {
+                for (u32 i = 0; i < clusters.Count; i++)
+                {
+                    if (!Matches(store[v], store[clusters[i].First], settings))
+                        continue;
+                    Accumulate(fresh[clusters[i].NewIndex], store[v]);
+                    clusters[i].Count++;
+                    joined = i;
+                }
+                if (joined == PlugMesh_NoValue)
+                {
+                    joined = clusters.Count;
+                    clusters.Add({v, fresh.Count, 1});
+                    fresh.Add(store[v]);
+                }
+            }
+            chosen.Add(joined);
+        }
+        for (const SCluster& cluster : clusters)
+            Finish(fresh[cluster.NewIndex], cluster.Count);
+        u32 at = 0;
+        for (u32 link = heads[k]; link != PlugMesh_NoValue; link = links[link].Next, at++)
+        {
+            if (chosen[at] == PlugMesh_NoValue)
+                continue;
+            const u32 p = links[link].Polygon;
+            const SPlugModelMeshPolygon& poly = mesh.Polygons[p];
+            const u32 n = mesh.Blocks[poly.Block].CornerCount;
+            const u32* positions = mesh.GetPolygonCorners(p, positionChannel);
+            u32* out = corners[poly.Block].Items + poly.Index * n;
+            for (u32 c = 0; c < n; c++)
+                if (positions[c] == k)
+                    out[c] = clusters[chosen[at]].NewIndex;
+        }
+    }
+    // Corners that no position reaches keep a value of their own.
+    for (u32 b = 0; b < mesh.Blocks.Count; b++)
+    {
+        const CFastBuffer<u32>& old = mesh.Blocks[b].Channels[channel];
+        const CFastBuffer<u32>& positions = mesh.Blocks[b].Channels[positionChannel];
+        for (u32 i = 0; i < old.Count; i++)
+            if (corners[b][i] == PlugMesh_NoValue && old[i] < store.Count && positions[i] >= heads.Count)
+            {
+                corners[b][i] = fresh.Count;
+                fresh.Add(store[old[i]]);
+            }
+    }
+    for (u32 b = 0; b < mesh.Blocks.Count; b++)
+        mesh.Blocks[b].Channels[channel].MoveFrom(corners[b]);
+    store.MoveFrom(fresh);
+}
+
+} // namespace
+
+void CPlugModelTools::MeshWeldVertexAttributes(CPlugModelMesh* mesh, u32 positionChannel,
+                                               const SMeshConsolidateParams* params, const u32* channels,
+                                               u32 channelCount)
+{
+    CClassicProfilerScope scope("MeshWeldVertexAttributes");
+    if (channelCount == 0 || !mesh->HasChannel(positionChannel))
+        return;
+    for (u32 i = 0; i < channelCount; i++)
+        if (!mesh->HasChannel(channels[i]) || channels[i] == PlugMeshChannel_Position ||
+            channels[i] == PlugMeshChannel_Position1 || channels[i] == PlugMeshChannel_Tangent)
+            return;
+    CFastBuffer<u32> heads;
+    CFastBuffer<SPlugMeshRingLink> links;
+    MeshComputePolyRings(mesh, positionChannel, heads, links);
+    const SWeldSettings settings = {params->WeldNormalAngle * Pi / 180.f,
+                                    params->WeldUvDistance * params->WeldUvDistance};
+    for (u32 i = 0; i < channelCount; i++)
+        PlugModelMesh_VisitStore(*mesh, channels[i], [&](auto& store) {
+            WeldChannelAround(*mesh, positionChannel, channels[i], store, heads, links, settings);
+        });
+}

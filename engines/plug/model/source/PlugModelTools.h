@@ -1,0 +1,98 @@
+#pragma once
+// CPlugModelTools: the stateless operations on a CPlugModelMesh that the
+// readers, the conversions and the exports share. None keeps state between
+// calls, none reports anything, and each opens a profiling scope named after
+// it. A corner value of PlugMesh_NoValue is never used as an index; it stays
+// so through every renumbering.
+//
+// Topology and geometry (PlugModelTools.cpp): triangulation into fans, the
+// merge of several placed meshes, the two transforms, the polygon rings, the
+// position weld and the weld of corner attributes around each position.
+// Consolidation and normals (PlugModelToolsConsolidate.cpp): the compact
+// welded form before export, smoothing groups to normals, and the renumbering
+// primitives. Materials, influences and morphs (PlugModelToolsMaterials.cpp):
+// unused or equal material slots, joints and empty targets dropped.
+
+#include "FastBuffer.h"
+#include "GmIso4.h"
+#include "MeshConsolidateParams.h"
+#include "PlugModelMesh.h"
+
+// One link of a polygon ring: the next link (PlugMesh_NoValue at the end) and
+// a polygon that uses the ring's value.
+struct SPlugMeshRingLink
+{
+    u32 Next;
+    u32 Polygon;
+};
+
+// How material slots are compared. The material and material-user classes
+// answer these once they are part of the program; until then two materials
+// (or users) are equivalent only when they are the same object.
+struct SPlugModelToolsMaterialCompare
+{
+    bool (*MaterialsEquivalent)(CMwNod* a, CMwNod* b) = nullptr;
+    bool (*UsersEqual)(CMwNod* a, CMwNod* b, bool loose) = nullptr;
+};
+void PlugModelTools_SetMaterialCompare(const SPlugModelToolsMaterialCompare& compare);
+
+struct CPlugModelTools
+{
+    // Topology and geometry.
+    static void MeshTriangulate(CPlugModelMesh* mesh);
+    // A new mesh (the caller takes the reference) or null for an empty list.
+    // Every channel any of the meshes has is kept; the corners of a mesh
+    // without it point at one default value (opaque white for colours, zeros
+    // otherwise). A mirroring placement reverses its polygons' winding.
+    static CPlugModelMesh* MeshMerge(CPlugModelMesh* const* meshes, u32 count, const GmIso4* locations,
+                                     u32 createSubInfluences, const SMeshConsolidateParams* params);
+    // Points by the transform, directions by its rotation part.
+    static void MeshTransform(CPlugModelMesh* mesh, const GmIso4* transform);
+    // The transform for placements that may mirror or scale: the winding is
+    // reversed when it mirrors, directions go through the inverse transpose and
+    // are renormalised.
+    static void MeshFixMirroredWinding(CPlugModelMesh* mesh, const GmIso4* transform);
+    static void MeshComputePolyRings(const CPlugModelMesh* mesh, u32 channel, CFastBuffer<u32>& heads,
+                                     CFastBuffer<SPlugMeshRingLink>& links);
+    static void MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 distance, f32 weightTolerance);
+    static void MeshWeldVertexAttributes(CPlugModelMesh* mesh, u32 positionChannel,
+                                         const SMeshConsolidateParams* params, const u32* channels,
+                                         u32 channelCount);
+
+    // Consolidation and normals.
+    static void MeshConsolidate(CPlugModelMesh* mesh, const SMeshConsolidateParams* params);
+    static void MeshConvertPolySmoothingGroupsToPolyNormals(CPlugModelMesh* mesh, const SMeshConsolidateParams* params,
+                                                            u32 positionChannel, u32 normalChannel);
+    static void MeshRemoveUnusedValues(CPlugModelMesh* mesh);
+    static void MeshRemoveDegeneratePolygons(CPlugModelMesh* mesh, f32 minSize);
+    static void MeshReorderPolygons(CPlugModelMesh* mesh, const u32* polygons, u32 count);
+    static void MeshRemapChannel(CPlugModelMesh* mesh, u32 channel, const u32* newToOld, u32 newCount,
+                                 const u32* oldToNew);
+    static void MeshRemapChannelValues(CPlugModelMesh* mesh, u32 channel, const u32* newToOld, u32 newCount);
+    static GmVec3 MeshComputePolyNormal(const CPlugModelMesh* mesh, u32 positionChannel, u32 polygon);
+    // The hashed weld of one value store (channel 1-9): equal values shared.
+    static void MeshWeldValueStore(CPlugModelMesh* mesh, u32 channel);
+
+    // Materials, influences and morphs.
+    static void MeshGetUsedMaterialSlots(const CPlugModelMesh* mesh, CFastBuffer<u32>* used);
+    static void MeshOptimizeMaterialCount(CPlugModelMesh* mesh, CFastBuffer<u32>* keptOldSlots);
+    static void MeshMergeMaterialSlots(CPlugModelMesh* mesh, CPlugModelMesh** out);
+    static void MeshApplyMaterialSlotRemap(CPlugModelMesh* mesh, CMwNod* const* materials, const CMwId* ids,
+                                           CMwNod* const* users, u32 newCount, const u32* oldToNew);
+    static void MeshOptimizeInfluenceCount(CPlugModelMesh* mesh);
+    static void MeshOptimizeMorphCount(CPlugModelMesh* mesh);
+    static void MeshGetMaterialIds(const CPlugModelMesh* mesh, CFastBuffer<u32>* out);
+};
+
+// f rounded down (or to the nearest with round), as a 32-bit integer that
+// saturates at its limits; NaN gives 0. Values read from files may be anything.
+s32 PlugModelTools_FloorToInt(f64 f);
+s32 PlugModelTools_RoundToInt(f64 f);
+// A colour component as the byte a Direct3D colour stores: x 255, rounded half
+// away from zero, without clamping (the low byte of the integer).
+u8 PlugModelTools_ColorByte(f32 v);
+
+// The directions of normals under a matrix m: the cofactor matrix of m with
+// the sign of its determinant, which is the inverse transpose up to a
+// positive scale and exists for every matrix, however small its determinant.
+GmMat3 PlugModelTools_NormalMatrix(const GmMat3& m);
