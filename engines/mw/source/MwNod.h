@@ -299,6 +299,15 @@ void CMwNod_SetDestroyHook(void* owner, MwNodDestroyHookFunction function);
 MwNodDestroyHookFunction CMwNod_GetDestroyHookFunction();
 void* CMwNod_GetDestroyHookOwner();
 
+// The nod as a T when it is one (of T's class or a class derived from it),
+// else null: a nod read from a file or handed over untyped is checked before
+// it is used as its class.
+template <class T>
+T* MwNod_Cast(CMwNod* nod)
+{
+    return nod && nod->IsA(T::ClassInfo.ClassId) ? static_cast<T*>(nod) : nullptr;
+}
+
 // The class pattern's machinery.
 
 constexpr u32 MwClass_Creatable = 0;

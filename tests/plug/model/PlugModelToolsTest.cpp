@@ -4,6 +4,8 @@
 #include "PlugModelTools.h"
 
 #include "ModelTestSupport.h"
+#include "PlugMaterial.h"
+#include "PlugMaterialUserInst.h"
 #include "PlugModelLodMesh.h"
 
 #include <gtest/gtest.h>
@@ -490,4 +492,41 @@ TEST_F(PlugModelToolsTest, MaterialSlotsJointsAndMorphTargetsAreFolded)
     CPlugModelTools::MeshOptimizeMorphCount(skin);
     ASSERT_EQ(skin->Morphs.Count, 2u);
     EXPECT_EQ(MeshIdText(skin->Morphs[1].Id), "C");
+}
+
+TEST_F(PlugModelToolsTest, SlotsFoldOnEqualUsersAndOnMaterialsWithoutShaders)
+{
+    // Two users alike but for the physics id: the strict fold keeps them
+    // apart, the export's loose fold joins them.
+    CPlugMaterialUserInst* concrete = Own(new CPlugMaterialUserInst());
+    CPlugMaterialUserInst* rubber = Own(new CPlugMaterialUserInst());
+    concrete->Name = rubber->Name = MeshId("Road");
+    rubber->PhysicsId = 9;
+    CPlugModelMesh* mesh = Own(MakeMesh(Square, {{0, 1, 2}, {0, 2, 3}}, true));
+    mesh->SetMaterialCount(2);
+    mesh->SetMaterialUser(0, concrete);
+    mesh->SetMaterialUser(1, rubber);
+    CPlugModelTools::MeshOptimizeMaterialCount(mesh, nullptr);
+    EXPECT_EQ(mesh->GetMaterialCount(), 2u);
+    CPlugModelMesh* folded = nullptr;
+    CPlugModelTools::MeshMergeMaterialSlots(mesh, &folded);
+    Own(folded);
+    folded->Release();
+    EXPECT_EQ(folded->GetMaterialCount(), 1u);
+
+    // Same physics id: even the strict fold joins them.
+    rubber->PhysicsId = 0;
+    CPlugModelTools::MeshOptimizeMaterialCount(mesh, nullptr);
+    EXPECT_EQ(mesh->GetMaterialCount(), 1u);
+
+    // Two material objects that draw with no shader say the same thing.
+    CPlugModelMesh* plain = Own(MakeMesh(Square, {{0, 1, 2}, {0, 2, 3}}, true));
+    plain->SetMaterialCount(2);
+    plain->SetMaterial(0, Own(new CPlugMaterial()));
+    plain->SetMaterial(1, Own(new CPlugMaterial()));
+    CPlugModelMesh* merged = nullptr;
+    CPlugModelTools::MeshMergeMaterialSlots(plain, &merged);
+    Own(merged);
+    merged->Release();
+    EXPECT_EQ(merged->GetMaterialCount(), 1u);
 }

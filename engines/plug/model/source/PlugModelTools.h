@@ -26,16 +26,6 @@ struct SPlugMeshRingLink
     u32 Polygon;
 };
 
-// How material slots are compared. The material and material-user classes
-// answer these once they are part of the program; until then two materials
-// (or users) are equivalent only when they are the same object.
-struct SPlugModelToolsMaterialCompare
-{
-    bool (*MaterialsEquivalent)(CMwNod* a, CMwNod* b) = nullptr;
-    bool (*UsersEqual)(CMwNod* a, CMwNod* b, bool loose) = nullptr;
-};
-void PlugModelTools_SetMaterialCompare(const SPlugModelToolsMaterialCompare& compare);
-
 struct CPlugModelTools
 {
     // Topology and geometry.

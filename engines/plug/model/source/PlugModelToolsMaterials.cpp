@@ -2,25 +2,35 @@
 // mesh carries but no longer uses is dropped, and slots that say the same
 // thing are folded.
 #include "ClassicProfiler.h"
+#include "PlugMaterial.h"
+#include "PlugMaterialUserInst.h"
 #include "PlugModelTools.h"
 
 namespace
 {
 
-SPlugModelToolsMaterialCompare Compare;
-
+// Two slot materials say the same thing when they are one object or when
+// neither draws with a shader. Materials with shaders also match when their
+// shaders agree in order and in the first shader's further key; until shaders
+// are part of the program such materials only match themselves, which keeps
+// them apart rather than merging what may differ.
 bool MaterialsEquivalent(CMwNod* a, CMwNod* b)
 {
     if (a == b)
         return true;
-    return Compare.MaterialsEquivalent && a && b && Compare.MaterialsEquivalent(a, b);
+    const CPlugMaterial* first = MwNod_Cast<CPlugMaterial>(a);
+    const CPlugMaterial* second = MwNod_Cast<CPlugMaterial>(b);
+    return first && second && first->Shaders.Count == 0 && second->Shaders.Count == 0;
 }
 
+// The loose comparison ignores the instances' physics id.
 bool UsersEqual(CMwNod* a, CMwNod* b, bool loose)
 {
     if (a == b)
         return true;
-    return Compare.UsersEqual && a && b && Compare.UsersEqual(a, b, loose);
+    const CPlugMaterialUserInst* first = MwNod_Cast<CPlugMaterialUserInst>(a);
+    const CPlugMaterialUserInst* second = MwNod_Cast<CPlugMaterialUserInst>(b);
+    return first && second && CPlugMaterialUserInst::IsSameAs(first, second, loose);
 }
 
 void MarkUsed(CFastBuffer<u32>& used, u32 slot)
@@ -91,11 +101,6 @@ void ApplyFold(CPlugModelMesh* mesh, CFastBuffer<SPlugModelMeshMaterialSlot>& ke
 }
 
 } // namespace
-
-void PlugModelTools_SetMaterialCompare(const SPlugModelToolsMaterialCompare& compare)
-{
-    Compare = compare;
-}
 
 void CPlugModelTools::MeshGetUsedMaterialSlots(const CPlugModelMesh* mesh, CFastBuffer<u32>* used)
 {
