@@ -6,6 +6,10 @@
 #include "Plug.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
+#include "PlugBlendShapes.h"
+#include "PlugVisualIndexedTriangles.h"
+#include "PlugVisualOctree.h"
+#include "PlugVertexStream.h"
 #include "PlugSeams.h"
 #include "SystemEngine.h"
 #include "SystemFidFile.h"
@@ -108,8 +112,16 @@ CPlugEngine* PlugEngine_Get()
 void PlugEngine_RegisterClasses()
 {
     static CMwClassInfo* const Classes[] = {
+        &CPlugVisual::ClassInfo, // 0x09006000
+        &CPlugVisualOctree::ClassInfo, // 0x0900A000
+        &CPlugVisualIndexedTriangles::ClassInfo, // 0x0901E000
         &CPlugFile::ClassInfo, // 0x09020000
         &CPlug::ClassInfo,     // 0x0902B000
+        &CPlugVisual3D::ClassInfo, // 0x0902C000
+        &CPlugBlendShapes::ClassInfo, // 0x0903E000
+        &CPlugVertexStream::ClassInfo, // 0x09056000
+        &CPlugIndexBuffer::ClassInfo, // 0x09057000
+        &CPlugVisualIndexed::ClassInfo, // 0x0906A000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
 }
