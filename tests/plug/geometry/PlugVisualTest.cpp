@@ -31,7 +31,8 @@ void FillTriangle(CPlugVisualIndexedTriangles& visual)
 // The whole chunk sequence of a 3-vertex triangle visual with no layer and no
 // skin, by the rules of each class's chunks; geometryVertexCount is the vertex
 // count the geometry chunk announces.
-Bytes TriangleVisualBytes(u32 geometryVertexCount = 3, u32 packedFlags = 0x30, u32 streamCount = 0)
+Bytes TriangleVisualBytes(u32 geometryVertexCount = 3, u32 packedFlags = 0x30, u32 streamCount = 0,
+                          const Bytes& skinBlock = {})
 {
     Bytes b;
     Word(b, 0x09006001);
@@ -53,6 +54,7 @@ Bytes TriangleVisualBytes(u32 geometryVertexCount = 3, u32 packedFlags = 0x30, u
     Word(b, streamCount);
     for (u32 i = 0; i < streamCount; i++)
         Word(b, 0xFFFFFFFF);
+    b.insert(b.end(), skinBlock.begin(), skinBlock.end());
     for (f32 f : {0.f, 0.f, 0.f, -1.f, -1.f, -1.f})
         Real(b, f); // empty box
     Word(b, 0); // raw records
@@ -95,6 +97,91 @@ TEST(PlugVisualIndexedTriangles, SavesItsWholeChunkSequence)
     EXPECT_EQ(loaded.GetIndexCount(), 3u);
     EXPECT_EQ(loaded.Vertices[2].Position.y, 1.f);
     EXPECT_EQ(WriteGeometryStream(loaded), TriangleVisualBytes());
+}
+
+TEST(PlugVisual, SkinBlockWithDataAndNoBoneIds)
+{
+    CPlugVisualIndexedTriangles visual;
+    FillTriangle(visual);
+    visual.SetSkinKind(2, nullptr);
+    SPlugVisualSkin* skin = visual.GetSkin();
+    ASSERT_NE(skin, nullptr);
+    for (u32 i = 0; i < 24; i++)
+        skin->Data[i] = u8(0xA0 + i);
+    skin->Bones.Add(7);
+    skin->Bones.Add(9);
+    Bytes block;
+    Word(block, 0); // dropped bool
+    Word(block, 0); // header
+    Word(block, 1); // has data
+    Word(block, 0); // no bone ids
+    for (u32 i = 0; i < 24; i++)
+        block.push_back(u8(0xA0 + i)); // 3 vertices x 8 bytes: bone indices and one weight
+    Word(block, 2); // bones
+    Word(block, 2); // the bones array
+    Word(block, 7);
+    Word(block, 9);
+    const Bytes expected = TriangleVisualBytes(3, 0x32, 0, block);
+    EXPECT_EQ(WriteGeometryStream(visual), expected);
+
+    CPlugVisualIndexedTriangles loaded;
+    ASSERT_EQ(ReadGeometryStream(loaded, expected), 0u);
+    EXPECT_EQ(loaded.GetSkinKind(), 2u);
+    EXPECT_EQ(loaded.GetSkin()->Bones.Count, 2u);
+    EXPECT_EQ(loaded.GetSkin()->Data[23], 0xA0 + 23);
+    SPlugVertexDataView view;
+    EXPECT_TRUE(loaded.GetVertexAttribute(&view, PlugVertexUsage_BlendWeight, PlugVertexFormat_Float1, nullptr, false));
+    EXPECT_EQ(view.Stride, 8u);
+}
+
+TEST(PlugVisual, OldSkinChunkKeepsTheSecondIdList)
+{
+    Bytes b;
+    Word(b, 0x0900600C);
+    Word(b, 0); // not static
+    Word(b, 0); // indexation not static
+    Word(b, 0); // layers
+    Word(b, 5); // skin kind 5: four bone-index bytes
+    Word(b, 1); // one vertex
+    Word(b, 0); // streams
+    Word(b, 0); // dropped bool
+    Word(b, 0); // dropped bool (no header in old blocks)
+    Word(b, 0x04030201);
+    Word(b, 2); // bones
+    Word(b, 3); // identifier table version
+    for (u32 id : {1u, 2u, 3u, 4u})
+        Word(b, id);
+    Word(b, 0); // UseVertexColor
+    for (f32 f : {0.f, 0.f, 0.f, -1.f, -1.f, -1.f})
+        Real(b, f);
+    b.insert(b.end(), ChunkStreamEnd.begin(), ChunkStreamEnd.end());
+    CPlugVisualIndexedTriangles visual;
+    ASSERT_EQ(ReadGeometryStream(visual, b), 0u);
+    ASSERT_EQ(visual.GetSkin()->BoneIds.Count, 2u);
+    EXPECT_EQ(visual.GetSkin()->BoneIds[0].Value, 3u);
+    EXPECT_EQ(visual.GetSkin()->BoneIds[1].Value, 4u);
+    SPlugVertexDataView view;
+    EXPECT_TRUE(visual.GetVertexAttribute(&view, PlugVertexUsage_BlendIndices, PlugVertexFormat_UByte4, nullptr, false));
+    EXPECT_EQ(view.Stride, 4u);
+    EXPECT_FALSE(visual.GetVertexAttribute(&view, PlugVertexUsage_BlendWeight, PlugVertexFormat_Float1, nullptr, false));
+}
+
+TEST(PlugVisualIndexed, OldTriangleListReadsThreeIndicesPerTriangle)
+{
+    CPlugVisualIndexedTriangles source;
+    FillTriangle(source);
+    Bytes b = WriteGeometryStream(source);
+    // The inline index buffer replaced by the old triangle list of 2 triangles.
+    const u32 cut = u32(b.size()) - 4 - 4 - 6 - 4 - 4 - 4 - 4 - 4;
+    b.resize(cut);
+    Word(b, 0x0901E000);
+    Word(b, 2);
+    for (u16 index : {0, 1, 2, 2, 1, 0})
+        Half(b, index);
+    b.insert(b.end(), ChunkStreamEnd.begin(), ChunkStreamEnd.end());
+    CPlugVisualIndexedTriangles visual;
+    ASSERT_EQ(ReadGeometryStream(visual, b), 0u);
+    EXPECT_EQ(visual.GetIndexCount(), 6u);
 }
 
 // Bad files: each row is a whole visual that must fail its load.
