@@ -32,7 +32,7 @@ void FillTriangle(CPlugVisualIndexedTriangles& visual)
 // skin, by the rules of each class's chunks; geometryVertexCount is the vertex
 // count the geometry chunk announces.
 Bytes TriangleVisualBytes(u32 geometryVertexCount = 3, u32 packedFlags = 0x30, u32 streamCount = 0,
-                          const Bytes& skinBlock = {})
+                          const Bytes& skinBlock = {}, const Bytes& vertexBlock = {})
 {
     Bytes b;
     Word(b, 0x09006001);
@@ -65,10 +65,14 @@ Bytes TriangleVisualBytes(u32 geometryVertexCount = 3, u32 packedFlags = 0x30, u
     Word(b, 0x0902C002);
     Word(b, 0xFFFFFFFF); // no blend shapes
     Word(b, 0x0902C004);
-    for (const SPlugVertex3D& v : TriangleVertices)
+    b.insert(b.end(), vertexBlock.begin(), vertexBlock.end());
+    for (u32 i = 0; vertexBlock.empty() && i < 3; i++)
+    {
+        const SPlugVertex3D& v = TriangleVertices[i];
         for (f32 f : {v.Position.x, v.Position.y, v.Position.z, v.Normal.x, v.Normal.y, v.Normal.z, v.Color.x,
                       v.Color.y, v.Color.z, v.Color.w})
             Real(b, f);
+    }
     Word(b, 0); // tangents U
     Word(b, 0); // tangents V
     Word(b, 0x0906A001);
@@ -182,6 +186,40 @@ TEST(PlugVisualIndexed, OldTriangleListReadsThreeIndicesPerTriangle)
     CPlugVisualIndexedTriangles visual;
     ASSERT_EQ(ReadGeometryStream(visual, b), 0u);
     EXPECT_EQ(visual.GetIndexCount(), 6u);
+}
+
+TEST(PlugVisual3D, SparseVerticesStorePositionsOnly)
+{
+    Bytes positions;
+    for (const SPlugVertex3D& v : TriangleVertices)
+        for (f32 f : {v.Position.x, v.Position.y, v.Position.z})
+            Real(positions, f);
+    // IsIndexationStatic and sparse vertices; no vertex normals or colours.
+    const Bytes file = TriangleVisualBytes(3, 0x210, 0, {}, positions);
+    CPlugVisualIndexedTriangles visual;
+    ASSERT_EQ(ReadGeometryStream(visual, file), 0u);
+    EXPECT_EQ(visual.Vertices[1].Position.x, 1.f);
+    EXPECT_EQ(visual.Vertices[1].Normal.y, 1.f);
+    EXPECT_EQ(visual.Vertices[1].Color.w, 1.f);
+    EXPECT_EQ(WriteGeometryStream(visual), file);
+}
+
+TEST(PlugVisual3D, PackedNormalsAndColoursInTheVertexChunk)
+{
+    Bytes packed;
+    for (const SPlugVertex3D& v : TriangleVertices)
+    {
+        for (f32 f : {v.Position.x, v.Position.y, v.Position.z})
+            Real(packed, f);
+        Word(packed, 511u << 20); // normal (0, 0, 1)
+        Word(packed, 0xFFFFFFFF); // white
+    }
+    const Bytes file = TriangleVisualBytes(3, 0x1B0, 0, {}, packed);
+    CPlugVisualIndexedTriangles visual;
+    ASSERT_EQ(ReadGeometryStream(visual, file), 0u);
+    EXPECT_EQ(visual.Vertices[2].Normal.z, 1.f);
+    EXPECT_EQ(visual.Vertices[2].Color.x, 1.f);
+    EXPECT_EQ(WriteGeometryStream(visual), file);
 }
 
 // Bad files: each row is a whole visual that must fail its load.

@@ -1202,6 +1202,55 @@ void CPlugVisual::SetFuncVisual(CMwNod* function)
     MwNod_SetRef(FuncLink->Function, function);
 }
 
+CPlugVisual* CPlugVisual::CreateCopy(u32 streamCount)
+{
+    CMwNod* nod = CMwNod_CreateByClassId(GetClassId());
+    if (!nod)
+        return nullptr;
+    CPlugVisual* copy = static_cast<CPlugVisual*>(nod);
+    // The streams stay out of the copied state: the copy takes them by reference.
+    CPlugVertexStream* streams[PlugVisual_MaxStreams];
+    u32 states[PlugVisual_MaxStreams];
+    const u32 count = StreamCount;
+    std::copy(Streams, Streams + PlugVisual_MaxStreams, streams);
+    std::copy(StreamStates, StreamStates + PlugVisual_MaxStreams, states);
+    StreamCount = 0;
+    const bool copied = copy->CopyByArchive(this);
+    StreamCount = count;
+    std::copy(streams, streams + PlugVisual_MaxStreams, Streams);
+    std::copy(states, states + PlugVisual_MaxStreams, StreamStates);
+    if (!copied)
+    {
+        copy->Delete(1);
+        return nullptr;
+    }
+    for (u32 i = 0; i < std::min(streamCount, StreamCount); i++)
+        copy->AddVertexStream(Streams[i], StreamStates[i]);
+    copy->BoundingBox = BoundingBox;
+    return copy;
+}
+
+void CPlugVisual::TakeRestCopy()
+{
+    if (!FuncLink)
+        return;
+    CMwNod* nod = CMwNod_CreateByClassId(GetClassId());
+    if (!nod)
+        return;
+    CPlugVisual* copy = static_cast<CPlugVisual*>(nod);
+    // The rest copy is the geometry as it is now, without the link itself.
+    SPlugVisualFuncLink* link = FuncLink;
+    FuncLink = nullptr;
+    const bool copied = copy->CopyByArchive(this);
+    FuncLink = link;
+    if (!copied)
+    {
+        copy->Delete(1);
+        return;
+    }
+    MwNod_SetRef(FuncLink->RestCopy, copy);
+}
+
 // Members.
 
 namespace

@@ -165,6 +165,11 @@ public:
     // Frees the derived class's own vertex arrays, the layers and the skin
     // bytes, once a stream has taken them over.
     virtual void ReleaseOwnVertexData();
+    // A copy of the visual without its streams, then given the first
+    // streamCount of them by reference. Null when the copy cannot be made.
+    virtual CPlugVisual* CreateCopy(u32 streamCount);
+    // The function link's rest copy becomes a fresh copy of the visual.
+    void TakeRestCopy();
     // Builds a triangle list (strips are not available) with the vertices in
     // the order of first use; null for 2-D kinds, no indices, or a failure.
     CPlugVisual* Stripify(bool asStrips, u32 cacheSize);

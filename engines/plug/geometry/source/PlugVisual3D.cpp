@@ -5,6 +5,7 @@
 #include "FastString.h"
 #include "FastStringFormat.h"
 #include "GmGeometry.h"
+#include "GmBox.h"
 #include "MwMemberTable.h"
 #include "PlugBitMembers.h"
 #include "PlugBlendShapes.h"
@@ -775,14 +776,246 @@ void CPlugVisual3D::Transform(const GmIso4& m)
     MarkDirty();
 }
 
+namespace
+{
+
+struct SFacePlane
+{
+    GmVec3 Normal;
+    f32 Offset;
+};
+
+// The face planes of the triangle list: unit normals, d = -n . P0; triangles
+// without area are dropped. False when the faces look in all six directions
+// (no cone can hold them).
+bool CollectFacePlanes(const SPlugVertexDataView& position, const std::vector<u16>& indices,
+                       std::vector<SFacePlane>* planes)
+{
+    u32 directions = 0;
+    for (u32 t = 0; t + 2 < indices.size(); t += 3)
+    {
+        if (indices[t] >= position.Count || indices[t + 1] >= position.Count || indices[t + 2] >= position.Count)
+            continue;
+        const GmVec3 p0 = ReadVec3(position, indices[t]);
+        GmVec3 n = GmVec3_Cross(ReadVec3(position, indices[t + 1]) - p0, ReadVec3(position, indices[t + 2]) - p0);
+        const f32 lengthSq = n.LengthSq();
+        if (lengthSq <= 1e-20f)
+            continue;
+        n = n * (1.f / std::sqrt(lengthSq));
+        planes->push_back({n, -GmVec3_Dot(n, p0)});
+        const f32 a[3] = {std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
+        const u32 axis = a[0] >= a[1] && a[0] >= a[2] ? 0 : a[1] >= a[2] ? 1 : 2;
+        const f32 component = axis == 0 ? n.x : axis == 1 ? n.y : n.z;
+        directions |= 1u << (axis * 2 + (component < 0.f ? 1 : 0));
+        if (directions == 0x3F)
+            return false;
+    }
+    return !planes->empty();
+}
+
+// The plane with this normal whose distance term is largest.
+SFacePlane ExtremePlane(const std::vector<SFacePlane>& planes, const GmVec3& normal)
+{
+    SFacePlane best = {normal, -GmReal_Max};
+    for (const SFacePlane& plane : planes)
+        if (plane.Normal.IsNearEqual(normal) && plane.Offset > best.Offset)
+            best = plane;
+    return best;
+}
+
+GmVec3 ProjectOnLine(const GmVec3& point, const GmLine& line)
+{
+    return line.Point + line.Direction * GmVec3_Dot(point - line.Point, line.Direction);
+}
+
+// The apex of one cone: from a start point placed against the extreme planes,
+// moved along the axis until every face plane lies behind it.
+GmVec3 ConeApex(const std::vector<SFacePlane>& planes, const GmVec3* extremes, u32 extremeCount, const GmVec3& axis,
+                const GmVec3& boxCenter)
+{
+    GmVec3 start = boxCenter;
+    if (extremeCount >= 2)
+    {
+        const SFacePlane a = ExtremePlane(planes, extremes[0]);
+        const SFacePlane b = ExtremePlane(planes, extremes[1]);
+        GmLine line = {{0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}};
+        if (GmPlane_IntersectPlanes({a.Normal, a.Offset}, {b.Normal, b.Offset}, &line))
+        {
+            start = ProjectOnLine(boxCenter, line);
+            if (extremeCount == 3)
+            {
+                const SFacePlane c = ExtremePlane(planes, extremes[2]);
+                const f32 along = GmVec3_Dot(c.Normal, line.Direction);
+                if (std::fabs(along) > 1e-5f)
+                    start = line.Point - line.Direction * ((GmVec3_Dot(c.Normal, line.Point) + c.Offset) / along);
+            }
+        }
+    }
+    f32 t = -1e20f;
+    for (const SFacePlane& plane : planes)
+    {
+        const f32 facing = GmVec3_Dot(plane.Normal, axis);
+        if (std::fabs(facing) > 1e-5f)
+            t = std::max(t, -(GmVec3_Dot(plane.Normal, start) + plane.Offset) / facing);
+    }
+    return start + axis * t;
+}
+
+} // namespace
+
 bool CPlugVisual3D::ComputeFaceCull()
 {
-    // The face cone is built by the renderer's culling pass, which this
-    // program does not have: no cone is kept.
     Flags &= ~PlugVisualFlag_FaceCullPending;
     delete FaceCone;
     FaceCone = nullptr;
-    return false;
+    SPlugVertexDataView position;
+    u16* direct = nullptr;
+    const u32 indexCount = GetTriangleIndices(&direct);
+    if (!GetVertexAttribute(&position, PlugVertexUsage_Position, PlugVertexFormat_Float3, nullptr, false) ||
+        position.Count < 3 || indexCount < 3)
+        return false;
+    std::vector<u16> indices(indexCount);
+    FillTriangleIndices(indices.data());
+    std::vector<SFacePlane> planes;
+    if (!CollectFacePlanes(position, indices, &planes))
+        return false;
+    // The two most opposed normals.
+    u32 first = 0, second = 0;
+    f32 lowest = 2.f;
+    for (u32 i = 0; i < planes.size(); i++)
+        for (u32 j = i + 1; j < planes.size(); j++)
+        {
+            const f32 dot = GmVec3_Dot(planes[i].Normal, planes[j].Normal);
+            if (dot <= -0.99f)
+                return false;
+            if (dot < lowest)
+            {
+                lowest = dot;
+                first = i;
+                second = j;
+            }
+        }
+    GmVec3 extremes[3] = {planes[first].Normal, planes[second].Normal, {}};
+    u32 extremeCount = 2;
+    if (planes.size() == 1 || std::fabs(lowest - 1.f) <= 1e-4f)
+    {
+        extremes[1] = extremes[0];
+        extremeCount = 1;
+    }
+    GmVec3 axis = -(extremes[0] + extremes[1]);
+    axis.Normalize();
+    f32 b = GmVec3_Dot(axis, extremes[0]);
+    for (const SFacePlane& plane : planes)
+    {
+        const f32 facing = GmVec3_Dot(axis, plane.Normal);
+        if (facing <= b)
+            continue;
+        b = facing;
+        if (b >= -0.01f)
+            return false;
+        if (!plane.Normal.IsNearEqual(extremes[0]) && !plane.Normal.IsNearEqual(extremes[1]))
+        {
+            extremes[2] = plane.Normal;
+            extremeCount = 3;
+        }
+    }
+    if (b >= -0.01f)
+        return false;
+    const f32 pi = 3.14159265358979f;
+    const f32 angle = b < -0.999999f ? pi : b > 0.999999f ? 0.f : std::acos(b);
+    const f32 term = std::cos(angle - pi * 0.5f);
+    SPlugVisualFaceCone* cone = new SPlugVisualFaceCone();
+    cone->FrontAxis = axis;
+    cone->FrontTerm = term;
+    cone->BackAxis = -axis;
+    cone->BackTerm = term;
+    // With one extreme the start is the box centre, so a single normal counts once.
+    const u32 starts = extremeCount == 1 ? 1 : extremeCount;
+    cone->FrontApex = ConeApex(planes, extremes, starts, axis, BoundingBox.Center);
+    std::vector<SFacePlane> back(planes);
+    for (SFacePlane& plane : back)
+        plane = {-plane.Normal, -plane.Offset};
+    const GmVec3 backExtremes[3] = {-extremes[0], -extremes[1], -extremes[2]};
+    cone->BackApex = ConeApex(back, backExtremes, starts, -axis, BoundingBox.Center);
+    FaceCone = cone;
+    return true;
+}
+
+namespace
+{
+
+// The segment of the ray that crosses the visual's box: centred on the ray's
+// point nearest the box centre, as long as the box's diagonal either way.
+bool SegmentMissesBox(const GmVec3& origin, const GmVec3& direction, const GmBox& visualBox, const GmBox& box)
+{
+    const f32 length = std::sqrt(visualBox.HalfSize.LengthSq());
+    const GmVec3 f = origin + direction * GmVec3_Dot(visualBox.Center - origin, direction);
+    const GmVec3 e = direction * (2.f * length);
+    const GmVec3 d = box.Center - f;
+    const GmVec3 h = box.HalfSize;
+    if (std::fabs(d.x) > std::fabs(e.x) * 0.5f + h.x || std::fabs(d.y) > std::fabs(e.y) * 0.5f + h.y ||
+        std::fabs(d.z) > std::fabs(e.z) * 0.5f + h.z)
+        return true;
+    if (std::fabs(e.z * d.y - e.y * d.z) > std::fabs(e.y) * h.z + std::fabs(e.z) * h.y)
+        return true;
+    if (std::fabs(e.x * d.z - e.z * d.x) > std::fabs(e.x) * h.z + std::fabs(e.z) * h.x)
+        return true;
+    return std::fabs(e.y * d.x - e.x * d.y) > std::fabs(e.x) * h.y + std::fabs(e.y) * h.x;
+}
+
+} // namespace
+
+bool CPlugVisual3D::RayIntersect(const GmVec3& origin, const GmVec3& direction, bool frontOnly, f32 tMin, f32* tBest,
+                                 GmVec3* normalOut, SPlugVisualRayHit* hitOut)
+{
+    SPlugVertexDataView position;
+    u16* direct = nullptr;
+    const u32 indexCount = GetTriangleIndices(&direct);
+    if (!GetVertexAttribute(&position, PlugVertexUsage_Position, PlugVertexFormat_Float3, nullptr, false) ||
+        indexCount == 0)
+        return false;
+    std::vector<u16> indices(indexCount);
+    FillTriangleIndices(indices.data());
+    *tBest = GmReal_Max;
+    bool found = false;
+    auto testRange = [&](u32 begin, u32 end) {
+        for (u32 t = begin; t + 2 < end && t + 2 < indexCount; t += 3)
+        {
+            const u16 i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
+            if (i0 >= position.Count || i1 >= position.Count || i2 >= position.Count)
+                continue;
+            const GmVec3 p0 = ReadVec3(position, i0), p1 = ReadVec3(position, i1), p2 = ReadVec3(position, i2);
+            f32 u = 0.f, v = 0.f, hit = 0.f;
+            const bool ok = frontOnly ? GmRay_IntersectTriangleFront(origin, direction, p0, p1, p2, &u, &v, &hit)
+                                      : GmRay_IntersectTriangle(origin, direction, p0, p1, p2, &u, &v, &hit);
+            if (!ok || !(hit > tMin && hit < *tBest))
+                continue;
+            *tBest = hit;
+            found = true;
+            if (hitOut)
+                *hitOut = {t / 3, i0, i1, i2, u, v};
+            if (normalOut)
+            {
+                GmVec3 n = GmVec3_Cross(p1 - p0, p2 - p0);
+                if (!n.Normalize())
+                    n = {0.f, 1.f, 0.f};
+                if (GmVec3_Dot(n, direction) > 0.f)
+                    n = -n;
+                *normalOut = n;
+            }
+        }
+    };
+    if (SubVisuals.Count == 0)
+        testRange(0, indexCount);
+    else
+        for (u32 s = 0; s < SubVisuals.Count; s++)
+        {
+            if (SegmentMissesBox(origin, direction, BoundingBox, SubVisuals[s].Box))
+                continue;
+            const u32 end = s + 1 < SubVisuals.Count ? SubVisuals[s + 1].FirstIndex : indexCount;
+            testRange(SubVisuals[s].FirstIndex, end);
+        }
+    return found;
 }
 
 // Members.

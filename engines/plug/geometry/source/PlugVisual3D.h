@@ -27,6 +27,15 @@ GmVec3 PlugVisual3D_UnpackVector(u32 packed);
 u32 PlugVisual3D_PackColor(const GmVec4& c);
 GmVec4 PlugVisual3D_UnpackColor(u32 packed);
 
+// A ray hit: the triangle, its three vertices and the barycentric weights of
+// the second and third.
+struct SPlugVisualRayHit
+{
+    u32 Triangle;
+    u16 Index0, Index1, Index2;
+    f32 U, V;
+};
+
 class CPlugVisual3D : public CPlugVisual
 {
     MW_DECLARE_CLASS(CPlugVisual3D, CPlugVisual)
@@ -65,6 +74,11 @@ public:
     virtual void ComputeNormals();
     virtual void TransformRigid(const GmIso4& m);
     virtual void Transform(const GmIso4& m);
+    // The nearest triangle the ray meets beyond tMin (frontOnly: seen from its
+    // front); *tBest its ray parameter, *normalOut its face normal turned
+    // against the ray.
+    virtual bool RayIntersect(const GmVec3& origin, const GmVec3& direction, bool frontOnly, f32 tMin, f32* tBest,
+                              GmVec3* normalOut, SPlugVisualRayHit* hitOut);
 
     void NegateNormals();
     GmVec3* GetTangentArray(bool v, CPlugVertexStream** stream);

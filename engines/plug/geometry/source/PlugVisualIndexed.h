@@ -23,6 +23,15 @@ public:
     bool HasVertices() const override;
     void SetStreamBits(u32 value) override;
 
+    // Merges vertices of the own array that coincide within the tolerances
+    // (maxAngle in half turns) and rewrites the indices; answers how many
+    // vertices were merged away. A visual with streams merges nothing.
+    u32 WeldVertices(f32 maxDistance, f32 maxAngle, f32 maxColour, f32 maxUv, bool keepTangentFrames);
+    bool CanWeld(f32 maxDistance, f32 maxAngle, f32 maxColour, f32 maxUv, u32 a, u32 b);
+    // Only stream-based visuals are copied (null otherwise); the copy shares
+    // this visual's index buffer.
+    CPlugVisual* CreateCopy(u32 streamCount) override;
+
     // The index array (null when the visual has no index buffer).
     CFastBuffer<u16>* GetIndexArray() { return IndexBuffer ? &IndexBuffer->Indices : nullptr; }
     CPlugIndexBuffer* GetIndexBuffer() const { return IndexBuffer; }
