@@ -2,6 +2,7 @@
 #include "PlugIndexBuffer.h"
 #include "PlugTestEnvironment.h"
 #include "PlugVertexStream.h"
+#include "PlugVisualIndexedTriangles.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,52 @@ TEST(PlugIndexBuffer, SavesSixteenBitIndicesWhateverTheType)
     const u16 wrap[1] = {2};
     buffer.CopyIndices(wrap, 1, 3, 65535);
     EXPECT_EQ(buffer.Indices[3], 1);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PlugVertexStream, InitFromVisualTakesOverItsArrays)
+{
+    CPlugVisualIndexedTriangles visual;
+    visual.SetFlagBit3(true);
+    visual.SetVertexCount(2);
+    visual.Vertices[0] = {{1.f, 2.f, 3.f}, {0.f, 0.f, 1.f}, {1.f, 0.5f, 0.f, 1.f}};
+    visual.Vertices[1] = {{4.f, 5.f, 6.f}, {0.f, 1.f, 0.f}, {0.f, 0.f, 0.f, 0.f}};
+    const u32 wanted = PlugVertexMask_Position | PlugVertexMask_Color0;
+    CPlugVertexStream stream;
+    stream.InitFromVisual(&visual, &wanted);
+    EXPECT_TRUE(visual.UsesVertexColor());
+    EXPECT_EQ(visual.Vertices.Count, 0u);
+    EXPECT_EQ(stream.GetUsageMask(), PlugVertexMask_Position | PlugVertexMask_Normal | PlugVertexMask_Color0);
+    const SPlugVertexAttribute* colour = stream.FindAttribute(PlugVertexUsage_Color0);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(Bytes(colour->Data, colour->Data + 4), (Bytes{0x00, 0x80, 0xFF, 0xFF}));
+    const SPlugVertexAttribute* position = stream.FindAttribute(PlugVertexUsage_Position);
+    EXPECT_EQ(reinterpret_cast<const GmVec3*>(position->Data + position->GetStride())->z, 6.f);
+}
+
+TEST(PlugVertexStream, MergeFormatsCopiesBlocksAndLaysOutBareUsages)
+{
+    CPlugVertexStream first;
+    first.SetFormat(&LayoutMask, 4, nullptr);
+    const SPlugVertexStreamMergeEntry entries[2] = {{&first, 0, 0},
+                                                    {nullptr, PlugVertexUsage_TangentU, PlugVertexFormat_Float3}};
+    CPlugVertexStream merged;
+    merged.MergeFormats(entries, 2, 10, false);
+    EXPECT_EQ(merged.GetAttributeCount(), 5u);
+    EXPECT_EQ(merged.GetVertexCount(), 10u);
+    EXPECT_EQ(merged.GetUsageMask(), LayoutMask | PlugVertexMask_TangentU);
+    EXPECT_EQ(merged.GetBytesPerVertex(), 36u + 12u);
+    const SPlugVertexAttribute* normal = merged.FindAttribute(PlugVertexUsage_Normal);
+    const SPlugVertexAttribute* position = merged.FindAttribute(PlugVertexUsage_Position);
+    EXPECT_EQ(normal->Data - position->Data, 12);
+    // Written and read back whole.
+    CPlugVertexStream back;
+    EXPECT_EQ(ReadGeometryStream(back, WriteGeometryStream(merged)), 0u);
+    EXPECT_EQ(back.GetAttributeCount(), 5u);
 }
 
 } // namespace

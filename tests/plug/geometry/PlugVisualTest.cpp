@@ -1,4 +1,5 @@
 #include "FastString.h"
+#include "MwParamPath.h"
 #include "PlugBlendShapes.h"
 #include "PlugGeometryTestSupport.h"
 #include "PlugTestEnvironment.h"
@@ -448,6 +449,35 @@ TEST(PlugBlendShapes, LoadRefusesIndicesBeyondTheRestVertices)
     CPlugBlendShapes sound;
     EXPECT_EQ(ReadGeometryStream(sound, b), 0u);
     EXPECT_EQ(sound.Weights.Count, 1u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PlugBlendShapes, WeightWrittenByPathMovesTheVisual)
+{
+    CPlugVisualIndexedTriangles visual;
+    visual.SetVertexCount(1);
+    auto* shapes = new CPlugBlendShapes();
+    shapes->AddRef();
+    shapes->RestVertices.SetCount(1);
+    shapes->RestVertices[0] = {{0.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, 0};
+    shapes->Shapes.SetCount(1);
+    shapes->Shapes[0].Indices.Add(0);
+    shapes->Shapes[0].Keys.SetCount(1);
+    shapes->Shapes[0].Keys[0].Weight = 1.f;
+    shapes->Shapes[0].Keys[0].Deltas.Add({{2.f, 0.f, 0.f}, {0.f, 1.f, 0.f}});
+    shapes->Weights.SetCount(1);
+    shapes->Weights[0] = 0.f;
+    visual.SetBlendShapes(shapes); // the visual owns it from here
+    CMwParamPath path;
+    ASSERT_TRUE(path.PushMember(CPlugBlendShapes::ClassInfo.Members[0]));
+    ASSERT_TRUE(path.PushIndex(0));
+    const f32 weight = -0.5f;
+    EXPECT_EQ(shapes->SetParam(&path, &weight), 0u);
+    EXPECT_FLOAT_EQ(visual.Vertices[0].Position.x, -1.f);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
 #include "MwMemberTable.h"
+#include "MwParam.h"
 #include "MwParamPath.h"
 #include "PlugVisual3D.h"
 
@@ -293,11 +294,23 @@ void CPlugBlendShapes::SetWeight(u32 i, f32 weight)
 
 u32 CPlugBlendShapes::SetParam(CMwParamPath* path, const void* value)
 {
+    // BlendVals[i]: the weight goes in, then the visual follows.
+    const CMwMemberInfo* member = path->PeekMember();
+    if (member && member->MemberId == PlugClassId_BlendShapes && path->GetRemaining() >= 2 &&
+        path->PeekKind(1) == MwParamPathKind_Index && value)
+    {
+        const u32 index = u32(path->PeekEntry(1));
+        if (index >= Weights.Count)
+            return MwParam_UnknownMember;
+        SetWeight(index, *static_cast<const f32*>(value));
+        path->Position += 2;
+        return MwParam_Ok;
+    }
     return Super::SetParam(path, value);
 }
 
 MW_BEGIN_MEMBERS(CPlugBlendShapes)
-    MW_MEMBER_ARRAY(0, FastBuffer, Real, "BlendVals", Weights, MwMemberFlags_ReadOnly, "Blend"),
+    MW_MEMBER_ARRAY(0, FastBuffer, Real, "BlendVals", Weights, MwMemberFlags_ReadOnly | 0x20, "Blend"),
     MW_MEMBER(1, Bool, "NormalizeNormals", NormalizeNormals, MwMemberFlags_ReadWrite),
     MW_MEMBER(2, Bool, "BlendNormals", BlendNormals, MwMemberFlags_ReadWrite),
 MW_END_MEMBERS(CPlugBlendShapes);

@@ -174,6 +174,8 @@ void CPlugVertexStream::ReadAttributes(CClassicArchive* archive, u32 count)
             continue;
         }
         const u64 bytes = u64(count) * stride;
+        if (bytes > 0xFFFFFFFFu)
+            return RefuseChunk("block larger than memory");
         if (!archive->IsText && !archive->CheckSizeRead(bytes))
             return;
         if (isStatic)

@@ -628,7 +628,11 @@ void CPlugVisual3D::ComputeTangentRange(const u16* indices, u32 indexCount, u32 
         wantU = false;
     if (wantV && !GetVertexAttribute(&tanV, PlugVertexUsage_TangentV, PlugVertexFormat_Float3, nullptr, false))
         wantV = false;
-    const u32 limit = std::min({position.Count, normal.Count, uv.Count});
+    u32 limit = std::min({position.Count, normal.Count, uv.Count});
+    if (wantU)
+        limit = std::min(limit, tanU.Count);
+    if (wantV)
+        limit = std::min(limit, tanV.Count);
     if (base >= limit)
         return;
     count = std::min(count, limit - base);
