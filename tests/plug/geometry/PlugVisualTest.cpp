@@ -1,5 +1,6 @@
 #include "FastString.h"
 #include "MwParamPath.h"
+#include "MwParamValue.h"
 #include "PlugBlendShapes.h"
 #include "PlugGeometryTestSupport.h"
 #include "PlugTestEnvironment.h"
@@ -478,6 +479,26 @@ TEST(PlugBlendShapes, WeightWrittenByPathMovesTheVisual)
     const f32 weight = -0.5f;
     EXPECT_EQ(shapes->SetParam(&path, &weight), 0u);
     EXPECT_FLOAT_EQ(visual.Vertices[0].Position.x, -1.f);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PlugVisual, FuncVisualMemberHoldsItsFunction)
+{
+    CPlugVisualIndexedTriangles visual;
+    CMwNod* function = new CPlugBlendShapes(); // any nod stands in for the function
+    CMwParamPath path;
+    ASSERT_TRUE(path.PushMember(CPlugVisual::ClassInfo.Members[8]));
+    EXPECT_EQ(visual.SetParam(&path, &function), 0u);
+    EXPECT_EQ(function->RefCount, 1u);
+    CMwParamPath read;
+    ASSERT_TRUE(read.PushMember(CPlugVisual::ClassInfo.Members[8]));
+    CMwParamValue value;
+    EXPECT_EQ(visual.GetParam(&read, &value), 0u);
+    EXPECT_EQ(value.Value, function);
 }
 
 } // namespace

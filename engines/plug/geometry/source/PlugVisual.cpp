@@ -1256,6 +1256,8 @@ void CPlugVisual::TakeRestCopy()
 namespace
 {
 
+constexpr u32 MemberFuncVisual = 0x09006008u;
+
 CPlugVisual* AsVisual(CMwNod* nod)
 {
     return static_cast<CPlugVisual*>(nod);
@@ -1286,6 +1288,17 @@ const SPlugBitMember VisualMembers[] = {
 
 u32 CPlugVisual::GetParam(CMwParamPath* path, CMwParamValue* out)
 {
+    const CMwMemberInfo* member = path->PeekMember();
+    if (member && member->MemberId == MemberFuncVisual)
+    {
+        CMwNod* function = FuncLink ? FuncLink->Function : nullptr;
+        path->Position++;
+        // A longer path goes on inside the function.
+        if (path->GetRemaining() && function)
+            return function->GetParam(path, out);
+        out->Value = function;
+        return MwParam_Ok;
+    }
     u32 result = 0;
     if (PlugBitMember_GetParam(VisualMembers, u32(std::size(VisualMembers)), this, path, out, &result))
         return result;
@@ -1294,6 +1307,16 @@ u32 CPlugVisual::GetParam(CMwParamPath* path, CMwParamValue* out)
 
 u32 CPlugVisual::SetParam(CMwParamPath* path, const void* value)
 {
+    const CMwMemberInfo* member = path->PeekMember();
+    if (member && member->MemberId == MemberFuncVisual)
+    {
+        CMwNod* function = FuncLink ? FuncLink->Function : nullptr;
+        path->Position++;
+        if (path->GetRemaining())
+            return function ? function->SetParam(path, value) : MwParam_UnknownMember;
+        SetFuncVisual(value ? *static_cast<CMwNod* const*>(value) : nullptr);
+        return MwParam_Ok;
+    }
     u32 result = 0;
     if (PlugBitMember_SetParam(VisualMembers, u32(std::size(VisualMembers)), this, path, value, &result))
         return result;
@@ -1309,6 +1332,6 @@ MW_BEGIN_MEMBERS(CPlugVisual)
     MW_MEMBER_VIRTUAL(5, Bool, "UseVertexNormal", MwMemberFlags_ClassReadWrite),
     MW_MEMBER_VIRTUAL(6, Bool, "UseVertexColor", MwMemberFlags_ClassReadWrite),
     MW_MEMBER_VIRTUAL(7, Bool, "UseUvGroup", MwMemberFlags_ClassReadOnly),
-    MW_MEMBER_VIRTUAL(8, Class, "FuncVisual", MwMemberFlags_ClassReadOnly),
+    MW_MEMBER_VIRTUAL(8, Class, "FuncVisual", MwMemberFlags_ClassReadWrite),
     MW_MEMBER_VIRTUAL(9, Natural, "cBone", MwMemberFlags_ClassReadOnly),
 MW_END_MEMBERS(CPlugVisual);
