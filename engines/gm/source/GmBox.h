@@ -13,8 +13,9 @@
 class CClassicArchive;
 
 struct GmBox {
-    GmVec3 Center;
-    GmVec3 HalfSize;
+    // A box starts empty.
+    GmVec3 Center = {0.0f, 0.0f, 0.0f};
+    GmVec3 HalfSize = {-1.0f, -1.0f, -1.0f};
 
     static GmBox Empty() { return {{0.0f, 0.0f, 0.0f}, {-1.0f, -1.0f, -1.0f}}; }
     void SetEmpty() { *this = Empty(); }

@@ -7,23 +7,27 @@
 #include "FidContainerLocks.h"
 #include "Plug.h"
 #include "PlugBitmap.h"
+#include "PlugBlendShapes.h"
+#include "PlugFile.h"
+#include "PlugFileClassTable.h"
 #include "PlugFileImg.h"
 #include "PlugGpuBuffer.h"
 #include "PlugLibMaterial.h"
 #include "PlugMaterial.h"
 #include "PlugMaterialPack.h"
 #include "PlugMaterialUserInst.h"
-#include "PlugModelShading.h"
-#include "PlugFile.h"
-#include "PlugFileClassTable.h"
 #include "PlugModel.h"
 #include "PlugModelLodMesh.h"
 #include "PlugModelMesh.h"
+#include "PlugModelShading.h"
 #include "PlugModelTree.h"
-#include "PlugTreeGenerator.h"
 #include "PlugSeams.h"
 #include "PlugShaderQuality.h"
 #include "PlugShared.h"
+#include "PlugTreeGenerator.h"
+#include "PlugVertexStream.h"
+#include "PlugVisualIndexedTriangles.h"
+#include "PlugVisualOctree.h"
 #include "SystemEngine.h"
 #include "SystemFidFile.h"
 
@@ -123,20 +127,28 @@ CPlugEngine* PlugEngine_Get()
 void PlugEngine_RegisterClasses()
 {
     static CMwClassInfo* const Classes[] = {
-        &CPlugModelShading::ClassInfo,     // 0x0900E000
-        &CPlugBitmap::ClassInfo,           // 0x09011000
-        &CPlugFile::ClassInfo,             // 0x09020000
-        &CPlugFileImg::ClassInfo,          // 0x09025000
-        &CPlug::ClassInfo,                 // 0x0902B000
-        &CPlugTreeGenerator::ClassInfo,    // 0x09051000
-        &CPlugModelTree::ClassInfo,        // 0x09072000
-        &CPlugModelMesh::ClassInfo,        // 0x09073000
-        &CPlugMaterial::ClassInfo,         // 0x09079000
-        &CPlugModel::ClassInfo,            // 0x09092000
-        &CPlugModelLodMesh::ClassInfo,     // 0x0909C000
-        &CPlugMaterialPack::ClassInfo,     // 0x090DC000
-        &CPlugMaterialUserInst::ClassInfo, // 0x090FD000
-        &CPlugGpuBuffer::ClassInfo,        // 0x09116000
+        &CPlugVisual::ClassInfo,                 // 0x09006000
+        &CPlugVisualOctree::ClassInfo,           // 0x0900A000
+        &CPlugModelShading::ClassInfo,           // 0x0900E000
+        &CPlugBitmap::ClassInfo,                 // 0x09011000
+        &CPlugVisualIndexedTriangles::ClassInfo, // 0x0901E000
+        &CPlugFile::ClassInfo,                   // 0x09020000
+        &CPlugFileImg::ClassInfo,                // 0x09025000
+        &CPlug::ClassInfo,                       // 0x0902B000
+        &CPlugVisual3D::ClassInfo,               // 0x0902C000
+        &CPlugBlendShapes::ClassInfo,            // 0x0903E000
+        &CPlugTreeGenerator::ClassInfo,          // 0x09051000
+        &CPlugVertexStream::ClassInfo,           // 0x09056000
+        &CPlugIndexBuffer::ClassInfo,            // 0x09057000
+        &CPlugVisualIndexed::ClassInfo,          // 0x0906A000
+        &CPlugModelTree::ClassInfo,              // 0x09072000
+        &CPlugModelMesh::ClassInfo,              // 0x09073000
+        &CPlugMaterial::ClassInfo,               // 0x09079000
+        &CPlugModel::ClassInfo,                  // 0x09092000
+        &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
+        &CPlugMaterialPack::ClassInfo,           // 0x090DC000
+        &CPlugMaterialUserInst::ClassInfo,       // 0x090FD000
+        &CPlugGpuBuffer::ClassInfo,              // 0x09116000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
 

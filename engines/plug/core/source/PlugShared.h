@@ -9,18 +9,8 @@
 
 class CClassicArchive;
 
-// Vertex-usage mask: one bit per attribute, or two for an attribute that holds
-// a 2-bit value (present when not 0).
-constexpr u32 PlugVertexUsage_Position = 0x00000001u;
-constexpr u32 PlugVertexUsage_Position1 = 0x00000002u;
-constexpr u32 PlugVertexUsage_Normal = 0x00000040u;
-constexpr u32 PlugVertexUsage_Normal1 = 0x00000080u;
-constexpr u32 PlugVertexUsage_Color0 = 0x00000200u;
-constexpr u32 PlugVertexUsage_Color1 = 0x00000400u;
-constexpr u32 PlugVertexUsage_TexCoord0 = 0x00001800u;
-constexpr u32 PlugVertexUsage_TangentU = 0x08000000u;
-constexpr u32 PlugVertexUsage_TangentV = 0x20000000u;
-constexpr u32 PlugVertexUsage_Color2 = 0x80000000u;
+// Vertex-usage masks are those of PlugVertexFormat.h: one bit per attribute,
+// or a 2-bit field for an attribute that holds a value.
 
 // Appends the names of the attributes present in mask, in table order, each
 // preceded by separator unless out is empty.

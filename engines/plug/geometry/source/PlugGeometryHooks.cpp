@@ -1,0 +1,13 @@
+#include "PlugGeometryHooks.h"
+
+namespace
+{
+
+SPlugGeometryHook Hooks[PlugGeometryHook_Count];
+
+} // namespace
+
+SPlugGeometryHook& PlugGeometry_GetHook(EPlugGeometryHook which)
+{
+    return Hooks[which];
+}

@@ -1,0 +1,9 @@
+#include "PlugVisualOctree.h"
+
+#include "MwMemberTable.h"
+
+MW_DEFINE_CLASS(CPlugVisualOctree, 0x0900A000, "CPlugVisualOctree", MwClass_Abstract);
+
+MW_DEFINE_NO_CHUNKS(CPlugVisualOctree);
+
+MW_DEFINE_NO_MEMBERS(CPlugVisualOctree);
