@@ -6,6 +6,13 @@
 #include "FidContainerLocks.h"
 #include "Plug.h"
 #include "PlugBitmap.h"
+#include "PlugFileGPU.h"
+#include "PlugFileGPUP.h"
+#include "PlugFileGPUV.h"
+#include "PlugFilePHlsl.h"
+#include "PlugFileVHlsl.h"
+#include "PlugGpuCompileCache.h"
+#include "PlugOptionalInput.h"
 #include "PlugFileImg.h"
 #include "PlugGpuBuffer.h"
 #include "PlugLibMaterial.h"
@@ -59,6 +66,9 @@ CPlugEngine::CPlugEngine()
     FidContainer_InitDiskHeadLocks();
     // The surfaces' statics: one default material per surface id.
     PlugMaterial_CreateSurfaceDefaults();
+    PlugFileGPU_ResetStateTables();
+    PlugFileVHlsl_NameShadowIds(true);
+    PlugFileGPU_EnsureShaderDebug();
 }
 
 CPlugEngine::~CPlugEngine()
@@ -66,6 +76,7 @@ CPlugEngine::~CPlugEngine()
     delete ShaderBindings;
     if (Engine == this)
     {
+        PlugFileVHlsl_NameShadowIds(false);
         PlugMaterial_ReleaseSurfaceDefaults();
         FidContainer_DeleteDiskHeadLocks();
         Engine = nullptr;
@@ -79,6 +90,7 @@ void CPlugEngine::Shutdown()
     ShaderBindings = nullptr;
     Resource.Set(nullptr);
     PlugResource_Current = nullptr;
+    PlugGpuCompileCache_UninstallFolder();
 }
 
 void CPlugEngine::Start()
@@ -108,6 +120,7 @@ void CPlugEngine::ReleaseResources()
 {
     Resource.Set(nullptr);
     PlugResource_Current = nullptr;
+    PlugFileVHlsl_ReleaseGlobalTable();
     delete ShaderBindings;
     ShaderBindings = nullptr;
 }
@@ -135,6 +148,12 @@ void PlugEngine_RegisterClasses()
         &CPlugFile::ClassInfo,             // 0x09020000
         &CPlugFileImg::ClassInfo,          // 0x09025000
         &CPlug::ClassInfo,                 // 0x0902B000
+        &CPlugFileGPU::ClassInfo,          // 0x09040000
+        &CPlugGpuCompileCache::ClassInfo,  // 0x09053000
+        &CPlugFileVHlsl::ClassInfo,        // 0x09074000
+        &CPlugFileGPUV::ClassInfo,         // 0x09075000
+        &CPlugFileGPUP::ClassInfo,         // 0x09076000
+        &CPlugFilePHlsl::ClassInfo,        // 0x09077000
         &CPlugMaterial::ClassInfo,         // 0x09079000
         &CPlugMaterialPack::ClassInfo,     // 0x090DC000
         &CPlugMaterialUserInst::ClassInfo, // 0x090FD000
@@ -145,7 +164,12 @@ void PlugEngine_RegisterClasses()
     // The engine's well-known identifiers.
     PlugLibMaterial_InstallIds();
     PlugShared_InstallIds();
+    PlugFileGPU_InstallIds();
+    PlugFileVHlsl_InstallIds();
+    PlugFilePHlsl_InstallIds();
+    PlugOptionalInput_InstallIds();
     // The System engine hands its GPU summary to the materials' quality when
-    // it is constructed, which is after this list.
-    PlugMaterial_SetQualityHook(&PlugShaderQuality_OnGpuSummary);
+    // it is constructed, which is after this list; the GPU programs take the
+    // device's shader model from it.
+    PlugMaterial_SetQualityHook(&PlugFileGPU_OnGpuSummary);
 }
