@@ -409,7 +409,7 @@ void CPlugFileGPU::SetSkipMapDefine(SGpuSkipMap& entry)
 {
     entry.Active = 1;
     CFastString name("DTwk_SkipMap_");
-    entry.Map.AppendText(&name, false);
+    entry.Map.AppendTextTo(&name, false);
     CMwId id;
     id.SetName(name.GetText(), name.GetLength());
     SetDefine(id, "1");
@@ -419,7 +419,7 @@ void CPlugFileGPU::SetNaturalDefine(SGpuNatural& entry, u32 value)
 {
     entry.Value = value;
     CFastString name("DTwk_Natural_");
-    entry.Name.AppendText(&name, false);
+    entry.Name.AppendTextTo(&name, false);
     CMwId id;
     id.SetName(name.GetText(), name.GetLength());
     CFastString text;
@@ -786,9 +786,12 @@ int PlugFileGPU_LookupBinary(CPlugFileGPU* program, u32 mode, CPlugMessageContex
 {
     if (program->Stage >= PlugGpuStage_Unknown)
         return PlugGpuCompile_NoProfile;
-    CPlugMessageScope programScope(context, static_cast<CMwNod*>(program));
-    CPlugMessageScope combination0(context, static_cast<CSystemFid*>(program->CombinationFids[0]));
-    CPlugMessageScope combination1(context, static_cast<CSystemFid*>(program->CombinationFids[1]));
+    // One scope per file of the program; a program without a file names none.
+    CSystemFid* combination0 = static_cast<CSystemFid*>(program->CombinationFids[0]);
+    CSystemFid* combination1 = static_cast<CSystemFid*>(program->CombinationFids[1]);
+    CPlugMessageScope programScope(program->Fid ? context : nullptr, program->Fid);
+    CPlugMessageScope combination0Scope(combination0 ? context : nullptr, combination0);
+    CPlugMessageScope combination1Scope(combination1 ? context : nullptr, combination1);
 
     std::vector<SGpuProfile> profiles;
     PlugFileGPU_GetProfiles(program->Stage, profiles);

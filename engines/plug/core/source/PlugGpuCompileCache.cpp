@@ -71,7 +71,7 @@ void AppendFidName(CFastString& out, const CSystemFid* fid)
 
 void AppendDefine(CFastString& out, CMwId name, const CFastString& text)
 {
-    name.AppendText(&out, false);
+    name.AppendTextTo(&out, false);
     out.Append("=");
     out.Append(text);
 }
@@ -796,7 +796,7 @@ CSystemFid* PlugGpuCompileCache_GetForProgram(CMwNodRef& slot, CPlugFileGPU* pro
         }
         relative.AppendAscii(".GpuCache.Hvk", 13);
         if (State.Folder)
-            cacheFile = engine->GetFidByPath(State.Folder, relative.GetView(), true);
+            cacheFile = engine->CreateFidByPath(State.Folder, relative.GetView());
         else
         {
             // The platform folder name is empty: the cache lies at the
@@ -808,7 +808,7 @@ CSystemFid* PlugGpuCompileCache_GetForProgram(CMwNodRef& slot, CPlugFileGPU* pro
                 path.AppendAscii("\\", 1);
             }
             path.Append(relative);
-            cacheFile = engine->GetFidByPath(root, path.GetView(), true);
+            cacheFile = engine->CreateFidByPath(root, path.GetView());
         }
         if (cacheFile && cacheFile->Exists())
         {
