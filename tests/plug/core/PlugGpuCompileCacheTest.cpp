@@ -360,3 +360,24 @@ TEST_F(PlugGpuCompileCacheChunkTest, WrittenChunksReadBackTheSame)
     EXPECT_EQ(back.GetContent().Includes.size(), 1u);
     EXPECT_EQ(back.GetContent().CacheWord, 0x77u);
 }
+
+TEST_F(PlugGpuCompileCacheTest, ImportTakesTheStageFromTheNameAndAlwaysSucceeds)
+{
+    WriteNative("Resource/Shaders/Lit_PS.hlsl", "float4 main() : SV_Target { return 0; }");
+    const struct
+    {
+        const char* Path;
+        bool Logged;
+    } cases[] = {{":resource:\\Shaders\\Lit_PS.hlsl", false}, {":resource:\\Shaders\\Gone_ps.hlsl", true}};
+    for (const auto& c : cases)
+    {
+        CPlugFileGPU* program = new CPlugFileGPU();
+        Programs.push_back(program);
+        program->FixedStageName.Set("Old");
+        CLogCapture log;
+        EXPECT_TRUE(program->ImportFromFid(Engine->CreateFidByPath(nullptr, TestWide(c.Path).GetView()))) << c.Path;
+        EXPECT_EQ(program->Stage, PlugGpuStage_Pixel) << c.Path;
+        EXPECT_EQ(program->FixedStageName.GetLength(), 0u);
+        EXPECT_EQ(log.Get().find("[PlugFile] Error in file: ") != std::string::npos, c.Logged) << c.Path;
+    }
+}

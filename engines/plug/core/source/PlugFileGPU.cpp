@@ -853,10 +853,12 @@ int PlugFileGPU_LookupBinary(CPlugFileGPU* program, u32 mode, CPlugMessageContex
 void PlugFileGPU_OnGpuSummary(const SPlugGpuQualityRecord& record, u32 level)
 {
     PlugShaderQuality_OnGpuSummary(record, level);
-    // The display record's shader model word; a record that says nothing (no
-    // display probe ran) keeps the default 5.0.
-    if (record.LevelCode != 0)
-        GpuDevice_GetProfile().ShaderModel = record.LevelCode;
+    // The display record's shader model: the major number (4, 5) or the whole
+    // word (0x0400, 0x0500). A record that says nothing (no display probe ran)
+    // keeps the default 5.0.
+    const u16 code = record.LevelCode;
+    if (code != 0)
+        GpuDevice_GetProfile().ShaderModel = code < 0x100 ? u16(code << 8) : code;
 }
 
 void PlugFileGPU_InstallIds()
