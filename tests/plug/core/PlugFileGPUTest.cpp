@@ -11,6 +11,7 @@
 #include "PlugFilePHlsl.h"
 #include "PlugFileVHlsl.h"
 #include "PlugMessageContext.h"
+#include "PlugOptionalInput.h"
 #include "PlugParamRenderState.h"
 #include "PlugTestEnvironment.h"
 #include "SystemParametrization.h"
@@ -495,4 +496,31 @@ TEST(PlugFileGPUTest, ShaderDebugSetsTheStatusAndThePrelude)
                          "#define MDbg_Enabled_Diffuse (false)\r\n"),
               0u);
     EXPECT_EQ(plain, std::string(PlugFileGPU_GetState().DebugPrelude.GetText()));
+}
+
+TEST(PlugFileGPUTest, OptionalInputsTurnUsesIntoSkipsAndBack)
+{
+    CSystemParametrization skips;
+    CSystemParamSwitch dirt(Id("Skip_DirtMarks").Value, 1);
+    skips.AddEntry(&dirt);
+    CSystemParametrization uses;
+    PlugOptionalInput_AddUsesFromSkips(skips, uses, true);
+    ASSERT_EQ(uses.GetEntryCount(), 1u);
+    CParametrizationItemFlag use(true, Id("DirtMarks"), 0, PlugGpu_ProgramClassList);
+    ASSERT_TRUE(uses.FindEntry(use));
+    EXPECT_EQ(use.Value, 1u);
+
+    CSystemParametrization a;
+    CParametrizationItemFlag damage(false, Id("CarDamage"), 3, nullptr);
+    CParametrizationItemFlag dirtUse(false, Id("DirtMarks"), 1, nullptr);
+    a.AddEntry(&damage);
+    a.AddEntry(&dirtUse);
+    CSystemParametrization b;
+    b.AddEntry(&dirtUse);
+    CSystemParametrization out;
+    PlugOptionalInput_AddSkipsFromUses(a, out, b, false);
+    ASSERT_EQ(out.GetEntryCount(), 1u) << "the use that set B holds makes no skip";
+    CSystemParamSwitch skip(Id("Skip_CarDamage").Value, 0);
+    ASSERT_TRUE(out.FindEntry(skip));
+    EXPECT_EQ(skip.Value, 3u);
 }

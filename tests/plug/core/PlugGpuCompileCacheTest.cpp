@@ -381,3 +381,17 @@ TEST_F(PlugGpuCompileCacheTest, ImportTakesTheStageFromTheNameAndAlwaysSucceeds)
         EXPECT_EQ(log.Get().find("[PlugFile] Error in file: ") != std::string::npos, c.Logged) << c.Path;
     }
 }
+
+TEST_F(PlugGpuCompileCacheChunkTest, ANewerChunkVersionIsRefused)
+{
+    Bytes bytes;
+    Word(bytes, 0x09053007);
+    Word(bytes, 9);
+    Word(bytes, 0xFACADE01u);
+    CPlugGpuCompileCache cache;
+    cache.GetContent().Contexts.resize(1);
+    CLogCapture log;
+    EXPECT_EQ(ReadChunkStream(cache, bytes), 0u);
+    EXPECT_EQ(cache.GetContent().Contexts.size(), 1u) << "nothing of the chunk was read";
+    EXPECT_FALSE(log.Get().empty());
+}

@@ -838,7 +838,6 @@ int PlugFileGPU_LookupBinary(CPlugFileGPU* program, u32 mode, CPlugMessageContex
     compiled->Word1 = result.Word1;
     compiled->Word2 = result.Word2;
     compiled->Record = result.Record;
-    program->CodeSize = u32(result.Code.size());
     const u32 errors = context ? context->ErrorCount : 0;
     program->CheckCompiled(platform, used->Version, context, 0);
     if (context && context->ErrorCount > errors)

@@ -23,6 +23,7 @@ namespace
 constexpr u32 LoadFlags = 7;
 // Each of the two lookup messages is logged at most ten times per run.
 constexpr u32 MessageCounterLimit = 20;
+constexpr u32 ReportRoom = 4096;
 // The stamp of programs made by the vertex generator, which have neither a
 // file nor combination files: 17 September 2014, 17:00.
 constexpr u64 GeneratorTimeStamp = 130554468000000000ull;
@@ -660,7 +661,7 @@ u32 CPlugGpuCompileCache::FindBinary(const SGpuBinaryRequest& request, SGpuBinar
     if (!CountMessage(State.NoMatchCounter))
         return 0;
     CFastString report;
-    report.Reserve(4096);
+    report.Reserve(ReportRoom);
     for (u32 i = 0; i < n; i++)
     {
         if (i)
@@ -683,6 +684,9 @@ u32 CPlugGpuCompileCache::FindBinary(const SGpuBinaryRequest& request, SGpuBinar
             AppendDefine(report, define.Name, define.Text);
         }
     }
+    // The report has room for this many characters; the rest is cut.
+    if (report.GetLength() > ReportRoom)
+        report.Truncate(ReportRoom);
     if ((program->Flags & 1) == 0)
         report.Append("\r\n\t!! WARNING: MISSING new \"//ContextDefineBegin\" syntax in source file\r\n\t=> #define "
                       "order is dependant of #include aggregation !!");
