@@ -8,11 +8,14 @@
 #include "Plug.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
+#include "PlugFileGPU.h"
+#include "PlugFileVHlsl.h"
 #include "PlugMaterial.h"
 #include "PlugSeams.h"
 #include "PlugTestEnvironment.h"
 #include "SystemEngine.h"
 #include "SystemParametrizationStack.h"
+#include "gpu/GpuDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +108,34 @@ TEST(PlugEngineStartTest, TheSystemEngineHandsTheDisplayShaderModelToTheQualityK
     EXPECT_EQ(PlugShaderQuality_Current.Packed(), (SPlugShaderQuality{PlugShaderQuality_VNice, 255, 3}).Packed());
     EXPECT_EQ(shaderModel, 5u);
     engine->Delete(1);
-    SystemEngine_SetDisplayGpuFields(nullptr, nullptr);
+    EXPECT_EQ(GpuDevice_GetProfile().ShaderModel, 0x0500u) << "the GPU programs' profile word";
+
+    // A shader-model-4 device, and a display record that says nothing.
     PlugShaderQuality_Reset();
+    shaderModel = 4;
+    engine = new CSystemEngine();
+    engine->Delete(1);
+    EXPECT_EQ(GpuDevice_GetProfile().ShaderModel, 0x0400u);
+    PlugShaderQuality_Reset();
+    GpuDevice_ResetProfile();
+    SystemEngine_SetDisplayGpuFields(nullptr, nullptr);
+    engine = new CSystemEngine();
+    engine->Delete(1);
+    EXPECT_EQ(GpuDevice_GetProfile().ShaderModel, 0x0500u);
+    PlugShaderQuality_Reset();
+}
+
+TEST_F(PlugEngineTest, TheEngineStartsTheGpuProgramState)
+{
+    const SPlugGpuProgramState& state = PlugFileGPU_GetState();
+    EXPECT_EQ(state.ShaderDebugIndex, 0u);
+    EXPECT_NE(std::string(state.DefaultPrelude.GetText()).find("#define MDbg_Diffuse(__Value) "), std::string::npos);
+    EXPECT_EQ(state.BindingSlots[53], 0xFFFFFFFFu);
+    CMwId shadow;
+    shadow.SetFromName("HvkShadow6");
+    EXPECT_EQ(PlugFileVHlsl_GetShadowId(6), shadow);
+    Main->Shutdown();
+    EXPECT_TRUE(PlugFileVHlsl_GetShadowId(6).IsUnassigned()) << "named while the engine lives";
 }
 
 TEST_F(PlugEngineTest, TheResourcesStayNullWhenTheirFileIsMissingAndReleasesAreIdempotent)

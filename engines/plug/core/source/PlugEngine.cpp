@@ -10,8 +10,14 @@
 #include "PlugBlendShapes.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
+#include "PlugFileGPU.h"
+#include "PlugFileGPUP.h"
+#include "PlugFileGPUV.h"
 #include "PlugFileImg.h"
+#include "PlugFilePHlsl.h"
+#include "PlugFileVHlsl.h"
 #include "PlugGpuBuffer.h"
+#include "PlugGpuCompileCache.h"
 #include "PlugLibMaterial.h"
 #include "PlugMaterial.h"
 #include "PlugMaterialPack.h"
@@ -21,6 +27,7 @@
 #include "PlugModelMesh.h"
 #include "PlugModelShading.h"
 #include "PlugModelTree.h"
+#include "PlugOptionalInput.h"
 #include "PlugSeams.h"
 #include "PlugShaderQuality.h"
 #include "PlugShared.h"
@@ -56,6 +63,9 @@ CPlugEngine::CPlugEngine()
     FidContainer_InitDiskHeadLocks();
     // The surfaces' statics: one default material per surface id.
     PlugMaterial_CreateSurfaceDefaults();
+    PlugFileGPU_ResetStateTables();
+    PlugFileVHlsl_NameShadowIds(true);
+    PlugFileGPU_EnsureShaderDebug();
 }
 
 CPlugEngine::~CPlugEngine()
@@ -63,6 +73,7 @@ CPlugEngine::~CPlugEngine()
     delete ShaderBindings;
     if (Engine == this)
     {
+        PlugFileVHlsl_NameShadowIds(false);
         PlugMaterial_ReleaseSurfaceDefaults();
         FidContainer_DeleteDiskHeadLocks();
         Engine = nullptr;
@@ -76,6 +87,7 @@ void CPlugEngine::Shutdown()
     ShaderBindings = nullptr;
     Resource.Set(nullptr);
     PlugResource_Current = nullptr;
+    PlugGpuCompileCache_UninstallFolder();
 }
 
 void CPlugEngine::Start()
@@ -105,6 +117,7 @@ void CPlugEngine::ReleaseResources()
 {
     Resource.Set(nullptr);
     PlugResource_Current = nullptr;
+    PlugFileVHlsl_ReleaseGlobalTable();
     delete ShaderBindings;
     ShaderBindings = nullptr;
 }
@@ -137,12 +150,18 @@ void PlugEngine_RegisterClasses()
         &CPlug::ClassInfo,                       // 0x0902B000
         &CPlugVisual3D::ClassInfo,               // 0x0902C000
         &CPlugBlendShapes::ClassInfo,            // 0x0903E000
+        &CPlugFileGPU::ClassInfo,                // 0x09040000
         &CPlugTreeGenerator::ClassInfo,          // 0x09051000
+        &CPlugGpuCompileCache::ClassInfo,        // 0x09053000
         &CPlugVertexStream::ClassInfo,           // 0x09056000
         &CPlugIndexBuffer::ClassInfo,            // 0x09057000
         &CPlugVisualIndexed::ClassInfo,          // 0x0906A000
         &CPlugModelTree::ClassInfo,              // 0x09072000
         &CPlugModelMesh::ClassInfo,              // 0x09073000
+        &CPlugFileVHlsl::ClassInfo,              // 0x09074000
+        &CPlugFileGPUV::ClassInfo,               // 0x09075000
+        &CPlugFileGPUP::ClassInfo,               // 0x09076000
+        &CPlugFilePHlsl::ClassInfo,              // 0x09077000
         &CPlugMaterial::ClassInfo,               // 0x09079000
         &CPlugModel::ClassInfo,                  // 0x09092000
         &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
@@ -155,7 +174,12 @@ void PlugEngine_RegisterClasses()
     // The engine's well-known identifiers.
     PlugLibMaterial_InstallIds();
     PlugShared_InstallIds();
+    PlugFileGPU_InstallIds();
+    PlugFileVHlsl_InstallIds();
+    PlugFilePHlsl_InstallIds();
+    PlugOptionalInput_InstallIds();
     // The System engine hands its GPU summary to the materials' quality when
-    // it is constructed, which is after this list.
-    PlugMaterial_SetQualityHook(&PlugShaderQuality_OnGpuSummary);
+    // it is constructed, which is after this list; the GPU programs take the
+    // device's shader model from it.
+    PlugMaterial_SetQualityHook(&PlugFileGPU_OnGpuSummary);
 }

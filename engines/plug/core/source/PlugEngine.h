@@ -40,8 +40,10 @@ constexpr u32 PlugClassId_MoodBlender = 0x0911A000u; // no class registers it
 class CPlugEngine : public CMwEngine
 {
 public:
-    // Starts, in order: the container disk-head locks and the surfaces'
-    // default materials. A second engine while one exists starts nothing.
+    // Starts, in order: the container disk-head locks, the surfaces' default
+    // materials, the GPU programs' binding tables, the shadow-layer
+    // identifiers and the shader-debug prelude. A second engine while one
+    // exists starts nothing.
     CPlugEngine();
     ~CPlugEngine() override;
 
