@@ -28,7 +28,19 @@ u32 CFuncShader::ApplyAtTime(u32 timeMs, CMwNod* target, CFuncShaderState** stat
 
 void CFuncShader::InitState(CMwNod* target, CFuncShaderState** state)
 {
-    if (state && !*state)
+    EnsureState(target, state);
+}
+
+void CFuncShader::EnsureState(CMwNod* target, CFuncShaderState** state)
+{
+    if (!state)
+        return;
+    if (*state && (*state)->GetKind() != GetStateKind())
+    {
+        delete *state;
+        *state = nullptr;
+    }
+    if (!*state)
         *state = CreateState(target);
 }
 

@@ -20,6 +20,16 @@
 #include "FuncShader.h"
 #include "FuncTree.h"
 #include "FuncVisual.h"
+#include "FuncShaders.h"
+#include "FuncShaderFxFactor.h"
+#include "FuncShaderTweakKeysTranss.h"
+#include "FuncShaderLayerUV.h"
+#include "FuncLightColor.h"
+#include "FuncLightIntensity.h"
+#include "FuncTreeRotate.h"
+#include "FuncTreeTranslate.h"
+#include "FuncTreeBend.h"
+#include "FuncVisualShiver.h"
 #include "MwClassInfo.h"
 
 CFunctionEngine::CFunctionEngine()
@@ -62,6 +72,16 @@ void FunctionEngine_RegisterClasses()
         &CFuncNoise::ClassInfo,
         &CFuncCurvesReal::ClassInfo,
         &CFuncCurves2Real::ClassInfo,
+        &CFuncShaders::ClassInfo,
+        &CFuncShaderFxFactor::ClassInfo,
+        &CFuncShaderTweakKeysTranss::ClassInfo,
+        &CFuncShaderLayerUV::ClassInfo,
+        &CFuncLightColor::ClassInfo,
+        &CFuncLightIntensity::ClassInfo,
+        &CFuncTreeRotate::ClassInfo,
+        &CFuncTreeTranslate::ClassInfo,
+        &CFuncTreeBend::ClassInfo,
+        &CFuncVisualShiver::ClassInfo,
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
     FuncPlug_InstallInputs();
