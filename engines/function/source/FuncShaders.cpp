@@ -188,17 +188,20 @@ u32 CFuncShader_RemoveLayerFunc(CFuncShader** slot, CMwId layerName)
     if (func->GetClassId() == CFuncShaders::ClassInfo.ClassId)
     {
         CFuncShaders* list = static_cast<CFuncShaders*>(func);
+        // A nested list that drops one of its own children does not end the
+        // walk, but it did remove something.
+        u32 removed = 0;
         for (u32 i = 0; i < list->FuncShaders.Count; i++)
         {
             CFuncShader* copy = static_cast<CFuncShader*>(list->FuncShaders[i]);
-            CFuncShader_RemoveLayerFunc(&copy, layerName);
+            removed |= CFuncShader_RemoveLayerFunc(&copy, layerName);
             if (!copy && list->FuncShaders[i])
             {
                 list->RemoveChild(i);
                 return 1;
             }
         }
-        return 0;
+        return removed;
     }
     if (func->IsA(CFuncShaderLayerUV::ClassInfo.ClassId) && !layerName.IsUnassigned())
     {
