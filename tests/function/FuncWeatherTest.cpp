@@ -20,8 +20,8 @@ namespace {
 ::testing::Environment* const Environment =
     ::testing::AddGlobalTestEnvironment(new CFunctionTestEnvironment({FuncPlugDoubles_Classes}));
 
-// Reads bytes into nod with fids numbered 1, 2, ... and runs the after-load
-// step, as the object-file loader does.
+// Reads bytes into nod with fids numbered 1, 2, ... (the chunk loop runs the
+// after-load step).
 u32 LoadWithFids(CMwNod* nod, const Bytes& bytes, const std::vector<CMwNod*>& fids,
                  const std::vector<CMwNod*>& nods = {})
 {
@@ -29,7 +29,6 @@ u32 LoadWithFids(CMwNod* nod, const Bytes& bytes, const std::vector<CMwNod*>& fi
     archive.Fids = fids;
     archive.Nods = nods;
     const u32 result = nod->Archive(&archive);
-    nod->OnArchiveLoaded();
     EXPECT_TRUE(archive.AtEnd());
     return result;
 }
