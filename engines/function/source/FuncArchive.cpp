@@ -17,7 +17,16 @@ bool FuncArchive_CheckNodClass(const CMwNod* owner, const char* field, const CMw
 void FuncArchive_DoNodRefOfClass(CClassicArchive* archive, const CMwNod* owner, const char* field, CMwNod*& ref,
                                  u32 classId)
 {
-    archive->DoNodRef(ref);
-    if (!archive->IsWriting && !FuncArchive_CheckNodClass(owner, field, ref, classId))
-        MwNod_SetRef(ref, nullptr);
+    if (archive->IsWriting)
+    {
+        archive->DoNodRef(ref);
+        return;
+    }
+    CMwNod* nod = ref;
+    archive->DoNodPtr(&nod);
+    const bool accepted = !nod || nod->IsA(classId);
+    // Dropped before the refusal: the failure path may not return.
+    MwNod_SetRef(ref, accepted ? nod : nullptr);
+    if (!accepted)
+        FuncArchive_CheckNodClass(owner, field, nod, classId);
 }

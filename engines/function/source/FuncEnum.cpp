@@ -49,7 +49,17 @@ void CFuncEnum::ArchiveEntries(CClassicArchive* archive)
         ResetHandles();
         Handles.Free();
     }
-    MwNodRefBuffer_ArchiveAll(Entries, archive);
+    try
+    {
+        MwNodRefBuffer_ArchiveAll(Entries, archive);
+    }
+    catch (...)
+    {
+        // A read the failure path cuts short leaves as many handles as
+        // entries all the same.
+        ResetHandles();
+        throw;
+    }
     if (!archive->IsWriting)
         ResetHandles();
 }

@@ -31,18 +31,8 @@ void CFuncPathMesh::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     {
         case 0x05020000: break;
         case 0x05020001:
-            if (!archive->IsWriting)
-                MwNodArray_ReleaseAll(Locations);
-            MwNodArray_Archive(Locations, archive);
-            if (archive->IsWriting)
-                break;
-            for (CMwNod*& location : Locations)
-            {
-                if (!FuncArchive_CheckNodClass(this, "Locations", location, CFuncPathMeshLocation::ClassInfo.ClassId))
-                    location = nullptr;
-                else if (location)
-                    location->AddRef();
-            }
+            FuncArchive_DoCountedNodArray(archive, this, "Locations", Locations,
+                                          CFuncPathMeshLocation::ClassInfo.ClassId);
             break;
         default: Super::ArchiveChunk(archive, chunkId); break;
     }

@@ -28,18 +28,7 @@ void CFuncShaderTweakKeysTranss::ArchiveChunk(CClassicArchive* archive, u32 chun
     switch (chunkId)
     {
         case 0x05033000:
-            if (!archive->IsWriting)
-                MwNodArray_ReleaseAll(KeysTranss);
-            MwNodArray_Archive(KeysTranss, archive);
-            if (archive->IsWriting)
-                break;
-            for (CMwNod*& keys : KeysTranss)
-            {
-                if (!FuncArchive_CheckNodClass(this, "KeysTranss", keys, CFuncKeysTrans::ClassInfo.ClassId))
-                    keys = nullptr;
-                else if (keys)
-                    keys->AddRef();
-            }
+            FuncArchive_DoCountedNodArray(archive, this, "KeysTranss", KeysTranss, CFuncKeysTrans::ClassInfo.ClassId);
             break;
         default: Super::ArchiveChunk(archive, chunkId); break;
     }

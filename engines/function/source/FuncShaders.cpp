@@ -49,28 +49,15 @@ void CFuncShaders::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     switch (chunkId)
     {
         case 0x05014000:
-            if (!archive->IsWriting)
-                ReleaseChildren();
-            MwNodArray_Archive(FuncShaders, archive);
-            if (archive->IsWriting)
-                break;
-            // The array holds the archive's pointers uncounted until each
-            // child is checked and given the list's own reference.
-            for (CMwNod*& child : FuncShaders)
-            {
-                if (!child)
-                    continue;
-                if (!FuncArchive_CheckNodClass(this, "FuncShaders", child, CFuncShader::ClassInfo.ClassId))
-                    child = nullptr;
-                else if (WouldCycle(child))
-                {
-                    ClassicLog_LogLinef("[Func] CFuncShaders: a list that holds itself is refused");
-                    ClassicArchive_OnReadFailure();
-                    child = nullptr;
-                }
-                else
-                    child->AddRef();
-            }
+            FuncArchive_DoCountedNodArray(archive, this, "FuncShaders", FuncShaders, CFuncShader::ClassInfo.ClassId,
+                                          [this](CMwNod* child) {
+                                              if (!WouldCycle(child))
+                                                  return true;
+                                              ClassicLog_LogLinef("[Func] CFuncShaders: a list that holds itself "
+                                                                  "is refused");
+                                              ClassicArchive_OnReadFailure();
+                                              return false;
+                                          });
             break;
         default: Super::ArchiveChunk(archive, chunkId); break;
     }
