@@ -100,8 +100,21 @@ TEST_F(FuncLightTest, AnImageThatCannotBeReadLeavesTheLight)
     EXPECT_GT(image()->LoadRequests, 0u);
 }
 
-TEST_F(FuncLightTest, ImageMemberTakesImagesOnly)
+TEST_F(FuncLightTest, ImagesOnlyInTheImageFromFilesAndMembers)
 {
+    Bytes bytes;
+    Word(bytes, 0x05019002);
+    for (f32 v : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f})
+        Real(bytes, v);
+    Word(bytes, 1);
+    EndMarker(bytes);
+    EXPECT_EQ(FuncTest_LoadFailures(Color.Get(), bytes, {Light.Get()}), 1u);
+    EXPECT_EQ(color()->Image, nullptr);
+    EXPECT_EQ(Light->RefCount, 1u);
+    EXPECT_EQ(FuncTest_LoadFailures(Color.Get(), bytes, {Image.Get()}), 0u);
+    EXPECT_EQ(color()->Image, Image.Get());
+    MwNod_SetRef(color()->Image, nullptr);
+
     CMwParamPath path;
     FuncTest_MakePath(path, CFuncLightColor::ClassInfo, "Image");
     EXPECT_EQ(Color->SetParam(&path, Light.Get()), MwParam_UnknownMember);
