@@ -179,6 +179,29 @@ TEST_F(FuncShaderLayerUVTest, StateFallsBackToTheLastLayerAndIsDroppedOutOfRange
     EXPECT_EQ(state, nullptr);
 }
 
+TEST_F(FuncShaderLayerUVTest, CompWritesThePhaseIntoRowsAndInitStateRemovesTheTransforms)
+{
+    func()->SetAnimKind(CFuncShaderLayerUV::ToComp);
+    u32 on = 1;
+    Set("WriteZ", &on);
+    shader()->Layers[1].Has4x4 = true;
+    shader()->Layers[1].M4[0] = 5.0f;
+    func()->SetPeriod(1.0f);
+    CFuncShaderState* state = nullptr;
+    func()->ApplyAtTime(250, Shader.Get(), &state);
+    func()->ApplyAtTime(500, Shader.Get(), &state);
+    ASSERT_TRUE(shader()->Layers[1].Has4x4); // a running animation keeps it
+    EXPECT_EQ(shader()->Layers[1].M4[3], 0.5f);  // WriteX
+    EXPECT_EQ(shader()->Layers[1].M4[11], 0.5f); // WriteZ
+    EXPECT_EQ(shader()->Layers[1].M4[7], 0.0f);
+    EXPECT_EQ(shader()->Layers[1].M4[0], 0.0f);
+
+    func()->InitState(Shader.Get(), &state);
+    EXPECT_FALSE(shader()->Layers[1].Has4x4);
+    EXPECT_EQ(shader()->Changed, 1u);
+    delete state;
+}
+
 // The name and flags chunk, then the type's own.
 Bytes NameAndFlags(u32 flags)
 {
