@@ -95,6 +95,31 @@ TEST_F(FuncWeatherTest, FogFormulaWritesBothFogs)
     EXPECT_EQ(*static_cast<const u32*>(value.Value), 1u);
 }
 
+TEST_F(FuncWeatherTest, FileMembersKeepTheNodAndItsFile)
+{
+    CMwNodRef image(new CTestFileImg());
+    CMwNodRef weather(new CFuncWeather());
+    CFuncWeather* w = static_cast<CFuncWeather*>(weather.Get());
+    CMwParamPath path;
+    FuncTest_MakePath(path, CFuncWeather::ClassInfo, "ImageLightDirMoon");
+    ASSERT_EQ(weather->SetParam(&path, image.Get()), MwParam_Ok);
+    EXPECT_EQ(w->FileRefs[CFuncWeather::ImageLightDirMoon].Nod, image.Get());
+    EXPECT_EQ(image->RefCount, 2u);
+
+    // Materials are kept by their file only: a nod without one leaves none.
+    CMwNodRef material(new CTestPlugMaterial());
+    w->MaterialSea[1] = Fid(3);
+    FuncTest_MakePath(path, CFuncWeather::ClassInfo, "MaterialSea1");
+    ASSERT_EQ(weather->SetParam(&path, material.Get()), MwParam_Ok);
+    EXPECT_EQ(w->MaterialSea[1], nullptr);
+    EXPECT_EQ(material->RefCount, 1u);
+
+    CMwNodRef clouds(new CFuncClouds());
+    FuncTest_MakePath(path, CFuncClouds::ClassInfo, "ImageColorMax");
+    ASSERT_EQ(clouds->SetParam(&path, image.Get()), MwParam_Ok);
+    EXPECT_EQ(static_cast<CFuncClouds*>(clouds.Get())->ImageColorMax.Nod, image.Get());
+}
+
 TEST_F(FuncWeatherTest, LoadingClampsFogColoursAndGivesCloudsTheLightImages)
 {
     Bytes bytes;

@@ -149,7 +149,7 @@ u32 CFuncClouds::SetParam(CMwParamPath* path, const void* value)
         ref = &MaterialModelToForce;
     if (!ref)
         return Super::SetParam(path, value);
-    return FuncMember_Serve(path, [&]() { return ref->SetParam(path, value); });
+    return FuncMember_Serve(path, [&]() { return FuncMember_SetFidRef(*ref, path, value); });
 }
 
 MW_BEGIN_MEMBERS(CFuncClouds)

@@ -67,8 +67,9 @@ u32 CFuncCloudsSolids::AddParamItem(CMwParamPath* path, const void* value)
             CMwNod* fid = SolidFids[index];
             return CMwParamNodRef_AddByPath(&fid, path, value);
         }
-        // Held for the time of the operation.
-        CMwNodRef nod(FuncMember_Nod(value));
+        // Only the file is kept; the nod is not counted (a count taken and
+        // given back here would free a nod its caller holds uncounted).
+        const CMwNod* nod = FuncMember_Nod(value);
         if (nod && nod->Fid && nod->Fid->IsNodLoadedAnywhere())
             SolidFids.Add(nod->Fid);
         return MwParam_Ok;

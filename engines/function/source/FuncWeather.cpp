@@ -13,7 +13,6 @@
 #include "MwNodRef.h"
 #include "MwParamByPath.h"
 #include "MwParamValue.h"
-#include "SystemEngine.h"
 #include "SystemFid.h"
 
 #include <algorithm>
@@ -460,13 +459,14 @@ u32 CFuncWeather::SetParam(CMwParamPath* path, const void* value)
         return Super::SetParam(path, value);
     return FuncMember_Serve(path, [&]() -> u32 {
         if (fileRef >= 0)
-            return FileRefs[fileRef].SetParam(path, value);
+            return FuncMember_SetFidRef(FileRefs[fileRef], path, value);
         if (fid)
         {
             if (path->HasMore())
                 return CMwNod_SetParamByPath(*fid, path, value);
-            CMwNodRef nod(FuncMember_Nod(value));
-            CSystemFid_OfNod(*fid, nod);
+            // The file the nod was loaded from; the nod itself is not kept.
+            const CMwNod* nod = FuncMember_Nod(value);
+            *fid = nod ? nod->Fid : nullptr;
             return MwParam_Ok;
         }
         if (!value)
