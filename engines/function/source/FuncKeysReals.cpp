@@ -44,8 +44,13 @@ void CFuncKeysReals::RemoveKey(u32 index)
 void CFuncKeysReals::InsertNeutralValues(u32 index)
 {
     Super::InsertNeutralValues(index);
+    // A width no file could hold leaves the key without values (and the
+    // evaluation refuses it) rather than growing without end.
+    const u64 at = u64(index) * N;
+    if (at > Values.Count || u64(Values.Count) + N > FastArray_MaxArchivedCount)
+        return;
     for (u32 j = 0; j < N; j++)
-        Values.InsertAt(index * N, 0.0f);
+        Values.InsertAt(u32(at), 0.0f);
 }
 
 bool CFuncKeysReals::GetValues(f32 t, CFastArray<f32>* out, u32, bool fromCached,

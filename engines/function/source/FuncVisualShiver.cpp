@@ -107,8 +107,8 @@ u32 CFuncVisualShiver::ApplyToVisual(f32 x, CMwNod* visual, void*)
         const GmVec3 p{r[0], r[1], r[2]};
         const GmVec3 n{r[3], r[4], r[5]};
         const f32 s = std::cos(GmVec3_Dot(OffsetPlane, p) + wave) * PlaneWeight(p);
-        const GmVec3 direction = ShiverType == Normal ? n : Axis;
-        if (ShiverType != Normal && ShiverType != Axis_)
+        const GmVec3 direction = ShiverType == ShiverNormal ? n : Axis;
+        if (ShiverType != ShiverNormal && ShiverType != ShiverAxis)
             continue;
         f32* out = vertices + u64(i) * Stride;
         out[0] = p.x + direction.x * (Amplitude * s);

@@ -16,8 +16,8 @@ class CFuncVisualShiver : public CFuncVisual
 public:
     enum EShiverType : u32
     {
-        Normal = 0,
-        Axis_ = 1,
+        ShiverNormal = 0,
+        ShiverAxis = 1,
     };
 
     CFuncVisualShiver();
@@ -32,7 +32,7 @@ public:
     // use.
     f32 PlaneWeight(const GmVec3& p) const;
 
-    u32 ShiverType = Normal;
+    u32 ShiverType = ShiverNormal;
     GmVec3 Axis{0.0f, 0.0f, 1.0f};
     f32 Amplitude = 0.1f;
     GmVec3 OffsetPlane{0.0f, 0.0f, 1.0f};
