@@ -187,7 +187,8 @@ TEST_F(FuncTreeTest, TranslateFlags)
         u32 Flags;
         f32 Phase;
         f32 X;
-    } const cases[] = {{0, 0.5f, 5.0f}, {1, 0.75f, 5.0f}, {3, 0.75f, 5.0f}, {1, 0.5f, 10.0f}, {2, 0.25f, 10.0f * (0.5f - std::cos(3.14159265f * 0.25f) / 2.0f)}};
+    } const cases[] = {{0, 0.5f, 5.0f},  {1, 0.75f, 5.0f}, {3, 0.75f, 5.0f}, {1, 0.5f, 10.0f},
+                       {2, 0.25f, 10.0f * (0.5f - std::cos(3.14159265f * 0.25f) / 2.0f)}};
     CMwNodRef func(new CFuncTreeTranslate());
     CFuncTreeTranslate* translate = static_cast<CFuncTreeTranslate*>(func.Get());
     translate->EndPoint = GmVec3{10, 0, 0};

@@ -319,11 +319,31 @@ public:
         ForeignReleases++;
     }
 
-    u32 GetBitmapValue(CMwNod* bitmap) override { return As<CTestPlugBitmap>(bitmap) ? As<CTestPlugBitmap>(bitmap)->Value : 0; }
-    u32 GetBitmapImageWidth(CMwNod* bitmap) override { return As<CTestPlugBitmap>(bitmap) ? As<CTestPlugBitmap>(bitmap)->Width : 0; }
-    u32 GetBitmapImageHeight(CMwNod* bitmap) override { return As<CTestPlugBitmap>(bitmap) ? As<CTestPlugBitmap>(bitmap)->Height : 0; }
-    u32 GetBitmapImageNbComp(CMwNod* bitmap) override { return As<CTestPlugBitmap>(bitmap) ? As<CTestPlugBitmap>(bitmap)->NbComp : 0; }
-    bool GetBitmapUsesMipMapping(CMwNod* bitmap) override { return As<CTestPlugBitmap>(bitmap) && As<CTestPlugBitmap>(bitmap)->MipMapping; }
+    u32 GetBitmapValue(CMwNod* bitmap) override
+    {
+        const CTestPlugBitmap* b = As<CTestPlugBitmap>(bitmap);
+        return b ? b->Value : 0;
+    }
+    u32 GetBitmapImageWidth(CMwNod* bitmap) override
+    {
+        const CTestPlugBitmap* b = As<CTestPlugBitmap>(bitmap);
+        return b ? b->Width : 0;
+    }
+    u32 GetBitmapImageHeight(CMwNod* bitmap) override
+    {
+        const CTestPlugBitmap* b = As<CTestPlugBitmap>(bitmap);
+        return b ? b->Height : 0;
+    }
+    u32 GetBitmapImageNbComp(CMwNod* bitmap) override
+    {
+        const CTestPlugBitmap* b = As<CTestPlugBitmap>(bitmap);
+        return b ? b->NbComp : 0;
+    }
+    bool GetBitmapUsesMipMapping(CMwNod* bitmap) override
+    {
+        const CTestPlugBitmap* b = As<CTestPlugBitmap>(bitmap);
+        return b && b->MipMapping;
+    }
     void ConfigureBitmapCopy(CMwNod* bitmap, u32 w, u32 h, bool mip, CMwNod* source) override
     {
         if (CTestPlugBitmap* b = As<CTestPlugBitmap>(bitmap))
@@ -349,7 +369,11 @@ public:
         if (CTestPlugBitmap* b = As<CTestPlugBitmap>(bitmap))
             b->SourceKind = kind;
     }
-    bool GetBitmapNeedsUpdate(CMwNod* bitmap) override { return As<CTestPlugBitmap>(bitmap) && As<CTestPlugBitmap>(bitmap)->NeedsUpdate; }
+    bool GetBitmapNeedsUpdate(CMwNod* bitmap) override
+    {
+        const CTestPlugBitmap* b = As<CTestPlugBitmap>(bitmap);
+        return b && b->NeedsUpdate;
+    }
     bool GetBitmapCopyRegion(CMwNod* bitmap, SFuncBitmapRect* region) override
     {
         CTestPlugBitmap* b = As<CTestPlugBitmap>(bitmap);

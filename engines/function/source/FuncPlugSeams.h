@@ -76,7 +76,10 @@ public:
         (void)program; (void)name;
         return defaultValue;
     }
-    virtual void SetProgramDefine(CMwNod* program, const char* name, u32 value) { (void)program; (void)name; (void)value; }
+    virtual void SetProgramDefine(CMwNod* program, const char* name, u32 value)
+    {
+        (void)program; (void)name; (void)value;
+    }
     virtual void UpdateProgram(CMwNod* program) { (void)program; }
     // CPlugFileGPU::FindParam: false when the program has no such parameter.
     virtual bool FindProgramParam(CMwNod* program, CMwId name, u32* firstRegister)

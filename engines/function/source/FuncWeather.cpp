@@ -408,7 +408,8 @@ void* FogField(CFuncWeather& weather, u32 member)
 CSystemFid** FidSlot(CFuncWeather& weather, u32 member)
 {
     if (member >= MemberFirstMaterial && member <= MemberLastMaterial)
-        return member <= 0x04 ? &weather.MaterialSky[member - MemberFirstMaterial] : &weather.MaterialSea[member - 0x05];
+        return member <= 0x04 ? &weather.MaterialSky[member - MemberFirstMaterial]
+                              : &weather.MaterialSea[member - 0x05];
     if (member == MemberBitmapRainFid)
         return &weather.BitmapRainFid;
     if (member == MemberSceneFxFid)
