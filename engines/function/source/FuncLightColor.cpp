@@ -98,7 +98,13 @@ void CFuncLightColor::ApplyToLight(f32 x, CMwNod* light, void*)
     {
         const f32 period = GetPeriod();
         if (period > 1e-5f && x < FlickPeriod / period)
-            b = f32(u64(std::floor(x / FlickPeriod * 2.0f * f32(FlickCount))) % 2u);
+        {
+            // A zero flick period or an input phase below 0 gives no finite
+            // count of flashes: the light then keeps the first colour.
+            const f32 flashes = std::floor(x / FlickPeriod * 2.0f * f32(FlickCount));
+            if (std::isfinite(flashes))
+                b = std::fabs(std::fmod(flashes, 2.0f));
+        }
     }
     plug.SetLightColor(light, Color1.x * b + (1.0f - b) * Color0.x, Color1.y * b + (1.0f - b) * Color0.y,
                        Color1.z * b + (1.0f - b) * Color0.z);
