@@ -100,6 +100,28 @@ TEST(FuncShaders, FilesWithAListOfTheWrongClassOrAListHoldingItselfFail)
     EXPECT_EQ(child->RefCount, 2u);
 }
 
+TEST(FuncShaders, ACycleMadeBehindTheChecksEndsTheWalk)
+{
+    // Two lists read in an order that hid the cycle from the checks.
+    CMwNodRef outer(new CFuncShaders());
+    CMwNodRef inner(new CFuncShaders());
+    CMwNodRef shader(new CTestPlugShader());
+    List(outer)->FuncShaders.Add(inner.Get());
+    List(inner)->FuncShaders.Add(outer.Get());
+    CFuncShaderState* state = nullptr;
+    List(outer)->ApplyPhase(0.5f, shader.Get(), &state);
+    List(outer)->ApplyAtTime(10, shader.Get(), &state);
+    List(outer)->InitState(shader.Get(), &state);
+    CMwId name;
+    name.SetFromName("Diffuse");
+    CFuncShader* root = List(outer);
+    EXPECT_EQ(CFuncShader_RemoveLayerFunc(&root, name), 0u);
+    delete state;
+    // Unlinked by hand: neither holds a count on the other.
+    List(outer)->FuncShaders.Free();
+    List(inner)->FuncShaders.Free();
+}
+
 TEST(FuncShaders, ResizedStatesAreDeletedAndForeignStatesReplaced)
 {
     CTestPlugServices plug;

@@ -128,6 +128,9 @@ CFuncShadersState* CFuncShaders::PrepareState(CMwNod* target, CFuncShaderState**
 
 u32 CFuncShaders::ApplyAtTime(u32 timeMs, CMwNod* target, CFuncShaderState** state)
 {
+    CWalkGuard guard(*this);
+    if (!guard.Entered)
+        return 0;
     CFuncShaderState* local = nullptr;
     if (!state)
         state = &local;
@@ -141,6 +144,9 @@ u32 CFuncShaders::ApplyAtTime(u32 timeMs, CMwNod* target, CFuncShaderState** sta
 
 u32 CFuncShaders::ApplyPhase(f32 phase, CMwNod* target, CFuncShaderState** state)
 {
+    CWalkGuard guard(*this);
+    if (!guard.Entered)
+        return 0;
     CFuncShaderState* local = nullptr;
     if (!state)
         state = &local;
@@ -159,6 +165,9 @@ u32 CFuncShaders::ApplyPhase(f32 phase, CMwNod* target, CFuncShaderState** state
 
 void CFuncShaders::InitState(CMwNod* target, CFuncShaderState** state)
 {
+    CWalkGuard guard(*this);
+    if (!guard.Entered)
+        return;
     if (!state)
         return;
     CFuncShadersState* list = PrepareState(target, state);
@@ -175,6 +184,9 @@ u32 CFuncShader_RemoveLayerFunc(CFuncShader** slot, CMwId layerName)
     if (func->GetClassId() == CFuncShaders::ClassInfo.ClassId)
     {
         CFuncShaders* list = static_cast<CFuncShaders*>(func);
+        CFuncShaders::CWalkGuard guard(*list);
+        if (!guard.Entered)
+            return 0;
         // A nested list that drops one of its own children does not end the
         // walk, but it did remove something.
         u32 removed = 0;

@@ -56,7 +56,28 @@ public:
 
     CFastArray<CMwNod*> FuncShaders; // CFuncShader, counted
 
+    // Set while the list walks its children: a cycle that slipped past the
+    // checks (lists read in an order that hid it) ends at the second visit
+    // instead of recursing without end.
+    class CWalkGuard
+    {
+    public:
+        explicit CWalkGuard(CFuncShaders& list) : List(list), Entered(!list.Walking) { list.Walking = true; }
+        ~CWalkGuard()
+        {
+            if (Entered)
+                List.Walking = false;
+        }
+        CWalkGuard(const CWalkGuard&) = delete;
+        CWalkGuard& operator=(const CWalkGuard&) = delete;
+
+        CFuncShaders& List;
+        const bool Entered;
+    };
+
 private:
+    bool Walking = false;
+
     // The list's state, made or replaced, with one slot per child.
     CFuncShadersState* PrepareState(CMwNod* target, CFuncShaderState** state);
     void ReleaseChildren();
