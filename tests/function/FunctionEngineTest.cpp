@@ -66,6 +66,46 @@ TEST(FunctionEngine, ClassesAreRegisteredWithTheirParentsAndSuffixes)
     }
 }
 
+TEST(FunctionEngine, AnimationAndSkyFunctionsWithTheirChunkLists)
+{
+    struct
+    {
+        u32 ClassId;
+        u32 ParentId;
+        const char* Suffix;
+        u32 ChunkCount;
+    } const cases[] = {
+        {0x05014000, 0x05011000, "FuncShader.Hvk", 8},  {0x05016000, 0x05011000, nullptr, 9},
+        {0x05033000, 0x05011000, nullptr, 8},           {0x05015000, 0x05011000, "FuncShader.Hvk", 31},
+        {0x05019000, 0x05018000, nullptr, 11},          {0x0500C000, 0x05018000, nullptr, 10},
+        {0x0501E000, 0x0501C000, "FuncTree.Hvk", 9},    {0x0500D000, 0x0501C000, nullptr, 9},
+        {0x0501F000, 0x0501C000, nullptr, 8},           {0x0501D000, 0x0501B000, nullptr, 9},
+        {0x05020000, 0x05010000, "PathMesh.Hvk", 3},    {0x05021000, 0x05010000, nullptr, 2},
+        {0x0502A000, 0x05002000, nullptr, 6},           {0x05030000, 0x05002000, nullptr, 6},
+        {0x0502B000, 0x0501B000, "KeysBlendShape.Hvk", 8}, {0x05031000, 0x0501C000, nullptr, 11},
+        {0x05034000, 0x05010000, "FuncWeather.Hvk", 25}, {0x0503A000, 0x05010000, "FuncClouds.Hvk", 9},
+        {0x05046000, 0x05010000, "FuncCloudsParam.Hvk", 4}, {0x05047000, 0x05010000, "FuncCloudsSolids.Hvk", 3},
+        {0x05045000, 0x05010000, nullptr, 10},          {0x0500E000, 0x05010000, nullptr, 9},
+        {0x05035000, 0x05010000, "FuncPuffLull.Hvk", 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.ClassId);
+        const CMwClassInfo* info = CMwEngineManager_FindClassInfo(c.ClassId);
+        ASSERT_NE(info, nullptr);
+        ASSERT_NE(info->Parent, nullptr);
+        EXPECT_EQ(info->Parent->ClassId, c.ParentId);
+        if (c.Suffix)
+            EXPECT_STREQ(info->FileSuffix, c.Suffix);
+        else
+            EXPECT_EQ(info->FileSuffix, nullptr);
+        CMwNod* nod = CMwNod_CreateByClassId(c.ClassId);
+        ASSERT_NE(nod, nullptr);
+        EXPECT_EQ(nod->GetChunkCount(), c.ChunkCount);
+        delete nod;
+    }
+}
+
 TEST(FunctionEngine, CurveFamiliesAreFunctionNodsRegisteredUnderTheRoot)
 {
     CFuncCurvesReal family;

@@ -22,6 +22,8 @@
 #include <initializer_list>
 #include <vector>
 
+class CSystemFid;
+
 class CFunctionTestEnvironment : public CEngineTestEnvironment
 {
 public:
@@ -86,10 +88,23 @@ public:
         ReadNat32(&number);
         *nod = number && number <= Nods.size() ? Nods[number - 1] : nullptr;
     }
+    // File identifiers travel the same way, numbered in a table of their own.
+    void DoFid(CSystemFid** fid) override
+    {
+        CMwNod* nod = reinterpret_cast<CMwNod*>(*fid);
+        std::vector<CMwNod*> nods;
+        nods.swap(Nods);
+        Nods.swap(Fids);
+        DoNodPtr(&nod);
+        Nods.swap(Fids);
+        nods.swap(Nods);
+        *fid = reinterpret_cast<CSystemFid*>(nod);
+    }
     Bytes Content() const { return ::Content(Memory); }
     bool AtEnd() const { return Memory.Position == Memory.Size; }
 
     std::vector<CMwNod*> Nods;
+    std::vector<CMwNod*> Fids;
     CClassicBufferMemory Memory;
 };
 
@@ -110,6 +125,15 @@ inline u32 FuncTest_Load(CMwNod* nod, const Bytes& bytes, const std::vector<CMwN
     CFuncTestArchive archive(false, bytes);
     archive.Nods = nods;
     return nod->Archive(&archive);
+}
+
+// How many read failures a load of bytes into nod reported (a refused
+// stream, or a nod of the wrong class in a field).
+inline u32 FuncTest_LoadFailures(CMwNod* nod, const Bytes& bytes, const std::vector<CMwNod*>& nods = {})
+{
+    const u32 before = ClassicArchive_GetReadFailureCount();
+    FuncTest_Load(nod, bytes, nods);
+    return ClassicArchive_GetReadFailureCount() - before;
 }
 
 // Golden stream pieces.

@@ -1,26 +1,37 @@
 // Fuzz target of the Function classes' chunk payloads: a key function, a real
-// curve, a curve family, an envelope, a gradient or a noise reads its chunk
-// stream from the input. Reads fail the way an object-file load does: the
+// curve, a curve family, an envelope, a gradient, a noise, or one of the
+// shader, light, tree, visual, path-mesh, sequence, weather, cloud, day-time,
+// enum and puff-lull functions reads its chunk stream from the input. Reads fail the way an object-file load does: the
 // read-failure hook throws. Nothing may crash or read outside the input; what
 // was read must evaluate without reading outside its keys (every value array
 // matches the times; every family curve is of its class); and it must write,
 // read back without a failure, and write again to the same bytes. The nods
 // the stream references stay counted exactly once by the target at the end.
 //
-// Input: byte 0 = bits 0-3 the class (modulo the list below), bit 4 the text
-// form; the rest = the stream.
+// Input: byte 0 = bits 0-3 and 5-7 the class (bits 5-7 above bits 0-3, modulo
+// the list below), bit 4 the text form; the rest = the stream.
 #include "FuzzSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
+#include "FuncClouds.h"
+#include "FuncCloudsParam.h"
 #include "FuncColorGradient.h"
 #include "FuncCurves2Real.h"
 #include "FuncCurvesReal.h"
+#include "FuncDayTime.h"
+#include "FuncEnum.h"
 #include "FuncEnvelope.h"
+#include "FuncKeysNatural.h"
 #include "FuncKeysPath.h"
 #include "FuncKeysReal.h"
+#include "FuncKeysReals.h"
 #include "FuncKeysTrans.h"
 #include "FuncKeysVisual.h"
+#include "FuncShaderLayerUV.h"
+#include "FuncShaders.h"
+#include "FuncTreeSubVisualSequence.h"
+#include "FuncWeather.h"
 #include "FunctionEngine.h"
 #include "MwId.h"
 #include "MwNod.h"
@@ -33,19 +44,35 @@
 
 namespace {
 
-constexpr u32 ClassIds[] = {0x05003000, 0x05004000, 0x0500A000, 0x05012000, 0x0501A000, 0x05036000,
-                            0x05038000, 0x05039000, 0x05044000, 0x05042000, 0x05043000};
+// The class of the input being run, for the report of a failed check.
+u32 CurrentClassId = 0;
+
+
+constexpr u32 ClassIds[] = {
+    0x05003000, 0x05004000, 0x0500A000, 0x05012000, 0x0501A000, 0x05036000, 0x05038000, 0x05039000,
+    0x05044000, 0x05042000, 0x05043000, 0x05014000, 0x05016000, 0x05033000, 0x05015000, 0x05019000,
+    0x0500C000, 0x0501E000, 0x0500D000, 0x0501F000, 0x0501D000, 0x05020000, 0x05021000, 0x0502A000,
+    0x05030000, 0x0502B000, 0x05031000, 0x05034000, 0x0503A000, 0x05046000, 0x05047000, 0x05045000,
+    0x0500E000, 0x05035000,
+};
 constexpr u32 ClassCount = u32(sizeof(ClassIds) / sizeof(ClassIds[0]));
 
-bool ReadInto(CMwNod* nod, std::vector<u8>& bytes, bool text, CMwNod* const known[2])
+// References travel as indexes into a table of known nods (a real curve, a
+// curve family, translation keys, natural keys, a shader function, clouds),
+// so that a reference may meet the right class or the wrong one.
+constexpr u32 KnownIds[] = {0x0501A000, 0x05042000, 0x05003000, 0x05030000, 0x05016000, 0x0503A000};
+constexpr u32 KnownCount = u32(sizeof(KnownIds) / sizeof(KnownIds[0]));
+static_assert(KnownCount <= CFuzzRefArchive::TableSize, "every known nod has its index");
+
+bool ReadInto(CMwNod* nod, std::vector<u8>& bytes, bool text, CMwNod* const* known)
 {
     CClassicBufferMemory memory;
     memory.AttachData(bytes.empty() ? nullptr : bytes.data(), u32(bytes.size()));
     CFuzzRefArchive archive;
     archive.AttachBuffer(&memory);
     archive.IsText = text;
-    archive.Nods[0] = known[0];
-    archive.Nods[1] = known[1];
+    for (u32 i = 0; i < KnownCount; i++)
+        archive.Nods[i] = known[i];
     bool complete = false;
     try
     {
@@ -60,15 +87,15 @@ bool ReadInto(CMwNod* nod, std::vector<u8>& bytes, bool text, CMwNod* const know
     return complete;
 }
 
-std::vector<u8> WriteOut(CMwNod* nod, bool text, CMwNod* const known[2])
+std::vector<u8> WriteOut(CMwNod* nod, bool text, CMwNod* const* known)
 {
     CClassicBufferMemory memory;
     CFuzzRefArchive archive;
     archive.AttachBuffer(&memory);
     archive.IsWriting = 1;
     archive.IsText = text;
-    archive.Nods[0] = known[0];
-    archive.Nods[1] = known[1];
+    for (u32 i = 0; i < KnownCount; i++)
+        archive.Nods[i] = known[i];
     FuzzCheck(nod->Archive(&archive) == 0);
     return std::vector<u8>(memory.Data, memory.Data + memory.Size);
 }
@@ -112,6 +139,42 @@ void Evaluate(CMwNod* nod)
     if (nod->IsA(0x05036000))
         for (f32 t : times)
             CFuncEnvelope_EvalAt(static_cast<CFuncEnvelope*>(nod), t);
+    if (nod->IsA(0x0502A000))
+    {
+        CFuncKeysReals* keys = static_cast<CFuncKeysReals*>(nod);
+        FuzzCheck(u64(keys->Values.Count) == u64(keys->N) * keys->Xs.Count);
+        CFastArray<f32> out;
+        for (f32 t : times)
+            if (keys->N <= 0x10000)
+                keys->GetValues(t, &out, 0, false, nullptr);
+    }
+    if (nod->IsA(0x05030000))
+        FuzzCheck(static_cast<CFuncKeysNatural*>(nod)->Naturals.Count == static_cast<CFuncKeysNatural*>(nod)->Xs.Count);
+    if (nod->IsA(0x05031000))
+        for (f32 t : times)
+        {
+            u32 word = 0;
+            static_cast<CFuncTreeSubVisualSequence*>(nod)->ComputeSelection(t, nullptr, &word);
+        }
+    if (nod->IsA(0x05015000))
+    {
+        CFuncShaderLayerUV* layer = static_cast<CFuncShaderLayerUV*>(nod);
+        layer->UpdateFrameLayout();
+        for (f32 t : times)
+            layer->ApplyPhase(t, nod, nullptr);
+    }
+    if (nod->IsA(0x05014000))
+        for (CMwNod* child : static_cast<CFuncShaders*>(nod)->FuncShaders)
+            FuzzCheck(!child || (child->IsA(0x05011000) && !static_cast<CFuncShaders*>(nod)->WouldCycle(child)));
+    if (nod->IsA(0x05045000))
+        FuzzCheck(static_cast<CFuncDayTime*>(nod)->Atmo.FogMatterCount <= SPlugAtmoParams::FogMatterMax);
+    if (nod->IsA(0x0500E000))
+        FuzzCheck(static_cast<CFuncEnum*>(nod)->Handles.Count == static_cast<CFuncEnum*>(nod)->Entries.Count);
+    if (nod->IsA(0x05034000))
+    {
+        const CMwNod* clouds = static_cast<CFuncWeather*>(nod)->FuncClouds;
+        FuzzCheck(!clouds || clouds->IsA(0x0503A000));
+    }
     const u32 classId = nod->GetClassId();
     if (classId == 0x05042000 || classId == 0x05043000)
     {
@@ -142,16 +205,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMwId::StaticInit();
     FuzzCheck(CMwNod::MwNod_StaticInit());
 
-    const u32 classId = ClassIds[(data[0] & 0x0F) % ClassCount];
+    const u32 classId = ClassIds[((data[0] & 0x0F) | ((data[0] >> 5) << 4)) % ClassCount];
     const bool text = data[0] & 0x10;
+    CurrentClassId = classId;
     std::vector<u8> stream(data + 1, data + size);
 
-    CMwNod* knownCurve = CMwNod_CreateByClassId(0x0501A000);
-    CMwNod* knownFamily = CMwNod_CreateByClassId(0x05042000);
-    FuzzCheck(knownCurve && knownFamily);
-    knownCurve->AddRef(); // held by the target, so that no read frees them
-    knownFamily->AddRef();
-    CMwNod* const known[2] = {knownCurve, knownFamily};
+    CMwNod* known[KnownCount] = {};
+    for (u32 i = 0; i < KnownCount; i++)
+    {
+        known[i] = CMwNod_CreateByClassId(KnownIds[i]);
+        FuzzCheck(known[i] != nullptr);
+        known[i]->AddRef(); // held by the target, so that no read frees them
+    }
     {
         const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
         CMwNodRef nod(CMwNod_CreateByClassId(classId));
@@ -168,8 +233,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzCheck(WriteOut(backAgain.Get(), text, known) == again);
         ClassicArchive_SetReadFailureHook(previous);
     }
-    FuzzCheck(knownCurve->RefCount == 1 && knownFamily->RefCount == 1);
-    knownCurve->Release();
-    knownFamily->Release();
+    for (CMwNod* nod : known)
+    {
+        FuzzCheck(nod->RefCount == 1);
+        nod->Release();
+    }
     return 0;
 }

@@ -2,7 +2,7 @@
 // What the fuzz targets share: a check that stops the run where a property
 // fails, a read-failure hook that unwinds out of a half-read stream as the
 // object-file loader's does, and an archive that carries nod and fid
-// references as indexes into two small tables of the target's own, as an
+// references as indexes into small tables of the target's own, as an
 // object file carries them as indexes into its reference table.
 
 #include "ClassicArchive.h"
@@ -37,18 +37,20 @@ public:
     void DoNodPtr(CMwNod** nod) override { DoRef(Nods, nod); }
     void DoFid(CSystemFid** fid) override { DoRef(Fids, fid); }
 
-    CMwNod* Nods[2] = {};
-    CSystemFid* Fids[2] = {};
+    // Room for the known references of any target; unused slots stay null.
+    static constexpr u32 TableSize = 8;
+    CMwNod* Nods[TableSize] = {};
+    CSystemFid* Fids[TableSize] = {};
 
 private:
     // A reference outside the table is written as 0xFFFFFFFF and read as null.
     template <class T>
-    void DoRef(T* const (&table)[2], T** ref)
+    void DoRef(T* const (&table)[TableSize], T** ref)
     {
         if (IsWriting)
         {
             u32 index = 0xFFFFFFFFu;
-            for (u32 i = 0; i < 2; i++)
+            for (u32 i = 0; i < TableSize; i++)
                 if (*ref && *ref == table[i])
                     index = i;
             WriteNat32(index);
@@ -56,6 +58,6 @@ private:
         }
         u32 index = 0xFFFFFFFFu;
         ReadNat32(&index);
-        *ref = index < 2 ? table[index] : nullptr;
+        *ref = index < TableSize ? table[index] : nullptr;
     }
 };

@@ -22,13 +22,28 @@ CFuncShaderState* CFuncShader::CreateState(CMwNod*)
 u32 CFuncShader::ApplyAtTime(u32 timeMs, CMwNod* target, CFuncShaderState** state)
 {
     const f32 phase = GetPhase(timeMs);
-    InitState(target, state);
+    // Only the state is made here: InitState also resets what a function
+    // did to its target (a layer's transforms), which a running animation
+    // must keep.
+    EnsureState(target, state);
     return ApplyPhase(phase, target, state);
 }
 
 void CFuncShader::InitState(CMwNod* target, CFuncShaderState** state)
 {
-    if (state && !*state)
+    EnsureState(target, state);
+}
+
+void CFuncShader::EnsureState(CMwNod* target, CFuncShaderState** state)
+{
+    if (!state)
+        return;
+    if (*state && (*state)->GetKind() != GetStateKind())
+    {
+        delete *state;
+        *state = nullptr;
+    }
+    if (!*state)
         *state = CreateState(target);
 }
 

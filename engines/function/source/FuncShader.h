@@ -24,4 +24,11 @@ public:
     // Makes the state when *state is null.
     virtual void InitState(CMwNod* target, CFuncShaderState** state);
     virtual u32 ApplyPhase(f32 phase, CMwNod* target, CFuncShaderState** state) = 0;
+    // The kind of the states CreateState makes.
+    virtual u32 GetStateKind() const { return FuncShaderState_Base; }
+
+    // Makes *state one of this function's kind: a null slot gets a new state,
+    // and a state of another kind (a slot that a list handed on from another
+    // child) is deleted and replaced. Nothing without a slot.
+    void EnsureState(CMwNod* target, CFuncShaderState** state);
 };

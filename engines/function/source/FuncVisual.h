@@ -11,5 +11,7 @@ public:
     ~CFuncVisual() override;
 
     // Virtual operation after those of CFuncPlug.
-    virtual void ApplyToVisual(f32 phase, CMwNod* visual, void* state) = 0;
+    // Nonzero when the visual took the function (each class says what its
+    // answer means).
+    virtual u32 ApplyToVisual(f32 phase, CMwNod* visual, void* state) = 0;
 };

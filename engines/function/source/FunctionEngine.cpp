@@ -3,23 +3,46 @@
 
 #include "ClassicLog.h"
 #include "Func.h"
+#include "FuncClouds.h"
+#include "FuncCloudsParam.h"
+#include "FuncCloudsSolids.h"
 #include "FuncColorGradient.h"
 #include "FuncCurves2Real.h"
 #include "FuncCurvesReal.h"
+#include "FuncDayTime.h"
+#include "FuncEnum.h"
 #include "FuncEnvelope.h"
 #include "FuncFullColorGradient.h"
 #include "FuncKeys.h"
+#include "FuncKeysNatural.h"
 #include "FuncKeysPath.h"
 #include "FuncKeysReal.h"
+#include "FuncKeysReals.h"
 #include "FuncKeysTrans.h"
 #include "FuncKeysTransQuat.h"
 #include "FuncKeysVisual.h"
 #include "FuncLight.h"
+#include "FuncLightColor.h"
+#include "FuncLightIntensity.h"
 #include "FuncNoise.h"
+#include "FuncPathMesh.h"
+#include "FuncPathMeshLocation.h"
 #include "FuncPlug.h"
+#include "FuncPuffLull.h"
 #include "FuncShader.h"
+#include "FuncShaderFxFactor.h"
+#include "FuncShaderLayerUV.h"
+#include "FuncShaderTweakKeysTranss.h"
+#include "FuncShaders.h"
 #include "FuncTree.h"
+#include "FuncTreeBend.h"
+#include "FuncTreeRotate.h"
+#include "FuncTreeSubVisualSequence.h"
+#include "FuncTreeTranslate.h"
 #include "FuncVisual.h"
+#include "FuncVisualBlendShapeSequence.h"
+#include "FuncVisualShiver.h"
+#include "FuncWeather.h"
 #include "MwClassInfo.h"
 
 CFunctionEngine::CFunctionEngine()
@@ -62,6 +85,29 @@ void FunctionEngine_RegisterClasses()
         &CFuncNoise::ClassInfo,
         &CFuncCurvesReal::ClassInfo,
         &CFuncCurves2Real::ClassInfo,
+        &CFuncShaders::ClassInfo,
+        &CFuncShaderFxFactor::ClassInfo,
+        &CFuncShaderTweakKeysTranss::ClassInfo,
+        &CFuncShaderLayerUV::ClassInfo,
+        &CFuncLightColor::ClassInfo,
+        &CFuncLightIntensity::ClassInfo,
+        &CFuncTreeRotate::ClassInfo,
+        &CFuncTreeTranslate::ClassInfo,
+        &CFuncTreeBend::ClassInfo,
+        &CFuncVisualShiver::ClassInfo,
+        &CFuncPathMesh::ClassInfo,
+        &CFuncPathMeshLocation::ClassInfo,
+        &CFuncKeysReals::ClassInfo,
+        &CFuncKeysNatural::ClassInfo,
+        &CFuncVisualBlendShapeSequence::ClassInfo,
+        &CFuncTreeSubVisualSequence::ClassInfo,
+        &CFuncWeather::ClassInfo,
+        &CFuncClouds::ClassInfo,
+        &CFuncCloudsParam::ClassInfo,
+        &CFuncCloudsSolids::ClassInfo,
+        &CFuncDayTime::ClassInfo,
+        &CFuncEnum::ClassInfo,
+        &CFuncPuffLull::ClassInfo,
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
     FuncPlug_InstallInputs();
