@@ -3,6 +3,8 @@
 // point meets the triangle moved back along the segment: the prism between the
 // triangle and its copy shifted by minus the axis. So the start sphere is
 // tested against each triangle and the seven further triangles of its prism.
+#include "GmCapsuleQueries.h"
+
 #include "GmBoxTriangles.h"
 #include "GmSphereTriangle.h"
 #include "GmSurfBox.h"
@@ -21,29 +23,6 @@ const u8 PrismSweep[7][3] = {{3, 4, 5}, {0, 1, 3}, {1, 4, 3}, {1, 2, 4}, {2, 5, 
 // The same faces wound the other way.
 const u8 PrismContact[7][3] = {{3, 5, 4}, {0, 3, 1}, {1, 3, 4}, {1, 4, 2}, {2, 4, 5}, {0, 2, 5}, {0, 5, 3}};
 
-// The capsule in the target's frame.
-struct SCapsule {
-    GmVec3 Start;
-    GmVec3 Axis;   // start to end
-    GmVec3 WorldStart;
-    f32 Radius;
-    u8 MaterialId;
-
-    SCapsule(const GmSurfPlacement& capsule, const GmIso4& target)
-    {
-        const auto* c = static_cast<const GmSurfCapsule*>(capsule.Surf);
-        GmIso4 m = capsule.Location;
-        m.PreMultiplyInverse(target);
-        Start = c->Origin;
-        GmVec3_TransformByIso4(Start, m);
-        Axis = m.rot.Transform(c->Direction * c->Length);
-        WorldStart = c->Origin;
-        GmVec3_TransformByIso4(WorldStart, capsule.Location);
-        Radius = c->Radius;
-        MaterialId = c->MaterialId;
-    }
-};
-
 struct SPrism {
     GmVec3 Points[6];
 
@@ -53,7 +32,8 @@ struct SPrism {
     }
 };
 
-// Calls visit(plane, a, b, c) on the prism triangles of a table that have a plane.
+// Calls visit(plane, a, b, c) on the prism triangles of a table that have a
+// plane, until it returns false.
 template <class TVisit>
 bool ForEachPrismTriangle(const SPrism& prism, const u8 (&table)[7][3], TVisit visit)
 {
@@ -72,85 +52,39 @@ bool ForEachPrismTriangle(const SPrism& prism, const u8 (&table)[7][3], TVisit v
     return true;
 }
 
-struct SSweep {
-    SCapsule Capsule;
-    GmVec3 Motion;
-    GmVec3 MotionDir;
-    const GmSurfPlacement* Target;
-    GmSurfHitQuery* Query;
-
-    // The start sphere against a triangle, and against its prism when the
-    // axis points into the triangle's front.
-    void Triangle(const GmVec3* v0, const GmVec3* v1, const GmVec3* v2, const GmPlane& plane, u32 triangleFeature,
-                  u32 prismFeature, u8 surfaceId) const
-    {
-        const GmIso4& l = Target->Location;
-        GmSphere_SweepTriangle(Capsule.Start, Capsule.Radius, Motion, MotionDir, plane, v0, v1, v2, Target,
-                               triangleFeature, surfaceId, l, Query);
-        if (!(GmVec3_Dot(plane.Normal, Capsule.Axis) < 0.0f))
-            return;
-        const SPrism prism(*v0, *v1, *v2, Capsule.Axis);
-        ForEachPrismTriangle(prism, PrismSweep, [&](const GmPlane& p, const GmVec3& a, const GmVec3& b,
-                                                    const GmVec3& c) {
-            GmSphere_SweepTriangle(Capsule.Start, Capsule.Radius, Motion, MotionDir, p, &a, &b, &c, Target,
-                                   prismFeature, surfaceId, l, Query);
-            return true;
-        });
-    }
-};
-
-SSweep MakeSweep(const GmSurfPlacement* mover, const GmSurfPlacement* target, const GmVec3& targetMove,
-                 GmSurfHitQuery* q)
+// False once the query is decided (or out of room): the routine ends.
+bool WriteContact(const GmCapsuleInFrame& capsule, const GmSphereTriangleOverlap& o, const GmVec3& featureNormal,
+                  u8 surfaceId, GmSurfPlacement* a, GmSurfPlacement* b, GmSurfContactQuery* q)
 {
-    const GmVec3 motion = target->Location.rot.TransformTransposed(mover->Motion - targetMove);
-    return {SCapsule(*mover, target->Location), motion, GmVec3_NormalizedOrSelf(motion), target, q};
+    GmSurfContact* contact = GmSurfContactQuery_Begin(q);
+    if (!contact)
+        return false;
+    const GmIso4& l = b->Location;
+    contact->Penetration = l.rot.Transform(o.Push);
+    contact->Normal = l.rot.Transform(o.ContactNormal);
+    contact->PointB = o.ContactPoint;
+    GmVec3_TransformByIso4(contact->PointB, l);
+    contact->PointA = capsule.WorldStart - contact->Normal * capsule.Radius;
+    contact->MaterialIdA = capsule.MaterialId;
+    contact->MaterialIdB = surfaceId;
+    contact->FeatureIndex = o.Face;
+    contact->FeatureNormal = l.rot.Transform(featureNormal);
+    contact->PlacementA = a;
+    contact->PlacementB = b;
+    return true;
 }
 
-struct SContact {
-    SCapsule Capsule;
-    GmSurfPlacement* A;
-    GmSurfPlacement* B;
-    GmSurfContactQuery* Query;
-
-    // False once the query is decided (or out of room): the routine ends.
-    bool Write(const GmSphereTriangleOverlap& o, const GmVec3& featureNormal, u8 surfaceId) const
-    {
-        GmSurfContact* contact = GmSurfContactQuery_Begin(Query);
-        if (!contact)
-            return false;
-        const GmIso4& l = B->Location;
-        contact->Penetration = l.rot.Transform(o.Push);
-        contact->Normal = l.rot.Transform(o.ContactNormal);
-        contact->PointB = o.ContactPoint;
-        GmVec3_TransformByIso4(contact->PointB, l);
-        contact->PointA = Capsule.WorldStart - contact->Normal * Capsule.Radius;
-        contact->MaterialIdA = Capsule.MaterialId;
-        contact->MaterialIdB = surfaceId;
-        contact->FeatureIndex = o.Face;
-        contact->FeatureNormal = l.rot.Transform(featureNormal);
-        contact->PlacementA = A;
-        contact->PlacementB = B;
-        return true;
-    }
-
-    // The start sphere against a triangle and all of its prism.
-    bool Triangle(const GmVec3& v0, const GmVec3& v1, const GmVec3& v2, const GmPlane& plane, u8 surfaceId) const
-    {
-        const GmSphereTriangleOverlap o = GmSphere_TriangleOverlap(Capsule.Start, Capsule.Radius, plane, v0, v1, v2);
-        if (o.Found && !Write(o, plane.Normal, surfaceId))
-            return false;
-        if (Query->Decided)
-            return false;
-        const SPrism prism(v0, v1, v2, Capsule.Axis);
-        return ForEachPrismTriangle(prism, PrismContact, [&](const GmPlane& p, const GmVec3& a, const GmVec3& b,
-                                                              const GmVec3& c) {
-            const GmSphereTriangleOverlap side = GmSphere_TriangleOverlap(Capsule.Start, Capsule.Radius, p, a, b, c);
-            if (side.Found && !Write(side, p.Normal, surfaceId))
-                return false;
-            return !Query->Decided;
-        });
-    }
+struct SSweep {
+    GmCapsuleInFrame Capsule;
+    GmVec3 Motion;
+    GmVec3 MotionDir;
 };
+
+SSweep MakeSweep(const GmSurfPlacement* mover, const GmSurfPlacement* target, const GmVec3& targetMove)
+{
+    const GmVec3 motion = target->Location.rot.TransformTransposed(mover->Motion - targetMove);
+    return {GmCapsule_InFrame(*mover, target->Location), motion, GmVec3_NormalizedOrSelf(motion)};
+}
 
 bool InputsAreFinite(const GmSurfPlacement* capsule, bool withMotion, const GmSurfPlacement* target,
                      const GmVec3& targetMove)
@@ -161,7 +95,7 @@ bool InputsAreFinite(const GmSurfPlacement* capsule, bool withMotion, const GmSu
 }
 
 // The mesh's frame box of the capsule at rest.
-GmBox CapsuleBox(const SCapsule& capsule)
+GmBox CapsuleBox(const GmCapsuleInFrame& capsule)
 {
     const GmVec3 end = capsule.Start + capsule.Axis;
     const f32 r = capsule.Radius;
@@ -174,6 +108,59 @@ GmBox CapsuleBox(const SCapsule& capsule)
 
 } // namespace
 
+GmCapsuleInFrame GmCapsule_InFrame(const GmSurfPlacement& capsule, const GmIso4& target)
+{
+    const auto* c = static_cast<const GmSurfCapsule*>(capsule.Surf);
+    GmIso4 m = capsule.Location;
+    m.PreMultiplyInverse(target);
+    GmCapsuleInFrame result;
+    result.Start = c->Origin;
+    GmVec3_TransformByIso4(result.Start, m);
+    result.Axis = m.rot.Transform(c->Direction * c->Length);
+    result.WorldStart = c->Origin;
+    GmVec3_TransformByIso4(result.WorldStart, capsule.Location);
+    result.Radius = c->Radius;
+    result.MaterialId = c->MaterialId;
+    return result;
+}
+
+void GmCapsule_SweepTriangle(const GmCapsuleInFrame& capsule, const GmVec3& motion, const GmVec3& motionDir,
+                             const GmVec3* v0, const GmVec3* v1, const GmVec3* v2, const GmPlane& plane,
+                             u32 triangleFeature, u32 prismFeature, u8 surfaceId, const GmSurfPlacement* target,
+                             GmSurfHitQuery* q)
+{
+    const GmIso4& l = target->Location;
+    GmSphere_SweepTriangle(capsule.Start, capsule.Radius, motion, motionDir, plane, v0, v1, v2, target,
+                           triangleFeature, surfaceId, l, q);
+    if (!(GmVec3_Dot(plane.Normal, capsule.Axis) < 0.0f))
+        return;
+    const SPrism prism(*v0, *v1, *v2, capsule.Axis);
+    ForEachPrismTriangle(prism, PrismSweep, [&](const GmPlane& p, const GmVec3& a, const GmVec3& b, const GmVec3& c) {
+        GmSphere_SweepTriangle(capsule.Start, capsule.Radius, motion, motionDir, p, &a, &b, &c, target, prismFeature,
+                               surfaceId, l, q);
+        return true;
+    });
+}
+
+bool GmCapsule_ContactTriangle(const GmCapsuleInFrame& capsule, const GmVec3& v0, const GmVec3& v1,
+                               const GmVec3& v2, const GmPlane& plane, u8 surfaceId, GmSurfPlacement* a,
+                               GmSurfPlacement* b, GmSurfContactQuery* q)
+{
+    const GmSphereTriangleOverlap o = GmSphere_TriangleOverlap(capsule.Start, capsule.Radius, plane, v0, v1, v2);
+    if (o.Found && !WriteContact(capsule, o, plane.Normal, surfaceId, a, b, q))
+        return false;
+    if (q->Decided)
+        return false;
+    const SPrism prism(v0, v1, v2, capsule.Axis);
+    return ForEachPrismTriangle(prism, PrismContact, [&](const GmPlane& p, const GmVec3& pa, const GmVec3& pb,
+                                                          const GmVec3& pc) {
+        const GmSphereTriangleOverlap side = GmSphere_TriangleOverlap(capsule.Start, capsule.Radius, p, pa, pb, pc);
+        if (side.Found && !WriteContact(capsule, side, p.Normal, surfaceId, a, b, q))
+            return false;
+        return !q->Decided;
+    });
+}
+
 void GmSurf_SweepCapsuleBox(const u32*, const GmSurfPlacement* mover, const GmSurfPlacement* target,
                             const GmVec3* targetMotion, GmSurfHitQuery* q)
 {
@@ -181,13 +168,14 @@ void GmSurf_SweepCapsuleBox(const u32*, const GmSurfPlacement* mover, const GmSu
     if (!InputsAreFinite(mover, true, target, targetMove))
         return;
     const auto* box = static_cast<const GmSurfBox*>(target->Surf);
-    const SSweep sweep = MakeSweep(mover, target, targetMove, q);
+    const SSweep sweep = MakeSweep(mover, target, targetMove);
     GmBoxTriangles triangles;
     triangles.Build(box->Box);
     for (u32 i = 0; i < 12; i++)
         if (triangles.HasPlane[i])
-            sweep.Triangle(triangles.Vertex(i, 0), triangles.Vertex(i, 1), triangles.Vertex(i, 2),
-                           triangles.Planes[i], 0, i, box->MaterialId);
+            GmCapsule_SweepTriangle(sweep.Capsule, sweep.Motion, sweep.MotionDir, triangles.Vertex(i, 0),
+                                    triangles.Vertex(i, 1), triangles.Vertex(i, 2), triangles.Planes[i], 0, i,
+                                    box->MaterialId, target, q);
 }
 
 void GmSurf_SweepCapsuleMesh(const u32* filter, const GmSurfPlacement* mover, const GmSurfPlacement* target,
@@ -198,7 +186,7 @@ void GmSurf_SweepCapsuleMesh(const u32* filter, const GmSurfPlacement* mover, co
     if (!InputsAreFinite(mover, true, target, targetMove) || mesh->UseCount == 0)
         return;
     const u32 filterWord = GmSurfQuery_Filter(filter);
-    const SSweep sweep = MakeSweep(mover, target, targetMove, q);
+    const SSweep sweep = MakeSweep(mover, target, targetMove);
     GmBox box = CapsuleBox(sweep.Capsule);
     const GmVec3 half = sweep.Motion * 0.5f;
     box = {box.Center + half, box.HalfSize + GmVec3_Abs(half)};
@@ -209,13 +197,13 @@ void GmSurf_SweepCapsuleMesh(const u32* filter, const GmSurfPlacement* mover, co
     {
         const u32 t = query.Current->GetTriangleIndex();
         const GmSurfMeshCookedTriangle& c = mesh->CookedTriangles[t];
-        if (c.MaterialId == (filterWord & 0xFF))
+        if (GmSurfQuery_Skips(filter, c.MaterialId))
             continue;
         GmPlane plane = {c.Normal, c.D};
         if ((filterWord & GmSurfFilter_TwoSided) && GmVec3_Dot(c.Normal, sweep.Motion) > 0.0f)
             plane = {-c.Normal, -c.D};
-        sweep.Triangle(&mesh->Vertices[c.V0], &mesh->Vertices[c.V1], &mesh->Vertices[c.V2], plane, t, t,
-                       c.MaterialId);
+        GmCapsule_SweepTriangle(sweep.Capsule, sweep.Motion, sweep.MotionDir, &mesh->Vertices[c.V0],
+                                &mesh->Vertices[c.V1], &mesh->Vertices[c.V2], plane, t, t, c.MaterialId, target, q);
     }
 }
 
@@ -224,13 +212,13 @@ void GmSurf_ContactCapsuleBox(GmSurfPlacement* a, GmSurfPlacement* b, GmSurfCont
     if (!InputsAreFinite(a, false, b, {0.0f, 0.0f, 0.0f}))
         return;
     const auto* box = static_cast<const GmSurfBox*>(b->Surf);
-    const SContact contact = {SCapsule(*a, b->Location), a, b, q};
+    const GmCapsuleInFrame capsule = GmCapsule_InFrame(*a, b->Location);
     GmBoxTriangles triangles;
     triangles.Build(box->Box);
     for (u32 i = 0; i < 12; i++)
         if (triangles.HasPlane[i]
-            && !contact.Triangle(*triangles.Vertex(i, 0), *triangles.Vertex(i, 1), *triangles.Vertex(i, 2),
-                                 triangles.Planes[i], box->MaterialId))
+            && !GmCapsule_ContactTriangle(capsule, *triangles.Vertex(i, 0), *triangles.Vertex(i, 1),
+                                          *triangles.Vertex(i, 2), triangles.Planes[i], box->MaterialId, a, b, q))
             return;
 }
 
@@ -239,14 +227,14 @@ void GmSurf_ContactCapsuleMesh(GmSurfPlacement* a, GmSurfPlacement* b, GmSurfCon
     const auto* mesh = static_cast<const GmSurfMesh*>(b->Surf);
     if (!InputsAreFinite(a, false, b, {0.0f, 0.0f, 0.0f}) || mesh->UseCount == 0)
         return;
-    const SContact contact = {SCapsule(*a, b->Location), a, b, q};
+    const GmCapsuleInFrame capsule = GmCapsule_InFrame(*a, b->Location);
     GmSurfMeshTreeBoxQuery query;
-    query.Init(mesh->Tree, CapsuleBox(contact.Capsule));
+    query.Init(mesh->Tree, CapsuleBox(capsule));
     while (query.Next())
     {
         const GmSurfMeshCookedTriangle& c = mesh->CookedTriangles[query.Current->GetTriangleIndex()];
-        if (!contact.Triangle(mesh->Vertices[c.V0], mesh->Vertices[c.V1], mesh->Vertices[c.V2], {c.Normal, c.D},
-                              c.MaterialId))
+        if (!GmCapsule_ContactTriangle(capsule, mesh->Vertices[c.V0], mesh->Vertices[c.V1], mesh->Vertices[c.V2],
+                                       {c.Normal, c.D}, c.MaterialId, a, b, q))
             return;
     }
 }

@@ -146,11 +146,6 @@ GmIso4 Relative(const GmIso4& of, const GmIso4& seenFrom)
     return rel;
 }
 
-bool SkippedByFilter(u32 filterWord, const GmSurfMeshCookedTriangle& c)
-{
-    return c.MaterialId == (filterWord & 0xFF);
-}
-
 // The box of the path of a box over a motion: centre + M / 2, half size + |M / 2|.
 GmBox PathBox(const GmBox& box, const GmVec3& motion)
 {
@@ -323,7 +318,7 @@ void GmSurfMesh_SweepSphere(const u32* filter, const GmVec3& centre, f32 radius,
     const GmVec3 mDir = GmVec3_NormalizedOrSelf(m);
     const GmBox path = PathBox({c, {radius, radius, radius}}, m);
     ForEachTriangle(*mesh, path, [&](u32 index, const GmSurfMeshCookedTriangle& tri) {
-        if (SkippedByFilter(filterWord, tri))
+        if (GmSurfQuery_Skips(filter, tri.MaterialId))
             return true;
         GmPlane plane = PlaneOf(tri);
         if ((filterWord & GmSurfFilter_TwoSided) && GmVec3_Dot(tri.Normal, m) > 0.0f)
@@ -378,10 +373,9 @@ void GmSurfMesh_SweepBoxSet(const u32* filter, const GmConvexSet& set, const GmB
     if (!mesh)
         return;
     const GmIso4& l = target->Location;
-    const u32 filterWord = GmSurfQuery_Filter(filter);
     const GmVec3 m = l.rot.TransformTransposed(moverMotion - targetMotion);
     ForEachTriangle(*mesh, PathBox(box, m), [&](u32 index, const GmSurfMeshCookedTriangle& c) {
-        if (SkippedByFilter(filterWord, c))
+        if (GmSurfQuery_Skips(filter, c.MaterialId))
             return true;
         STriangleSet triangle;
         triangle.Build(mesh->Vertices[c.V0], mesh->Vertices[c.V1], mesh->Vertices[c.V2], c.Normal);
@@ -398,13 +392,12 @@ void GmSurfMesh_SweepPolyhedronSet(const u32* filter, const GmConvexSet& set, co
     if (!mesh)
         return;
     const GmIso4& l = target->Location;
-    const u32 filterWord = GmSurfQuery_Filter(filter);
     const GmVec3 m = moverMotion - targetMotion;
     const GmVec3 mPoly = moverLocation.rot.TransformTransposed(m);
     const GmIso4 meshToPoly = Relative(l, moverLocation);
     ForEachTriangle(*mesh, PathBox(box, l.rot.TransformTransposed(m)), [&](u32 index,
                                                                            const GmSurfMeshCookedTriangle& c) {
-        if (SkippedByFilter(filterWord, c))
+        if (GmSurfQuery_Skips(filter, c.MaterialId))
             return true;
         GmVec3 p[3] = {mesh->Vertices[c.V0], mesh->Vertices[c.V1], mesh->Vertices[c.V2]};
         for (GmVec3& point : p)
@@ -515,7 +508,7 @@ void GmSurf_SegmentCastMesh(const u32* filter, const GmSegment* segment, const G
     {
         const u32 index = query.Current->GetTriangleIndex();
         const GmSurfMeshCookedTriangle& c = mesh->CookedTriangles[index];
-        if (SkippedByFilter(filterWord, c))
+        if (GmSurfQuery_Skips(filter, c.MaterialId))
             continue;
         f32 t = q->Bound(), u, v;
         if (!GmTriangle_SegmentHit(mesh->Vertices.Items, mesh->CookedTriangles.Items, index, o, delta,

@@ -110,6 +110,11 @@ u32 GmSurfQuery_Filter(const u32* filter)
     return filter ? *filter : 0;
 }
 
+bool GmSurfQuery_Skips(const u32* filter, u8 surfaceId)
+{
+    return filter && (*filter & 0xFF) == surfaceId;
+}
+
 bool GmPlane_HasUnitNormal(const GmPlane& plane)
 {
     return plane.Normal.LengthSq() > 0.5f;

@@ -21,9 +21,13 @@ GmVec3 GmVec3_NormalizedOrSelf(GmVec3 v);
 // Componentwise absolute value.
 GmVec3 GmVec3_Abs(const GmVec3& v);
 
-// A null motion or filter pointer reads as zero.
+// A null motion pointer reads as no motion.
 GmVec3 GmSurfQuery_Motion(const GmVec3* motion);
+// The filter word; a null filter is 0, whose low byte skips nothing (below).
 u32 GmSurfQuery_Filter(const u32* filter);
+// Whether the filter's low byte names this surface id. Without a filter word
+// nothing is skipped.
+bool GmSurfQuery_Skips(const u32* filter, u8 surfaceId);
 
 // Whether a plane's normal is unit: a zero-area triangle has no plane to touch,
 // only edges.

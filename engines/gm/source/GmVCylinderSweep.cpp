@@ -177,7 +177,7 @@ void GmSurf_SweepVCylinderVCylinder(const u32* filter, const GmSurfPlacement* mo
     if (!GmSurfPlacement_IsFinite(*mover, true) || !GmSurfPlacement_IsFinite(*target, false)
         || !GmVec3_IsFinite(targetMove) || !GmSurf_SizesAreFinite(*a) || !GmSurf_SizesAreFinite(*b))
         return;
-    if (b->MaterialId == (GmSurfQuery_Filter(filter) & 0xFF))
+    if (GmSurfQuery_Skips(filter, b->MaterialId))
         return;
 
     GmSweepState state;
@@ -268,7 +268,7 @@ void GmSurf_SweepVCylinderMesh(const u32* filter, const GmSurfPlacement* mover, 
     {
         const u32 index = query.Current->GetTriangleIndex();
         const GmSurfMeshCookedTriangle& c = mesh->CookedTriangles[index];
-        if (c.MaterialId == (filterWord & 0xFF))
+        if (GmSurfQuery_Skips(filter, c.MaterialId))
             continue;
         GmVec3 normal = c.Normal;
         f32 projection = -c.D;
