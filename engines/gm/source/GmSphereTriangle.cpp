@@ -1,5 +1,6 @@
 #include "GmSphereTriangle.h"
 
+#include "GmMath.h"
 #include "GmSurfQueryHelpers.h"
 
 #include <cmath>
@@ -125,6 +126,9 @@ void GmSphere_SweepTriangle(const GmVec3& centre, f32 radius, const GmVec3& moti
                             const GmSurfPlacement* target, u32 featureIndex, u8 materialId, const GmIso4& location,
                             GmSurfHitQuery* q)
 {
+    // An infinite motion would reach the plane at once, at a point of NaNs.
+    if (!GmVec3_IsFinite(centre) || !GmVec3_IsFinite(motion) || !GmReal_IsFinite(radius))
+        return;
     const GmSphereTriangleOverlap overlap = GmSphere_TriangleOverlap(centre, radius, plane, *v0, *v1, *v2);
     if (overlap.Found)
     {
