@@ -80,13 +80,6 @@ std::vector<ContactKey> Keys(const CContacts& contacts)
     return keys;
 }
 
-GmPlane PlaneOf(const GmSurfMeshCookedTriangle& c, const GmVec3& motion, u32 filter)
-{
-    if ((filter & GmSurfFilter_TwoSided) && GmVec3_Dot(c.Normal, motion) > 0.0f)
-        return {-c.Normal, -c.D};
-    return {c.Normal, c.D};
-}
-
 void ContactSphere(GmSurf* sphere, const GmVec3& at, GmSurfMesh* mesh, const GmIso4& meshAt, CContacts& contacts)
 {
     GmSurfPlacement a = Place(sphere, At(at)), b = Place(mesh, meshAt);
@@ -291,6 +284,18 @@ TEST(GmSurfMeshQueries, SphereSweepsOfEveryKindOfSphere)
         EXPECT_EQ(hits[0].MaterialId, 1);
     }
 
+    // Two-sided, a sphere already crossing the back of a triangle and moving
+    // towards it is pushed out of the back, as from a front.
+    GmSurfPlacement under = Place(&sphere, At({0.3f, -1.2f, 0.2f}), {0, 1, 0});
+    const u32 twoSided = GmSurfFilter_TwoSided;
+    CHits back(true);
+    GmSurf_SweepSphereMesh(&twoSided, &under, &mesh, nullptr, &back.Q);
+    ASSERT_TRUE(back.Q.Pushed);
+    ExpectNear3(back.Q.Push, {0, -0.3f, 0});
+    ASSERT_TRUE(back.Q.AnyHit);
+    EXPECT_EQ(back[0].T, 0.0f);
+    ExpectNear3(back[0].Normal, {0, -1, 0});
+
     // A located sphere on a turned placement: the quarter turn about x takes
     // its centre (0, 0, -2) to (0, 2, 0), so it falls from 3 rather than 1.
     GmSurfSphereLocated located;
@@ -427,9 +432,9 @@ TEST_F(GmSurfMeshBruteForce, SphereContactsAndSweeps)
             const GmSurfMeshCookedTriangle& c = Cooked(i);
             if ((filter & 0xFF) == c.MaterialId)
                 continue;
-            GmSphere_SweepTriangle(at, sphere.Radius, motion, dir, PlaneOf(c, motion, filter), Vertex(c.V0),
-                                   Vertex(c.V1), Vertex(c.V2), &Target, i, c.MaterialId, Target.Location,
-                                   &loopHits.Q);
+            const GmSidedTriangle sided = GmSurfMesh_SidedTriangle(*Mesh.Mesh, c, motion, filter);
+            GmSphere_SweepTriangle(at, sphere.Radius, motion, dir, sided.Plane, sided.V[0], sided.V[1], sided.V[2],
+                                   &Target, i, c.MaterialId, Target.Location, &loopHits.Q);
         }
         EXPECT_EQ(Keys(treeHits), Keys(loopHits)) << round;
         EXPECT_EQ(treeHits.Q.Pushed, loopHits.Q.Pushed);
@@ -549,8 +554,9 @@ TEST_F(GmSurfMeshBruteForce, CylinderAndCapsuleSweepsAndCapsuleContacts)
                                       k.MaterialId, &p, &Target, &loopContacts.Q);
             if ((filter & 0xFF) == k.MaterialId)
                 continue;
-            GmCapsule_SweepTriangle(inFrame, motion, dir, Vertex(k.V0), Vertex(k.V1), Vertex(k.V2),
-                                    PlaneOf(k, motion, filter), i, i, k.MaterialId, &Target, &loopCapsule.Q);
+            const GmSidedTriangle sided = GmSurfMesh_SidedTriangle(*Mesh.Mesh, k, motion, filter);
+            GmCapsule_SweepTriangle(inFrame, motion, dir, sided.V[0], sided.V[1], sided.V[2], sided.Plane, i, i,
+                                    k.MaterialId, &Target, &loopCapsule.Q);
         }
         EXPECT_EQ(Keys(treeCapsule), Keys(loopCapsule)) << round;
         EXPECT_EQ(Keys(treeContacts), Keys(loopContacts)) << round;

@@ -10,6 +10,7 @@
 #include "GmSurfBox.h"
 #include "GmSurfCapsule.h"
 #include "GmSurfMesh.h"
+#include "GmSurfMeshQueries.h"
 #include "GmSurfPairTables.h"
 #include "GmSurfQueryHelpers.h"
 #include "GmSurfQueryRoutines.h"
@@ -199,11 +200,9 @@ void GmSurf_SweepCapsuleMesh(const u32* filter, const GmSurfPlacement* mover, co
         const GmSurfMeshCookedTriangle& c = mesh->CookedTriangles[t];
         if (GmSurfQuery_Skips(filter, c.MaterialId))
             continue;
-        GmPlane plane = {c.Normal, c.D};
-        if ((filterWord & GmSurfFilter_TwoSided) && GmVec3_Dot(c.Normal, sweep.Motion) > 0.0f)
-            plane = {-c.Normal, -c.D};
-        GmCapsule_SweepTriangle(sweep.Capsule, sweep.Motion, sweep.MotionDir, &mesh->Vertices[c.V0],
-                                &mesh->Vertices[c.V1], &mesh->Vertices[c.V2], plane, t, t, c.MaterialId, target, q);
+        const GmSidedTriangle sided = GmSurfMesh_SidedTriangle(*mesh, c, sweep.Motion, filterWord);
+        GmCapsule_SweepTriangle(sweep.Capsule, sweep.Motion, sweep.MotionDir, sided.V[0], sided.V[1], sided.V[2],
+                                sided.Plane, t, t, c.MaterialId, target, q);
     }
 }
 

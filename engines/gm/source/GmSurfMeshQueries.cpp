@@ -155,6 +155,17 @@ GmBox PathBox(const GmBox& box, const GmVec3& motion)
 
 } // namespace
 
+GmSidedTriangle GmSurfMesh_SidedTriangle(const GmSurfMesh& mesh, const GmSurfMeshCookedTriangle& c,
+                                         const GmVec3& motion, u32 filterWord)
+{
+    const GmVec3* v0 = &mesh.Vertices[c.V0];
+    const GmVec3* v1 = &mesh.Vertices[c.V1];
+    const GmVec3* v2 = &mesh.Vertices[c.V2];
+    if ((filterWord & GmSurfFilter_TwoSided) && GmVec3_Dot(c.Normal, motion) > 0.0f)
+        return {{-c.Normal, -c.D}, {v0, v2, v1}};
+    return {{c.Normal, c.D}, {v0, v1, v2}};
+}
+
 void GmSurfBox_GetConvexSet(const GmSurfBox& box, const GmIso4& relative, GmBoxConvexSet& out)
 {
     const GmVec3& c = box.Box.Center;
@@ -320,11 +331,9 @@ void GmSurfMesh_SweepSphere(const u32* filter, const GmVec3& centre, f32 radius,
     ForEachTriangle(*mesh, path, [&](u32 index, const GmSurfMeshCookedTriangle& tri) {
         if (GmSurfQuery_Skips(filter, tri.MaterialId))
             return true;
-        GmPlane plane = PlaneOf(tri);
-        if ((filterWord & GmSurfFilter_TwoSided) && GmVec3_Dot(tri.Normal, m) > 0.0f)
-            plane = {-tri.Normal, -tri.D};
-        GmSphere_SweepTriangle(c, radius, m, mDir, plane, &mesh->Vertices[tri.V0], &mesh->Vertices[tri.V1],
-                               &mesh->Vertices[tri.V2], target, index, tri.MaterialId, l, q);
+        const GmSidedTriangle sided = GmSurfMesh_SidedTriangle(*mesh, tri, m, filterWord);
+        GmSphere_SweepTriangle(c, radius, m, mDir, sided.Plane, sided.V[0], sided.V[1], sided.V[2], target, index,
+                               tri.MaterialId, l, q);
         return true;
     });
 }

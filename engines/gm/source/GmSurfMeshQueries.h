@@ -8,8 +8,22 @@
 #include "GmConvexSet.h"
 #include "GmSurfQuery.h"
 
+#include "GmPlane.h"
+
 class GmSurfBox;
+class GmSurfMesh;
 struct GmSurfMeshCookedTriangle;
+
+// A mesh triangle as a sweep meets it: with its own plane, or, when the filter
+// has TwoSided and the motion runs towards its back, from the back. The back
+// gets the reversed plane and the reversed winding, so that the corners stay
+// counter-clockwise seen from the plane's side, as the triangle tests expect.
+struct GmSidedTriangle {
+    GmPlane Plane;
+    const GmVec3* V[3];
+};
+GmSidedTriangle GmSurfMesh_SidedTriangle(const GmSurfMesh& mesh, const GmSurfMeshCookedTriangle& c,
+                                         const GmVec3& motion, u32 filterWord);
 
 // The swept sphere (centre in the world) against the mesh.
 void GmSurfMesh_SweepSphere(const u32* filter, const GmVec3& centre, f32 radius, const GmVec3& moverMotion,
