@@ -564,3 +564,54 @@ TEST_F(GmSurfMeshBruteForce, CylinderAndCapsuleSweepsAndCapsuleContacts)
     }
     EXPECT_GT(found, 20u);
 }
+
+TEST_F(GmSurfMeshBruteForce, PolyhedronContactsAndSweeps)
+{
+    u32 found = 0;
+    for (u32 round = 0; round < 40; round++)
+    {
+        GmSurfConvexPolyhedron prism;
+        prism.Kind = 1;
+        prism.BuildPrism(Size(Random), Size(Random) * 0.5f, 2 * Size(Random));
+        const GmIso4 l = Rotated(Step(Random), Step(Random), Step(Random), Point());
+        const GmVec3 motion = Motion();
+        const u32 filter = Filter(round);
+        const GmConvexSet set = {prism.Vertices.Count, prism.Vertices.Items, prism.FaceAxes.Count,
+                                 prism.FaceAxes.Items, prism.EdgeAxes.Count, prism.EdgeAxes.Items};
+        GmSurfPlacement a = Place(&prism, l, motion);
+        CContacts tree, loop;
+        GmSurf_ContactConvexPolyhedronMesh(&a, &Target, &tree.Q);
+        CHits treeHits, loopHits;
+        GmSurf_SweepConvexPolyhedronMesh(&filter, &a, &Target, nullptr, &treeHits.Q);
+
+        GmIso4 meshToPoly = Target.Location;
+        meshToPoly.PreMultiplyInverse(l);
+        const GmVec3 polyMotion = l.rot.TransformTransposed(motion);
+        for (u32 i = 0; i < Count(); i++)
+        {
+            const GmSurfMeshCookedTriangle& c = Cooked(i);
+            GmVec3 p[3] = {*Vertex(c.V0), *Vertex(c.V1), *Vertex(c.V2)};
+            for (GmVec3& point : p)
+                GmVec3_TransformByIso4(point, meshToPoly);
+            const GmVec3 normal = meshToPoly.rot.Transform(c.Normal);
+            const GmVec3 edges[3] = {p[1] - p[0], p[2] - p[1], p[0] - p[2]};
+            const GmConvexSet triangle = {3, p, 1, &normal, 3, edges};
+            GmVec3 direction;
+            f32 depth;
+            if (GmConvexSet_Overlap(triangle, set, 1e-4f, direction, depth))
+            {
+                GmSurfContact* k = loop.Q.NewContact();
+                k->Normal = l.rot.Transform(-direction);
+                k->Penetration = k->Normal * depth;
+                k->PointB = l.trans;
+                k->MaterialIdB = c.MaterialId;
+            }
+            if ((filter & 0xFF) != c.MaterialId)
+                GmConvexSet_Sweep(set, triangle, polyMotion, &Target, i, c.MaterialId, l, motion, &loopHits.Q);
+        }
+        EXPECT_EQ(Keys(tree), Keys(loop)) << round;
+        EXPECT_EQ(Keys(treeHits), Keys(loopHits)) << round;
+        found += loop.Count() + loopHits.Count();
+    }
+    EXPECT_GT(found, 10u);
+}
