@@ -23,7 +23,7 @@ GmVec3 GmVec3_Abs(const GmVec3& v);
 
 // A null motion pointer reads as no motion.
 GmVec3 GmSurfQuery_Motion(const GmVec3* motion);
-// The filter word; a null filter is 0, whose low byte skips nothing (below).
+// The filter word, 0 without one (its TwoSided bit then clear).
 u32 GmSurfQuery_Filter(const u32* filter);
 // Whether the filter's low byte names this surface id. Without a filter word
 // nothing is skipped.
