@@ -13,11 +13,18 @@
 
 namespace {
 
-CScriptType Kind(u32 kind, u32 operand = ScriptType_NoOperand)
+CScriptType Kind(u32 kind)
 {
     CScriptType type;
     type.Init(kind);
-    type.Operand1 = operand;
+    return type;
+}
+
+CScriptType ClassKind(u32 classId)
+{
+    CScriptType type;
+    type.Init(ScriptType_Class);
+    type.Operand1 = classId;
     return type;
 }
 
@@ -128,7 +135,7 @@ void CScriptLiteralNullId::Evaluate(CScriptExecContext* context)
 
 void CScriptLiteralNull::Compile(const ScriptSyntaxNode*, CScriptCompiler* compiler)
 {
-    SetType(compiler, Kind(ScriptType_Class, 0));
+    SetType(compiler, ClassKind(0));
 }
 
 void CScriptLiteralNull::Evaluate(CScriptExecContext* context)
@@ -138,7 +145,7 @@ void CScriptLiteralNull::Evaluate(CScriptExecContext* context)
 
 void CScriptLiteralThis::Compile(const ScriptSyntaxNode*, CScriptCompiler* compiler)
 {
-    SetType(compiler, Kind(ScriptType_Class, compiler->GetParams().ContextClassId));
+    SetType(compiler, ClassKind(compiler->GetParams().ContextClassId));
 }
 
 void CScriptLiteralThis::Evaluate(CScriptExecContext* context)
