@@ -4,6 +4,7 @@
 #include "ScriptExecContext.h"
 #include "ScriptLiteral.h"
 #include "ScriptProgram.h"
+#include "ScriptStatement.h"
 #include "ScriptStoredValue.h"
 #include "ScriptTestClasses.h"
 #include "ScriptTestHost.h"
@@ -331,6 +332,27 @@ TEST_F(CTestReports, InvalidRealsStopTheScript)
     EXPECT_EQ(Context.State, ScriptRun_Stopped);
     EXPECT_NE(ErrorText().find("Operation returned an invalid Real value."), std::string::npos);
     Context.Reset();
+    Program.Types.Free();
+}
+
+TEST_F(CTestReports, NegativeSleepsWakeAtOnce)
+{
+    Program.Types.Add(TypeOf(ScriptType_Integer));
+    CScriptLiteralInteger duration;
+    duration.Value = -5;
+    duration.Program = &Program;
+    duration.TypeIndex = 0;
+    CScriptSleep sleep;
+    sleep.Duration = &duration;
+    Context.CurrentTime = 100;
+    sleep.Execute(&Context);
+    EXPECT_EQ(Context.State, ScriptRun_Suspended);
+    EXPECT_EQ(Context.WakeTime, 100u); // not 95, nor a wrapped time
+    Context.RewindPositions();
+    sleep.Execute(&Context);
+    EXPECT_EQ(Context.State, ScriptRun_Running);
+    EXPECT_EQ(Context.Values.Count, 0u);
+    sleep.Duration = nullptr;
     Program.Types.Free();
 }
 

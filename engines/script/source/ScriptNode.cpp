@@ -183,8 +183,7 @@ CScriptExpression* ScriptNode_BuildExpression(const ScriptSyntaxNode* node, cons
                                               CScriptCompiler* compiler)
 {
     CScriptExpression* expression = ScriptNode_NewExpression(node, compiler);
-    if (!expression && (!node || (node->Kind != ScriptSyntax_Ident && node->Kind != ScriptSyntax_Member &&
-                                  node->Kind != ScriptSyntax_Index)))
+    if (!expression)
         compiler->ReportError("Invalid expression", node ? node : parent);
     return expression;
 }
