@@ -268,6 +268,14 @@ TEST_F(CTestCheck, FunctionsOverloadAndMustReturn)
     EXPECT_EQ(Host.Program->Functions[0]->ParamTypes.Count, 2u);
 }
 
+TEST_F(CTestCheck, FunctionsNamedLikeContextMembersWarn)
+{
+    UseContext(CScriptTestDerived::ClassInfo);
+    EXPECT_EQ(Messages("Void Speed() { log(1); }\nVoid Slow() { log(1); }"),
+              "W :1:11: Overriding Speed, which is a system variable or function.\n");
+    EXPECT_NE(Host.Program, nullptr);
+}
+
 TEST_F(CTestCheck, GlobalDeclarationsAreChecked)
 {
     EXPECT_EQ(Messages("declare Integer G;\ndeclare Integer G;\nVoid F() { log(1); }"),

@@ -2,7 +2,8 @@
 // Two nod classes of the script tests' own, a context class and one derived
 // from it, each declaring an enum "EMode" for enum lookups: the derived class's
 // lacks the value "Curve", so that a lookup from it goes on to the parent, and
-// the context class also has an enum without value names.
+// the context class also has an enum without value names. The context class
+// has one member, "Speed", which scripts see as a system variable.
 //
 // The header defines the classes: include it in one source file of a program
 // and register both with the object model (ScriptTestClasses_Environment).
@@ -19,6 +20,8 @@ class CScriptTestContext : public CMwNod
 public:
     CScriptTestContext() = default;
     ~CScriptTestContext() override = default;
+
+    s32 Speed = 0;
 };
 
 class CScriptTestDerived : public CScriptTestContext
@@ -31,7 +34,9 @@ public:
 
 MW_DEFINE_CLASS(CScriptTestContext, 0x11F00000, "CScriptTestContext", MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CScriptTestContext);
-MW_DEFINE_NO_MEMBERS(CScriptTestContext);
+MW_BEGIN_MEMBERS(CScriptTestContext)
+    MW_MEMBER(0, Integer, "Speed", Speed, MwMemberFlags_ReadWrite),
+MW_END_MEMBERS(CScriptTestContext);
 MW_DEFINE_CLASS(CScriptTestDerived, 0x11F01000, "CScriptTestDerived", MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CScriptTestDerived);
 MW_DEFINE_NO_MEMBERS(CScriptTestDerived);
