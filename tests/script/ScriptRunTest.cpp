@@ -145,6 +145,14 @@ TEST_F(CTestRun, MeanwhileRunsItsBodyOncePerRun)
     EXPECT_EQ(Host.Run(), ScriptRun_Suspended);
     EXPECT_EQ(Host.Warnings(), "1\n1\n1\n");
 
+    // A body that suspends ends the run there; the next run resumes it.
+    ASSERT_TRUE(Compile("main() { meanwhile(True) { log(1); yield; log(2); } }"));
+    EXPECT_EQ(Host.Run(), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Warnings(), "1\n");
+    EXPECT_EQ(Host.Run(), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Warnings(), "1\n2\n");
+    EXPECT_EQ(Host.ErrorText(), "");
+
     ASSERT_TRUE(Compile("main() { meanwhile(False) { log(1); } log(2); }"));
     EXPECT_EQ(Host.Run(), ScriptRun_Running);
     EXPECT_EQ(Host.Warnings(), "2\n");

@@ -169,6 +169,7 @@ void CScriptMeanwhile::Execute(CScriptExecContext* context)
             if (!holds)
                 return;
         }
+        const bool bodyEnteredRunning = context->State == ScriptRun_Running;
         context->RunBlock(Body, nullptr, 0);
         switch (context->State)
         {
@@ -176,6 +177,13 @@ void CScriptMeanwhile::Execute(CScriptExecContext* context)
                 context->Suspend(this);
                 return;
             case ScriptRun_Suspended:
+                // The body itself suspended (a yield or sleep in it): the run
+                // ends there, and the next one resumes the body. Going round
+                // again would re-enter the suspending statement for ever.
+                if (bodyEnteredRunning)
+                    return;
+                context->State = ScriptRun_Running;
+                break;
             case ScriptRun_Continuing:
                 context->State = ScriptRun_Running;
                 break;
