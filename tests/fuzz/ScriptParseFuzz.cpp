@@ -1,15 +1,19 @@
-// Fuzz target of the script compiler's front end: any text goes through the
-// compile road (scanner, parser, folding). Nothing may crash, hang or read
-// outside the text; a compilation succeeds exactly when no error was
-// reported; every node of the tree was made after its children, so that no
-// tree can loop.
+// Fuzz target of the script compiler: any text goes through the whole compile
+// road (scanner, parser, folding, the check into a program), and a program
+// that compiles is run a few times within a small budget. Nothing may crash,
+// hang or read outside the text; a compilation succeeds exactly when no error
+// was reported; messages have a position or none at all; every node of the
+// tree was made after its children, so that no tree can loop.
 #include "FuzzSupport.h"
 #include "ClassicMainThread.h"
 #include "MwClassInfo.h"
 #include "MwId.h"
 #include "MwNod.h"
 #include "ScriptClassCatalog.h"
+#include "ScriptBlock.h"
 #include "ScriptEngine.h"
+#include "ScriptExecContext.h"
+#include "ScriptFunction.h"
 #include "ScriptParse.h"
 #include "ScriptProgram.h"
 #include "ScriptStringTable.h"
@@ -18,6 +22,25 @@
 #include <cstdint>
 
 namespace {
+
+// A few runs of the program's main code, resuming after suspensions.
+void RunProgram(CScriptEngine* engine, CScriptProgram* program)
+{
+    CScriptExecContext* context = new CScriptExecContext();
+    engine->Contexts.Add(context);
+    context->BindProgram(program);
+    context->SetLimits(20000, 800);
+    for (u32 run = 0; run < 4 && program->Main; run++)
+    {
+        context->CurrentTime = run * 1000u;
+        context->RewindPositions();
+        context->RunBlock(program->Main->Body, nullptr, 0);
+        FuzzCheck(context->NestingDepth == 0);
+        if (context->State != ScriptRun_Suspended)
+            break;
+    }
+    context->Reset();
+}
 
 } // namespace
 
@@ -37,18 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CScriptEngine engine;
     engine.FailureMask = 0xFFFFFFFFu;
     SScriptCompileParams params;
+    params.AllowSuspend = 1;
     ScriptCompilerMessages messages;
     CScriptProgram* program = engine.CompileScript(text, u32(size), &params, CFastStringIntView(), &messages);
     bool anyError = false;
     for (const ScriptCompilerMessage& message : messages)
     {
         anyError |= message.Kind != ScriptMessage_Warning;
-        FuzzCheck(message.Line >= 1 && message.Column >= 1);
+        FuzzCheck((message.Line >= 1 && message.Column >= 1) || (message.Line == 0 && message.Column == 0));
     }
     FuzzCheck((program != nullptr) == !anyError);
     FuzzCheck(engine.Failures.Count == (anyError ? 1u : 0u));
     if (program)
+    {
+        RunProgram(&engine, program);
         engine.ReleaseProgram(program);
+    }
 
     // The tree itself.
     CScriptStringTable strings;

@@ -44,7 +44,7 @@ TEST_F(CTestCompile, ATextThatParsesBecomesAListedProgram)
 {
     SScriptCompileParams params;
     params.KeepSource = 0;
-    CScriptProgram* program = Compile("main() { x = 1; }", params, "Test.Script.txt");
+    CScriptProgram* program = Compile("#Const x 1 main() { log(1); }", params, "Test.Script.txt");
     ASSERT_NE(program, nullptr);
     EXPECT_EQ(Messages.Count, 0u);
     ASSERT_EQ(Engine.Programs.Count, 1u);
@@ -70,13 +70,13 @@ TEST_F(CTestCompile, PredefinedStringsComeFirst)
 {
     Engine.PredefinedStrings.Add(CFastStringView("Owner"));
     Engine.PredefinedStrings.Add(CFastStringView("Now"));
-    CScriptProgram* program = Compile("Now = Owner;");
+    CScriptProgram* program = Compile("#Const Now 1 #Const Owner 2");
     ASSERT_NE(program, nullptr);
     EXPECT_TRUE(program->Strings->GetIdent(0).IsEqual("Owner", 5));
     EXPECT_TRUE(program->Strings->GetIdent(1).IsEqual("Now", 3));
     // The script's uses of them find the predefined entries.
     EXPECT_EQ(program->Strings->GetIdentCount(), 128u);
-    EXPECT_TRUE(program->SourceText.IsEqual("Now = Owner;", 12));
+    EXPECT_TRUE(program->SourceText.IsEqual("#Const Now 1 #Const Owner 2", 27));
 }
 
 TEST_F(CTestCompile, AByteOrderMarkIsSkipped)
@@ -138,7 +138,8 @@ TEST_F(CTestCompile, SyntaxErrorsFailAndMayBeRecorded)
     CScriptClassCatalog catalog(renames, 1);
     SScriptCompileParams withRenames;
     withRenames.ClassCatalog = &catalog;
-    EXPECT_NE(Compile("x = CScriptSetting::A::B;", withRenames), nullptr);
+    withRenames.ContextClassId = CScriptSetting::ClassInfo.ClassId;
+    EXPECT_NE(Compile("#RequireContext CScriptSetting", withRenames), nullptr);
     ASSERT_EQ(Messages.Count, 1u);
     EXPECT_EQ(Messages[0].Kind, ScriptMessage_Warning);
 }

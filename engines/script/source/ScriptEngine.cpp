@@ -4,6 +4,8 @@
 #include "MwClassInfo.h"
 #include "PlugScriptText.h"
 #include "ScriptClassCatalog.h"
+#include "ScriptCompiler.h"
+#include "ScriptExecContext.h"
 #include "ScriptParse.h"
 #include "ScriptProgram.h"
 #include "ScriptSetting.h"
@@ -20,6 +22,11 @@ SScriptCompileParams::SScriptCompileParams() : ClassCatalog(ScriptClassCatalog_G
 
 CScriptEngine::~CScriptEngine()
 {
+    for (CScriptExecContext* context : Contexts)
+    {
+        context->ResetAndReleaseLiterals();
+        delete context;
+    }
     for (CScriptProgram* program : Programs)
         program->Release();
 }
@@ -36,7 +43,7 @@ CScriptProgram* CScriptEngine::CompileScript(const char* text, u32 textLength, c
     CScriptProgram* program = new CScriptProgram();
     program->SetParams(*params);
     if (!fileName.IsEmpty())
-        program->SetDebugName(fileName);
+        program->SetDebugName(fileName, true);
     if (!Compilation(program, text, textLength, fileName, messages))
     {
         ResetProgramContexts(program);
@@ -72,7 +79,8 @@ bool CScriptEngine::Compilation(CScriptProgram* program, const char* text, u32 t
 
     CScriptSyntaxNodePool pool;
     ScriptParseMessages parseMessages;
-    ParseScriptText(text, textLength, 0, params.ClassCatalog, strings, &pool, &parseMessages);
+    const ScriptSyntaxNode* parseRoot =
+        ParseScriptText(text, textLength, 0, params.ClassCatalog, strings, &pool, &parseMessages);
     bool failed = false;
     for (const ScriptParseMessage& parsed : parseMessages)
     {
@@ -94,12 +102,28 @@ bool CScriptEngine::Compilation(CScriptProgram* program, const char* text, u32 t
         return false;
     }
 
-    ResetProgramContexts(program);
-    program->TakeStrings(strings);
-    // The tree is checked into the program's nodes here once the checking
-    // stage exists; until then a text that parses compiles.
-    strings->Compact();
-    return true;
+    bool compiled;
+    {
+        CScriptCompiler compiler;
+        ScriptIncludeTextCache includeTexts;
+        includeTexts.Slots.Reserve(100);
+        compiler.MainProgram = program;
+        compiler.Strings = strings;
+        compiler.SyntaxPool = &pool;
+        compiler.Engine = this;
+        compiler.IncludeTexts = &includeTexts;
+        ResetProgramContexts(program);
+        program->TakeStrings(strings);
+        compiler.Scopes->Program = program;
+        program->Check(parseRoot, &compiler);
+        strings->Compact();
+        for (const ScriptCompilerMessage& message : compiler.Messages)
+            messages->Add(message);
+        compiled = !compiler.HasErrors();
+    }
+    if (!compiled && (params.FailureMask & FailureMask))
+        RecordFailure(fileName, text, textLength, *messages);
+    return compiled;
 }
 
 void CScriptEngine::RecordFailure(const CFastStringIntView& fileName, const char* text, u32 textLength,
@@ -127,15 +151,28 @@ void CScriptEngine::ReleaseProgram(CScriptProgram* program)
 
 void CScriptEngine::ResetProgramContexts(CScriptProgram* program)
 {
-    // No execution context runs programs in this program: only the program
-    // itself is emptied.
+    for (CScriptExecContext* context : Contexts)
+        if (context->Program == program)
+            context->ResetAndReleaseLiterals();
     program->Clear();
 }
 
 void CScriptEngine::DeleteProgramContexts(CScriptProgram* program)
 {
-    // No execution context exists to delete.
-    (void)program;
+    for (u32 i = 0; i < Contexts.Count;)
+    {
+        CScriptExecContext* context = Contexts.Items[i];
+        if (context->Program != program)
+        {
+            i++;
+            continue;
+        }
+        context->ResetAndReleaseLiterals();
+        delete context;
+        for (u32 j = i + 1; j < Contexts.Count; j++)
+            Contexts.Items[j - 1] = Contexts.Items[j];
+        Contexts.Count--;
+    }
 }
 
 bool ScriptEngine_IsRelativeFileName(const CFastStringIntView& fileName)

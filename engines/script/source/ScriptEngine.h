@@ -15,6 +15,7 @@
 #include "FastStringView.h"
 #include "ScriptCompileParams.h"
 
+class CScriptExecContext;
 class CScriptProgram;
 class CSystemFid;
 
@@ -44,9 +45,9 @@ public:
     // Removes the program from Programs and releases it; nothing for a program
     // that is not listed.
     void ReleaseProgram(CScriptProgram* program);
-    // Stops whatever runs the program, then empties the program.
+    // Resets every context that runs the program, then empties the program.
     void ResetProgramContexts(CScriptProgram* program);
-    // Deletes whatever runs the program.
+    // Resets and deletes every context that runs the program.
     void DeleteProgramContexts(CScriptProgram* program);
     // The text of an included or extended file: through the parameters'
     // resolver when it has one, else through the data-root lookup. Names that
@@ -60,6 +61,8 @@ public:
     static u32 GetStringTableCapacity(const SScriptCompileParams& params, u32 textLength);
 
     CFastBuffer<CScriptProgram*> Programs;
+    // The contexts that run programs; the host adds them, the engine owns them.
+    CFastBuffer<CScriptExecContext*> Contexts;
     CFastBuffer<CScriptProgram*> Libraries;
     CFastBuffer<CFastStringView> PredefinedStrings;
     u32 FailureMask = 0;

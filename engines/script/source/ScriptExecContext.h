@@ -1,0 +1,260 @@
+#pragma once
+// CScriptExecContext: the interpreter's state. It runs the node tree of a
+// compiled program by walking it: blocks, instructions and expressions call
+// back into it to run their children, push and pop values, open scopes and
+// call frames, and report run-time errors. The compiler uses one as its symbol
+// table: the scopes, the locals and the variable lookups serve it as well.
+//
+// Runs are resumable. A suspending statement ends a run in the state Suspended
+// with every stack keeping its records; the next run walks the tree again from
+// the top, and each node finds its progress in those records (blocks their
+// statement index, statements their resume position, expressions their
+// evaluated slots).
+//
+// A run is bounded: an instruction budget per run and a maximum nesting of
+// blocks, instructions and expressions. Both default to the compile
+// parameters' defaults; a host that binds a program takes the program's own
+// limits, and no limit (-1) is only ever set on explicit request, since a
+// script that never yields or recurses without end would otherwise run for
+// ever or overflow the stack.
+//
+// Run-time reports: the first error of a run goes to the error text as
+// "ERR [line, column] message", every later error and every warning to the
+// warning text with "WARN ". Each report is followed by one tab-led line per
+// call level.
+
+#include "FastBuffer.h"
+#include "FastString.h"
+#include "FastStringInt.h"
+#include "ScriptType.h"
+#include "ScriptValue.h"
+
+class CMwNod;
+class CScriptBlock;
+class CScriptExpression;
+class CScriptFunction;
+class CScriptInstruction;
+class CScriptNode;
+class CScriptProgram;
+class CScriptStoredValue;
+class CScriptUnit;
+
+enum EScriptRunState : u32
+{
+    ScriptRun_Running = 0,
+    ScriptRun_Stopped = 3,
+    ScriptRun_Suspended = 4,
+    ScriptRun_Breaking = 5,
+    ScriptRun_Continuing = 6,
+    ScriptRun_Returning = 7,
+};
+
+// The defaults of the two execution limits (the compile parameters carry the same).
+constexpr s32 ScriptExec_DefaultBudget = 1000000;
+constexpr s32 ScriptExec_DefaultNesting = 800;
+constexpr s32 ScriptExec_NoLimit = -1;
+
+constexpr const char* ScriptExec_ResourceMessage =
+    "This script is consumming too many ressources. It has been stopped to prevent performance issues. "
+    "The script should call yield more often.";
+
+struct ScriptValueSlot
+{
+    u32 Evaluated;
+    CScriptValue* Value;
+};
+
+struct ScriptScope
+{
+    u32 StatementIndex;
+    s32 ResumePosition; // -1: the statement has not started
+    u32 FirstLocal;
+    u32 ValueBase;
+    s32 Line;
+    u32 ColumnAndFile;
+};
+
+struct ScriptCallFrame
+{
+    const CScriptFunction* Function; // null for the main program
+    u32 FirstScope;
+    u32 ArgumentBase; // the call's result slot, just below its arguments
+    s32 Line;
+    u32 ColumnAndFile;
+    s32 Unit;
+};
+
+struct ScriptDebugFrame
+{
+    s32 Line;
+    u32 ColumnAndFile; // column in the low 16 bits
+    const CScriptFunction* Function; // null: the main program
+    const CScriptProgram* Program;
+};
+
+struct ScriptVariable
+{
+    u32 NameId;
+    CScriptValue* Value;
+    CScriptType Type;
+    u32 ReadOnly;
+};
+
+struct ScriptGlobal
+{
+    u32 UnitKey;
+    u32 NameId;
+    CScriptValue* Value;
+    CScriptType Type;
+};
+
+// A local handed to OpenScope: {identifier, value, type}.
+struct ScriptPreparedLocal
+{
+    u32 NameId;
+    CScriptValue* Value;
+    const CScriptType* Type;
+};
+
+struct ScriptProfileEntry
+{
+    u64 StartTick;
+    u32 CallDepth;
+};
+
+class CScriptExecContext
+{
+public:
+    CScriptExecContext();
+    ~CScriptExecContext();
+    CScriptExecContext(const CScriptExecContext&) = delete;
+    CScriptExecContext& operator=(const CScriptExecContext&) = delete;
+
+    // Host set-up: the program to run and its two limits (a limit that does
+    // not fit the signed field is clamped, never read as "no limit").
+    void BindProgram(CScriptProgram* program);
+    // Explicit limits; ScriptExec_NoLimit lifts one.
+    void SetLimits(s32 budget, s32 nesting);
+
+    void Reset();
+    void ResetAndReleaseLiterals();
+    void RewindPositions();
+
+    // Running.
+    void RunBlock(const CScriptBlock* block, CScriptValue* const* arguments, u32 count);
+    void RunInstruction(const CScriptInstruction* instruction);
+    bool Evaluate(const CScriptExpression* expression);
+    void PushValue(CScriptValue* value);
+    void PopValue();
+    // The slot at index (0 = bottom) and the top slot's value handle.
+    ScriptValueSlot& GetSlot(u32 index) { return Values.Items[index]; }
+    CScriptValue* TopValue() const { return ValueDepth > 0 ? Values.Items[ValueDepth - 1].Value : nullptr; }
+    // Suspends at node (yield, sleep, wait, meanwhile).
+    void Suspend(const CScriptNode* node);
+
+    s32 OpenScope(const ScriptPreparedLocal* locals, u32 count, s32 line, u32 columnAndFile);
+    void CloseScope();
+    ScriptScope* CurrentScope() { return ScopeDepth > 0 ? &Scopes.Items[ScopeDepth - 1] : nullptr; }
+
+    void PushCallFrame(const CScriptFunction* function, u32 argumentCount, s32 line, u32 columnAndFile, s32 unit);
+    void PopCallFrame();
+    const CScriptUnit* CurrentProgram() const;
+    CScriptValue** FrameResultSlot(u32 levelsUp);
+    void PushDebugFrame(s32 line, u32 columnAndFile, const CScriptFunction* function, const CScriptProgram* program);
+    void PopDebugFrame();
+
+    u32 PushRegisters(u32 n);
+    CScriptValue** GetRegisterFrame(u32 frame, u32* n);
+    void PopRegisters();
+
+    // Symbols (also the compiler's).
+    void AddLocal(u32 nameId, CScriptValue* value, const CScriptType& type, u32 readOnly);
+    void DeclareLocal(u32 nameId, CScriptValue* value, const CScriptType& type, u32 readOnly);
+    // A global the context already has keeps its value.
+    void DeclareGlobal(u32 unitKey, u32 nameId, CScriptValue* value, const CScriptType& type);
+    bool IsDeclaredInScope(u32 nameId) const;
+    // A local of the current call frame or a global of the unit.
+    bool HasVariable(u32 unitKey, u32 nameId) const;
+    bool IsContextMember(const char* name, u32 length);
+
+    void SetPosition(const CScriptNode* node);
+
+    // Reporting.
+    void Error(const char* message, u32 length);
+    void ErrorW(const u16* message, u32 length);
+    void Warning(const char* message, u32 length);
+    void WarningW(const u16* message, u32 length);
+    void FormatMessage(const u16* wide, u32 wideLength, const char* narrow, u32 narrowLength, const char* prefix,
+                       CFastStringInt* out);
+    void DescribeCallStack(CFastStringInt* out, const char* separator = "\t");
+    const char* GetCurrentFileName() const;
+
+    // Values as text and equality.
+    void AppendValueText(const CScriptValue* value, const CScriptType& type, CFastStringInt* out, bool quote);
+    void AppendScalarText(const CScriptValue* value, const CScriptType& type, CFastStringInt* out, bool quote);
+    bool ValuesEqual(const CScriptValue* a, const CScriptValue* b, const CScriptType& type);
+    bool ValueEqualsStored(const CScriptValue* value, const CScriptStoredValue& stored);
+
+    // The shared value of text literal index of the program's string table
+    // (translatable: U+0092 first); null for an index outside the table.
+    CScriptValue* GetTextLiteral(u32 index, bool translatable);
+
+    // Fields.
+    CMwNod* ContextObject = nullptr;
+    u32 CurrentTime = 0;
+    CScriptProgram* Program = nullptr;
+    CFastString Name;
+    u32 State = ScriptRun_Running;
+    u32 ProfilingSwitch[2] = {0, 0};
+    u32 ProfileCounter[2] = {0, 0};
+    CFastBuffer<ScriptProfileEntry> ProfilingStack;
+    u32 WakeTime = 0;
+    CFastStringInt ErrorText;
+    u32 NestingDepth = 0;
+    s32 MaxNesting = ScriptExec_DefaultNesting;
+    s32 Budget = ScriptExec_DefaultBudget;
+    const CScriptNode* Position = nullptr;
+    bool PositionInInclude = false;
+    const CScriptNode* IncludePosition = nullptr;
+    CFastStringInt WarningText;
+    u32 LastRunInstructions = 0;
+    ValuePool Pool;
+    s32 NextCallUnit = -1;
+    u32 InstructionCounter = 0;
+    CFastBuffer<ScriptCallFrame> CallFrames;
+    CFastBuffer<ScriptScope> Scopes;
+    CFastBuffer<ScriptValueSlot> Values;
+    CFastBuffer<ScriptVariable> Locals;
+    CFastBuffer<ScriptGlobal> Globals;
+    const CScriptNode* CurrentInstruction = nullptr;
+    s32 CallDepth = 0;
+    s32 ScopeDepth = 0;
+    s32 ValueDepth = 0;
+    u32 Pending = 0;
+    CFastBuffer<ScriptDebugFrame> DebugFrames;
+
+private:
+    bool BudgetStep();
+    bool EnterNesting();
+    void LeaveNesting() { NestingDepth--; }
+    bool IsProfiling() const { return ProfilingSwitch[0] || ProfilingSwitch[1]; }
+    void ReleaseVariables();
+    void CheckResult(const CScriptExpression* expression, const CScriptValue* value);
+    void AppendPositionLine(CFastStringInt* out, const char* separator, s32 line, u32 column, u32 fileIndex,
+                            const CScriptFunction* function);
+
+    CScriptValue** Registers = nullptr;
+    u32 RegisterCount = 0;
+    u32 RegisterCapacity = 0;
+    CFastBuffer<u32> RegisterFrames;
+    CFastBuffer<CFastString> ContextMembers;
+    bool ContextMembersBuilt = false;
+    // Two handles per text of the program's string table (plain, then
+    // translatable), grown on demand.
+    CScriptValue** Literals = nullptr;
+    u32 LiteralCount = 0;
+};
+
+// The text a run-time value of an engine enum prints: "::Enum::Value"; a value
+// past the count prints the first name, an enum without names "???".
+void ScriptEnum_AppendValueText(const void* labels, u32 index, CFastStringInt* out);

@@ -1,0 +1,217 @@
+#include "ScriptNode.h"
+
+#include "ScriptCompiler.h"
+#include "ScriptExecContext.h"
+#include "ScriptLiteral.h"
+#include "ScriptProgram.h"
+#include "ScriptStatement.h"
+#include "ScriptSyntaxNode.h"
+
+#include <cstring>
+
+const CScriptType& ScriptType_GetUnset()
+{
+    static const CScriptType unset;
+    return unset;
+}
+
+void CScriptNode::Init(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
+{
+    CScriptProgram* main = compiler ? compiler->MainProgram : nullptr;
+    if (node && main)
+    {
+        // The greatest line a node was built at, per file.
+        while (main->FileWords.Count < main->FileNames.Count)
+            main->FileWords.Add(0);
+        if (node->FileIndex < main->FileWords.Count && node->Line > main->FileWords.Items[node->FileIndex])
+            main->FileWords.Items[node->FileIndex] = node->Line;
+        Line = node->Line;
+        Column = u16(node->Column);
+        FileIndex = u16(node->FileIndex);
+    }
+    Program = compiler ? compiler->CurrentUnit() : nullptr;
+    if (compiler)
+        Compile(node, compiler);
+}
+
+void CScriptExpression::SetType(CScriptCompiler* compiler, const CScriptType& type)
+{
+    CScriptUnit* unit = compiler ? compiler->CurrentUnit() : nullptr;
+    TypeIndex = unit ? unit->FindOrAddType(type) : -1;
+}
+
+const CScriptType& CScriptExpression::GetType() const
+{
+    if (!Program || TypeIndex < 0)
+        return ScriptType_GetUnset();
+    return Program->GetType(TypeIndex);
+}
+
+void ScriptNode_DeleteTree(CScriptNode* node)
+{
+    if (node)
+        node->DeleteTree();
+}
+
+namespace {
+
+template <class T>
+T* Build(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
+{
+    T* built = new T();
+    built->Init(node, compiler);
+    return built;
+}
+
+bool IsTypeKind(u32 kind)
+{
+    return kind >= ScriptSyntax_TypeVoid && kind <= ScriptSyntax_TypeIdent;
+}
+
+// The expression constructs whose nodes come with the operators, variables,
+// members, calls and array built-ins.
+bool IsPendingExpressionKind(u32 kind)
+{
+    return (kind >= ScriptSyntax_Or && kind <= ScriptSyntax_NotEqual && kind != 62) || kind == ScriptSyntax_Call ||
+           kind == ScriptSyntax_Dump;
+}
+
+bool IsExpressionKind(u32 kind)
+{
+    switch (kind)
+    {
+        case ScriptSyntax_EnumLiteral:
+        case ScriptSyntax_Ident:
+        case ScriptSyntax_Integer:
+        case ScriptSyntax_Real:
+        case ScriptSyntax_True:
+        case ScriptSyntax_False:
+        case ScriptSyntax_Vector2:
+        case ScriptSyntax_Vector3:
+        case ScriptSyntax_Null:
+        case ScriptSyntax_This:
+        case ScriptSyntax_Text:
+        case ScriptSyntax_Array:
+        case ScriptSyntax_NullId:
+        case ScriptSyntax_Member:
+        case ScriptSyntax_Index:
+            return true;
+        default:
+            return IsPendingExpressionKind(kind);
+    }
+}
+
+} // namespace
+
+CScriptInstruction* ScriptNode_NewInstruction(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
+{
+    if (!node)
+        return nullptr;
+    switch (node->Kind)
+    {
+        case ScriptSyntax_List: return Build<CScriptBlockStatement>(node, compiler);
+        case ScriptSyntax_Exec: return Build<CScriptExec>(node, compiler);
+        case ScriptSyntax_Sleep: return Build<CScriptSleep>(node, compiler);
+        case ScriptSyntax_Wait: return Build<CScriptWait>(node, compiler);
+        case ScriptSyntax_Yield: return Build<CScriptYield>(node, compiler);
+        case ScriptSyntax_Meanwhile: return Build<CScriptMeanwhile>(node, compiler);
+        case ScriptSyntax_Log: return Build<CScriptLog>(node, compiler);
+        case ScriptSyntax_Assert: return Build<CScriptAssert>(node, compiler);
+        case ScriptSyntax_TuningStart: return Build<CScriptTuningStart>(node, compiler);
+        case ScriptSyntax_TuningEnd: return Build<CScriptTuningEnd>(node, compiler);
+        case ScriptSyntax_If:
+        case ScriptSyntax_For:
+        case ScriptSyntax_While:
+        case ScriptSyntax_Break:
+        case ScriptSyntax_Continue:
+        case ScriptSyntax_Return:
+        case ScriptSyntax_Switch:
+        case ScriptSyntax_SwitchType:
+        case ScriptSyntax_Declare:
+        case ScriptSyntax_Assign:
+            return Build<CScriptUnsupportedInstruction>(node, compiler);
+        default:
+            if (IsExpressionKind(node->Kind))
+                return Build<CScriptExprStatement>(node, compiler);
+            return nullptr; // namespace constants, type names, anything else
+    }
+}
+
+CScriptExpression* ScriptNode_NewExpression(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
+{
+    if (!node)
+        return nullptr;
+    switch (node->Kind)
+    {
+        case ScriptSyntax_Ident:
+        case ScriptSyntax_Member:
+        case ScriptSyntax_Index:
+            return ScriptNode_NewLValue(node, compiler);
+        case ScriptSyntax_EnumLiteral: return Build<CScriptLiteralEnum>(node, compiler);
+        case ScriptSyntax_Integer: return Build<CScriptLiteralInteger>(node, compiler);
+        case ScriptSyntax_Real: return Build<CScriptLiteralReal>(node, compiler);
+        case ScriptSyntax_True:
+        case ScriptSyntax_False:
+            return Build<CScriptLiteralBoolean>(node, compiler);
+        case ScriptSyntax_Text: return Build<CScriptLiteralText>(node, compiler);
+        case ScriptSyntax_NullId: return Build<CScriptLiteralNullId>(node, compiler);
+        case ScriptSyntax_Vector2: return Build<CScriptLiteralVec2>(node, compiler);
+        case ScriptSyntax_Vector3: return Build<CScriptLiteralVec3>(node, compiler);
+        case ScriptSyntax_LibConstant: return Build<CScriptNamespaceConstant>(node, compiler);
+        case ScriptSyntax_Null: return Build<CScriptLiteralNull>(node, compiler);
+        case ScriptSyntax_This: return Build<CScriptLiteralThis>(node, compiler);
+        case ScriptSyntax_Array: return Build<CScriptLiteralArray>(node, compiler);
+        default:
+            if (IsTypeKind(node->Kind))
+                return Build<CScriptTypeExpression>(node, compiler);
+            if (IsPendingExpressionKind(node->Kind))
+                return Build<CScriptUnsupportedExpression>(node, compiler);
+            return nullptr;
+    }
+}
+
+CScriptLValue* ScriptNode_NewLValue(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
+{
+    if (node && (node->Kind == ScriptSyntax_Ident || node->Kind == ScriptSyntax_Member ||
+                 node->Kind == ScriptSyntax_Index))
+        return Build<CScriptUnsupportedExpression>(node, compiler);
+    compiler->ReportError("Assigned expression has to be an LValue.", node);
+    return nullptr;
+}
+
+CScriptExpression* ScriptNode_BuildExpression(const ScriptSyntaxNode* node, const ScriptSyntaxNode* parent,
+                                              CScriptCompiler* compiler)
+{
+    CScriptExpression* expression = ScriptNode_NewExpression(node, compiler);
+    if (!expression)
+        compiler->ReportError("Invalid expression", node ? node : parent);
+    return expression;
+}
+
+// Constructs that are not built yet.
+
+void CScriptUnsupportedInstruction::Compile(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
+{
+    compiler->ReportError(ScriptNode_UnsupportedMessage, node);
+}
+
+void CScriptUnsupportedInstruction::Execute(CScriptExecContext* context)
+{
+    context->Error(ScriptNode_UnsupportedMessage, u32(std::strlen(ScriptNode_UnsupportedMessage)));
+}
+
+void CScriptUnsupportedExpression::Compile(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
+{
+    compiler->ReportError(ScriptNode_UnsupportedMessage, node);
+}
+
+void CScriptUnsupportedExpression::Evaluate(CScriptExecContext* context)
+{
+    context->Error(ScriptNode_UnsupportedMessage, u32(std::strlen(ScriptNode_UnsupportedMessage)));
+}
+
+void CScriptUnsupportedExpression::Assign(CScriptExecContext* context, u32 depth)
+{
+    (void)depth;
+    Evaluate(context);
+}

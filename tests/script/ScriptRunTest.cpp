@@ -1,0 +1,207 @@
+// Programs run through a host: logs, the resource limits, suspension by
+// yield, sleep, wait and meanwhile across runs, and asserts.
+#include "ScriptTestClasses.h"
+#include "ScriptTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+::testing::Environment* const Environment = ScriptTestClasses_Environment();
+
+const std::string ResourceMessage = ScriptExec_ResourceMessage;
+
+class CTestRun : public ::testing::Test
+{
+protected:
+    bool Compile(const std::string& text)
+    {
+        const bool compiled = Host.Compile(text);
+        EXPECT_TRUE(compiled) << Host.MessageLines();
+        return compiled;
+    }
+    CScriptTestHost Host;
+};
+
+TEST_F(CTestRun, LogsPrintEachKindOnALine)
+{
+    ASSERT_TRUE(Compile("main() { log(7); log(2.5); log(<1., 0.5>); log(True); }"));
+    EXPECT_EQ(Host.Run(), ScriptRun_Running);
+    EXPECT_EQ(Host.Warnings(), "7\n2.5\n<1., 0.5>\nTrue\n");
+    EXPECT_EQ(Host.ErrorText(), "");
+}
+
+TEST_F(CTestRun, LiteralsPrintInSourceOrder)
+{
+    Host.Params.ContextClassId = CScriptTestContext::ClassInfo.ClassId;
+    ASSERT_TRUE(Compile("main() { log(3.); log(<1, 2, 3>); log([1, 2, 3]); log([\"a\" => 1, \"b\" => 2]); log(NullId);"
+            " log(\"t\"); log(Null); log(::EMode::Curve); log(<1., 2., 3.>); }"));
+    EXPECT_EQ(Host.Run(), ScriptRun_Running);
+    EXPECT_EQ(Host.Warnings(), "3.\n<1, 2, 3>\n[1, 2, 3]\n[a=>1, b=>2]\nNullId\nt\nNull\n::EMode::Curve\n<1., 2., 3.>\n");
+}
+
+TEST_F(CTestRun, DeepNestingStopsWithTheResourceMessage)
+{
+    std::string text = "main() {";
+    for (int i = 0; i < 1000; i++)
+        text += " log(1); {";
+    text += " log(0);";
+    for (int i = 0; i < 1000; i++)
+        text += " }";
+    text += " }";
+    ASSERT_TRUE(Compile(text));
+    EXPECT_EQ(Host.Run(), ScriptRun_Stopped);
+    EXPECT_EQ(Host.ErrorText().substr(0, 4), "ERR ");
+    EXPECT_NE(Host.ErrorText().find(ResourceMessage), std::string::npos);
+    // The nesting limit, 800 levels, was met before the 1000th block.
+    const std::string warnings = Host.Warnings();
+    const size_t logs = std::count(warnings.begin(), warnings.end(), '\n');
+    EXPECT_GT(logs, 100u);
+    EXPECT_LT(logs, 1000u);
+    EXPECT_EQ(Host.Context->NestingDepth, 0u);
+}
+
+TEST_F(CTestRun, TheBudgetCountsBlocksAndInstructions)
+{
+    ASSERT_TRUE(Compile("main() { log(1); log(2); log(3); log(4); log(5); }"));
+    // The main block is step 1; with a budget of 3 the fifth step, the fourth
+    // log, is refused before it becomes the current instruction: the report
+    // stands at the third.
+    Host.Context->SetLimits(3, ScriptExec_DefaultNesting);
+    EXPECT_EQ(Host.Run(), ScriptRun_Stopped);
+    EXPECT_EQ(Host.Warnings(), "1\n2\n3\n");
+    EXPECT_EQ(Host.ErrorText(), "ERR [1, 31] " + ResourceMessage + "\n\tTest.Script.txt::Main() [1, 31]\n");
+
+    Host.Reset();
+    EXPECT_EQ(Host.Context->State, ScriptRun_Running);
+    EXPECT_EQ(Host.ErrorText(), "");
+    EXPECT_EQ(Host.Warnings(), "");
+    EXPECT_EQ(Host.Context->Values.Count + Host.Context->Scopes.Count + Host.Context->CallFrames.Count, 0u);
+}
+
+TEST_F(CTestRun, BindingTakesTheProgramsLimits)
+{
+    Host.Params.ExecutionLimit1 = 5;
+    Host.Params.ExecutionLimit2 = 0xFFFFFFFFu;
+    ASSERT_TRUE(Compile("main() { log(1); }"));
+    EXPECT_EQ(Host.Context->Budget, 5);
+    // A limit too large for the signed field is clamped, never "no limit".
+    EXPECT_EQ(Host.Context->MaxNesting, 0x7FFFFFFF);
+
+    CScriptExecContext fresh;
+    EXPECT_EQ(fresh.Budget, ScriptExec_DefaultBudget);
+    EXPECT_EQ(fresh.MaxNesting, ScriptExec_DefaultNesting);
+    EXPECT_EQ(fresh.State, ScriptRun_Running);
+}
+
+TEST_F(CTestRun, YieldSuspendsOnceAndGoesOn)
+{
+    ASSERT_TRUE(Compile("main() { log(1); yield; log(2); }"));
+    EXPECT_EQ(Host.Run(), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Warnings(), "1\n");
+    EXPECT_EQ(Host.Run(), ScriptRun_Running);
+    EXPECT_EQ(Host.Warnings(), "1\n2\n");
+}
+
+TEST_F(CTestRun, SleepWaitsForTheCurrentTime)
+{
+    ASSERT_TRUE(Compile("main() { sleep(0); log(1); sleep(50); log(2); }"));
+    EXPECT_EQ(Host.Run(10), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Run(10), ScriptRun_Suspended); // at sleep(50), waking at 60
+    EXPECT_EQ(Host.Warnings(), "1\n");
+    EXPECT_EQ(Host.Context->WakeTime, 60u);
+    EXPECT_EQ(Host.Run(59), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Run(60), ScriptRun_Running);
+    EXPECT_EQ(Host.Warnings(), "1\n2\n");
+}
+
+TEST_F(CTestRun, SleepNearTheEndOfTheClockSaturates)
+{
+    ASSERT_TRUE(Compile("main() { sleep(100); log(1); }"));
+    EXPECT_EQ(Host.Run(0xFFFFFFF0u), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Context->WakeTime, 0xFFFFFFFFu);
+    EXPECT_EQ(Host.Run(0xFFFFFFFEu), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Run(0xFFFFFFFFu), ScriptRun_Running);
+}
+
+TEST_F(CTestRun, WaitEndsOnItsConditionOrItsTimeout)
+{
+    ASSERT_TRUE(Compile("main() { wait(True); log(1); wait(False, 100); log(2); }"));
+    EXPECT_EQ(Host.Run(1000), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Warnings(), "1\n");
+    EXPECT_EQ(Host.Run(1050), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Run(1099), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Run(1100), ScriptRun_Running);
+    EXPECT_EQ(Host.Warnings(), "1\n2\n");
+}
+
+TEST_F(CTestRun, MeanwhileRunsItsBodyOncePerRun)
+{
+    ASSERT_TRUE(Compile("main() { meanwhile(True) { log(1); } }"));
+    EXPECT_EQ(Host.Run(), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Run(), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Run(), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Warnings(), "1\n1\n1\n");
+
+    // A body that suspends ends the run there; the next run resumes it.
+    ASSERT_TRUE(Compile("main() { meanwhile(True) { log(1); yield; log(2); } }"));
+    EXPECT_EQ(Host.Run(), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Warnings(), "1\n");
+    EXPECT_EQ(Host.Run(), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Warnings(), "1\n2\n");
+    EXPECT_EQ(Host.ErrorText(), "");
+
+    ASSERT_TRUE(Compile("main() { meanwhile(False) { log(1); } log(2); }"));
+    EXPECT_EQ(Host.Run(), ScriptRun_Running);
+    EXPECT_EQ(Host.Warnings(), "2\n");
+}
+
+TEST_F(CTestRun, AssertsStopWithTheirMessage)
+{
+    ASSERT_TRUE(Compile("main() {\n  assert(True);\n  assert(False, \"broken\");\n}"));
+    EXPECT_EQ(Host.Run(), ScriptRun_Stopped);
+    EXPECT_EQ(Host.ErrorText(), "ERR [3, 25] broken\n\tTest.Script.txt::Main() [3, 25]\n");
+
+    ASSERT_TRUE(Compile("main() { assert(False); log(1); }"));
+    EXPECT_EQ(Host.Run(), ScriptRun_Stopped);
+    EXPECT_EQ(Host.ErrorText().substr(0, 26), "ERR [1, 22] Assertion fail");
+    EXPECT_EQ(Host.Warnings(), "");
+}
+
+TEST_F(CTestRun, ExecEvaluatesItsOperandsOnly)
+{
+    ASSERT_TRUE(Compile("main() { exec(\"rm\", \"-rf\"); launch(\"x\"); log(1); }"));
+    EXPECT_EQ(Host.Run(), ScriptRun_Running);
+    EXPECT_EQ(Host.Warnings(), "1\n");
+}
+
+TEST_F(CTestRun, TextLiteralsShareOneValue)
+{
+    ASSERT_TRUE(Compile("main() { log(\"same\"); log(_(\"said\")); }"));
+    EXPECT_EQ(Host.Run(), ScriptRun_Running);
+    CScriptExecContext* context = Host.Context;
+    const u32 index = 1; // the first text after the empty one
+    CScriptValue* first = context->GetTextLiteral(index, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(context->GetTextLiteral(index, false), first);
+    EXPECT_GE(first->RefCount, 1u);
+    // A translatable form starts with U+0092.
+    CScriptValue* translated = context->GetTextLiteral(index + 1, true);
+    ASSERT_NE(translated, nullptr);
+    ASSERT_GE(translated->Text->GetLength(), 1u);
+    EXPECT_EQ(translated->Text->GetText()[0], 0x0092);
+    // Indexes outside the program's texts have no value.
+    EXPECT_EQ(context->GetTextLiteral(1000, false), nullptr);
+    // A holder that changes its copy leaves the literal alone.
+    CScriptValue* copy = nullptr;
+    context->Pool.Assign(&copy, first);
+    const u16 x = 'x';
+    context->Pool.SetText(&copy, &x, 1);
+    EXPECT_NE(copy, first);
+    EXPECT_EQ(ScriptTest_Narrow(first->Text->GetView()), "same");
+    context->Pool.Release(&copy);
+}
+
+} // namespace
