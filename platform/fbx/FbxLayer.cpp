@@ -126,6 +126,19 @@ void Mesh::Triangulate()
     PolygonStarts = std::move(starts);
 }
 
+Node::~Node()
+{
+    std::vector<std::unique_ptr<Node>> pending = std::move(Children);
+    while (!pending.empty())
+    {
+        std::unique_ptr<Node> node = std::move(pending.back());
+        pending.pop_back();
+        for (std::unique_ptr<Node>& child : node->Children)
+            pending.push_back(std::move(child));
+        node->Children.clear();
+    }
+}
+
 Node* Node::AddChild(const std::string& name)
 {
     Children.push_back(std::make_unique<Node>());

@@ -156,6 +156,12 @@ struct Node
     Matrix Geometric; // applied to the attribute only
     std::vector<std::string> MaterialNames;
 
+    Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    // Frees the sub-tree without recursion: files may nest nodes deeply.
+    ~Node();
+
     Node* AddChild(const std::string& name);
     uint32_t GetChildCount() const { return uint32_t(Children.size()); }
     Node* GetChild(uint32_t i) const { return Children[i].get(); }
