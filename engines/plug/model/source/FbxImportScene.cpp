@@ -212,28 +212,37 @@ bool FbxImport_IsMeshNameKept(const char* name, const CGameCtnImporterMeshOption
 void FbxImport_ConvertNode(const CGameCtnImporterMeshOptions& options, f32 scale, const Node& node,
                            SFbxImportJointList& joints, u16 parentIndex)
 {
-    // Our own stack: bone chains may be deeper than the call stack allows.
-    std::vector<std::pair<const Node*, u16>> stack = {{&node, parentIndex}};
+    // Our own stack: bone chains may be deeper than the call stack allows. Each
+    // entry carries its parent's global transform, so that no chain is walked
+    // up again for every joint.
+    struct SEntry
+    {
+        const Node* Current;
+        u16 Parent;
+        Matrix ParentGlobal;
+    };
+    std::vector<SEntry> stack = {{&node, parentIndex, node.Parent ? node.Parent->GetGlobalTransform() : Matrix()}};
     std::string name;
     while (!stack.empty())
     {
-        const auto [current, parent] = stack.back();
+        const SEntry entry = stack.back();
         stack.pop_back();
         // Joint positions are u16 with 0xFFFF meaning none: the list ends there.
         if (joints.Names.size() >= PlugSkel_NoJoint)
             break;
         const u16 index = u16(joints.Names.size());
-        FbxImport_StripNamePrefixes(options, current->Name, name);
+        FbxImport_StripNamePrefixes(options, entry.Current->Name, name);
         joints.Names.push_back(name);
-        joints.Parents.push_back(parent);
+        joints.Parents.push_back(entry.Parent);
+        const Matrix global = entry.Current->Local.Then(entry.ParentGlobal);
         GmIso4 location;
-        Fbx_ConvertMatrixToIso4(current->GetGlobalTransform(), scale).SplitRotationScale(&location, nullptr);
+        Fbx_ConvertMatrixToIso4(global, scale).SplitRotationScale(&location, nullptr);
         location.PreMultiply(options.AxisTransform);
         if (options.IsJointRotationReset)
             location.rot.SetIdentity();
         joints.Locations.push_back(location);
-        for (u32 i = current->GetChildCount(); i-- > 0;)
-            stack.emplace_back(current->GetChild(i), index);
+        for (u32 i = entry.Current->GetChildCount(); i-- > 0;)
+            stack.push_back({entry.Current->GetChild(i), index, global});
     }
 }
 
