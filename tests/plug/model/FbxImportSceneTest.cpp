@@ -277,3 +277,33 @@ TEST(FbxImportSceneTest, DeepNodeChainsNeedNoCallStack)
     ASSERT_TRUE(model.Get()) << model.Log;
     EXPECT_EQ(model.Skel()->JointCount, 5002u);
 }
+
+TEST(FbxImportSceneTest, RowVectorMatricesBecomeIsometries)
+{
+    // A quarter turn about Z in the row-vector convention (x goes to y), then a
+    // translation of (1, 2, 3) scaled by 0.5.
+    Matrix m;
+    m.m[0][0] = 0;
+    m.m[0][1] = 1;
+    m.m[1][0] = -1;
+    m.m[1][1] = 0;
+    m.m[3][0] = 1;
+    m.m[3][1] = 2;
+    m.m[3][2] = 3;
+    const GmIso4 iso = Fbx_ConvertMatrixToIso4(m, 0.5f);
+    GmVec3 x = {1, 0, 0};
+    GmVec3_TransformByIso4(x, iso);
+    EXPECT_FLOAT_EQ(x.x, 0.5f);
+    EXPECT_FLOAT_EQ(x.y, 2.f);
+    EXPECT_FLOAT_EQ(x.z, 1.5f);
+
+    // A child's global transform applies its own local transform first.
+    Node root;
+    Node* parent = root.AddChild("Parent");
+    parent->Local = m;
+    Node* child = parent->AddChild("Child");
+    child->Local = Translation(1, 0, 0);
+    const Matrix global = child->GetGlobalTransform();
+    EXPECT_DOUBLE_EQ(global.m[3][0], 1.0);
+    EXPECT_DOUBLE_EQ(global.m[3][1], 3.0);
+}
