@@ -187,9 +187,10 @@ bool LooksLikeFbx(const void* data, size_t size)
         return false;
     if (size >= sizeof(binaryMagic) - 1 && std::memcmp(text, binaryMagic, sizeof(binaryMagic) - 1) == 0)
         return true;
-    // A text file names its header record near the top.
+    // A text file starts with its comment line or names its header record
+    // near the top.
     const std::string head(text, std::min<size_t>(size, 4096));
-    return head.find("FBXHeaderExtension") != std::string::npos;
+    return head.rfind("; FBX", 0) == 0 || head.find("FBXHeaderExtension") != std::string::npos;
 }
 
 namespace
@@ -557,7 +558,6 @@ bool Importer::Initialize(const char* utf8Path)
 
 bool Importer::Import(Scene& scene)
 {
-    (void)Owner;
     std::ifstream file(Path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof())
