@@ -31,6 +31,7 @@
 #include "PlugSeams.h"
 #include "PlugShaderQuality.h"
 #include "PlugShared.h"
+#include "PlugSkel.h"
 #include "PlugTreeGenerator.h"
 #include "PlugVertexStream.h"
 #include "PlugVisualIndexedTriangles.h"
@@ -165,6 +166,7 @@ void PlugEngine_RegisterClasses()
         &CPlugMaterial::ClassInfo,               // 0x09079000
         &CPlugModel::ClassInfo,                  // 0x09092000
         &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
+        &CPlugSkel::ClassInfo,                   // 0x090BA000
         &CPlugMaterialPack::ClassInfo,           // 0x090DC000
         &CPlugMaterialUserInst::ClassInfo,       // 0x090FD000
         &CPlugGpuBuffer::ClassInfo,              // 0x09116000

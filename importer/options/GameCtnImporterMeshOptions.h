@@ -1,0 +1,71 @@
+#pragma once
+// CGameCtnImporterMeshOptions: what the Mesh command and the mesh parameter
+// file tell the mesh readers. The command fills one of these and hands it to
+// the reader of the source; the readers never change it. Unset texts are
+// empty optionals, and prefix and suffix tests on them ignore case.
+
+#include "GmIso4.h"
+#include "MeshConsolidateParams.h"
+#include "MwId.h"
+#include "MwNodRef.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum EGameCtnImporterSkelKind : u32
+{
+    GameCtnImporterSkel_Flat = 0,
+    GameCtnImporterSkel_Humanoid = 1,
+    GameCtnImporterSkel_Generic = 2,
+    GameCtnImporterSkel_None = 3,
+};
+
+struct SGameCtnImporterMeshMaterial
+{
+    CMwId Name;
+    CMwNodRef Material; // the material user the slot gets
+};
+
+// A "Light" element of the mesh parameter file: its name and the thirteen
+// words of a light's parameters (type, colour, intensity, distance, emission
+// radius and length, spot angles, spot emission sizes, night flag).
+struct SGameCtnImporterMeshLight
+{
+    CMwId Name;
+    u32 Params[13] = {};
+};
+
+class CGameCtnImporterMeshOptions
+{
+public:
+    CGameCtnImporterMeshOptions() { AxisTransform.SetIdentity(); }
+
+    u32 InfluencesPerVertex = 0; // 0 no skinning, 1 rigid, 3 skinned
+    u32 MaxUvLayerCount = 3;
+    f32 Scale = 0.f; // replaces the file's unit scale when above 0
+    u32 ForceSmoothNormals = 0;
+    GmIso4 AxisTransform;
+    u32 IsJointRotationReset = 0;
+    std::optional<std::string> NodePrefix;
+    std::optional<std::string> JointPrefix;
+    std::optional<std::string> MeshSkipPrefix;
+    std::optional<std::string> MeshOnlyPrefix;
+    std::optional<std::string> MeshSkipSuffix;
+    std::optional<std::string> MeshOnlySuffix;
+    std::optional<std::string> MeshAutoJointPrefix;
+    std::optional<std::string> MaterialNamePrefix;
+    u32 IsKeepTree = 0;
+    SMeshConsolidateParams Consolidate = MeshConsolidateParams_GetDefault();
+    u32 SkelKind = GameCtnImporterSkel_None;
+    std::string SkelRootName = "Hips";
+    std::optional<std::string> SkelDummyPrefix;
+    std::string SkelSocketPrefix = "#";
+    std::optional<std::string> FlatSkelJointPrefix;
+    u32 SkelSocketOnly = 0;
+    f32 FlatSkelPositionStep = 0.f;
+    std::vector<std::pair<CMwId, CMwId>> MorphRemaps; // from, to
+    std::vector<SGameCtnImporterMeshMaterial> Materials;
+    std::vector<SGameCtnImporterMeshLight> Lights;
+    u32 IsImportLights = 0;
+};

@@ -1,0 +1,88 @@
+// Fuzz target of our FBX layer's file reading and the FBX bridge behind it:
+// the input is an FBX file. Nothing may crash or read outside the input; a file
+// the layer reads must convert, skin, morphs and skeleton included, into model
+// meshes whose polygons and values fit together.
+#include "FuzzSupport.h"
+#include "ClassicMainThread.h"
+#include "FbxImportScene.h"
+#include "FbxLayer.h"
+#include "GameCtnImporterMeshOptions.h"
+#include "MwId.h"
+#include "MwNod.h"
+#include "Plug.h"
+#include "PlugModel.h"
+#include "PlugModelLodMesh.h"
+#include "PlugModelMesh.h"
+#include "PlugModelTree.h"
+#include "PlugSkel.h"
+#include "PlugTreeGenerator.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Assimp leaks parts of its token lists when it gives up on a damaged file;
+// those are the library's, not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libassimp.so\n";
+}
+
+namespace {
+
+void CheckMeshes(CPlugModel* model)
+{
+    CPlugModelTreeIterator it;
+    it.Start(model->GetModelTree(), 0);
+    while (CPlugModelTree* tree = it.Next())
+        for (CMwNod* lod : tree->LodMeshes)
+            for (const CPlugModelLodMesh_Level& level : static_cast<CPlugModelLodMesh*>(lod)->Levels)
+                for (CMwNod* mesh : level.Meshes)
+                    FuzzCheck(static_cast<CPlugModelMesh*>(mesh)->IsTopologyConsistent());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool started = [] {
+        ClassicMainThread_Begin(1);
+        CMwClassInfo_Register(&CPlugModelMesh::ClassInfo);
+        CMwClassInfo_Register(&CPlugModelTree::ClassInfo);
+        CMwClassInfo_Register(&CPlugModelLodMesh::ClassInfo);
+        CMwClassInfo_Register(&CPlug::ClassInfo);
+        CMwClassInfo_Register(&CPlugTreeGenerator::ClassInfo);
+        CMwClassInfo_Register(&CPlugModel::ClassInfo);
+        CMwClassInfo_Register(&CPlugSkel::ClassInfo);
+        return true;
+    }();
+    (void)started;
+    if (size == 0 || size > 0x100000)
+        return 0;
+    // A fresh name table for each input, so that a long run never fills it.
+    CMwNod_StaticShutdown();
+    CMwId::StaticShutdown();
+    CMwId::StaticInit();
+    FuzzCheck(CMwNod::MwNod_StaticInit());
+
+    torvufbx::Scene scene;
+    std::string error;
+    if (!torvufbx::ImportFromMemory(data, size, scene, error))
+    {
+        FuzzCheck(!error.empty());
+        return 0;
+    }
+    CGameCtnImporterMeshOptions options;
+    options.InfluencesPerVertex = 3;
+    options.SkelKind = GameCtnImporterSkel_Generic;
+    options.SkelRootName = "";
+    options.IsImportLights = 1;
+    CPlugModel* model = FbxImport_ConvertScene(options, 0.01f, scene, nullptr);
+    if (model)
+    {
+        model->AddRef();
+        CheckMeshes(model);
+        model->Release();
+    }
+    return 0;
+}
