@@ -1,3 +1,4 @@
+#include "PlugGeometryTestSupport.h"
 #include "PlugTestEnvironment.h"
 #include "PlugVertexStream.h"
 #include "PlugVisualIndexedTriangles.h"
@@ -73,6 +74,20 @@ std::vector<std::pair<u32, u32>> PartsOf(const CPlugVisual& visual)
     for (const SPlugVisualSubVisual& part : visual.SubVisuals)
         parts.emplace_back(part.FirstVertex, part.FirstIndex);
     return parts;
+}
+
+// The saved index buffer of a visual with these indices: its chunk, the
+// flags (dirty), the count, then the indices as 16-bit words.
+Bytes IndexBufferBytes(const std::vector<u16>& indices)
+{
+    Bytes b;
+    Word(b, 0x09057000);
+    Word(b, 2);
+    Word(b, u32(indices.size()));
+    for (u16 index : indices)
+        Half(b, index);
+    b.insert(b.end(), ChunkStreamEnd.begin(), ChunkStreamEnd.end());
+    return b;
 }
 
 struct SMergeCase
@@ -161,6 +176,7 @@ TEST(PlugVisualMerge, OperationsGiveExpectedVerticesIndicesAndParts)
         ASSERT_TRUE(c.Build(visual));
         EXPECT_EQ(visual.GetVertexCount(), c.X.size());
         EXPECT_EQ(IndicesOf(visual), c.Indices);
+        EXPECT_EQ(WriteGeometryStream(*visual.GetIndexBuffer()), IndexBufferBytes(c.Indices));
         EXPECT_EQ(PositionsX(visual), c.X);
         EXPECT_EQ(PartsOf(visual), c.Parts);
         EXPECT_TRUE(visual.AreIndicesValid());
@@ -329,6 +345,44 @@ TEST(PlugVisualMerge, TangentsAreKeptOnlyWhenEverySourceHasThem)
     ASSERT_TRUE(target.AppendVisual(&plain, nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(target.TangentsU.Count, 0u);
     EXPECT_EQ(target.GetVertexCount(), 9u);
+}
+
+// Skin kind 2: 8 bytes per vertex; vertex i of a source holds bytes tag + i.
+void AddSkin(CPlugVisual& visual, u8 tag)
+{
+    visual.SetSkinKind(2, nullptr);
+    for (u32 i = 0; i < visual.GetVertexCount() * 8; i++)
+        visual.GetSkin()->Data[i] = u8(tag + i / 8);
+}
+
+TEST(PlugVisualMerge, SkinElementsAndUvGroupsFollowTheVertices)
+{
+    auto a = MakeVisual(3, Triangle);
+    auto b = MakeVisual(4, Quad);
+    AddSkin(*a, 0x10);
+    AddSkin(*b, 0x40);
+    b->UvGroups.SetCount(4);
+    b->UvGroups.Fill(7);
+    Visual visual;
+    SPlugVisualMergeSource first = Entry(a.get());
+    ASSERT_TRUE(visual.AppendVisual(&first, nullptr, nullptr, nullptr, 0));
+    visual.UvGroups.SetCount(3);
+    visual.UvGroups.Fill(1);
+    SPlugVisualMergeSource second = Entry(b.get());
+    ASSERT_TRUE(visual.AppendVisual(&second, nullptr, nullptr, nullptr, 0));
+    ASSERT_EQ(visual.GetSkinKind(), 2u);
+    const u8* skin = visual.GetSkinData();
+    std::vector<u8> firstBytes;
+    for (u32 v = 0; v < 7; v++)
+        firstBytes.push_back(skin[v * 8]);
+    EXPECT_EQ(firstBytes, (std::vector<u8>{0x10, 0x11, 0x12, 0x40, 0x41, 0x42, 0x43}));
+    EXPECT_EQ(std::vector<u16>(visual.UvGroups.begin(), visual.UvGroups.end()),
+              (std::vector<u16>{1, 1, 1, 7, 7, 7, 7}));
+
+    ASSERT_TRUE(visual.RemoveSubVisual(0));
+    skin = visual.GetSkinData();
+    EXPECT_EQ(skin[0], 0x40);
+    EXPECT_EQ(skin[3 * 8 + 7], 0x43);
 }
 
 TEST(PlugVisualMerge, StreamSourcesGiveOneStream)
