@@ -594,6 +594,9 @@ bool PlugVisualMerge_RemoveVertices(CPlugVisual3D* target, u32 part)
     const u32 end = PlugVisualMerge_GetPartVertexEnd(target, part);
     if (first > end || end > vertexCount)
         return Refuse("a sub-visual beyond the vertices");
+    for (u32 i = 0; i < target->GetStreamCount(); i++)
+        if (!target->GetStream(i)->IsStatic())
+            return Refuse("a stream whose vertices cannot be removed");
     const u32 removed = end - first;
     CloseGap(target->SubVisuals, part, 1);
     for (u32 p = part; p < target->SubVisuals.Count; p++)

@@ -42,6 +42,10 @@ struct SPlugVisualMergeSource
 {
     CPlugVisual* Source = nullptr;
     const GmIso4* Placement = nullptr; // null: placed as it is
+    // The shader the merged visual is drawn with. Making a source provide the
+    // shader's usages and adjusting the coordinates of the layer it names need
+    // the shader's own description, which this program does not hold: sources
+    // are merged with the usages and coordinates they have.
     CPlugShader* Shader = nullptr;
     u32 BlendIndices = 0;              // with PlugVisualMerge_ConstantBlendIndices
     SPlugVisualUvTransform Transform;
