@@ -236,7 +236,8 @@ TEST(PlugVisualMerge, SixteenBitIndicesBoundTheMergedVertices)
     ASSERT_TRUE(over.AppendVisual(&filler, nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(over.GetVertexCount(), 65536u);
     EXPECT_EQ(u32(IndicesOf(over).back()), 65535u);
-    SPlugVisualMergeSource extra = Entry(small.get());
+    auto single = MakeVisual(1, {});
+    SPlugVisualMergeSource extra = Entry(single.get());
     EXPECT_FALSE(over.AppendVisual(&extra, nullptr, nullptr, nullptr, 0));
     EXPECT_FALSE(over.InsertVisual(&extra, 0, nullptr));
     EXPECT_EQ(over.GetVertexCount(), 65536u);
