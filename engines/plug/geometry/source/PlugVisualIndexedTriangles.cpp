@@ -1,9 +1,11 @@
 #include "PlugVisualIndexedTriangles.h"
 
+#include "ClassicLog.h"
 #include "ClassicMem.h"
 #include "MwMemberTable.h"
 #include "nvtristrip/NvTriStrip.h"
 #include "PlugBlendShapes.h"
+#include "PlugVisualMerge.h"
 
 #include <cstring>
 #include <vector>
@@ -139,6 +141,168 @@ void CPlugVisualIndexedTriangles::ReorderVertices(u32 count, const SPlugVisualVe
             next++;
         }
     ReorderVertices(usedCount, remap.data());
+}
+
+// Merging. The vertex side lies in PlugVisualMerge; here the indices follow.
+
+namespace
+{
+
+bool RefuseMerge(const char* why)
+{
+    ClassicLog_LogLinef("[Plug] CPlugVisualIndexedTriangles: visuals not merged (%s)", why);
+    return false;
+}
+
+// The source's triangle indices, each checked against its vertices, so that
+// no merged index can point past the vertices it was meant for.
+bool ReadSourceIndices(const SPlugVisualMergeSource& entry, std::vector<u16>* out)
+{
+    CPlugVisual* source = entry.Source;
+    if (!source)
+        return RefuseMerge("an entry without a visual");
+    out->resize(source->GetTriangleIndices(nullptr));
+    if (!out->empty())
+        source->FillTriangleIndices(out->data());
+    const u32 vertexCount = source->GetVertexCount();
+    for (u16 index : *out)
+        if (index >= vertexCount)
+            return RefuseMerge("a source index beyond its vertices");
+    return true;
+}
+
+bool CheckVertexTotal(u64 total)
+{
+    if (total <= PlugVisualIndexedTriangles_MaxVertices)
+        return true;
+    ClassicLog_LogLinef("[Plug] CPlugVisualIndexedTriangles: visuals not merged (%llu vertices, 16-bit indices reach %u; "
+                        "split the mesh)",
+                        static_cast<unsigned long long>(total), PlugVisualIndexedTriangles_MaxVertices);
+    return false;
+}
+
+} // namespace
+
+bool CPlugVisualIndexedTriangles::MergeVisuals(SPlugVisualMergeSource* sources, u32 count, const u32* wantedMask,
+                                               const u32* convertMask, const SPlugVisualUvTransform*, u32,
+                                               u32* indexCountOut)
+{
+    if (indexCountOut)
+        *indexCountOut = 0;
+    if (count == 0)
+        return true;
+    std::vector<std::vector<u16>> lists(count);
+    std::vector<u32> vertexCounts(count);
+    u64 total = 0;
+    for (u32 s = 0; s < count; s++)
+    {
+        if (!ReadSourceIndices(sources[s], &lists[s]))
+            return false;
+        vertexCounts[s] = sources[s].Source->GetVertexCount();
+        total += vertexCounts[s];
+    }
+    if (!CheckVertexTotal(total) || !EnsureIndexBuffer())
+        return false;
+    u32 indexTotal = 0;
+    if (!PlugVisualMerge_MergeVertices(this, sources, count, wantedMask, convertMask, &indexTotal))
+        return false;
+    CFastBuffer<u16>& indices = IndexBuffer->Indices;
+    indices.Clear();
+    u32 at = 0, base = 0;
+    for (u32 s = 0; s < count; s++)
+    {
+        at += IndexBuffer->CopyIndices(lists[s].data(), u32(lists[s].size()), at, u16(base));
+        base += vertexCounts[s];
+    }
+    IndexBuffer->MarkDirty();
+    if (indexCountOut)
+        *indexCountOut = indexTotal;
+    SetIndexationStatic(true);
+    SetIndexationStaticInEffect(true);
+    return true;
+}
+
+bool CPlugVisualIndexedTriangles::AppendVisual(SPlugVisualMergeSource* source, const u32* wantedMask,
+                                               const u32* convertMask, const SPlugVisualUvTransform*, u32)
+{
+    if (GetVertexCount() == 0)
+        return MergeVisuals(source, 1, wantedMask, convertMask, nullptr, 0, nullptr);
+    std::vector<u16> list;
+    if (!ReadSourceIndices(*source, &list))
+        return false;
+    const u32 oldVertexCount = GetVertexCount();
+    if (!CheckVertexTotal(u64(oldVertexCount) + source->Source->GetVertexCount()) || !EnsureIndexBuffer())
+        return false;
+    const u32 oldIndexCount = IndexBuffer->GetIndexCount();
+    if (!PlugVisualMerge_AppendVertices(this, source, convertMask))
+        return false;
+    if ((source->Options & PlugVisualMerge_RecordSubVisuals) && SubVisuals.Count)
+        SubVisuals.GetLast()->FirstIndex = oldIndexCount;
+    IndexBuffer->CopyIndices(list.data(), u32(list.size()), oldIndexCount, u16(oldVertexCount));
+    IndexBuffer->MarkDirty();
+    SetIndexationStaticInEffect(true);
+    return true;
+}
+
+bool CPlugVisualIndexedTriangles::InsertVisual(SPlugVisualMergeSource* source, u32 part, const u32* convertMask)
+{
+    if (part >= SubVisuals.Count)
+        return RefuseMerge("no such sub-visual");
+    std::vector<u16> list;
+    if (!ReadSourceIndices(*source, &list))
+        return false;
+    const u32 firstIndex = SubVisuals[part].FirstIndex;
+    const u32 firstVertex = SubVisuals[part].FirstVertex;
+    const u32 added = source->Source->GetVertexCount();
+    if (!CheckVertexTotal(u64(GetVertexCount()) + added) || !EnsureIndexBuffer())
+        return false;
+    CFastBuffer<u16>& indices = IndexBuffer->Indices;
+    const u32 oldIndexCount = indices.Count;
+    const u32 gap = u32(list.size());
+    if (firstIndex > oldIndexCount)
+        return RefuseMerge("a sub-visual beyond the indices");
+    if (!indices.Reserve(oldIndexCount + gap))
+        return RefuseMerge("no memory for the indices");
+    if (!PlugVisualMerge_InsertVertices(this, source, part, convertMask))
+        return false;
+    SubVisuals[part].FirstIndex = firstIndex;
+    indices.SetCount(oldIndexCount + gap);
+    std::memmove(indices.Items + firstIndex + gap, indices.Items + firstIndex, size_t(oldIndexCount - firstIndex) * 2);
+    IndexBuffer->CopyIndices(list.data(), gap, firstIndex, u16(firstVertex));
+    for (u32 i = firstIndex + gap; i < indices.Count; i++)
+        indices.Items[i] = u16(indices.Items[i] + added);
+    for (u32 p = part + 1; p < SubVisuals.Count; p++)
+        SubVisuals[p].FirstIndex += gap;
+    IndexBuffer->MarkDirty();
+    SetIndexationStaticInEffect(true);
+    return true;
+}
+
+bool CPlugVisualIndexedTriangles::RemoveSubVisual(u32 part)
+{
+    if (part >= SubVisuals.Count)
+        return RefuseMerge("no such sub-visual");
+    CFastBuffer<u16>* indices = GetIndexArray();
+    const u32 indexCount = indices ? indices->Count : 0;
+    const u32 firstIndex = SubVisuals[part].FirstIndex;
+    const u32 endIndex = part + 1 < SubVisuals.Count ? SubVisuals[part + 1].FirstIndex : indexCount;
+    if (firstIndex > endIndex || endIndex > indexCount)
+        return RefuseMerge("a sub-visual beyond the indices");
+    const u32 removedVertices = PlugVisualMerge_GetPartVertexEnd(this, part) - SubVisuals[part].FirstVertex;
+    if (!PlugVisualMerge_RemoveVertices(this, part))
+        return false;
+    const u32 removedIndices = endIndex - firstIndex;
+    for (u32 p = part; p < SubVisuals.Count; p++)
+        SubVisuals[p].FirstIndex -= removedIndices;
+    if (indices)
+    {
+        for (u32 i = endIndex; i < indexCount; i++)
+            indices->Items[i - removedIndices] = u16(indices->Items[i] - removedVertices);
+        indices->Count = indexCount - removedIndices;
+        IndexBuffer->MarkDirty();
+    }
+    SetIndexationStaticInEffect(true);
+    return true;
 }
 
 MW_DEFINE_NO_MEMBERS(CPlugVisualIndexedTriangles);

@@ -6,6 +6,11 @@
 #include "PlugVisualIndexed.h"
 
 constexpr u32 PlugClassId_VisualIndexedTriangles = 0x0901E000u;
+// Indices are 16-bit: a visual reaches at most this many vertices.
+constexpr u32 PlugVisualIndexedTriangles_MaxVertices = 0x10000u;
+
+struct SPlugVisualMergeSource;
+struct SPlugVisualUvTransform;
 
 class CPlugVisualIndexedTriangles : public CPlugVisualIndexed
 {
@@ -28,6 +33,20 @@ public:
     void FillEdgeIndices(u16* out) const;
     // The other vertices of the triangles that hold vertex, each once.
     void GetVertexNeighbours(u32 vertex, CFastBuffer<u16>* out) const;
+
+    // Building from other visuals, each placed by its entry: the content is
+    // replaced by the sources, one source goes after the vertices or in front
+    // of sub-visual part, or a sub-visual is taken out. The indices follow the
+    // vertices. Each answers false, with a logged reason and the visual as it
+    // was, when the result would need more vertices than 16-bit indices reach,
+    // when a source's indices lie beyond its vertices, or when the sub-visual
+    // does not exist.
+    bool MergeVisuals(SPlugVisualMergeSource* sources, u32 count, const u32* wantedMask, const u32* convertMask,
+                      const SPlugVisualUvTransform* table, u32 tableSize, u32* indexCountOut);
+    bool AppendVisual(SPlugVisualMergeSource* source, const u32* wantedMask, const u32* convertMask,
+                      const SPlugVisualUvTransform* table, u32 tableSize);
+    bool InsertVisual(SPlugVisualMergeSource* source, u32 part, const u32* convertMask);
+    bool RemoveSubVisual(u32 part);
 
 private:
     void* OwnedBlock = nullptr;
