@@ -64,40 +64,26 @@ constexpr u32 KnownIds[] = {0x0501A000, 0x05042000, 0x05003000, 0x05030000, 0x05
 constexpr u32 KnownCount = u32(sizeof(KnownIds) / sizeof(KnownIds[0]));
 static_assert(KnownCount <= CFuzzRefArchive::TableSize, "every known nod has its index");
 
-bool ReadInto(CMwNod* nod, std::vector<u8>& bytes, bool text, CMwNod* const* known)
+// An archive in the given form that knows the table's nods.
+void SetUp(CFuzzRefArchive& archive, bool text, CMwNod* const* known)
 {
-    CClassicBufferMemory memory;
-    memory.AttachData(bytes.empty() ? nullptr : bytes.data(), u32(bytes.size()));
-    CFuzzRefArchive archive;
-    archive.AttachBuffer(&memory);
     archive.IsText = text;
     for (u32 i = 0; i < KnownCount; i++)
         archive.Nods[i] = known[i];
-    bool complete = false;
-    try
-    {
-        complete = nod->Archive(&archive) == 0;
-    }
-    catch (const SFuzzReadFailed&)
-    {
-        complete = false;
-    }
-    FuzzCheck(archive.Buffer == &memory);
-    FuzzCheck(memory.Position <= memory.Size);
-    return complete;
+}
+
+bool ReadInto(CMwNod* nod, const std::vector<u8>& bytes, bool text, CMwNod* const* known)
+{
+    CFuzzRefArchive archive;
+    SetUp(archive, text, known);
+    return Fuzz_ReadFrom(*nod, bytes, archive);
 }
 
 std::vector<u8> WriteOut(CMwNod* nod, bool text, CMwNod* const* known)
 {
-    CClassicBufferMemory memory;
     CFuzzRefArchive archive;
-    archive.AttachBuffer(&memory);
-    archive.IsWriting = 1;
-    archive.IsText = text;
-    for (u32 i = 0; i < KnownCount; i++)
-        archive.Nods[i] = known[i];
-    FuzzCheck(nod->Archive(&archive) == 0);
-    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
+    SetUp(archive, text, known);
+    return Fuzz_WriteOut(*nod, archive);
 }
 
 // Evaluation reads only what the keys hold.

@@ -6,9 +6,11 @@
 // object file carries them as indexes into its reference table.
 
 #include "ClassicArchive.h"
+#include "ClassicBufferMemory.h"
 #include "ClassicTypes.h"
 
 #include <cstdio>
+#include <vector>
 
 class CMwNod;
 class CSystemFid;
@@ -61,3 +63,42 @@ private:
         *ref = index < TableSize ? table[index] : nullptr;
     }
 };
+
+// A chunk stream read into nod (anything with Archive(CClassicArchive*)) from
+// a copy of bytes, through archive as the caller set it up (form, reference
+// tables): false when the read failed or was cut short, the read-failure hook
+// unwinding. The archive is left without a buffer.
+template <class TNod>
+bool Fuzz_ReadFrom(TNod& nod, const std::vector<u8>& bytes, CClassicArchive& archive)
+{
+    std::vector<u8> copy = bytes;
+    CClassicBufferMemory memory;
+    memory.AttachData(copy.empty() ? nullptr : copy.data(), u32(copy.size()));
+    archive.AttachBuffer(&memory);
+    bool complete = false;
+    try
+    {
+        complete = nod.Archive(&archive) == 0;
+    }
+    catch (const SFuzzReadFailed&)
+    {
+        complete = false;
+    }
+    FuzzCheck(archive.Buffer == &memory);
+    FuzzCheck(memory.Position <= memory.Size);
+    archive.AttachBuffer(nullptr);
+    return complete;
+}
+
+// Nod's chunk stream written through archive (set up by the caller but for
+// its direction), which must succeed.
+template <class TNod>
+std::vector<u8> Fuzz_WriteOut(TNod& nod, CClassicArchive& archive)
+{
+    CClassicBufferMemory memory;
+    archive.AttachBuffer(&memory);
+    archive.IsWriting = 1;
+    FuzzCheck(nod.Archive(&archive) == 0);
+    archive.AttachBuffer(nullptr);
+    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
+}

@@ -27,30 +27,15 @@ namespace {
 
 bool ReadInto(CMwNod& nod, const std::vector<u8>& bytes)
 {
-    std::vector<u8> copy = bytes;
-    CClassicBufferMemory memory;
-    memory.AttachData(copy.empty() ? nullptr : copy.data(), u32(copy.size()));
     CFuzzRefArchive archive;
-    archive.AttachBuffer(&memory);
-    try
-    {
-        return nod.Archive(&archive) == 0;
-    }
-    catch (const SFuzzReadFailed&)
-    {
-        return false;
-    }
+    return Fuzz_ReadFrom(nod, bytes, archive);
 }
 
 std::vector<u8> WriteOut(CMwNod& nod)
 {
-    CClassicBufferMemory memory;
     CFuzzRefArchive archive;
-    archive.AttachBuffer(&memory);
-    archive.IsWriting = 1;
     archive.FilterR = 1;
-    FuzzCheck(nod.Archive(&archive) == 0);
-    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
+    return Fuzz_WriteOut(nod, archive);
 }
 
 CPlugGpuCompileCache* NewCache()

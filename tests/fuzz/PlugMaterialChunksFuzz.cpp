@@ -46,35 +46,19 @@ void Attach(CFuzzRefArchive& archive, const SKnown& known)
     }
 }
 
-// True when the read ended without a failure.
 bool ReadInto(CMwNod& nod, const std::vector<u8>& bytes, const SKnown& known)
 {
-    std::vector<u8> copy = bytes;
-    CClassicBufferMemory memory;
-    memory.AttachData(copy.empty() ? nullptr : copy.data(), u32(copy.size()));
     CFuzzRefArchive archive;
-    archive.AttachBuffer(&memory);
     Attach(archive, known);
-    try
-    {
-        return nod.Archive(&archive) == 0;
-    }
-    catch (const SFuzzReadFailed&)
-    {
-        return false;
-    }
+    return Fuzz_ReadFrom(nod, bytes, archive);
 }
 
 std::vector<u8> WriteOut(CMwNod& nod, const SKnown& known)
 {
-    CClassicBufferMemory memory;
     CFuzzRefArchive archive;
-    archive.AttachBuffer(&memory);
-    archive.IsWriting = 1;
     archive.FilterR = 1;
     Attach(archive, known);
-    FuzzCheck(nod.Archive(&archive) == 0);
-    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
+    return Fuzz_WriteOut(nod, archive);
 }
 
 CMwNod* Create(u32 classId)

@@ -25,34 +25,16 @@
 
 namespace {
 
-// False when the read failed.
-bool ReadInto(CMwNod& mesh, std::vector<u8>& bytes)
+bool ReadInto(CMwNod& mesh, const std::vector<u8>& bytes)
 {
-    CClassicBufferMemory memory;
-    memory.AttachData(bytes.empty() ? nullptr : bytes.data(), u32(bytes.size()));
     CClassicArchive archive;
-    archive.AttachBuffer(&memory);
-    bool read = true;
-    try
-    {
-        read = mesh.Archive(&archive) == 0;
-    }
-    catch (const SFuzzReadFailed&)
-    {
-        read = false;
-    }
-    FuzzCheck(memory.Position <= memory.Size);
-    return read;
+    return Fuzz_ReadFrom(mesh, bytes, archive);
 }
 
 std::vector<u8> WriteOut(CMwNod& mesh)
 {
-    CClassicBufferMemory memory;
     CClassicArchive archive;
-    archive.AttachBuffer(&memory);
-    archive.IsWriting = 1;
-    FuzzCheck(mesh.Archive(&archive) == 0);
-    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
+    return Fuzz_WriteOut(mesh, archive);
 }
 
 } // namespace

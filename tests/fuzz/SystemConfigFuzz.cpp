@@ -20,31 +20,16 @@
 
 namespace {
 
-// False when the read failed.
 bool ReadInto(CSystemConfig& config, const std::vector<u8>& bytes)
 {
-    CClassicBufferMemory memory;
-    memory.AttachData(bytes.empty() ? nullptr : const_cast<u8*>(bytes.data()), u32(bytes.size()));
     CClassicArchive archive;
-    archive.AttachBuffer(&memory);
-    try
-    {
-        return config.Archive(&archive) == 0;
-    }
-    catch (const SFuzzReadFailed&)
-    {
-        return false;
-    }
+    return Fuzz_ReadFrom(config, bytes, archive);
 }
 
 std::vector<u8> WriteOut(CSystemConfig& config)
 {
-    CClassicBufferMemory memory;
     CClassicArchive archive;
-    archive.AttachBuffer(&memory);
-    archive.IsWriting = 1;
-    FuzzCheck(config.Archive(&archive) == 0);
-    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
+    return Fuzz_WriteOut(config, archive);
 }
 
 } // namespace
