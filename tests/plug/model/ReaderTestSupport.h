@@ -41,6 +41,7 @@ private:
     CClassicBufferMemory Memory;
 };
 
+#ifdef TORVU_SHARED_MODELS
 // The shared folder's file, or an empty text when it is not there.
 inline std::string ReadSharedModel(const char* name)
 {
@@ -49,6 +50,7 @@ inline std::string ReadSharedModel(const char* name)
         return {};
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
+#endif
 
 struct SModelSummary
 {
