@@ -66,6 +66,8 @@ struct S3dsStream
     bool Fits(u32 size, u32 end) const { return Pos <= end && end - Pos >= size; }
     void Read(void* out, u32 size, u32 end)
     {
+        if (size == 0)
+            return;
         if (!Fits(size, end))
         {
             std::memset(out, 0, size);
