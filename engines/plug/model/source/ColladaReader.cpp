@@ -13,6 +13,7 @@
 #include "PlugModelTree.h"
 #include "SystemXml.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -248,8 +249,8 @@ ERead AddPolygon(CPlugModelMesh& mesh, const SColladaPrimitive& prim, const CFas
     if (p == PlugMesh_NoValue)
         return ERead::Abandon;
     u32* positions = mesh.GetPolygonCorners(p, PlugMeshChannel_Position);
-    u32* normals = prim.Normals.Count || mesh.Normals.Count ? mesh.GetPolygonCorners(p, PlugMeshChannel_Normal)
-                                                            : nullptr;
+    u32* normals =
+        mesh.HasChannel(PlugMeshChannel_Normal) ? mesh.GetPolygonCorners(p, PlugMeshChannel_Normal) : nullptr;
     u32* uvs[PlugMeshUvLayer_Max] = {};
     for (u32 k = 0; k < prim.UvCount; k++)
         uvs[k] = mesh.GetPolygonCorners(p, PlugMeshChannel_UvLayer0 + k);
@@ -286,6 +287,10 @@ ERead ReadPolygons(const XMLElement* elem, CPlugModelMesh& mesh, const SColladaP
             return ERead::Abandon;
         }
         SystemXml_ReadNatList(p, list);
+        // As many polygons as the list can hold at least three corners of,
+        // never more than "count".
+        const u64 fit = list.Count / (stride * 3);
+        mesh.Polygons.Reserve(u32(polygon + std::min<u64>(prim.Count - polygon, fit)));
         u64 base = 0;
         while (polygon < prim.Count && base < list.Count)
         {
@@ -390,15 +395,20 @@ ERead ReadGeometry(const XMLElement* geometry, SColladaRead& read)
             return ERead::Abandon;
     if (Scratch.Meshes.Count == 0)
         return ERead::Ok;
-    CPlugModelMesh* merged =
-        CPlugModelTools::MeshMerge(reinterpret_cast<CPlugModelMesh* const*>(Scratch.Meshes.Items),
-                                   Scratch.Meshes.Count, Scratch.Locations.Items, 0, read.MergeParams);
+    // One primitive at the identity is its own merge: the copy would change
+    // nothing.
+    CMwNodRef merged(Scratch.Meshes.Count == 1
+                         ? Scratch.Meshes[0]
+                         : CPlugModelTools::MeshMerge(reinterpret_cast<CPlugModelMesh* const*>(Scratch.Meshes.Items),
+                                                      Scratch.Meshes.Count, Scratch.Locations.Items, 0,
+                                                      read.MergeParams));
     ClearScratchMeshes();
-    if (!merged)
+    if (!merged.Nod)
         return ERead::Ok;
-    merged->Id.SetFromName(id);
-    CPlugModelTools::MeshTriangulate(merged);
-    MwNodBuffer_AddNod(read.Geometries, merged);
+    CPlugModelMesh* mesh = static_cast<CPlugModelMesh*>(merged.Nod);
+    mesh->Id.SetFromName(id);
+    CPlugModelTools::MeshTriangulate(mesh);
+    MwNodBuffer_AddNod(read.Geometries, mesh);
     return ERead::Ok;
 }
 
