@@ -259,6 +259,12 @@ TEST_F(ColladaReaderTest, BrokenDocumentsGiveAMessageAndNoModel)
          Document(QuadSources + "<triangles count=\"1\">" + vertex +
                   "<input semantic=\"NORMAL\" source=\"#nrm\" offset=\"1\"/><p>0 0 1 0 2 1</p></triangles>"),
          "p holds an index beyond its source\r\n"},
+        {"index beyond 32 bits",
+         Document(QuadSources + "<triangles count=\"1\">" + vertex + "<p>0 1 4294967296</p></triangles>"),
+         "p holds an index beyond its source\r\n"},
+        {"signed index",
+         Document(QuadSources + "<triangles count=\"1\">" + vertex + "<p>0 1 -2</p></triangles>"),
+         "p holds an index beyond its source\r\n"},
         {"p shorter than count",
          Document(QuadSources + "<triangles count=\"1000000000\">" + vertex + "<p>0 1 2</p></triangles>"),
          "p holds 1 polygons, \"count\" says 1000000000\r\n"},

@@ -14,6 +14,7 @@
 #include "SystemXml.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -41,6 +42,46 @@ void Log(IClassicLog* log, const char* text)
 {
     if (log)
         log->Write(text, u32(std::strlen(text)));
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The index lists are most of a large document, so they are read here in one
+// pass rather than token by token. Tokens are split on blanks; each gives the
+// natural its digits start with, and a signed or too large one a value no list
+// can hold (so that it is refused rather than skipped); tokens without digits
+// are skipped. False for an element without text.
+bool ReadIndexList(const XMLElement* elem, CFastBuffer<u32>& out)
+{
+    out.Clear();
+    const tinyxml2::XMLText* node = elem->FirstChild() ? elem->FirstChild()->ToText() : nullptr;
+    if (!node)
+        return false;
+    const char* p = node->Value();
+    while (*p)
+    {
+        while (IsBlank(*p))
+            p++;
+        if (!*p)
+            break;
+        const char* token = p;
+        while (*p && !IsBlank(*p))
+            p++;
+        u32 value = PlugMesh_NoValue;
+        if (*token != '-' && *token != '+')
+        {
+            const std::from_chars_result read = std::from_chars(token, p, value);
+            if (read.ptr == token)
+                continue;
+            if (read.ec == std::errc::result_out_of_range)
+                value = PlugMesh_NoValue;
+        }
+        out.Add(value);
+    }
+    return true;
 }
 
 // A read either goes on or is abandoned as a whole.
@@ -188,12 +229,11 @@ ERead ReadCornerCounts(const XMLElement* elem, SColladaPrimitive& prim, IClassic
         Log(log, "No vcount elem for polylist");
         return ERead::Abandon;
     }
-    if (!vcount->FirstChild() || !vcount->FirstChild()->ToText())
+    if (!ReadIndexList(vcount, prim.CornerCounts))
     {
         Log(log, "failed to read vcount");
         return ERead::Abandon;
     }
-    SystemXml_ReadNatList(vcount, prim.CornerCounts);
     if (prim.CornerCounts.Count != prim.Count)
     {
         Log(log, "PolyVertexCount != PolyCount");
@@ -281,12 +321,11 @@ ERead ReadPolygons(const XMLElement* elem, CPlugModelMesh& mesh, const SColladaP
     u32 polygon = 0;
     for (const XMLElement* p = elem->FirstChildElement("p"); p; p = p->NextSiblingElement("p"))
     {
-        if (!p->FirstChild() || !p->FirstChild()->ToText())
+        if (!ReadIndexList(p, list))
         {
             Log(log, "Faile to read p");
             return ERead::Abandon;
         }
-        SystemXml_ReadNatList(p, list);
         // As many polygons as the list can hold at least three corners of,
         // never more than "count".
         const u64 fit = list.Count / (stride * 3);
