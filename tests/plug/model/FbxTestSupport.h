@@ -6,7 +6,6 @@
 #include "FbxLayer.h"
 #include "MwId.h"
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -79,23 +78,20 @@ inline std::string Text(const CMwId& id)
     return id.IsUnassigned() ? "-" : name ? name : "?";
 }
 
-// A shared real model (../shared/models beside the clone; the test programs
-// live in build/<kind>/tests), or the empty text when it is not there.
+// A shared real model's path (the folder of exported models beside the
+// clone), or the empty text when it is not there.
 inline std::string SharedModel(const char* file)
 {
-    char exe[4096];
-    const ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (length <= 0)
-        return "";
-    std::string root(exe, size_t(length));
-    for (int up = 0; up < 4; up++)
-        root.resize(root.rfind('/') == std::string::npos ? 0 : root.rfind('/'));
-    const std::string path = root + "/../shared/models/" + file;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return "";
-    std::fclose(f);
-    return path;
+#ifdef TORVU_SHARED_MODELS
+    const std::string path = std::string(TORVU_SHARED_MODELS) + "/" + file;
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+    {
+        std::fclose(f);
+        return path;
+    }
+#endif
+    (void)file;
+    return "";
 }
 
 } // namespace fbxtest

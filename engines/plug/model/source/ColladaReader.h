@@ -1,0 +1,59 @@
+#pragma once
+// The Collada reader: a ".dae" document becomes a new CPlugModel whose model
+// tree mirrors the document's visual scene, with one merged, triangulated
+// CPlugModelMesh per geometry. It reads a small subset: the unit, positions,
+// normals, up to three texture-coordinate sets, triangles, polygon lists and
+// polygons with one material name each, and the node hierarchy (names,
+// translations, one rotation, a matrix, one geometry instance per node).
+// Effects, materials, images, lights, cameras, controllers, animations and the
+// up axis are left to the document.
+//
+// Every count, offset and index of the document is checked against the lists
+// it refers to; a document that does not fit together gives a message and no
+// model. Not re-entrant: scratch lists are kept from one read to the next.
+
+#include "ClassicTypes.h"
+#include "FastBuffer.h"
+#include "GmVec.h"
+
+#include <tinyxml2.h>
+
+class CClassicBuffer;
+class CMwNod;
+class CPlugModel;
+class CPlugModelTree;
+class IClassicLog;
+struct SMeshConsolidateParams;
+
+struct SColladaImportOptions
+{
+    // Non-zero: every material slot is named "NoMat" instead of its material.
+    u32 NoMaterialNames = 0;
+    // Applied to every length read, with the document's unit.
+    f32 Scale = 1.f;
+};
+
+// Reads the whole buffer from its position. A new model (reference count 0)
+// or null, with the reason written to log (may be null). mergeParams go to the
+// merge of a geometry's primitives.
+CPlugModel* CPlugFileModelCollada_CreateModel(CClassicBuffer& source, const SColladaImportOptions& options,
+                                              IClassicLog* log, const SMeshConsolidateParams* mergeParams);
+
+// One scene node and its descendants; null when none of them holds a mesh.
+CPlugModelTree* Collada_BuildSceneNode(const tinyxml2::XMLElement* node, const CFastBuffer<CMwNod*>& geometries,
+                                       f32 scale);
+
+// The float_array of a source as consecutive triples or pairs. False, with a
+// message, when "count" is absent, not a multiple of the item size or not the
+// number of values the text holds (the array is then empty).
+bool Collada_ReadFloatArray3(const tinyxml2::XMLElement* source, CFastBuffer<GmVec3>& out, IClassicLog* log);
+bool Collada_ReadFloatArray2(const tinyxml2::XMLElement* source, CFastBuffer<GmVec2>& out, IClassicLog* log);
+
+// The first element whose "id" equals url without its first character (the
+// "#" of a local reference).
+const tinyxml2::XMLElement* Collada_FindElementById(const CFastBuffer<const tinyxml2::XMLElement*>& elements,
+                                                    const char* url);
+// The source an input names, or null with a message.
+const tinyxml2::XMLElement* Collada_FindInputSource(const tinyxml2::XMLElement* input,
+                                                    const CFastBuffer<const tinyxml2::XMLElement*>& sources,
+                                                    IClassicLog* log);
