@@ -134,7 +134,7 @@ TEST(PlugSkelTest, SetUpSocketsAndRetargetRecordRoundTrip)
 {
     CPlugSkel skel;
     FillTwoJoints(skel);
-    skel.Setup = new SPlugSkelSetup();
+    skel.Setup = new CPlugSkelSetup();
     skel.Setup->IkChains.Add({0, 1, 1});
     skel.Setup->Roles.SetCount(2);
     skel.Setup->Roles[0].Role = 1;
@@ -190,7 +190,11 @@ TEST(PlugSkelTest, VersionFiveSetUpTakesItsRootFromHips)
         Word(bytes, 0);
         Word(bytes, 0xFFFFFFFFu); // none
         Word(bytes, 0);
-        Word(bytes, 0);           // no joint role
+        Word(bytes, 1);           // the joint's role record: no role, chain or end
+        Word(bytes, 0);
+        Word(bytes, 0xFFFFFFFFu);
+        Word(bytes, 0xFFFFFFFFu);
+        Word(bytes, 0);
         Word(bytes, 99);          // ignored before version 11
         Word(bytes, 0);           // no end joint
         Word(bytes, 0xFFFFFFFFu); // jaw joint, as u32
