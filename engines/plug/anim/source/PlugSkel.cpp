@@ -260,7 +260,11 @@ void CPlugSkel::ComputeJointCaches()
 
     if (!Setup)
         return;
+    // Joints added after the set-up was made get an empty role record.
+    const u32 known = Setup->Roles.Count;
     Setup->Roles.SetCount(JointCount);
+    for (u32 i = known; i < JointCount; i++)
+        Setup->Roles[i] = SPlugSkelJointRole();
     for (u16 i = 0; i < JointCount; i++)
     {
         SPlugSkelJointRole& role = Setup->Roles[i];

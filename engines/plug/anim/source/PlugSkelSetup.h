@@ -128,9 +128,17 @@ public:
     CPlugSkelSetup();
     ~CPlugSkelSetup() override;
 
+    // Role 2 (head) or 4 (hand or foot) makes the chain of the joint, its parent
+    // and grandparent, unless one of them is missing or already has a role;
+    // any other role is only given to the joint.
     void AddChain(const CPlugSkel& skel, CMwId name, u32 role);
+    // The foot's chain and its contact points from the foot and its first
+    // child. False, nothing changed, without them or when four feet are set.
     bool AddFoot(const CPlugSkel& skel, CMwId name);
+    // The chain that ends at the hand. False without it or when two are set.
     bool AddHand(const CPlugSkel& skel, CMwId name);
+    // A hand record with the joints of its five fingers, each up to its first
+    // missing joint. False when the skeleton has no such hand.
     bool AddHandFingers(const CPlugSkel& skel, bool left);
     void SetArms(const CPlugSkel& skel);
     // False, nothing written, when the three slots are taken.
