@@ -134,7 +134,7 @@ TEST(PlugSkelTest, SetUpSocketsAndRetargetRecordRoundTrip)
 {
     CPlugSkel skel;
     FillTwoJoints(skel);
-    skel.Setup = new SPlugSkelSetup();
+    skel.Setup = new CPlugSkelSetup();
     skel.Setup->IkChains.Add({0, 1, 1});
     skel.Setup->Roles.SetCount(2);
     skel.Setup->Roles[0].Role = 1;
@@ -190,7 +190,11 @@ TEST(PlugSkelTest, VersionFiveSetUpTakesItsRootFromHips)
         Word(bytes, 0);
         Word(bytes, 0xFFFFFFFFu); // none
         Word(bytes, 0);
-        Word(bytes, 0);           // no joint role
+        Word(bytes, 1);           // the joint's role record: no role, chain or end
+        Word(bytes, 0);
+        Word(bytes, 0xFFFFFFFFu);
+        Word(bytes, 0xFFFFFFFFu);
+        Word(bytes, 0);
         Word(bytes, 99);          // ignored before version 11
         Word(bytes, 0);           // no end joint
         Word(bytes, 0xFFFFFFFFu); // jaw joint, as u32
@@ -254,4 +258,120 @@ TEST(PlugSkelTest, ModelToLocalUndoesTheParents)
     EXPECT_EQ(local[0].trans.x, 1.f);
     EXPECT_EQ(local[1].trans.x, 0.f);
     EXPECT_EQ(local[1].trans.z, 1.f);
+}
+
+namespace
+{
+
+struct SStoredSetup
+{
+    u32 RoleCount = 3;
+    u16 ChainEnd = 2;
+    u16 Root = 0;
+    u16 Jaw = 0xFFFF;
+};
+
+// "Canon": Hips at (0, 1, 0), Spine 0.5 above, Head 0.5 above that, with the
+// head chain, a "Hat" socket on the head and a retarget record.
+Bytes CanonicalChunk(const SStoredSetup& s)
+{
+    CIdBytes ids;
+    Bytes bytes;
+    Word(bytes, ChunkId);
+    Word(bytes, 12);
+    ids.Name(bytes, "Canon");
+    Half(bytes, 3);
+    Joint(bytes, ids, "Hips", 0xFFFF, {0, 1, 0}, {0, 1, 0});
+    Joint(bytes, ids, "Spine", 0, {0, 0.5f, 0}, {0, 1.5f, 0});
+    Joint(bytes, ids, "Head", 1, {0, 0.5f, 0}, {0, 2, 0});
+    Word(bytes, 1); // a set-up
+    Word(bytes, 1); // one chain: Hips, Spine, the end
+    Half(bytes, 0);
+    Half(bytes, 1);
+    Half(bytes, s.ChainEnd);
+    Word(bytes, s.RoleCount);
+    const u32 roles[3][4] = {{1, 0xFFFFFFFFu, 0xFFFFFFFFu, 0}, {3, 0, 0xFFFFFFFFu, 3}, {2, 0, 0, 3}};
+    for (u32 i = 0; i < s.RoleCount; i++)
+        for (u32 w : roles[i])
+            Word(bytes, w);
+    Word(bytes, 1); // one end joint
+    Word(bytes, 2);
+    Half(bytes, s.Jaw);
+    Half(bytes, s.Root);
+    Word(bytes, 1); // one socket
+    ids.Name(bytes, "Hat");
+    Half(bytes, 2);
+    for (f32 r : {1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.1f, 0.f})
+        Real(bytes, r);
+    Word(bytes, 1); // a retarget record
+    Word(bytes, 3);
+    for (const char* name : {"Hips", "Spine", "Head"})
+        ids.Name(bytes, name);
+    for (int list = 0; list < 2; list++)
+    {
+        Word(bytes, 3);
+        for (u32 i = 0; i < 3; i++)
+            Word(bytes, i);
+    }
+    Word(bytes, 3); // identity offsets, w first
+    for (int i = 0; i < 3; i++)
+        for (f32 q : {1.f, 0.f, 0.f, 0.f})
+            Real(bytes, q);
+    Word(bytes, 0); // the unused list
+    return CatBytes({bytes, ChunkStreamEnd});
+}
+
+} // namespace
+
+TEST(PlugSkelTest, ACanonicalSkeletonReadsBackCompleted)
+{
+    const Bytes stored = CanonicalChunk({});
+    CPlugSkel skel;
+    ASSERT_EQ(ReadChunkStream(skel, stored), 0u);
+    ASSERT_EQ(skel.JointCount, 3u);
+    ASSERT_NE(skel.Setup, nullptr);
+    const CPlugSkelSetup& setup = *skel.Setup;
+    // The caches: bone lengths of the joints below the root.
+    EXPECT_EQ(setup.Roles[0].BoneLength, 0.f);
+    EXPECT_EQ(setup.Roles[2].BoneLength, 0.5f);
+    EXPECT_EQ(setup.Roles[2].Flags, 3u);
+    EXPECT_EQ(setup.Roles[2].Unsaved, 0xFFFFFFFFu);
+    EXPECT_EQ(skel.ChildLists.Count, 5u);
+    // The completion: foot IK on, no feet or hands here, look IK on the spine
+    // and the head, the head joints set.
+    EXPECT_EQ(setup.FootIKOn, 1u);
+    EXPECT_EQ(setup.FootChainCount, 0u);
+    EXPECT_EQ(setup.HandChainCount, 0u);
+    EXPECT_EQ(setup.Hands.Count, 0u);
+    ASSERT_EQ(setup.LookIKJointCount, 2u);
+    EXPECT_EQ(setup.LookIKJoints[0].Joint, 1u);
+    EXPECT_EQ(setup.LookIKJoints[0].YawDistMaxDeg, 90.f);
+    EXPECT_EQ(setup.LookIKJoints[1].Joint, 2u);
+    EXPECT_EQ(setup.LookIKJoints[1].PitchDistMaxDeg, 40.f);
+    EXPECT_EQ(setup.LookHeadJoint, 2u);
+    EXPECT_EQ(setup.HeadJoint, 2u);
+    EXPECT_EQ(setup.Arms[0].Joints[0], PlugSkel_NoJoint);
+    ASSERT_EQ(skel.Sockets.Count, 1u);
+    EXPECT_EQ(skel.Sockets[0].Joint, 2u);
+    ASSERT_NE(skel.Retarget, nullptr);
+    EXPECT_EQ(skel.Retarget->RotationOffsets[2].w, 1.f);
+    EXPECT_EQ(WriteChunkStream(skel), stored);
+}
+
+TEST(PlugSkelTest, ASetUpNamingJointsTheSkeletonLacksFailsTheLoad)
+{
+    SStoredSetup fewRoles;
+    fewRoles.RoleCount = 2;
+    SStoredSetup farChain;
+    farChain.ChainEnd = 3;
+    SStoredSetup farRoot;
+    farRoot.Root = 7;
+    SStoredSetup farJaw;
+    farJaw.Jaw = 3;
+    for (const SStoredSetup& s : {fewRoles, farChain, farRoot, farJaw})
+    {
+        CPlugSkel skel;
+        EXPECT_NE(ReadChunkStream(skel, CanonicalChunk(s)), 0u) << s.RoleCount << " " << s.ChainEnd;
+        EXPECT_EQ(skel.Setup, nullptr);
+    }
 }

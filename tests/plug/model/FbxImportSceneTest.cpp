@@ -195,12 +195,20 @@ TEST(FbxImportSceneTest, HumanoidSkeletons)
     EXPECT_EQ(noHips.Get(), nullptr);
     EXPECT_EQ(noHips.Log, "Skel Root not found : \"Hips\"\r\n");
 
-    // With hips, the joints go to the reference-skeleton conversion, which
-    // this program does not have yet: the import stops there.
+    // With hips, the joints are converted to the canonical skeleton, which
+    // keeps the socket on its joint and carries the set-up and retarget record.
     AddJoints(*rig);
     const SModel withHips = Convert(scene, options);
-    EXPECT_EQ(withHips.Get(), nullptr);
-    EXPECT_NE(withHips.Log, "");
+    ASSERT_NE(withHips.Get(), nullptr) << withHips.Log;
+    const CPlugSkel* skel = withHips.Skel();
+    ASSERT_NE(skel, nullptr);
+    ASSERT_EQ(skel->JointCount, 2u);
+    EXPECT_STREQ(skel->JointNames[0].GetName(), "Hips");
+    EXPECT_STREQ(skel->JointNames[1].GetName(), "Spine");
+    EXPECT_NE(skel->Setup, nullptr);
+    EXPECT_NE(skel->Retarget, nullptr);
+    ASSERT_EQ(skel->Sockets.Count, 1u);
+    EXPECT_EQ(skel->Sockets[0].Joint, 0u);
 }
 
 TEST(FbxImportSceneTest, GenericSkeletons)

@@ -260,7 +260,11 @@ void CPlugSkel::ComputeJointCaches()
 
     if (!Setup)
         return;
+    // Joints added after the set-up was made get an empty role record.
+    const u32 known = Setup->Roles.Count;
     Setup->Roles.SetCount(JointCount);
+    for (u32 i = known; i < JointCount; i++)
+        Setup->Roles[i] = SPlugSkelJointRole();
     for (u16 i = 0; i < JointCount; i++)
     {
         SPlugSkelJointRole& role = Setup->Roles[i];
@@ -315,12 +319,8 @@ void CPlugSkel::CopyFrom(const CPlugSkel& other)
     if (other.Setup)
     {
         if (!Setup)
-            Setup = new SPlugSkelSetup();
-        Setup->IkChains.Copy(other.Setup->IkChains);
-        Setup->Roles.Copy(other.Setup->Roles);
-        Setup->EndJoints.Copy(other.Setup->EndJoints);
-        Setup->JawJoint = other.Setup->JawJoint;
-        Setup->RootJoint = other.Setup->RootJoint;
+            Setup = new CPlugSkelSetup();
+        Setup->CopyFrom(*other.Setup);
     }
     if (other.Retarget)
     {
@@ -417,11 +417,11 @@ void CPlugSkel::ArchiveSetup(CClassicArchive* archive, u32 version)
     if (!archive->IsWriting)
     {
         delete Setup;
-        Setup = present ? new SPlugSkelSetup() : nullptr;
+        Setup = present ? new CPlugSkelSetup() : nullptr;
     }
     if (!Setup)
         return;
-    SPlugSkelSetup& setup = *Setup;
+    CPlugSkelSetup& setup = *Setup;
 
     const u32 chainBytes = version >= 12 ? 6 : 12;
     const u32 chains = ArchiveCount(archive, setup.IkChains.Count, chainBytes);
@@ -467,6 +467,17 @@ void CPlugSkel::ArchiveSetup(CClassicArchive* archive, u32 version)
         hips.SetFromName("Hips");
         setup.RootJoint = FindJoint(hips);
     }
+    if (archive->IsWriting)
+        return;
+    // The completion indexes the skeleton's arrays with these joints.
+    if (!setup.CheckAgainst(*this))
+    {
+        delete Setup;
+        Setup = nullptr;
+        ClassicArchive_OnReadFailure();
+        return;
+    }
+    setup.OnSkelLoaded(*this);
 }
 
 void CPlugSkel::ArchiveSockets(CClassicArchive* archive)

@@ -13,39 +13,12 @@
 #include "GmIso4.h"
 #include "MwId.h"
 #include "MwNod.h"
+#include "PlugSkelSetup.h"
 
 constexpr u32 PlugClassId_Skel = 0x090BA000u;
 constexpr u16 PlugSkel_NoJoint = 0xFFFFu;
 // The highest chunk version this program reads and the one it writes.
 constexpr u32 PlugSkel_ChunkVersion = 12;
-
-struct SPlugSkelIkChain
-{
-    u16 Start = PlugSkel_NoJoint;
-    u16 Middle = PlugSkel_NoJoint;
-    u16 End = PlugSkel_NoJoint;
-};
-static_assert(sizeof(SPlugSkelIkChain) == 6, "IK chains are stored as three u16");
-
-struct SPlugSkelJointRole
-{
-    u32 Role = 0; // 1: the root role
-    u32 Chain = 0;
-    u32 EndPosition = 0;
-    u32 Flags = 0; // bit 1: the joint has a bone to its parent
-    u32 Unsaved = 0xFFFFFFFFu;
-    f32 BoneLength = 0.f;
-};
-
-// The stored part of a skeleton's set-up.
-struct SPlugSkelSetup
-{
-    CFastBuffer<SPlugSkelIkChain> IkChains;
-    CFastBuffer<SPlugSkelJointRole> Roles; // one per joint
-    CFastBuffer<u32> EndJoints;
-    u16 JawJoint = PlugSkel_NoJoint;
-    u16 RootJoint = PlugSkel_NoJoint;
-};
 
 struct SPlugSkelSocket
 {
@@ -101,7 +74,7 @@ public:
     CFastBuffer<u16> Parents;
     CFastBuffer<GmIso4> BindMatrices;
     CFastBuffer<u8> JointFlags;
-    SPlugSkelSetup* Setup = nullptr; // owned
+    CPlugSkelSetup* Setup = nullptr; // owned
     CFastBuffer<SPlugSkelSocket> Sockets;
     SPlugSkelRetarget* Retarget = nullptr; // owned
     CFastBuffer<GmIso4> InverseBindMatrices;

@@ -6,6 +6,7 @@
 #include "FastStringInt.h"
 #include "FidContainerLocks.h"
 #include "Plug.h"
+#include "PlugAnimLocSimple.h"
 #include "PlugBitmap.h"
 #include "PlugBlendShapes.h"
 #include "PlugFile.h"
@@ -32,6 +33,8 @@
 #include "PlugShaderQuality.h"
 #include "PlugShared.h"
 #include "PlugSkel.h"
+#include "PlugSkelJointTable.h"
+#include "PlugSkelSetup.h"
 #include "PlugTreeGenerator.h"
 #include "PlugVertexStream.h"
 #include "PlugVisualIndexedTriangles.h"
@@ -167,7 +170,9 @@ void PlugEngine_RegisterClasses()
         &CPlugModel::ClassInfo,                  // 0x09092000
         &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
         &CPlugSkel::ClassInfo,                   // 0x090BA000
+        &CPlugSkelSetup::ClassInfo,              // 0x090C8000
         &CPlugMaterialPack::ClassInfo,           // 0x090DC000
+        &CPlugAnimLocSimple::ClassInfo,          // 0x090F8000
         &CPlugMaterialUserInst::ClassInfo,       // 0x090FD000
         &CPlugGpuBuffer::ClassInfo,              // 0x09116000
     };
@@ -180,6 +185,7 @@ void PlugEngine_RegisterClasses()
     PlugFileVHlsl_InstallIds();
     PlugFilePHlsl_InstallIds();
     PlugOptionalInput_InstallIds();
+    PlugSkelJoints_InstallIds();
     // The System engine hands its GPU summary to the materials' quality when
     // it is constructed, which is after this list; the GPU programs take the
     // device's shader model from it.
