@@ -614,12 +614,17 @@ bool CPlugModelExport::NewExportPath(CPlugModelMesh* mesh, const GmIso4* locatio
     SMeshList parts;
     CPlugModelTools::MeshSplitByMaterial(w, &parts.Meshes);
     SExportState state = {mesh, location, params, out, log};
-    for (u32 i = 0; i < parts.Meshes.Count; i++)
+    const u32 first = out->Count;
+    for (CPlugModelMesh* part : parts.Meshes)
     {
-        CPlugModelMesh* part = parts.Meshes[i];
-        // A part that is the working mesh itself is changed in place: it is ours.
-        if (!ExportMaterialPart(state, part))
-            return false;
+        if (ExportMaterialPart(state, part))
+            continue;
+        // A mesh is exported whole or not at all: the parts it already gave
+        // are taken back.
+        for (u32 i = first; i < out->Count; i++)
+            (*out)[i] = SPlugExportedPart();
+        out->SetCount(first);
+        return false;
     }
     return true;
 }

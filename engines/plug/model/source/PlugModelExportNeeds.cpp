@@ -181,6 +181,12 @@ bool CPlugModelExport::MeshResolveMaterial(CMwNodRef* material, const SPlugLibMa
         (void)fallbackContext;
         return false;
     }
+    // A slot without a name is as missing as a misnamed one, and is said so.
+    if (id.IsUnassigned())
+    {
+        IClassicLog::Printf(log, "Material not found in library : %s\r\n", "");
+        return false;
+    }
     if (!CPlugModelShading::FindMaterialInLibrary(&id, entries, entryCount, &index, nullptr, nullptr, log))
         return false;
     *entry = &entries[index];
