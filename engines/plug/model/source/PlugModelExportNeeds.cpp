@@ -158,7 +158,12 @@ void PlugModelExport_WriteConsoleLine(const char* text)
         ConsoleHook(ConsoleContext, 2, "Console", text);
         return;
     }
-    ClassicLog_LogLine(text);
+    // The engine log ends its lines itself.
+    CFastString line(text);
+    u32 length = line.GetLength();
+    while (length && (line.GetText()[length - 1] == '\n' || line.GetText()[length - 1] == '\r'))
+        length--;
+    ClassicLog_LogLine(CFastString(line.GetText(), length).GetText());
 }
 
 bool CPlugModelExport::MeshResolveMaterial(CMwNodRef* material, const SPlugLibMaterial** entry, CMwNod* user,
