@@ -383,3 +383,35 @@ TEST_F(PlugModelToolsPartsTest, GridSplitGroupsPolygonsByCell)
     EXPECT_EQ(Looked[0]->GetPolyCount(), 4u);
     EXPECT_EQ(Looked[1]->GetPolyCount(), 4u);
 }
+
+TEST_F(PlugModelToolsPartsTest, LodMeshesSplitIntoOneLodMeshPerCell)
+{
+    CPlugModelLodMesh* lod = Own(new CPlugModelLodMesh());
+    lod->SetLevelCount(2);
+    lod->SetLevelDistance(0, 10.f);
+    for (u32 level = 0; level < 2; level++)
+    {
+        lod->SetLevelMeshCount(level, 1);
+        lod->SetLevelMesh(level, 0, Own(BuildGrid(level ? 2 : 4, 1)));
+    }
+    CFastBuffer<CPlugModelLodMesh*> out;
+    const GmIso4 identity = IdentityIso();
+    const GmVec3 origin = {0, 0, 0};
+    const GmVec3 size = {2, 0, 0};
+    CPlugModelTools::LodMeshesSplitByGrid(lod, &identity, &origin, &size, &out);
+    for (CPlugModelLodMesh* made : out)
+    {
+        Own(made);
+        made->Release();
+    }
+    // Level 0 covers two cells, level 1 only the first.
+    ASSERT_EQ(out.Count, 2u);
+    for (CPlugModelLodMesh* made : out)
+    {
+        ASSERT_EQ(made->Levels.Count, 2u);
+        EXPECT_EQ(made->Levels[0].Distance, 10.f);
+        EXPECT_NE(made->Levels[0].Meshes[0], nullptr);
+    }
+    EXPECT_NE(out[0]->Levels[1].Meshes[0], nullptr);
+    EXPECT_EQ(out[1]->Levels[1].Meshes[0], nullptr);
+}

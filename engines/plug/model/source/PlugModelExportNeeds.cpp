@@ -311,7 +311,8 @@ bool CPlugModelExport::MeshRemapUvsFromLibrary(CPlugModelMesh* mesh, const SPlug
         const char* name = KindName(entry->UvLayers[r].Kind);
         const u32 length = u32(std::strlen(name));
         u32 found = PlugMesh_NoValue;
-        for (u32 i = 0; i < m && found == PlugMesh_NoValue; i++)
+        // A kind the library does not name matches no layer.
+        for (u32 i = 0; i < m && length && found == PlugMesh_NoValue; i++)
         {
             const CFastString text = mesh->PolyFormat.UvLayerNames[i].GetText();
             if (text.IsEqualNoCase(name, length))
