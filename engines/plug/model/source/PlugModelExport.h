@@ -34,7 +34,7 @@ struct SPlugExportedPart
     u32 IsRigidSkin = 0;
 };
 
-// Index offset of the last joint a piece may use: pieces stay below 45 joints.
+// Pieces stay below 45 joints: the joint limit the export splits by.
 constexpr u32 PlugExport_MaxJoints = 45;
 // Pieces stay below 65536 vertices: indices are 16-bit.
 constexpr u32 PlugExport_MaxIndexation = 0x10000;

@@ -2,7 +2,6 @@
 
 #include "ClassicProfiler.h"
 
-#include <limits>
 
 // Vertex tangents: a frame per triangle from its texture mapping, summed over
 // the triangles around each position that agree (same texture value, same
