@@ -12,6 +12,10 @@
 // welded form before export, smoothing groups to normals, and the renumbering
 // primitives. Materials, influences and morphs (PlugModelToolsMaterials.cpp):
 // unused or equal material slots, joints and empty targets dropped.
+// Tangents (PlugModelToolsTangents.cpp), unique indexation and the vertex-cache
+// order (PlugModelToolsIndexation.cpp), sub-meshes and splits
+// (PlugModelToolsSplit.cpp), material needs and UV layers
+// (PlugModelToolsNeeds.cpp) and the export to visuals (PlugModelExport.h).
 
 #include "FastBuffer.h"
 #include "GmIso4.h"
@@ -24,6 +28,14 @@ struct SPlugMeshRingLink
 {
     u32 Next;
     u32 Polygon;
+};
+
+class CPlugModelLodMesh;
+
+// The cell of a grid split, per axis.
+struct SPlugMeshCellKey
+{
+    s32 X, Y, Z;
 };
 
 struct CPlugModelTools
@@ -72,6 +84,40 @@ struct CPlugModelTools
     static void MeshOptimizeInfluenceCount(CPlugModelMesh* mesh);
     static void MeshOptimizeMorphCount(CPlugModelMesh* mesh);
     static void MeshGetMaterialIds(const CPlugModelMesh* mesh, CFastBuffer<u32>* out);
+
+    // Tangents: a Tangent channel for a triangle mesh with normals and a first
+    // texture layer; nothing otherwise.
+    static void MeshAutoComputeVertexTangents(CPlugModelMesh* mesh);
+
+    // Unique indexation: one index per distinct tuple of the listed channels'
+    // corner values, so that value i of every channel belongs to vertex i.
+    static void MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* channels, u32 channelCount);
+    // Reorders the triangles of a uniquely indexed one-block triangle mesh for
+    // a 32-entry vertex cache and renumbers the vertices by first use.
+    static void MeshOptmizeVertexCache(CPlugModelMesh* mesh);
+    // The reordering core (cache sizes up to 64).
+    static void OptimizeVertexCache(const u32* indices, u32 indexCount, u32 vertexCount, u32* outIndices,
+                                    u16 cacheSize);
+    static f32 VertexScore(u32 remainingTriangles, u32 cachePosition, u32 cacheSize);
+
+    // Sub-meshes and splits. Output lists hold one reference per part; the
+    // splits by material and by grid release what the list held first, the
+    // others append. A part may be the mesh itself.
+    static CPlugModelMesh* MeshExtractSubMesh(const CPlugModelMesh* mesh, const CFastBuffer<u32>& polygons,
+                                              const CFastBuffer<u32>& sprites, const CFastBuffer<u32>& lines,
+                                              CFastBuffer<u32>* keptOldSlots);
+    static CPlugModelMesh* MeshExtractSubMeshByMaterials(const CPlugModelMesh* mesh, const CFastBuffer<u32>* slots,
+                                                         CFastBuffer<u32>* keptOldSlots);
+    static void MeshSplitByMaterial(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out);
+    static void MeshSplitByMaxIndexation(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out,
+                                         u32 maxIndexation);
+    static void MeshSplitByMaxJoints(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out, u32 maxJoints);
+    static void MeshSplitByGrid(CPlugModelMesh* mesh, const GmIso4* location, const GmVec3* origin,
+                                const GmVec3* cellSize, CFastBuffer<CPlugModelMesh*>* out,
+                                CFastBuffer<SPlugMeshCellKey>* keys);
+    // out receives new LOD meshes (one reference each), one per grid cell.
+    static void LodMeshesSplitByGrid(const CPlugModelLodMesh* lod, const GmIso4* location, const GmVec3* origin,
+                                     const GmVec3* cellSize, CFastBuffer<CPlugModelLodMesh*>* out);
 };
 
 // f rounded down (or to the nearest with round), as a 32-bit integer that

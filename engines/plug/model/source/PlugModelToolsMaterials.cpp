@@ -106,12 +106,18 @@ void CPlugModelTools::MeshGetUsedMaterialSlots(const CPlugModelMesh* mesh, CFast
 {
     used->SetCount(mesh->GetMaterialCount());
     used->Fill(0);
+    // Polygons and sprites without a material index are drawn with slot 0, as
+    // lines are: folding must not take their only material away.
     if (mesh->HasPolyFlag(PlugMeshPoly_IsMaterialIndex))
         for (u32 slot : mesh->PolyMaterialIndices)
             MarkUsed(*used, slot);
+    else if (mesh->GetPolyCount())
+        MarkUsed(*used, 0);
     if (mesh->SpriteFormat.Flags & PlugMeshSprite_IsMaterialIndex)
         for (u32 slot : mesh->SpriteMaterialIndices)
             MarkUsed(*used, slot);
+    else if (mesh->GetSpriteCount())
+        MarkUsed(*used, 0);
     if (mesh->Lines.Count)
         MarkUsed(*used, 0);
     for (const SPlugModelMeshSphere& sphere : mesh->Spheres)

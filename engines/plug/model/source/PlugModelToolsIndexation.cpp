@@ -1,0 +1,300 @@
+#include "PlugModelTools.h"
+
+#include "ClassicHash.h"
+#include "ClassicPrime.h"
+#include "ClassicProfiler.h"
+
+#include <cmath>
+#include <cstring>
+
+// Unique indexation (one index per distinct tuple of corner values) and the
+// triangle order for the post-transform vertex cache.
+
+namespace
+{
+
+constexpr u32 TupleSeed = 0x57489862u;
+constexpr u32 TupleWords = PlugMeshChannel_Count;
+constexpr u32 MaxCacheSize = 64;
+constexpr u32 ValenceEntries = 64;
+
+// Scores are table look-ups: the tables are filled once, before any mesh work.
+struct SVertexScoreTables
+{
+    f32 CachePosition[MaxCacheSize + 1][MaxCacheSize] = {};
+    f32 Valence[ValenceEntries] = {};
+
+    SVertexScoreTables()
+    {
+        for (u32 s = 0; s <= MaxCacheSize; s++)
+            for (u32 p = 0; p < s; p++)
+                CachePosition[s][p] = PositionScore(s, p);
+        for (u32 v = 0; v < ValenceEntries; v++)
+            Valence[v] = ValenceScore(v);
+    }
+    static f32 PositionScore(u32 s, u32 p)
+    {
+        if (p < 3)
+            return 0.75f;
+        const f32 linear = 1.f - (1.f / f32(s - 3)) * f32(p - 3);
+        return f32(std::pow(f64(linear), 1.5));
+    }
+    static f32 ValenceScore(u32 v) { return f32(2.0 * std::pow(f64(f32(v)), -0.5)); }
+};
+
+const SVertexScoreTables VertexScore_Tables;
+
+bool IsTriangleMesh(const CPlugModelMesh& mesh)
+{
+    for (const SPlugModelMeshBlock& block : mesh.Blocks)
+        if (block.CornerCount != 3 && block.GetPolygonCount() != 0)
+            return false;
+    return true;
+}
+
+// Probes an open-addressing table of tuple indices; the slot of an equal tuple
+// or of the free slot reached.
+u32 ProbeTuple(const CFastBuffer<u32>& table, const CFastBuffer<u32>& tuples, const u32* tuple)
+{
+    const u32 size = table.Count;
+    const u32 h = Classic_MurmurHash2(tuple, TupleWords * 4, TupleSeed);
+    const u32 step = h % (size - 2) + 1;
+    u32 slot = h % size;
+    while (table[slot] != 0xFFFFFFFFu &&
+           std::memcmp(tuples.Items + u64(table[slot]) * TupleWords, tuple, TupleWords * 4) != 0)
+        slot = u32((u64(slot) + step) % size);
+    return slot;
+}
+
+} // namespace
+
+f32 CPlugModelTools::VertexScore(u32 remainingTriangles, u32 cachePosition, u32 cacheSize)
+{
+    if (remainingTriangles == 0)
+        return -1.f;
+    const f32 valence = remainingTriangles < ValenceEntries ? VertexScore_Tables.Valence[remainingTriangles]
+                                                            : SVertexScoreTables::ValenceScore(remainingTriangles);
+    f32 cache = 0.f;
+    if (cacheSize > MaxCacheSize)
+        cacheSize = MaxCacheSize;
+    if (cachePosition < cacheSize)
+        cache = VertexScore_Tables.CachePosition[cacheSize][cachePosition];
+    return valence + cache;
+}
+
+void CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* channels, u32 channelCount)
+{
+    CClassicProfilerScope scope("CPlugModelTools_MeshMakeUniqueIndexation");
+    if (channelCount == 0 || mesh->GetPolyCount() == 0 || mesh->GetSpriteCount() || mesh->Lines.Count)
+        return;
+    u32 corners = 0;
+    for (const SPlugModelMeshBlock& block : mesh->Blocks)
+        corners += block.Channels[PlugMeshChannel_Position].Count;
+    CFastBuffer<u32> table;
+    table.SetCount(FastHashTable_ComputeSize(corners));
+    table.Fill(0xFFFFFFFFu);
+    CFastBuffer<u32> tuples;
+    CFastBuffer<u32> newToOld[PlugMeshChannel_Count];
+    u32 tupleCount = 0;
+    for (SPlugModelMeshBlock& block : mesh->Blocks)
+    {
+        const u32 n = block.Channels[PlugMeshChannel_Position].Count;
+        for (u32 i = 0; i < n; i++)
+        {
+            u32 tuple[TupleWords];
+            std::memset(tuple, 0xFF, sizeof(tuple));
+            for (u32 c = 0; c < channelCount; c++)
+                tuple[channels[c]] = block.Channels[channels[c]][i];
+            const u32 slot = ProbeTuple(table, tuples, tuple);
+            u32 index = table[slot];
+            if (index == 0xFFFFFFFFu)
+            {
+                index = tupleCount++;
+                table[slot] = index;
+                for (u32 w = 0; w < TupleWords; w++)
+                    tuples.Add(tuple[w]);
+                for (u32 c = 0; c < channelCount; c++)
+                    newToOld[channels[c]].Add(tuple[channels[c]]);
+            }
+            for (u32 c = 0; c < channelCount; c++)
+                block.Channels[channels[c]][i] = index;
+        }
+    }
+    for (u32 c = 0; c < channelCount; c++)
+        MeshRemapChannelValues(mesh, channels[c], newToOld[channels[c]].Items, tupleCount);
+}
+
+void CPlugModelTools::OptimizeVertexCache(const u32* indices, u32 indexCount, u32 vertexCount, u32* outIndices,
+                                          u16 cacheSize)
+{
+    const u32 s = cacheSize > MaxCacheSize ? MaxCacheSize : cacheSize;
+    const u32 triangles = indexCount / 3;
+    struct SVertexState
+    {
+        f32 Score;
+        u32 Offset;
+        u32 Remaining;
+        s32 Position;
+        s32 NewPosition;
+    };
+    CFastBuffer<SVertexState> vertices;
+    vertices.SetCount(vertexCount);
+    std::memset(vertices.Items, 0, sizeof(SVertexState) * vertexCount);
+    for (u32 i = 0; i < triangles * 3; i++)
+        vertices[indices[i]].Remaining++;
+    u32 offset = 0;
+    for (SVertexState& v : vertices)
+    {
+        v.Offset = offset;
+        offset += v.Remaining;
+        v.Position = -1;
+        v.NewPosition = -1;
+        v.Score = VertexScore(v.Remaining, u32(-1), s);
+        v.Remaining = 0;
+    }
+    CFastBuffer<u32> lists;
+    lists.SetCount(offset);
+    for (u32 t = 0; t < triangles; t++)
+        for (u32 k = 0; k < 3; k++)
+        {
+            SVertexState& v = vertices[indices[3 * t + k]];
+            lists[v.Offset + v.Remaining++] = t;
+        }
+    CFastBuffer<u8> emitted;
+    emitted.SetCount(triangles);
+    emitted.Fill(0);
+    u32 previous[MaxCacheSize + 3];
+    u32 previousCount = 0;
+    CFastBuffer<u32> building;
+    auto triangleScore = [&](u32 t) {
+        return vertices[indices[3 * t]].Score + vertices[indices[3 * t + 1]].Score +
+               vertices[indices[3 * t + 2]].Score;
+    };
+    const f32 threshold = 3.f * VertexScore(1, u32(-1), s);
+    s32 best = -1;
+    f32 bestScore = -1.f;
+    u32 out = 0;
+    for (u32 step = 0; step < triangles; step++)
+    {
+        if (bestScore < 0.f)
+        {
+            best = -1;
+            for (u32 t = 0; t < triangles; t++)
+            {
+                if (emitted[t])
+                    continue;
+                const f32 score = triangleScore(t);
+                if (best < 0 || score > bestScore)
+                {
+                    best = s32(t);
+                    bestScore = score;
+                }
+                if (score >= threshold)
+                    break;
+            }
+        }
+        const u32 t = u32(best);
+        emitted[t] = 1;
+        building.Clear();
+        for (u32 k = 0; k < 3; k++)
+        {
+            const u32 index = indices[3 * t + k];
+            outIndices[out++] = index;
+            SVertexState& v = vertices[index];
+            if (v.NewPosition < 0)
+            {
+                v.NewPosition = s32(building.Count);
+                building.Add(index);
+            }
+            if (v.Remaining == 1)
+            {
+                v.Remaining = 0;
+                continue;
+            }
+            u32* list = lists.Items + v.Offset;
+            for (u32 j = 0; j < v.Remaining; j++)
+                if (list[j] == t)
+                {
+                    list[j] = list[v.Remaining - 1];
+                    break;
+                }
+            v.Remaining--;
+            v.Score = VertexScore(v.Remaining, u32(v.NewPosition), s);
+        }
+        for (u32 j = 0; j < previousCount; j++)
+        {
+            SVertexState& v = vertices[previous[j]];
+            if (v.NewPosition >= 0)
+                continue;
+            v.NewPosition = s32(building.Count);
+            building.Add(previous[j]);
+            v.Score = VertexScore(v.Remaining, u32(v.NewPosition), s);
+        }
+        best = -1;
+        bestScore = -1.f;
+        for (u32 index : building)
+        {
+            SVertexState& v = vertices[index];
+            v.Position = v.NewPosition;
+            v.NewPosition = -1;
+            for (u32 j = 0; j < v.Remaining; j++)
+            {
+                const u32 candidate = lists[v.Offset + j];
+                const f32 score = triangleScore(candidate);
+                if (score > bestScore)
+                {
+                    best = s32(candidate);
+                    bestScore = score;
+                }
+            }
+        }
+        previousCount = building.Count < s ? building.Count : s;
+        for (u32 j = 0; j < previousCount; j++)
+            previous[j] = building[j];
+    }
+}
+
+void CPlugModelTools::MeshOptmizeVertexCache(CPlugModelMesh* mesh)
+{
+    CClassicProfilerScope scope("CPlugModelTools_MeshOptmizeVertexCache");
+    if (!IsTriangleMesh(*mesh) || mesh->Blocks.Count != 1 || mesh->Blocks[0].CornerCount != 3 ||
+        mesh->GetSpriteCount() || mesh->Lines.Count)
+        return;
+    SPlugModelMeshBlock& block = mesh->Blocks[0];
+    CFastBuffer<u32>& positions = block.Channels[PlugMeshChannel_Position];
+    const u32 vertexCount = mesh->GetVertexCount();
+    for (u32 c = 1; c < PlugMeshChannel_Count; c++)
+    {
+        if (!mesh->HasChannel(c))
+            continue;
+        if (mesh->GetChannelValueCount(c) != vertexCount || block.Channels[c].Count != positions.Count ||
+            std::memcmp(block.Channels[c].Items, positions.Items, 4 * u64(positions.Count)) != 0)
+            return;
+    }
+    for (u32 index : positions)
+        if (index >= vertexCount)
+            return;
+    CFastBuffer<u32> ordered;
+    ordered.SetCount(positions.Count);
+    OptimizeVertexCache(positions.Items, positions.Count, vertexCount, ordered.Items, 32);
+    CFastBuffer<u32> oldToNew;
+    oldToNew.SetCount(vertexCount);
+    oldToNew.Fill(0xFFFFFFFFu);
+    CFastBuffer<u32> newToOld;
+    for (u32& index : ordered)
+    {
+        if (oldToNew[index] == 0xFFFFFFFFu)
+        {
+            oldToNew[index] = newToOld.Count;
+            newToOld.Add(index);
+        }
+        index = oldToNew[index];
+    }
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+    {
+        if (!mesh->HasChannel(c))
+            continue;
+        MeshRemapChannelValues(mesh, c, newToOld.Items, newToOld.Count);
+        block.Channels[c].Copy(ordered);
+    }
+}

@@ -1,0 +1,572 @@
+#include "PlugModelTools.h"
+
+#include "ClassicHash.h"
+#include "ClassicPrime.h"
+#include "ClassicProfiler.h"
+#include "PlugModelLodMesh.h"
+
+#include <cmath>
+#include <cstring>
+
+// Cutting a mesh into parts. Every split selects polygons, sprites and lines
+// and hands the selection to MeshExtractSubMesh, which builds a compact mesh
+// holding only what the selection references.
+
+namespace
+{
+
+constexpr u32 TupleSeed = 0x57489862u;
+constexpr u32 MaxJointBuckets = 64;
+
+// Per sprite flag bit, the per-sprite list it enables.
+template <class M, class F>
+void VisitSpriteArrays(M& mesh, F&& f)
+{
+    f(PlugMeshSprite_IsMaterialIndex, mesh.SpriteMaterialIndices);
+    f(PlugMeshSprite_IsDiameter, mesh.SpriteDiameters);
+    f(PlugMeshSprite_IsColor, mesh.SpriteColors);
+    f(PlugMeshSprite_IsRotAngle, mesh.SpriteRotAngles);
+    f(PlugMeshSprite_IsXYRatio, mesh.SpriteXYRatios);
+    f(PlugMeshSprite_IsTextureAtlas, mesh.SpriteAtlasIndices);
+    f(PlugMeshSprite_IsTextureSubId, mesh.SpriteTextureSubIds);
+}
+
+// Old-to-new numbering of one channel's values, in order of first use.
+struct SValueRenumbering
+{
+    CFastBuffer<u32> OldToNew;
+    CFastBuffer<u32> NewToOld;
+
+    void Start(u32 oldCount)
+    {
+        OldToNew.SetCount(oldCount);
+        OldToNew.Fill(PlugMesh_NoValue);
+    }
+    u32 Use(u32 old)
+    {
+        if (old >= OldToNew.Count)
+            return PlugMesh_NoValue;
+        if (OldToNew[old] == PlugMesh_NoValue)
+        {
+            OldToNew[old] = NewToOld.Count;
+            NewToOld.Add(old);
+        }
+        return OldToNew[old];
+    }
+};
+
+void CopyVertices(const CPlugModelMesh& source, CPlugModelMesh& part, const CFastBuffer<u32>& newToOld)
+{
+    const u32 n = newToOld.Count;
+    const u32 oldCount = source.GetVertexCount();
+    const u32 frames = source.GetFrameCount();
+    const u32 joints = source.VertexInfluenceCount;
+    const u32 weights = source.GetWeightsPerVertex();
+    part.Positions.SetCount(n);
+    part.FramePositions.SetCount(n * frames);
+    part.VertexJoints.SetCount(n * joints);
+    part.VertexWeights.SetCount(n * weights);
+    for (u32 j = 0; j < n; j++)
+    {
+        const u32 old = newToOld[j];
+        part.Positions[j] = source.Positions[old];
+        for (u32 f = 0; f < frames; f++)
+            part.FramePositions[f * n + j] = source.FramePositions[f * oldCount + old];
+        for (u32 k = 0; k < joints; k++)
+            part.VertexJoints[j * joints + k] = source.VertexJoints[old * joints + k];
+        for (u32 k = 0; k < weights; k++)
+            part.VertexWeights[j * weights + k] = source.VertexWeights[old * weights + k];
+    }
+    for (u32 a = 0; a < source.VertexAttributes.Count; a++)
+    {
+        const SPlugModelMeshVertexAttribute& from = source.VertexAttributes[a];
+        SPlugModelMeshVertexAttribute& to = part.VertexAttributes[a];
+        const u32 size = from.BytesPerVertex;
+        to.Bytes.SetCount(n * size);
+        for (u32 j = 0; j < n && size; j++)
+        {
+            const u64 at = u64(newToOld[j]) * size;
+            if (at + size <= from.Bytes.Count)
+                std::memcpy(to.Bytes.Items + u64(j) * size, from.Bytes.Items + at, size);
+            else
+                std::memset(to.Bytes.Items + u64(j) * size, 0, size);
+        }
+    }
+}
+
+// The format, the slots, the joint names, the attribute records and one empty
+// target per source target.
+void CopyFormat(const CPlugModelMesh& source, CPlugModelMesh& part)
+{
+    part.Id = source.Id;
+    part.VertexInfluenceCount = source.VertexInfluenceCount;
+    part.PolyFormat = source.PolyFormat;
+    part.PolyFormat.Flags &= ~(PlugMeshPoly_IsMaterialIndex | PlugMeshPoly_IsSmoothingGroup);
+    part.SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, source.HasPolyFlag(PlugMeshPoly_IsMaterialIndex));
+    part.SetPolyListFlag(PlugMeshPoly_IsSmoothingGroup, source.HasPolyFlag(PlugMeshPoly_IsSmoothingGroup));
+    part.SpriteFormat = source.SpriteFormat;
+    part.FlagsWord = source.FlagsWord;
+    part.MaterialSlots = source.MaterialSlots;
+    if (source.VertexInfluenceCount)
+        part.JointNames = source.JointNames;
+    part.SetVertexAttributeCount(source.VertexAttributes.Count);
+    for (u32 a = 0; a < source.VertexAttributes.Count; a++)
+    {
+        part.VertexAttributes[a].Id = source.VertexAttributes[a].Id;
+        part.VertexAttributes[a].Kind = source.VertexAttributes[a].Kind;
+        part.VertexAttributes[a].BytesPerVertex = source.VertexAttributes[a].BytesPerVertex;
+    }
+    part.SetMorphCount(source.Morphs.Count);
+    for (u32 m = 0; m < source.Morphs.Count; m++)
+    {
+        part.Morphs[m].Id = source.Morphs[m].Id;
+        part.Morphs[m].MeshId = source.Morphs[m].MeshId;
+    }
+}
+
+u32 MaterialOfPolygon(const CPlugModelMesh& mesh, u32 p)
+{
+    return mesh.HasPolyFlag(PlugMeshPoly_IsMaterialIndex) ? mesh.PolyMaterialIndices[p] : 0u;
+}
+
+u32 MaterialOfSprite(const CPlugModelMesh& mesh, u32 s)
+{
+    return (mesh.SpriteFormat.Flags & PlugMeshSprite_IsMaterialIndex) && s < mesh.SpriteMaterialIndices.Count
+               ? mesh.SpriteMaterialIndices[s]
+               : 0u;
+}
+
+CPlugModelMesh* KeepReference(CPlugModelMesh* mesh)
+{
+    mesh->AddRef();
+    return mesh;
+}
+
+void ReleaseAll(CFastBuffer<CPlugModelMesh*>* out)
+{
+    for (CPlugModelMesh* mesh : *out)
+        mesh->Release();
+    out->Clear();
+}
+
+// A new part owned by the list.
+void AppendPart(CFastBuffer<CPlugModelMesh*>* out, CPlugModelMesh* part)
+{
+    part->AddRef();
+    out->Add(part);
+}
+
+// The part keeps only the flagged joints, in their old order.
+void KeepJoints(CPlugModelMesh& part, const CFastBuffer<u8>& used)
+{
+    CFastBuffer<u32> oldToNew;
+    oldToNew.SetCount(used.Count);
+    CFastBuffer<CMwId> names;
+    for (u32 j = 0; j < used.Count; j++)
+    {
+        oldToNew[j] = used[j] ? names.Count : 0u;
+        if (used[j])
+            names.Add(j < part.JointNames.Count ? part.JointNames[j] : CMwId());
+    }
+    for (u32& joint : part.VertexJoints)
+        if (joint < oldToNew.Count)
+            joint = oldToNew[joint];
+    part.JointNames.MoveFrom(names);
+}
+
+s32 CellKey(f32 p, f32 origin, f32 size)
+{
+    if (!(std::fabs(size) > 1e-5f))
+        return 0;
+    return PlugModelTools_FloorToInt(f64((p - origin) / size));
+}
+
+struct SGridCell
+{
+    CFastBuffer<u32> Polygons, Sprites, Lines;
+    s32 Key[3];
+};
+
+u32 FindOrAddCell(CFastBuffer<SGridCell>& cells, const GmVec3& p, const GmVec3& origin, const GmVec3& size)
+{
+    const s32 key[3] = {CellKey(p.x, origin.x, size.x), CellKey(p.y, origin.y, size.y),
+                        CellKey(p.z, origin.z, size.z)};
+    for (u32 i = 0; i < cells.Count; i++)
+        if (cells[i].Key[0] == key[0] && cells[i].Key[1] == key[1] && cells[i].Key[2] == key[2])
+            return i;
+    // A reused slot keeps what it last held.
+    SGridCell* cell = cells.AddSlot();
+    cell->Polygons.Clear();
+    cell->Sprites.Clear();
+    cell->Lines.Clear();
+    std::memcpy(cell->Key, key, sizeof(key));
+    return cells.Count - 1;
+}
+
+GmVec3 VertexAt(const CPlugModelMesh& mesh, u32 v)
+{
+    return v < mesh.Positions.Count ? mesh.Positions[v] : GmVec3{0.f, 0.f, 0.f};
+}
+
+} // namespace
+
+CPlugModelMesh* CPlugModelTools::MeshExtractSubMesh(const CPlugModelMesh* mesh, const CFastBuffer<u32>& polygons,
+                                                    const CFastBuffer<u32>& sprites, const CFastBuffer<u32>& lines,
+                                                    CFastBuffer<u32>* keptOldSlots)
+{
+    CPlugModelMesh* part = new CPlugModelMesh();
+    CopyFormat(*mesh, *part);
+    u32 channels[PlugMeshChannel_Count];
+    u32 channelCount = 0;
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        if (mesh->HasChannel(c))
+            channels[channelCount++] = c;
+    SValueRenumbering numbering[PlugMeshChannel_Count];
+    for (u32 i = 0; i < channelCount; i++)
+        numbering[channels[i]].Start(mesh->GetChannelValueCount(channels[i]));
+
+    for (u32 p : polygons)
+    {
+        const u32 n = mesh->GetPolygonCornerCount(p);
+        const u32 q = part->AddPolygon(n);
+        for (u32 i = 0; i < channelCount; i++)
+        {
+            const u32 c = channels[i];
+            const u32* from = mesh->GetPolygonCorners(p, c);
+            u32* to = part->GetPolygonCorners(q, c);
+            for (u32 k = 0; k < n; k++)
+                to[k] = numbering[c].Use(from[k]);
+        }
+        if (mesh->HasPolyFlag(PlugMeshPoly_IsMaterialIndex))
+            part->SetPolygonMaterialIndex(q, mesh->PolyMaterialIndices[p]);
+        if (mesh->HasPolyFlag(PlugMeshPoly_IsSmoothingGroup))
+            part->SetPolygonSmoothingGroup(q, mesh->PolySmoothingGroups[p]);
+    }
+    SValueRenumbering& vertices = numbering[PlugMeshChannel_Position];
+    part->SetSpriteCount(sprites.Count);
+    for (u32 i = 0; i < sprites.Count; i++)
+    {
+        const u32 s = sprites[i];
+        part->SpriteVertices[i] = vertices.Use(mesh->SpriteVertices[s]);
+        VisitSpriteArrays(*part, [&](u32 bit, auto& list) {
+            VisitSpriteArrays(*mesh, [&](u32 fromBit, const auto& from) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(list)>, std::decay_t<decltype(from)>>)
+                    if (bit == fromBit && (part->SpriteFormat.Flags & bit) && s < from.Count)
+                        list[i] = from[s];
+            });
+        });
+    }
+    part->SetLineCount(lines.Count);
+    for (u32 i = 0; i < lines.Count; i++)
+    {
+        const u32 l = lines[i];
+        part->Lines[i] = {vertices.Use(mesh->Lines[l].Vertex0), vertices.Use(mesh->Lines[l].Vertex1)};
+        if (l < mesh->LineRecords.Count)
+            part->LineRecords[i] = mesh->LineRecords[l];
+    }
+
+    for (u32 m = 0; m < mesh->Morphs.Count; m++)
+    {
+        const SPlugModelMeshMorph& from = mesh->Morphs[m];
+        for (u32 e = 0; e < from.Vertices.Count && e < from.Positions.Count; e++)
+        {
+            const u32 v = from.Vertices[e];
+            if (v < vertices.OldToNew.Count && vertices.OldToNew[v] != PlugMesh_NoValue)
+            {
+                part->Morphs[m].Vertices.Add(vertices.OldToNew[v]);
+                part->Morphs[m].Positions.Add(from.Positions[e]);
+            }
+        }
+    }
+    CopyVertices(*mesh, *part, vertices.NewToOld);
+    for (u32 i = 1; i < channelCount; i++)
+    {
+        const u32 c = channels[i];
+        const CFastBuffer<u32>& newToOld = numbering[c].NewToOld;
+        PlugModelMesh_VisitStore(*part, c, [&](auto& store) {
+            PlugModelMesh_VisitStore(const_cast<CPlugModelMesh&>(*mesh), c, [&](const auto& from) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(store)>, std::decay_t<decltype(from)>>)
+                {
+                    store.SetCount(newToOld.Count);
+                    for (u32 j = 0; j < newToOld.Count; j++)
+                        store[j] = from[newToOld[j]];
+                }
+            });
+        });
+    }
+    MeshOptimizeMaterialCount(part, keptOldSlots);
+    return part;
+}
+
+CPlugModelMesh* CPlugModelTools::MeshExtractSubMeshByMaterials(const CPlugModelMesh* mesh,
+                                                               const CFastBuffer<u32>* slots,
+                                                               CFastBuffer<u32>* keptOldSlots)
+{
+    auto listed = [&](u32 slot) {
+        for (u32 s : *slots)
+            if (s == slot)
+                return true;
+        return false;
+    };
+    CFastBuffer<u32> polygons, sprites, lines;
+    for (u32 p = 0; p < mesh->GetPolyCount(); p++)
+        if (listed(MaterialOfPolygon(*mesh, p)))
+            polygons.Add(p);
+    for (u32 s = 0; s < mesh->GetSpriteCount(); s++)
+        if (listed(MaterialOfSprite(*mesh, s)))
+            sprites.Add(s);
+    return MeshExtractSubMesh(mesh, polygons, sprites, lines, keptOldSlots);
+}
+
+void CPlugModelTools::MeshSplitByMaterial(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out)
+{
+    CClassicProfilerScope scope("CPlugModelTools::MeshSplitByMaterial");
+    ReleaseAll(out);
+    if (mesh->GetMaterialCount() < 2)
+    {
+        out->Add(KeepReference(mesh));
+        return;
+    }
+    for (u32 slot = 0; slot < mesh->GetMaterialCount(); slot++)
+    {
+        CFastBuffer<u32> polygons, sprites, lines;
+        for (u32 p = 0; p < mesh->GetPolyCount(); p++)
+            if (MaterialOfPolygon(*mesh, p) == slot)
+                polygons.Add(p);
+        for (u32 s = 0; s < mesh->GetSpriteCount(); s++)
+            if (MaterialOfSprite(*mesh, s) == slot)
+                sprites.Add(s);
+        if (slot == 0)
+            for (u32 l = 0; l < mesh->Lines.Count; l++)
+                lines.Add(l);
+        CPlugModelMesh* part = MeshExtractSubMesh(mesh, polygons, sprites, lines, nullptr);
+        AppendPart(out, part);
+    }
+}
+
+void CPlugModelTools::MeshSplitByMaxIndexation(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out,
+                                               u32 maxIndexation)
+{
+    CClassicProfilerScope scope("CPlugModelTools::MeshSplitByMaxIndexation");
+    if (mesh->GetVertexCount() < maxIndexation || maxIndexation < 2)
+    {
+        out->Add(KeepReference(mesh));
+        return;
+    }
+    u32 channels[PlugMeshChannel_Count];
+    u32 channelCount = 0;
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        if (mesh->HasChannel(c))
+            channels[channelCount++] = c;
+    const u32 words = channelCount + 1;
+    CFastBuffer<u32> table;
+    table.SetCount(FastHashTable_ComputeSize(maxIndexation));
+    table.Fill(0xFFFFFFFFu);
+    CFastBuffer<u32> tuples;
+    u32 tupleCount = 0;
+    CFastBuffer<u32> collected, none;
+    auto flush = [&]() {
+        AppendPart(out, MeshExtractSubMesh(mesh, collected, none, none, nullptr));
+        collected.Clear();
+        tuples.Clear();
+        tupleCount = 0;
+        table.Fill(0xFFFFFFFFu);
+    };
+    u32 tuple[PlugMeshChannel_Count + 1];
+    for (u32 p = 0; p < mesh->GetPolyCount(); p++)
+    {
+        const u32 n = mesh->GetPolygonCornerCount(p);
+        bool restarted = false;
+        for (u32 k = 0; k < n; k++)
+        {
+            for (u32 i = 0; i < channelCount; i++)
+                tuple[i] = mesh->GetPolygonCorners(p, channels[i])[k];
+            tuple[channelCount] = channelCount;
+            const u32 size = table.Count;
+            const u32 h = Classic_MurmurHash2(tuple, words * 4, TupleSeed);
+            const u32 step = h % (size - 2) + 1;
+            u32 slot = h % size;
+            while (table[slot] != 0xFFFFFFFFu &&
+                   std::memcmp(tuples.Items + u64(table[slot]) * words, tuple, words * 4) != 0)
+                slot = u32((u64(slot) + step) % size);
+            if (table[slot] != 0xFFFFFFFFu)
+                continue;
+            table[slot] = tupleCount++;
+            for (u32 w = 0; w < words; w++)
+                tuples.Add(tuple[w]);
+            // A polygon that brings the last allowed tuple starts the next part
+            // (a lone polygon never can, so the walk always moves on).
+            if (tupleCount >= maxIndexation && !restarted && collected.Count)
+            {
+                flush();
+                restarted = true;
+                k = u32(-1);
+            }
+        }
+        collected.Add(p);
+    }
+    flush();
+}
+
+void CPlugModelTools::MeshSplitByMaxJoints(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out, u32 maxJoints)
+{
+    const u32 jointCount = mesh->JointNames.Count;
+    const u32 influences = mesh->VertexInfluenceCount;
+    if (influences == 0 || jointCount <= maxJoints)
+    {
+        out->Add(KeepReference(mesh));
+        return;
+    }
+    struct SJointBucket
+    {
+        CFastBuffer<u32> Polygons;
+        CFastBuffer<u8> Used;
+        u32 Count = 0;
+    };
+    CFastBuffer<SJointBucket*> buckets;
+    CFastBuffer<u32> joints;
+    for (u32 p = 0; p < mesh->GetPolyCount(); p++)
+    {
+        joints.Clear();
+        const u32 n = mesh->GetPolygonCornerCount(p);
+        const u32* corners = mesh->GetPolygonCorners(p, PlugMeshChannel_Position);
+        for (u32 k = 0; k < n; k++)
+            for (u32 j = 0; j < influences && corners[k] < mesh->GetVertexCount(); j++)
+            {
+                const u32 joint = mesh->VertexJoints[corners[k] * influences + j];
+                bool seen = joint >= jointCount;
+                for (u32 other : joints)
+                    seen = seen || other == joint;
+                if (!seen)
+                    joints.Add(joint);
+            }
+        u32 b = 0;
+        for (; b < buckets.Count; b++)
+        {
+            u32 fresh = 0;
+            for (u32 joint : joints)
+                fresh += buckets[b]->Used[joint] ? 0u : 1u;
+            if (fresh + buckets[b]->Count < maxJoints)
+                break;
+        }
+        if (b == buckets.Count)
+        {
+            // Past the last bucket, polygons share it whatever their joints: a
+            // part with too many joints is better than a part dropped.
+            if (buckets.Count == MaxJointBuckets)
+                b = MaxJointBuckets - 1;
+            else
+            {
+                SJointBucket* bucket = new SJointBucket();
+                bucket->Used.SetCount(jointCount);
+                bucket->Used.Fill(0);
+                buckets.Add(bucket);
+            }
+        }
+        SJointBucket& bucket = *buckets[b];
+        bucket.Polygons.Add(p);
+        for (u32 joint : joints)
+            if (!bucket.Used[joint])
+            {
+                bucket.Used[joint] = 1;
+                bucket.Count++;
+            }
+    }
+    CFastBuffer<u32> none;
+    for (SJointBucket* bucket : buckets)
+    {
+        CPlugModelMesh* part = MeshExtractSubMesh(mesh, bucket->Polygons, none, none, nullptr);
+        KeepJoints(*part, bucket->Used);
+        AppendPart(out, part);
+        delete bucket;
+    }
+}
+
+void CPlugModelTools::MeshSplitByGrid(CPlugModelMesh* mesh, const GmIso4* location, const GmVec3* origin,
+                                      const GmVec3* cellSize, CFastBuffer<CPlugModelMesh*>* out,
+                                      CFastBuffer<SPlugMeshCellKey>* keys)
+{
+    ReleaseAll(out);
+    if (cellSize->x == 0.f && cellSize->y == 0.f && cellSize->z == 0.f)
+    {
+        out->Add(KeepReference(mesh));
+        return;
+    }
+    CFastBuffer<SGridCell> cells;
+    for (u32 p = 0; p < mesh->GetPolyCount(); p++)
+    {
+        const u32 n = mesh->GetPolygonCornerCount(p);
+        const u32* corners = mesh->GetPolygonCorners(p, PlugMeshChannel_Position);
+        GmVec3 sum = {0.f, 0.f, 0.f};
+        for (u32 k = 0; k < n; k++)
+        {
+            GmVec3 w = VertexAt(*mesh, corners[k]);
+            GmVec3_TransformByIso4(w, *location);
+            sum = sum + w;
+        }
+        cells[FindOrAddCell(cells, n ? sum * (1.f / f32(n)) : sum, *origin, *cellSize)].Polygons.Add(p);
+    }
+    for (u32 s = 0; s < mesh->GetSpriteCount(); s++)
+        cells[FindOrAddCell(cells, VertexAt(*mesh, mesh->SpriteVertices[s]), *origin, *cellSize)].Sprites.Add(s);
+    for (u32 l = 0; l < mesh->Lines.Count; l++)
+    {
+        const GmVec3 mean = (VertexAt(*mesh, mesh->Lines[l].Vertex0) + VertexAt(*mesh, mesh->Lines[l].Vertex1)) * 0.5f;
+        cells[FindOrAddCell(cells, mean, *origin, *cellSize)].Lines.Add(l);
+    }
+    for (SGridCell& cell : cells)
+    {
+        if (cell.Polygons.Count || cell.Sprites.Count)
+        {
+            AppendPart(out, MeshExtractSubMesh(mesh, cell.Polygons, cell.Sprites, cell.Lines, nullptr));
+            if (keys)
+                keys->Add({cell.Key[0], cell.Key[1], cell.Key[2]});
+        }
+    }
+}
+
+void CPlugModelTools::LodMeshesSplitByGrid(const CPlugModelLodMesh* lod, const GmIso4* location,
+                                           const GmVec3* origin, const GmVec3* cellSize,
+                                           CFastBuffer<CPlugModelLodMesh*>* out)
+{
+    for (CPlugModelLodMesh* made : *out)
+        made->Release();
+    out->Clear();
+    CFastBuffer<SPlugMeshCellKey> madeKeys;
+    CFastBuffer<CPlugModelMesh*> parts;
+    CFastBuffer<SPlugMeshCellKey> keys;
+    for (u32 level = 0; level < lod->Levels.Count; level++)
+    {
+        const CPlugModelLodMesh_Level& from = lod->Levels[level];
+        for (u32 k = 0; k < from.Meshes.Count; k++)
+        {
+            CMwNod* nod = from.Meshes[k];
+            if (!nod || !nod->IsA(PlugClassId_ModelMesh))
+                continue;
+            keys.Clear();
+            MeshSplitByGrid(static_cast<CPlugModelMesh*>(nod), location, origin, cellSize, &parts, &keys);
+            for (u32 i = 0; i < parts.Count; i++)
+            {
+                const SPlugMeshCellKey key =
+                    i < keys.Count ? keys[i] : SPlugMeshCellKey{0, 0, 0};
+                u32 at = 0;
+                while (at < madeKeys.Count && std::memcmp(&madeKeys[at], &key, sizeof(key)) != 0)
+                    at++;
+                if (at == madeKeys.Count)
+                {
+                    CPlugModelLodMesh* made = new CPlugModelLodMesh();
+                    made->AddRef();
+                    made->SetLevelCount(lod->Levels.Count);
+                    for (u32 j = 0; j < lod->Levels.Count; j++)
+                    {
+                        made->SetLevelDistance(j, lod->Levels[j].Distance);
+                        made->SetLevelMeshCount(j, lod->Levels[j].Meshes.Count);
+                    }
+                    out->Add(made);
+                    madeKeys.Add(key);
+                }
+                (*out)[at]->SetLevelMesh(level, k, parts[i]);
+            }
+        }
+    }
+    ReleaseAll(&parts);
+}
