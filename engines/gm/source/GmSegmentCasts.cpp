@@ -95,7 +95,8 @@ bool GmCylinder_IntersectSegment(const GmVec3& p, const GmVec3& n, const GmVec3&
         if (nd <= 0.0f)
             return false;
         t = -md / nd;
-        const bool inside = k + 2.0f * t * (mn + t * nn) <= 0.0f;
+        // |m + n t|^2 <= R^2: the crossing of P's cap plane lies on the cap.
+        const bool inside = k + t * (2.0f * mn + t * nn) <= 0.0f;
         t = t < 0.0f ? 0.0f : t;
         return inside;
     }

@@ -66,7 +66,11 @@ struct SEllipsoidOverlap {
 SEllipsoidOverlap EllipsoidOverlap(const GmVec3& cS, f32 rS, const GmVec3& cE, const GmVec3& radii)
 {
     SEllipsoidOverlap o;
-    o.U = GmVec3_NormalizedOrSelf(cE - cS);
+    o.U = cE - cS;
+    // Coincident centres have no centre line: the sphere is taken as lying
+    // straight above, so that it is pushed down by the extent along y.
+    if (!o.U.Normalize())
+        o.U = {0.0f, 1.0f, 0.0f};
     const GmVec3 scaled = {o.U.x / radii.x, o.U.y / radii.y, o.U.z / radii.z};
     const f32 f = 1.0f / std::sqrt(scaled.LengthSq()) + rS;
     const f32 distSq = (cE - cS).LengthSq();
@@ -220,8 +224,7 @@ void GmSurf_SweepSphereEllipsoid(const u32* filter, const GmSurfPlacement* mover
     {
         // Overlapping at the start: pushed out along the centre line, and hit
         // at once.
-        const GmVec3 normal = start.Coincident ? GmVec3{0.0f, -1.0f, 0.0f} : -start.U;
-        GmSurfHitQuery_AddFinitePush(q, normal * start.Depth);
+        GmSurfHitQuery_AddFinitePush(q, -start.U * start.Depth);
     }
     else if (!EllipsoidFirstTouch(cS, rS, cE, radii, mover->Motion - vE, t))
         return;
@@ -229,10 +232,7 @@ void GmSurf_SweepSphereEllipsoid(const u32* filter, const GmSurfPlacement* mover
         return;
     const GmVec3 sphereAt = cS + mover->Motion * t;
     const SEllipsoidOverlap touch = EllipsoidOverlap(sphereAt, rS, cE + vE * t, radii);
-    if (touch.Coincident)
-        GmSurfHitQuery_Write(q, t, sphereAt, {0.0f, -1.0f, 0.0f}, materialId, target, 0);
-    else
-        GmSurfHitQuery_Write(q, t, sphereAt + touch.U * rS, -touch.U, materialId, target, 0);
+    GmSurfHitQuery_Write(q, t, touch.Coincident ? sphereAt : sphereAt + touch.U * rS, -touch.U, materialId, target, 0);
 }
 
 void GmCylinder_SweepSphere(const GmVec3* centre, f32 r, const GmVec3* moverMotion, const GmSurfPlacement* cylinder,
