@@ -123,6 +123,46 @@ TEST(GmSphereSweeps, SpherePairs)
     EXPECT_TRUE(filtered.Nothing());
 }
 
+TEST(GmSphereSweeps, SpherePairsAgreeWithSampling)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<f32> place(-3.0f, 3.0f), size(0.1f, 1.0f);
+    u32 compared = 0;
+    for (int n = 0; n < 400; n++)
+    {
+        CSphere a(size(random)), b(size(random));
+        const GmVec3 ca = {place(random), place(random), place(random)}, cb = {place(random), place(random), 0};
+        // Mostly aimed at the target, so that many pairs meet.
+        const GmVec3 va = (cb - ca) * (size(random) * 2.0f) + GmVec3{place(random), place(random), place(random)} * 0.3f;
+        const GmVec3 vb = {place(random) * 0.3f, 0, 0};
+        const f32 reach = a.Radius + b.Radius;
+        const auto apart = [&](f32 t) { return ((ca + va * t) - (cb + vb * t)).LengthSq() >= reach * reach; };
+        if (!apart(0))
+            continue;
+        int first = -1;
+        for (int k = 0; k <= 1000 && first < 0; k++)
+            if (!apart(k / 1000.0f))
+                first = k;
+        CHits hits;
+        Sweep(GmSurf_SweepSphereSphere, Place(&a, At(ca), va), Place(&b, At(cb)), hits, vb);
+        if (first < 0)
+        {
+            // Only a graze between two samples may be found without one.
+            for (u32 i = 0; i < hits.Count(); i++)
+                EXPECT_LT(((ca + va * hits[i].T) - (cb + vb * hits[i].T)).LengthSq(), reach * reach * 1.001f) << n;
+            continue;
+        }
+        compared++;
+        ASSERT_EQ(hits.Count(), 1u) << n;
+        EXPECT_LE(hits[0].T, first / 1000.0f + 1e-5f) << n;
+        EXPECT_GE(hits[0].T, first / 1000.0f - 1e-3f) << n;
+        // The point is on the mover's surface at the touch, facing the target.
+        const GmVec3 at = ca + va * hits[0].T;
+        EXPECT_NEAR(std::sqrt((hits[0].Point - at).LengthSq()), a.Radius, 1e-4f) << n;
+    }
+    EXPECT_GT(compared, 50u);
+}
+
 TEST(GmSphereSweeps, NearestOnlyKeepsTheEarlierOfEqualTimes)
 {
     CSphere a(0.5f), b(0.5f);
