@@ -1,4 +1,5 @@
 #include "FastLinearAllocator.h"
+#include "GmVec.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,23 @@ TEST_F(LinearAllocator, OverflowReturnsNullAndChangesNothing)
     Allocator.Reset();
     EXPECT_EQ(Allocator.GetUsedSize(), 0u);
     EXPECT_EQ(Allocator.Alloc(64), Block);
+}
+
+TEST_F(LinearAllocator, Vec3ArraysAreWholeOrEmpty)
+{
+    SFastSpan<GmVec3> five, more, huge;
+    Allocator.AllocVec3Array(five, 5);
+    EXPECT_EQ(static_cast<void*>(five.Items), Block);
+    EXPECT_EQ(five.Count, 5u);
+    EXPECT_EQ(Allocator.GetUsedSize(), 60u);
+    Allocator.AllocVec3Array(more, 1); // 12 bytes > the 4 left
+    EXPECT_EQ(more.Items, nullptr);
+    EXPECT_EQ(more.Count, 0u);
+    Allocator.Reset();
+    Allocator.AllocVec3Array(huge, 0x40000000u); // the byte count must not wrap
+    EXPECT_EQ(huge.Items, nullptr);
+    EXPECT_EQ(huge.Count, 0u);
+    EXPECT_EQ(Allocator.GetUsedSize(), 0u);
 }
 
 TEST(LinearAllocatorEmpty, ServesNothingUntilGivenABlock)

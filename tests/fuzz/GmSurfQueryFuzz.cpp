@@ -1,8 +1,9 @@
-// Fuzz target of the collision queries against meshes and boxes: shapes,
-// placements, motions and a small mesh all come from the input, NaNs,
-// infinities, zero and huge sizes included. Nothing may crash or read outside
-// its records; every hit kept has a time in [0, 1], and every push summed is
-// finite.
+// Fuzz target of the collision queries: shapes, placements, motions, probes,
+// rays and a small mesh all come from the input, NaNs, infinities, zero and
+// huge sizes included. Every shape is a target of every other one through the
+// seven tables. Nothing may crash or read outside its records; every hit kept
+// has a time in [0, 1], every push summed is finite, and every gap recorded is
+// not negative.
 //
 // Input: byte 0 = bit 0 nearest only, bit 1 two-sided, bit 2 a filter word;
 // then values one after the other: a byte with bit 0 set gives a small value
@@ -11,7 +12,9 @@
 #include "ClassicMainThread.h"
 #include "GmSurfBox.h"
 #include "GmSurfCapsule.h"
+#include "GmSurfCircle.h"
 #include "GmSurfConvexPolyhedron.h"
+#include "GmSurfCylinder.h"
 #include "GmSurfEllipsoid.h"
 #include "GmSurfMesh.h"
 #include "GmSurfMultiSphere.h"
@@ -70,6 +73,34 @@ void CheckHits(const CFastBuffer<GmSurfHit>& hits, const GmSurfHitQuery& q, u32 
         FuzzCheck(hits.Items[i].T >= 0.0f && hits.Items[i].T <= 1.0f);
 }
 
+// The per-shape queries: a point distance, a probe capsule and a ray pick.
+void ProbeShape(SInput& in, u32 filter, u8 flags, const GmSurfPlacement& shape)
+{
+    const u32 kind = shape.Surf->Type;
+    const GmVec3 point = in.Vec();
+    f32 distance = -1.0f;
+    GmVec3 direction = {0.0f, 0.0f, 0.0f};
+    GmSurf_PointDistanceTable[kind](&point, &shape, &distance, &direction);
+    FuzzCheck(!(distance < 0.0f) || distance == -1.0f);
+
+    const GmCapsuleSegment probe = {in.Vec(), in.Vec(), in.Value()};
+    const f32 radius = in.Value();
+    CFastBuffer<GmSurfProximity> all;
+    GmSurfProximity nearest = {in.Value(), nullptr, {}, {}};
+    GmSurfProximityQuery q;
+    if (flags & 16)
+        q.Nearest = &nearest;
+    if (!(flags & 32))
+        q.All = &all;
+    GmSurf_CapsuleProximityTable[kind](&filter, &probe, radius, &shape, &q);
+    for (const GmSurfProximity& p : all)
+        FuzzCheck(!(p.Distance < 0.0f));
+
+    const GmVec3 origin = in.Vec(), ray = in.Vec();
+    GmSurfRayPick pick = {};
+    GmSurf_RayPickTable[kind](&origin, &ray, shape.Surf, &shape.Location, &pick);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -121,8 +152,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const f32 prismA = in.Value(), prismB = in.Value(), prismHeight = in.Value();
     prism.BuildPrism(prismA, prismB, prismHeight);
 
-    GmSurf* movers[] = {&sphere, &located, &multi, &ellipsoid, &box, &capsule, &cylinder, &prism};
-    GmSurf* targets[] = {mesh, &box};
+    GmSurfCylinder capped;
+    capped.HalfHeight = in.Value();
+    capped.Radius = in.Value();
+    GmSurfCircle circle;
+    circle.Centre = in.Vec();
+    circle.Normal = in.Vec();
+    circle.Radius = in.Value();
+
+    GmSurf* movers[] = {&sphere, &located, &multi, &ellipsoid, &box, &capsule, &cylinder, &prism, &capped};
+    GmSurf* targets[] = {mesh, &box, &sphere, &multi, &ellipsoid, &capsule, &cylinder, &prism, &capped};
     const u32 filter = (flags & 4 ? in.Byte() : 0xFF) | (flags & 2 ? GmSurfFilter_TwoSided : 0);
     const GmVec3 targetMotion = in.Vec();
 
@@ -164,7 +203,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             GmSurf_SegmentCastTable[targetShape->Type](&filter, &segment, &target, &targetMotion, &q);
             CheckHits(hits, q, before);
         }
+        ProbeShape(in, filter, flags, target);
     }
+    GmSurfPlacement disc = {};
+    disc.Surf = &circle;
+    disc.Location = in.Location();
+    ProbeShape(in, filter, flags, disc);
 
     mesh->EndUse();
     mesh->Release();

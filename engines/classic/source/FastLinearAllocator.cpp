@@ -2,6 +2,7 @@
 
 #include "ClassicLog.h"
 #include "ClassicMem.h"
+#include "GmVec.h"
 
 #include <cstring>
 
@@ -28,6 +29,12 @@ void* CFastLinearAllocator::Alloc(u32 size)
     void* block = Current;
     Current += rounded;
     return block;
+}
+
+void CFastLinearAllocator::AllocVec3Array(SFastSpan<GmVec3>& out, u32 n)
+{
+    out.Items = static_cast<GmVec3*>(Alloc(ClassicMem_ArrayBytes(n, sizeof(GmVec3))));
+    out.Count = out.Items ? n : 0;
 }
 
 CFastLinearAllocatorScope::CFastLinearAllocatorScope(CFastLinearAllocator& allocator)

@@ -14,6 +14,10 @@
 
 #include "ClassicTypes.h"
 
+struct GmVec3;
+template <class T>
+struct SFastSpan;
+
 class CFastLinearAllocator
 {
 public:
@@ -36,6 +40,8 @@ public:
     // size bytes rounded up to a multiple of 4, or null (logged) when they do
     // not fit.
     void* Alloc(u32 size);
+    // n vectors (n x 12 bytes), or {null, 0}.
+    void AllocVec3Array(SFastSpan<GmVec3>& out, u32 n);
 
     // The block (null when empty), the bytes handed out and the block's size.
     void* GetBlock() const { return Begin; }

@@ -47,6 +47,20 @@ void GmSurfHitQuery::AddPush(const GmVec3& v)
     GmVec3_MergePush(Push, v);
 }
 
+void GmSurfProximityQuery::Add(f32 gap, const GmSurfPlacement* placement, const GmVec3& pointOnShape,
+                               const GmVec3& pointOnSegment)
+{
+    GmSurfProximity* record = nullptr;
+    if (All)
+        record = All->AddSlot();
+    else if (Nearest && (!Found || gap < Nearest->Distance))
+        record = Nearest;
+    if (!record)
+        return;
+    *record = {gap, const_cast<GmSurfPlacement*>(placement), pointOnShape, pointOnSegment};
+    Found = 1;
+}
+
 void GmVec3_MergePush(GmVec3& acc, const GmVec3& v)
 {
     const f32 lengthSq = acc.LengthSq();

@@ -97,6 +97,10 @@ struct GmSurfProximityQuery {
     CFastBuffer<GmSurfProximity>* All = nullptr;
     GmSurfProximity* Nearest = nullptr;
     u32 Found = 0;
+
+    // A record for All when present, else Nearest replaced when nothing was
+    // found yet or the gap is strictly smaller; without either, nothing.
+    void Add(f32 gap, const GmSurfPlacement* placement, const GmVec3& pointOnShape, const GmVec3& pointOnSegment);
 };
 
 struct GmSurfRayPick {

@@ -3,7 +3,9 @@
 #include "GmMath.h"
 #include "GmSurfBox.h"
 #include "GmSurfCapsule.h"
+#include "GmSurfCircle.h"
 #include "GmSurfConvexPolyhedron.h"
+#include "GmSurfCylinder.h"
 #include "GmSurfEllipsoid.h"
 #include "GmSurfMultiSphere.h"
 #include "GmSurfSphere.h"
@@ -84,9 +86,51 @@ bool GmSurf_SizesAreFinite(const GmSurf& shape)
         const auto& p = static_cast<const GmSurfConvexPolyhedron&>(shape);
         return ListIsFinite(p.Vertices) && ListIsFinite(p.FaceAxes) && ListIsFinite(p.EdgeAxes) && BoxIsFinite(p.Box);
     }
+    case GmSurfType_Cylinder:
+    {
+        const auto& c = static_cast<const GmSurfCylinder&>(shape);
+        return GmReal_IsFinite(c.Radius) && GmReal_IsFinite(c.HalfHeight);
+    }
+    case GmSurfType_Circle:
+    {
+        const auto& c = static_cast<const GmSurfCircle&>(shape);
+        return GmReal_IsFinite(c.Radius) && GmVec3_IsFinite(c.Centre) && GmVec3_IsFinite(c.Normal);
+    }
     default:
         return true;
     }
+}
+
+GmPlacedSpheres GmSurf_PlacedSpheres(const GmSurfPlacement& p)
+{
+    GmPlacedSpheres out;
+    if (p.Surf->Type == GmSurfType_Sphere)
+    {
+        out.Count = 1;
+        out.Centres[0] = p.Location.trans;
+        out.Radii[0] = static_cast<const GmSurfSphere*>(p.Surf)->Radius;
+        return out;
+    }
+    const auto* spheres = static_cast<const GmSurfMultiSphere*>(p.Surf);
+    out.Count = spheres->SphereCount < GmSurfMultiSphere_MaxSpheres ? spheres->SphereCount
+                                                                    : GmSurfMultiSphere_MaxSpheres;
+    for (u32 i = 0; i < out.Count; i++)
+    {
+        out.Centres[i] = spheres->Spheres[i].Centre;
+        GmVec3_TransformByIso4(out.Centres[i], p.Location);
+        out.Radii[i] = spheres->Spheres[i].Radius;
+    }
+    return out;
+}
+
+u8 GmSurf_MaterialIdOf(const GmSurf* shape)
+{
+    return static_cast<const GmSurfPrimitive*>(shape)->MaterialId;
+}
+
+bool GmEllipsoid_RadiiUsable(const GmVec3& radii)
+{
+    return radii.x > 1e-5f && radii.y > 1e-5f && radii.z > 1e-5f;
 }
 
 GmVec3 GmVec3_NormalizedOrSelf(GmVec3 v)

@@ -4,6 +4,7 @@
 // contacts with the checks every routine needs.
 
 #include "GmPlane.h"
+#include "GmSurfMultiSphere.h"
 #include "GmSurfQuery.h"
 
 class GmSurf;
@@ -15,6 +16,20 @@ bool GmIso4_IsFinite(const GmIso4& l);
 bool GmSurfPlacement_IsFinite(const GmSurfPlacement& p, bool withMotion);
 // The shape's own sizes and points (radii, boxes, corners); meshes pass.
 bool GmSurf_SizesAreFinite(const GmSurf& shape);
+
+// The spheres of a sphere or multi-sphere placement in the world: a sphere's
+// centre is the translation (its rotation is not read), sub-sphere centres go
+// through the full location.
+struct GmPlacedSpheres {
+    u32 Count = 0;
+    GmVec3 Centres[GmSurfMultiSphere_MaxSpheres];
+    f32 Radii[GmSurfMultiSphere_MaxSpheres];
+};
+GmPlacedSpheres GmSurf_PlacedSpheres(const GmSurfPlacement& p);
+// The surface id byte of a single-material shape.
+u8 GmSurf_MaterialIdOf(const GmSurf* shape);
+// Ellipsoid tests divide by the radii: each must exceed 1e-5.
+bool GmEllipsoid_RadiiUsable(const GmVec3& radii);
 
 // v / |v| when |v|^2 lies strictly between 1e-10 and the largest float, else v.
 GmVec3 GmVec3_NormalizedOrSelf(GmVec3 v);

@@ -1,7 +1,6 @@
 #pragma once
 // The query routines that the pair tables hold, by table. Each has the
-// signature of its table (GmSurfPairTables.h). Routines whose geometry is still
-// to come answer "no contact" and "no hit": they touch no record.
+// signature of its table (GmSurfPairTables.h).
 
 #include "GmSurfPairTables.h"
 
