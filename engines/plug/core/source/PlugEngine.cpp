@@ -26,8 +26,21 @@
 #include "PlugShared.h"
 #include "PlugTreeGenerator.h"
 #include "PlugVertexStream.h"
+#include "PlugVisual2D.h"
+#include "PlugVisualCelEdge.h"
+#include "PlugVisualGrid.h"
+#include "PlugVisualIndexedLines.h"
+#include "PlugVisualIndexedStrip.h"
 #include "PlugVisualIndexedTriangles.h"
+#include "PlugVisualLines.h"
+#include "PlugVisualLines2D.h"
 #include "PlugVisualOctree.h"
+#include "PlugVisualPath.h"
+#include "PlugVisualQuads.h"
+#include "PlugVisualQuads2D.h"
+#include "PlugVisualStrip.h"
+#include "PlugVisualTriangles.h"
+#include "PlugVisualVertexs.h"
 #include "SystemEngine.h"
 #include "SystemFidFile.h"
 
@@ -128,15 +141,27 @@ void PlugEngine_RegisterClasses()
 {
     static CMwClassInfo* const Classes[] = {
         &CPlugVisual::ClassInfo,                 // 0x09006000
+        &CPlugVisualIndexedLines::ClassInfo,     // 0x09009000
         &CPlugVisualOctree::ClassInfo,           // 0x0900A000
         &CPlugModelShading::ClassInfo,           // 0x0900E000
         &CPlugBitmap::ClassInfo,                 // 0x09011000
+        &CPlugVisualLines::ClassInfo,            // 0x09013000
+        &CPlugVisualLines2D::ClassInfo,          // 0x09014000
+        &CPlugVisualStrip::ClassInfo,            // 0x09016000
+        &CPlugVisualVertexs::ClassInfo,          // 0x09017000
         &CPlugVisualIndexedTriangles::ClassInfo, // 0x0901E000
         &CPlugFile::ClassInfo,                   // 0x09020000
         &CPlugFileImg::ClassInfo,                // 0x09025000
+        &CPlugVisualQuads::ClassInfo,            // 0x09027000
+        &CPlugVisualTriangles::ClassInfo,        // 0x09028000
+        &CPlugVisualIndexedStrip::ClassInfo,     // 0x0902A000
         &CPlug::ClassInfo,                       // 0x0902B000
         &CPlugVisual3D::ClassInfo,               // 0x0902C000
+        &CPlugVisualGrid::ClassInfo,             // 0x0903B000
+        &CPlugVisualPath::ClassInfo,             // 0x0903C000
         &CPlugBlendShapes::ClassInfo,            // 0x0903E000
+        &CPlugVisual2D::ClassInfo,               // 0x0904A000
+        &CPlugVisualQuads2D::ClassInfo,          // 0x0904B000
         &CPlugTreeGenerator::ClassInfo,          // 0x09051000
         &CPlugVertexStream::ClassInfo,           // 0x09056000
         &CPlugIndexBuffer::ClassInfo,            // 0x09057000
@@ -146,6 +171,7 @@ void PlugEngine_RegisterClasses()
         &CPlugMaterial::ClassInfo,               // 0x09079000
         &CPlugModel::ClassInfo,                  // 0x09092000
         &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
+        &CPlugVisualCelEdge::ClassInfo,          // 0x090B1000
         &CPlugMaterialPack::ClassInfo,           // 0x090DC000
         &CPlugMaterialUserInst::ClassInfo,       // 0x090FD000
         &CPlugGpuBuffer::ClassInfo,              // 0x09116000
