@@ -12,9 +12,8 @@ CPlugVisualIndexedStrip::~CPlugVisualIndexedStrip()
 
 MW_DEFINE_CLASS(CPlugVisualIndexedStrip, 0x0902A000, "CPlugVisualIndexedStrip", MwClass_Creatable);
 
-// The old index list, read by the indexed base.
-MW_DEFINE_CHUNKS(CPlugVisualIndexedStrip,
-    {0x0902A000, MwChunk_ReadOnly});
+// The old index list 0x0902A000 is listed and read by the indexed base.
+MW_DEFINE_NO_CHUNKS(CPlugVisualIndexedStrip);
 
 void CPlugVisualIndexedStrip::OnArchiveLoaded()
 {
