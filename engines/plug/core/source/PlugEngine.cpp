@@ -24,6 +24,7 @@
 #include "PlugSeams.h"
 #include "PlugShaderQuality.h"
 #include "PlugShared.h"
+#include "PlugTree.h"
 #include "PlugTreeGenerator.h"
 #include "PlugVertexStream.h"
 #include "PlugVisual2D.h"
@@ -162,6 +163,7 @@ void PlugEngine_RegisterClasses()
         &CPlugBlendShapes::ClassInfo,            // 0x0903E000
         &CPlugVisual2D::ClassInfo,               // 0x0904A000
         &CPlugVisualQuads2D::ClassInfo,          // 0x0904B000
+        &CPlugTree::ClassInfo,                   // 0x0904F000
         &CPlugTreeGenerator::ClassInfo,          // 0x09051000
         &CPlugVertexStream::ClassInfo,           // 0x09056000
         &CPlugIndexBuffer::ClassInfo,            // 0x09057000
