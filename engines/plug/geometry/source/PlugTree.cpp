@@ -26,24 +26,45 @@ void RefuseTreeChunk(const char* why)
     ClassicArchive_OnReadFailure();
 }
 
-// A counted reference read into a typed field: a nod of another class is
-// let go and fails the load (answer false, *out null).
-bool ReadTypedRef(CClassicArchive* archive, CMwNod** out, u32 classId, u32 otherClassId, const char* what)
+// A reference read from a file, let go when the reader is done with it: the
+// setters take their own, and a load that unwinds midway leaks none.
+struct SReadRef
 {
-    CMwNod* nod = nullptr;
-    archive->DoNodRef(nod);
-    *out = nullptr;
-    if (nod && !nod->IsA(classId) && !(otherClassId && nod->IsA(otherClassId)))
+    CMwNod* Nod = nullptr;
+    SReadRef() = default;
+    SReadRef(const SReadRef&) = delete;
+    SReadRef& operator=(const SReadRef&) = delete;
+    ~SReadRef()
     {
-        nod->Release();
+        if (Nod)
+            Nod->Release();
+    }
+};
+
+// A counted reference read into a typed field: a nod of another class is
+// let go and fails the load (answer false, out.Nod null).
+bool ReadTypedRef(CClassicArchive* archive, SReadRef& out, u32 classId, u32 otherClassId, const char* what)
+{
+    archive->DoNodRef(out.Nod);
+    if (out.Nod && !out.Nod->IsA(classId) && !(otherClassId && out.Nod->IsA(otherClassId)))
+    {
+        CMwNod* wrong = out.Nod;
+        out.Nod = nullptr;
+        wrong->Release();
         RefuseTreeChunk(what);
         return false;
     }
-    *out = nod;
     return true;
 }
 
-// Lets go of a read reference once the setter took its own.
+// The references of a child list while it is checked.
+struct SReadRefList
+{
+    CFastBuffer<CMwNod*> Nods;
+    ~SReadRefList() { MwNodBuffer_ReleaseAll(Nods); }
+};
+
+// Lets go of a reference the node held.
 void DropRead(CMwNod* nod)
 {
     if (nod)
@@ -147,10 +168,9 @@ void CPlugTree::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
                 archive->DoNodRef(FuncTree);
                 break;
             }
-            CMwNod* function = nullptr;
-            if (ReadTypedRef(archive, &function, PlugClassId_FuncTree, 0, "a tree function of another class"))
-                SetFuncTree(function);
-            DropRead(function);
+            SReadRef function;
+            if (ReadTypedRef(archive, function, PlugClassId_FuncTree, 0, "a tree function of another class"))
+                SetFuncTree(function.Nod);
             break;
         }
         case 0x0904F00E: case 0x0904F012: case 0x0904F014: case 0x0904F016:
@@ -161,17 +181,15 @@ void CPlugTree::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
             break;
         case 0x0904F017:
         {
-            CMwNod* dropped = nullptr;
-            archive->DoNodRef(dropped);
-            DropRead(dropped);
+            SReadRef dropped;
+            archive->DoNodRef(dropped.Nod);
             break;
         }
         case 0x09050000:
         {
-            CMwNod* visual = nullptr;
-            if (ReadTypedRef(archive, &visual, PlugClassId_Visual, 0, "a visual of another class"))
-                SetVisual(static_cast<CPlugVisual*>(visual), nullptr, nullptr, false);
-            DropRead(visual);
+            SReadRef visual;
+            if (ReadTypedRef(archive, visual, PlugClassId_Visual, 0, "a visual of another class"))
+                SetVisual(static_cast<CPlugVisual*>(visual.Nod), nullptr, nullptr, false);
             break;
         }
         case 0x09050001:
@@ -187,21 +205,17 @@ void CPlugTree::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
                 // The parent and the owner solid of the old layout: the tree
                 // and the solid set both themselves, so the stored ones are
                 // read past and dropped.
-                CMwNod* parent = nullptr;
-                CMwNod* owner = nullptr;
-                archive->DoNodRef(parent);
-                archive->DoNodRef(owner);
-                DropRead(parent);
-                DropRead(owner);
+                SReadRef parent, owner;
+                archive->DoNodRef(parent.Nod);
+                archive->DoNodRef(owner.Nod);
             }
             break;
         }
         case 0x09050003:
         {
-            CMwNod* surface = nullptr;
-            if (ReadTypedRef(archive, &surface, PlugClassId_Surface, 0, "a surface of another class"))
-                SetSurfaceChecked(surface);
-            DropRead(surface);
+            SReadRef surface;
+            if (ReadTypedRef(archive, surface, PlugClassId_Surface, 0, "a surface of another class"))
+                SetSurfaceChecked(surface.Nod);
             break;
         }
         default:
@@ -253,7 +267,8 @@ void CPlugTree::ArchiveChilds(CClassicArchive* archive)
     archive->DoNat32(&count);
     if (!archive->IsText && !archive->CheckSizeRead(u64(count) * 4))
         return;
-    CFastBuffer<CMwNod*> read;
+    SReadRefList list;
+    CFastBuffer<CMwNod*>& read = list.Nods;
     if (!read.SetCount(count))
         return RefuseTreeChunk("no memory for the children");
     for (CMwNod*& slot : read)
@@ -280,18 +295,17 @@ void CPlugTree::ArchiveChilds(CClassicArchive* archive)
                     refused = "a child named twice";
     }
     if (refused)
-    {
-        MwNodBuffer_ReleaseAll(read);
         return RefuseTreeChunk(refused);
-    }
     DeleteAllChilds();
     // The reference the read took is the ownership of the child.
-    for (CMwNod* nod : read)
+    for (CMwNod*& nod : read)
         if (nod)
         {
             CPlugTree* child = static_cast<CPlugTree*>(nod);
-            Childs.Add(child);
+            if (!Childs.Add(child))
+                continue;
             child->Parent = this;
+            nod = nullptr;
         }
 }
 
@@ -305,11 +319,10 @@ void CPlugTree::ArchiveNodeIds(CClassicArchive* archive)
             ModelNodeId.Archive(archive);
         return;
     }
-    CMwNod* model = nullptr;
-    if (!ReadTypedRef(archive, &model, PlugClassId_Solid, 0, "a model of another class"))
+    SReadRef model;
+    if (!ReadTypedRef(archive, model, PlugClassId_Solid, 0, "a model of another class"))
         return;
-    MwNod_SetRef(ModelSolid, model);
-    DropRead(model);
+    MwNod_SetRef(ModelSolid, model.Nod);
     if (ModelSolid)
         ModelNodeId.Archive(archive);
 }
@@ -332,42 +345,28 @@ void CPlugTree::ArchiveContent(CClassicArchive* archive, u32 chunkId)
             archive->DoNodPtr(&nod);
         return;
     }
-    CMwNod* visual = nullptr;
-    CMwNod* shader = nullptr;
-    CMwNod* material = nullptr;
-    CMwNod* surface = nullptr;
-    CMwNod* generator = nullptr;
-    bool ok = ReadTypedRef(archive, &visual, PlugClassId_Visual, 0, "a visual of another class");
-    ok = ok && ReadTypedRef(archive, &shader, PlugClassId_Shader, PlugClassId_Material,
+    SReadRef visual, shader, material, surface, generator;
+    bool ok = ReadTypedRef(archive, visual, PlugClassId_Visual, 0, "a visual of another class");
+    ok = ok && ReadTypedRef(archive, shader, PlugClassId_Shader, PlugClassId_Material,
                             "a shader that is neither a shader nor a material");
     if (ok && chunkId == 0x0904F014)
-        ok = ReadTypedRef(archive, &material, PlugClassId_Material, 0, "a material of another class");
-    ok = ok && ReadTypedRef(archive, &surface, PlugClassId_Surface, 0, "a surface of another class");
+        ok = ReadTypedRef(archive, material, PlugClassId_Material, 0, "a material of another class");
+    ok = ok && ReadTypedRef(archive, surface, PlugClassId_Surface, 0, "a surface of another class");
     if (ok && chunkId != 0x0904F00E)
-        ok = ReadTypedRef(archive, &generator, PlugClassId_TreeGenerator, 0, "a generator of another class");
-    if (ok)
-    {
-        if (chunkId == 0x0904F016 && shader && shader->IsA(PlugClassId_Material))
-            std::swap(shader, material);
-        if (shader && !shader->IsA(PlugClassId_Shader))
-        {
-            // Only the current chunk may name a material in the shader's place.
-            ok = false;
-            RefuseTreeChunk("a shader that is not a shader");
-        }
-    }
-    if (ok)
-    {
-        if (material)
-            SetVisual(static_cast<CPlugVisual*>(visual), nullptr, static_cast<CPlugMaterial*>(material), false);
-        else
-            SetVisual(static_cast<CPlugVisual*>(visual), shader, nullptr, false);
-        SetSurfaceChecked(surface);
-        if (chunkId != 0x0904F00E)
-            SetGenerator(static_cast<CPlugTreeGenerator*>(generator), false);
-    }
-    for (CMwNod* nod : {visual, shader, material, surface, generator})
-        DropRead(nod);
+        ok = ReadTypedRef(archive, generator, PlugClassId_TreeGenerator, 0, "a generator of another class");
+    if (!ok)
+        return;
+    if (chunkId == 0x0904F016 && shader.Nod && shader.Nod->IsA(PlugClassId_Material))
+        std::swap(shader.Nod, material.Nod);
+    if (shader.Nod && !shader.Nod->IsA(PlugClassId_Shader))
+        return RefuseTreeChunk("a material where the older layout keeps a shader");
+    if (material.Nod)
+        SetVisual(static_cast<CPlugVisual*>(visual.Nod), nullptr, static_cast<CPlugMaterial*>(material.Nod), false);
+    else
+        SetVisual(static_cast<CPlugVisual*>(visual.Nod), shader.Nod, nullptr, false);
+    SetSurfaceChecked(surface.Nod);
+    if (chunkId != 0x0904F00E)
+        SetGenerator(static_cast<CPlugTreeGenerator*>(generator.Nod), false);
 }
 
 void CPlugTree::ArchiveFlagsAndLocation(CClassicArchive* archive, u32 chunkId)
