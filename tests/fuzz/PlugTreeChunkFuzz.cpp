@@ -1,4 +1,4 @@
-// Fuzz target of the scene-tree and visual-class chunks: a node or one of the
+// Fuzz target of the scene-tree, light and visual-class chunks: a node or one of the
 // visual classes reads its chunk stream from the input, with the read-failure
 // hook throwing as an object-file load does. References are indexes into a
 // table of a node and a visual, so that child lists and content slots meet
@@ -24,8 +24,15 @@
 namespace
 {
 
-const u32 Classes[] = {0x0904F000, 0x0903B000, 0x09009000, 0x0902A000, 0x0904B000,
-                       0x09014000, 0x09028000, 0x09027000, 0x09016000, 0x090B1000};
+const u32 Classes[] = {0x0904F000, 0x0903B000, 0x09009000, 0x0902A000, 0x0904B000, 0x09014000, 0x09028000,
+                       0x09027000, 0x09016000, 0x090B1000, 0x04001000, 0x04003000, 0x04002000, 0x0400B000,
+                       0x0400A000, 0x0901D000, 0x09062000};
+
+// Nodes hold references of their own: they are written, not compared.
+bool IsTreeNode(u32 classId)
+{
+    return classId == 0x0904F000 || classId == 0x09062000;
+}
 constexpr u32 ClassCount = u32(sizeof(Classes) / sizeof(Classes[0]));
 
 // 0: read whole; 1: read with a failure; 2: the hook threw. Each pass has an
@@ -112,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ReadInto(*nod, table.Nods, stream) == 0)
         {
             const std::vector<u8> written = WriteOut(*nod, table.Nods);
-            if (classId != 0x0904F000)
+            if (!IsTreeNode(classId))
             {
                 CMwNod* back = CMwNod_CreateByClassId(classId);
                 back->AddRef();

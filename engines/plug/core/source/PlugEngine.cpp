@@ -5,6 +5,7 @@
 #include "ClassicProfiler.h"
 #include "FastStringInt.h"
 #include "FidContainerLocks.h"
+#include "GxLight.h"
 #include "Plug.h"
 #include "PlugBitmap.h"
 #include "PlugBlendShapes.h"
@@ -13,6 +14,7 @@
 #include "PlugFileImg.h"
 #include "PlugGpuBuffer.h"
 #include "PlugLibMaterial.h"
+#include "PlugLight.h"
 #include "PlugMaterial.h"
 #include "PlugMaterialPack.h"
 #include "PlugMaterialUserInst.h"
@@ -26,6 +28,7 @@
 #include "PlugShared.h"
 #include "PlugTree.h"
 #include "PlugTreeGenerator.h"
+#include "PlugTreeLight.h"
 #include "PlugVertexStream.h"
 #include "PlugVisual2D.h"
 #include "PlugVisualCelEdge.h"
@@ -150,6 +153,7 @@ void PlugEngine_RegisterClasses()
         &CPlugVisualLines2D::ClassInfo,          // 0x09014000
         &CPlugVisualStrip::ClassInfo,            // 0x09016000
         &CPlugVisualVertexs::ClassInfo,          // 0x09017000
+        &CPlugLight::ClassInfo,                  // 0x0901D000
         &CPlugVisualIndexedTriangles::ClassInfo, // 0x0901E000
         &CPlugFile::ClassInfo,                   // 0x09020000
         &CPlugFileImg::ClassInfo,                // 0x09025000
@@ -167,6 +171,7 @@ void PlugEngine_RegisterClasses()
         &CPlugTreeGenerator::ClassInfo,          // 0x09051000
         &CPlugVertexStream::ClassInfo,           // 0x09056000
         &CPlugIndexBuffer::ClassInfo,            // 0x09057000
+        &CPlugTreeLight::ClassInfo,              // 0x09062000
         &CPlugVisualIndexed::ClassInfo,          // 0x0906A000
         &CPlugModelTree::ClassInfo,              // 0x09072000
         &CPlugModelMesh::ClassInfo,              // 0x09073000
@@ -179,6 +184,8 @@ void PlugEngine_RegisterClasses()
         &CPlugGpuBuffer::ClassInfo,              // 0x09116000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
+    // The graphics layer's lights (engine 0x04) have no engine object of their own.
+    GxLight_RegisterClasses();
 
     // The engine's well-known identifiers.
     PlugLibMaterial_InstallIds();
