@@ -27,8 +27,10 @@
 #include "PlugShaderQuality.h"
 #include "PlugShared.h"
 #include "PlugTree.h"
+#include "PlugTreeFrustum.h"
 #include "PlugTreeGenerator.h"
 #include "PlugTreeLight.h"
+#include "PlugTreeVisualMip.h"
 #include "PlugVertexStream.h"
 #include "PlugVisual2D.h"
 #include "PlugVisualCelEdge.h"
@@ -45,6 +47,7 @@
 #include "PlugVisualStrip.h"
 #include "PlugVisualTriangles.h"
 #include "PlugVisualVertexs.h"
+#include "PlugViewDepLocator.h"
 #include "SystemEngine.h"
 #include "SystemFidFile.h"
 
@@ -151,6 +154,7 @@ void PlugEngine_RegisterClasses()
         &CPlugBitmap::ClassInfo,                 // 0x09011000
         &CPlugVisualLines::ClassInfo,            // 0x09013000
         &CPlugVisualLines2D::ClassInfo,          // 0x09014000
+        &CPlugTreeVisualMip::ClassInfo,          // 0x09015000
         &CPlugVisualStrip::ClassInfo,            // 0x09016000
         &CPlugVisualVertexs::ClassInfo,          // 0x09017000
         &CPlugLight::ClassInfo,                  // 0x0901D000
@@ -173,11 +177,13 @@ void PlugEngine_RegisterClasses()
         &CPlugIndexBuffer::ClassInfo,            // 0x09057000
         &CPlugTreeLight::ClassInfo,              // 0x09062000
         &CPlugVisualIndexed::ClassInfo,          // 0x0906A000
+        &CPlugTreeFrustum::ClassInfo,            // 0x0906B000
         &CPlugModelTree::ClassInfo,              // 0x09072000
         &CPlugModelMesh::ClassInfo,              // 0x09073000
         &CPlugMaterial::ClassInfo,               // 0x09079000
         &CPlugModel::ClassInfo,                  // 0x09092000
         &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
+        &CPlugViewDepLocator::ClassInfo,         // 0x090A0000
         &CPlugVisualCelEdge::ClassInfo,          // 0x090B1000
         &CPlugMaterialPack::ClassInfo,           // 0x090DC000
         &CPlugMaterialUserInst::ClassInfo,       // 0x090FD000

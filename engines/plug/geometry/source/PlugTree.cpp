@@ -78,6 +78,12 @@ void ArchiveLocation(CClassicArchive* archive, GmIso4& location)
 
 } // namespace
 
+void PlugTree_RefuseChunk(const char* className, const char* why)
+{
+    ClassicLog_LogLinef("[Plug] %s: bad node in file (%s)", className, why);
+    ClassicArchive_OnReadFailure();
+}
+
 CMwNod* PlugTree_GetMaterialShader(const CPlugMaterial* material)
 {
     if (!material)
@@ -245,6 +251,28 @@ bool CPlugTree::ShouldSaveRootsOnly(const CClassicArchive* archive) const
            ShouldSaveGenerator(archive);
 }
 
+const char* CPlugTree::CheckAdoptable(const CFastBuffer<CMwNod*>& read) const
+{
+    // Children are owned: a node named twice would be deleted twice, and one
+    // already placed elsewhere, or this node or one above it, would make a loop.
+    for (u32 i = 0; i < read.Count; i++)
+    {
+        CMwNod* nod = read[i];
+        if (!nod)
+            continue;
+        if (!nod->IsA(PlugClassId_Tree))
+            return "a child that is not a node";
+        if (IsSelfOrAncestor(nod))
+            return "a child that is the node or one above it";
+        if (static_cast<CPlugTree*>(nod)->Parent)
+            return "a child that already has a parent";
+        for (u32 k = 0; k < i; k++)
+            if (read[k] == nod)
+                return "a child named twice";
+    }
+    return nullptr;
+}
+
 void CPlugTree::ArchiveChilds(CClassicArchive* archive)
 {
     if (archive->IsWriting)
@@ -275,25 +303,7 @@ void CPlugTree::ArchiveChilds(CClassicArchive* archive)
         slot = nullptr;
     for (CMwNod*& slot : read)
         archive->DoNodRef(slot);
-    // Children are owned: a node named twice would be deleted twice, and one
-    // already placed elsewhere, or this node or one above it, would make a loop.
-    const char* refused = nullptr;
-    for (u32 i = 0; i < read.Count && !refused; i++)
-    {
-        CMwNod* nod = read[i];
-        if (!nod)
-            continue;
-        if (!nod->IsA(PlugClassId_Tree))
-            refused = "a child that is not a node";
-        else if (IsSelfOrAncestor(nod))
-            refused = "a child that is the node or one above it";
-        else if (static_cast<CPlugTree*>(nod)->Parent)
-            refused = "a child that already has a parent";
-        else
-            for (u32 k = 0; k < i && !refused; k++)
-                if (read[k] == nod)
-                    refused = "a child named twice";
-    }
+    const char* refused = CheckAdoptable(read);
     if (refused)
         return RefuseTreeChunk(refused);
     DeleteAllChilds();

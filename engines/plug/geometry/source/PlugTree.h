@@ -164,6 +164,8 @@ protected:
     void DetachChild(CPlugTree* child);
     bool IsSelfOrAncestor(const CMwNod* nod) const;
     void ArchiveChilds(CClassicArchive* archive);
+    // Why the nods read as children cannot be adopted, or null.
+    const char* CheckAdoptable(const CFastBuffer<CMwNod*>& read) const;
     void ArchiveContent(CClassicArchive* archive, u32 chunkId);
     void ArchiveFlagsAndLocation(CClassicArchive* archive, u32 chunkId);
     void ArchiveNodeIds(CClassicArchive* archive);
@@ -171,6 +173,9 @@ protected:
     bool ShouldSaveGenerator(const CClassicArchive* archive) const;
     u32 SetSubVisualMember(u32 index, const void* value);
 };
+
+// Fails the load of a node whose chunk cannot be trusted.
+void PlugTree_RefuseChunk(const char* className, const char* why);
 
 // The shader a material draws with on this machine, or null.
 CMwNod* PlugTree_GetMaterialShader(const CPlugMaterial* material);
