@@ -26,6 +26,7 @@
 #include "PlugSeams.h"
 #include "PlugShaderQuality.h"
 #include "PlugShared.h"
+#include "PlugSpriteParam.h"
 #include "PlugTree.h"
 #include "PlugTreeFrustum.h"
 #include "PlugTreeGenerator.h"
@@ -44,6 +45,7 @@
 #include "PlugVisualPath.h"
 #include "PlugVisualQuads.h"
 #include "PlugVisualQuads2D.h"
+#include "PlugVisualSprite.h"
 #include "PlugVisualStrip.h"
 #include "PlugVisualTriangles.h"
 #include "PlugVisualVertexs.h"
@@ -151,6 +153,7 @@ void PlugEngine_RegisterClasses()
         &CPlugVisualIndexedLines::ClassInfo,     // 0x09009000
         &CPlugVisualOctree::ClassInfo,           // 0x0900A000
         &CPlugModelShading::ClassInfo,           // 0x0900E000
+        &CPlugVisualSprite::ClassInfo,           // 0x09010000
         &CPlugBitmap::ClassInfo,                 // 0x09011000
         &CPlugVisualLines::ClassInfo,            // 0x09013000
         &CPlugVisualLines2D::ClassInfo,          // 0x09014000
@@ -185,6 +188,7 @@ void PlugEngine_RegisterClasses()
         &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
         &CPlugViewDepLocator::ClassInfo,         // 0x090A0000
         &CPlugVisualCelEdge::ClassInfo,          // 0x090B1000
+        &CPlugSpriteParam::ClassInfo,            // 0x090AC000
         &CPlugMaterialPack::ClassInfo,           // 0x090DC000
         &CPlugMaterialUserInst::ClassInfo,       // 0x090FD000
         &CPlugGpuBuffer::ClassInfo,              // 0x09116000
