@@ -382,6 +382,21 @@ TEST(PlugTree, DroppingTheGeneratorKeepsItsOutputRooted)
     EXPECT_EQ(node.Generator, nullptr);
 }
 
+TEST(PlugTree, CopyOfAGeneratedNodeTakesItsGeneratedContent)
+{
+    CPlugTree source;
+    CTestGenerator* generator = new CTestGenerator();
+    source.SetGenerator(generator, true);
+    CPlugTree* rooted = source.AddNewChild(nullptr, nullptr);
+    (void)rooted;
+    CPlugTree copy;
+    copy.CopyFrom(&source, true);
+    EXPECT_EQ(copy.Generator, generator);
+    ASSERT_EQ(copy.Childs.Count, 1u); // the generated child, not the rooted one
+    EXPECT_FALSE(copy.Childs[0]->IsRoot());
+    EXPECT_EQ(generator->Runs, 1u); // copied, not generated again
+}
+
 TEST(PlugTree, LocationSetters)
 {
     CPlugTree node;
