@@ -3,6 +3,7 @@
 #include "PlugTreeFrustum.h"
 #include "PlugTreeIterator.h"
 #include "PlugTreeVisualMip.h"
+#include "GmIso4.h"
 #include "PlugVisualGrid.h"
 #include "RefArchiveTestSupport.h"
 
@@ -180,6 +181,37 @@ TEST(PlugTreeFrustum, OldChunkEndsWithTwentyCells)
     EXPECT_EQ(frustum.NbPointX, 20u);
     EXPECT_EQ(frustum.NbPointZ, 20u);
     EXPECT_TRUE(frustum.Flags & PlugTreeFlag_UseRenderBefore);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(PlugTreeFrustum, LaysTheGridWhereTheViewMeetsThePlane)
+{
+    CPlugTreeFrustum frustum;
+    frustum.RebuildGrid(1, 1, 2, 2); // one visual of 3 x 3 points
+    GmProjection view;
+    view.SetPerspectiveFov(90.f, 1.f, 1.f, 100.f);
+    GmIso4 camera; // at height 10 looking straight down (view z = world -y)
+    camera.rot = {1.f, 0.f, 0.f, 0.f, 0.f, -1.f, 0.f, 1.f, 0.f};
+    camera.trans = {0.f, 10.f, 0.f};
+    u32 visible = 1;
+    frustum.UpdateForView(view, camera, &visible);
+    EXPECT_EQ(visible, 1u);
+    const CPlugVisualGrid* grid = static_cast<const CPlugVisualGrid*>(static_cast<CPlugVisual*>(frustum.Visual));
+    // Row 0 runs along the top edge: (left, top) is x = -10.2, z = 12.
+    EXPECT_NEAR(grid->Vertices[0].Position.x, -10.2f, 1e-3f);
+    EXPECT_NEAR(grid->Vertices[0].Position.y, 0.f, 1e-4f);
+    EXPECT_NEAR(grid->Vertices[0].Position.z, 12.f, 1e-3f);
+    EXPECT_NEAR(grid->Vertices[4].Position.x, 0.f, 1e-4f); // the middle point under the camera
+    EXPECT_NEAR(grid->Vertices[4].Position.z, 0.f, 1e-4f);
+
+    // Looking up, away from the plane: nothing to show.
+    camera.rot = {1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, -1.f, 0.f};
+    frustum.UpdateForView(view, camera, &visible);
+    EXPECT_EQ(visible, 0u);
 }
 
 } // namespace

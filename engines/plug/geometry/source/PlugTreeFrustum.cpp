@@ -5,10 +5,12 @@
 #include "MwNodRef.h"
 #include "MwParam.h"
 #include "MwParamPath.h"
+#include "GmIso4.h"
 #include "PlugMaterial.h"
 #include "PlugVisualGrid.h"
 
 #include <algorithm>
+#include <cmath>
 
 CPlugTreeFrustum::CPlugTreeFrustum()
 {
@@ -117,6 +119,97 @@ void CPlugTreeFrustum::RebuildGrid(u32 visualsX, u32 visualsZ, u32 pointsX, u32 
             AddChild(child);
         }
     UpdateBBox(true);
+}
+
+void CPlugTreeFrustum::UpdateForView(const GmProjection& view, const GmIso4& camera, u32* visible)
+{
+    if (!Update)
+        return;
+    if (ReplaceUpdate)
+        return ReplaceUpdate(HookContext, this);
+    GmProjection wide = view;
+    wide.Scale(1.02f, 1.2f);
+    // Corners (left, bottom), (left, top), (right, top), (right, bottom).
+    const f32 xs[4] = {wide.MinX, wide.MinX, wide.MaxX, wide.MaxX};
+    const f32 ys[4] = {wide.MinY, wide.MaxY, wide.MaxY, wide.MinY};
+    const GmVec3 normal = {Plane[0], Plane[1], Plane[2]};
+    GmVec3 origins[4], directions[4], points[4];
+    bool hits[4] = {};
+    bool parallel[4] = {};
+    u32 hitCount = 0;
+    for (u32 k = 0; k < 4; k++)
+    {
+        GmVec3 local = wide.IsOrtho ? GmVec3{0.f, 0.f, 1.f} : GmVec3{xs[k], ys[k], 1.f} * wide.Near;
+        origins[k] = wide.IsOrtho ? camera.rot.Transform({xs[k], ys[k], 0.f}) + camera.trans : camera.trans;
+        GmVec3 d = camera.rot.Transform(local);
+        const f32 lengthSq = d.LengthSq();
+        if (lengthSq > 1e-10f && lengthSq < 3.4028235e38f)
+            d = d * (1.f / std::sqrt(lengthSq));
+        directions[k] = d;
+        const f32 facing = GmVec3_Dot(normal, d);
+        parallel[k] = std::fabs(facing) <= 0.00001f;
+        if (parallel[k])
+            continue;
+        const f32 t = -(GmVec3_Dot(normal, origins[k]) + Plane[3]) / facing;
+        points[k] = origins[k] + d * t;
+        hits[k] = t > 0.f;
+        hitCount += hits[k];
+    }
+    if (hitCount == 0)
+    {
+        *visible = 0;
+        return;
+    }
+    if (hitCount == 1 || hitCount == 3)
+        return; // the last layout stays
+    if (hitCount == 2)
+        for (u32 k = 0; k < 4; k++)
+        {
+            if (hits[k])
+                continue;
+            const u32 previous = (k + 3) % 4, next = (k + 1) % 4;
+            const u32 neighbour = hits[previous] ? previous : next;
+            GmVec3 away = parallel[k] ? directions[k] : points[neighbour] - points[k];
+            const f32 lengthSq = away.LengthSq();
+            if (lengthSq > 1e-10f)
+                away = away * (1.f / std::sqrt(lengthSq));
+            points[k] = points[neighbour] + away * FarZ;
+        }
+    if (!Visual || !Visual->IsA(PlugClassId_VisualGrid))
+        return;
+    if (BeforeLayout)
+        BeforeLayout(HookContext, this);
+    CPlugVisualGrid* grid = static_cast<CPlugVisualGrid*>(Visual);
+    const u32 rows = grid->NbPointZ, columns = grid->NbPointX;
+    const f32 bottom = std::sqrt((points[3] - points[0]).LengthSq());
+    const f32 l = bottom > 0.f ? std::sqrt((points[2] - points[1]).LengthSq()) / bottom : 1.f;
+    SPlugVisualTexCoordLayer* layer = grid->GetTexCoordLayerRecord(0);
+    f32* uv = layer && layer->Kind == 0 && layer->Count >= rows * columns ? reinterpret_cast<f32*>(layer->Data) : nullptr;
+    if (rows >= 2 && columns >= 2 && grid->Vertices.Count >= rows * columns)
+    {
+        for (u32 r = 0; r < rows; r++)
+        {
+            const f32 u = f32(r) / f32(rows - 1);
+            // Rows at even steps on the plane, seen in perspective.
+            const f32 denominator = (l - 1.f) * u + 1.f;
+            const f32 w = denominator != 0.f ? u * l / denominator : u;
+            const GmVec3 start = points[1] + (points[0] - points[1]) * w;
+            const GmVec3 end = points[2] + (points[3] - points[2]) * w;
+            for (u32 c = 0; c < columns; c++)
+            {
+                const GmVec3 p = start + (end - start) * (f32(c) / f32(columns - 1));
+                grid->Vertices[r * columns + c].Position = p;
+                if (uv)
+                {
+                    uv[2 * (r * columns + c)] = p.x;
+                    uv[2 * (r * columns + c) + 1] = p.z;
+                }
+            }
+        }
+        grid->MarkDirty();
+    }
+    if (AfterLayout)
+        AfterLayout(HookContext, this);
 }
 
 u32 CPlugTreeFrustum::SetParam(CMwParamPath* path, const void* value)
