@@ -5,6 +5,7 @@
 #include "ClassicProfiler.h"
 #include "FastStringInt.h"
 #include "FidContainerLocks.h"
+#include "GxLight.h"
 #include "Plug.h"
 #include "PlugAnimLocSimple.h"
 #include "PlugBitmap.h"
@@ -20,6 +21,7 @@
 #include "PlugGpuBuffer.h"
 #include "PlugGpuCompileCache.h"
 #include "PlugLibMaterial.h"
+#include "PlugLight.h"
 #include "PlugMaterial.h"
 #include "PlugMaterialPack.h"
 #include "PlugMaterialUserInst.h"
@@ -35,10 +37,30 @@
 #include "PlugSkel.h"
 #include "PlugSkelJointTable.h"
 #include "PlugSkelSetup.h"
+#include "PlugSpriteParam.h"
+#include "PlugTree.h"
+#include "PlugTreeFrustum.h"
 #include "PlugTreeGenerator.h"
+#include "PlugTreeLight.h"
+#include "PlugTreeVisualMip.h"
 #include "PlugVertexStream.h"
+#include "PlugViewDepLocator.h"
+#include "PlugVisual2D.h"
+#include "PlugVisualCelEdge.h"
+#include "PlugVisualGrid.h"
+#include "PlugVisualIndexedLines.h"
+#include "PlugVisualIndexedStrip.h"
 #include "PlugVisualIndexedTriangles.h"
+#include "PlugVisualLines.h"
+#include "PlugVisualLines2D.h"
 #include "PlugVisualOctree.h"
+#include "PlugVisualPath.h"
+#include "PlugVisualQuads.h"
+#include "PlugVisualQuads2D.h"
+#include "PlugVisualSprite.h"
+#include "PlugVisualStrip.h"
+#include "PlugVisualTriangles.h"
+#include "PlugVisualVertexs.h"
 #include "SystemEngine.h"
 #include "SystemFidFile.h"
 
@@ -145,21 +167,39 @@ void PlugEngine_RegisterClasses()
 {
     static CMwClassInfo* const Classes[] = {
         &CPlugVisual::ClassInfo,                 // 0x09006000
+        &CPlugVisualIndexedLines::ClassInfo,     // 0x09009000
         &CPlugVisualOctree::ClassInfo,           // 0x0900A000
         &CPlugModelShading::ClassInfo,           // 0x0900E000
+        &CPlugVisualSprite::ClassInfo,           // 0x09010000
         &CPlugBitmap::ClassInfo,                 // 0x09011000
+        &CPlugVisualLines::ClassInfo,            // 0x09013000
+        &CPlugVisualLines2D::ClassInfo,          // 0x09014000
+        &CPlugTreeVisualMip::ClassInfo,          // 0x09015000
+        &CPlugVisualStrip::ClassInfo,            // 0x09016000
+        &CPlugVisualVertexs::ClassInfo,          // 0x09017000
+        &CPlugLight::ClassInfo,                  // 0x0901D000
         &CPlugVisualIndexedTriangles::ClassInfo, // 0x0901E000
         &CPlugFile::ClassInfo,                   // 0x09020000
         &CPlugFileImg::ClassInfo,                // 0x09025000
+        &CPlugVisualQuads::ClassInfo,            // 0x09027000
+        &CPlugVisualTriangles::ClassInfo,        // 0x09028000
+        &CPlugVisualIndexedStrip::ClassInfo,     // 0x0902A000
         &CPlug::ClassInfo,                       // 0x0902B000
         &CPlugVisual3D::ClassInfo,               // 0x0902C000
+        &CPlugVisualGrid::ClassInfo,             // 0x0903B000
+        &CPlugVisualPath::ClassInfo,             // 0x0903C000
         &CPlugBlendShapes::ClassInfo,            // 0x0903E000
-        &CPlugFileGPU::ClassInfo,                // 0x09040000
+        &CPlugFileGPU::ClassInfo,       // 0x09040000
+        &CPlugVisual2D::ClassInfo,      // 0x0904A000
+        &CPlugVisualQuads2D::ClassInfo, // 0x0904B000
+        &CPlugTree::ClassInfo,          // 0x0904F000
         &CPlugTreeGenerator::ClassInfo,          // 0x09051000
         &CPlugGpuCompileCache::ClassInfo,        // 0x09053000
         &CPlugVertexStream::ClassInfo,           // 0x09056000
         &CPlugIndexBuffer::ClassInfo,            // 0x09057000
+        &CPlugTreeLight::ClassInfo,              // 0x09062000
         &CPlugVisualIndexed::ClassInfo,          // 0x0906A000
+        &CPlugTreeFrustum::ClassInfo,            // 0x0906B000
         &CPlugModelTree::ClassInfo,              // 0x09072000
         &CPlugModelMesh::ClassInfo,              // 0x09073000
         &CPlugFileVHlsl::ClassInfo,              // 0x09074000
@@ -169,14 +209,19 @@ void PlugEngine_RegisterClasses()
         &CPlugMaterial::ClassInfo,               // 0x09079000
         &CPlugModel::ClassInfo,                  // 0x09092000
         &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
-        &CPlugSkel::ClassInfo,                   // 0x090BA000
-        &CPlugSkelSetup::ClassInfo,              // 0x090C8000
+        &CPlugViewDepLocator::ClassInfo, // 0x090A0000
+        &CPlugSpriteParam::ClassInfo,    // 0x090AC000
+        &CPlugVisualCelEdge::ClassInfo,  // 0x090B1000
+        &CPlugSkel::ClassInfo,           // 0x090BA000
+        &CPlugSkelSetup::ClassInfo,      // 0x090C8000
         &CPlugMaterialPack::ClassInfo,           // 0x090DC000
         &CPlugAnimLocSimple::ClassInfo,          // 0x090F8000
         &CPlugMaterialUserInst::ClassInfo,       // 0x090FD000
         &CPlugGpuBuffer::ClassInfo,              // 0x09116000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
+    // The graphics layer's lights (engine 0x04) have no engine object of their own.
+    GxLight_RegisterClasses();
 
     // The engine's well-known identifiers.
     PlugLibMaterial_InstallIds();
