@@ -20,6 +20,13 @@
 #include "PlugGpuCompileCache.h"
 #include "PlugLibMaterial.h"
 #include "PlugMaterial.h"
+#include "PlugMaterialCustom.h"
+#include "PlugMaterialFxDynaBump.h"
+#include "PlugMaterialFxDynaMobil.h"
+#include "PlugMaterialFxFlags.h"
+#include "PlugMaterialFxFur.h"
+#include "PlugMaterialFxGenCV.h"
+#include "PlugMaterialFxs.h"
 #include "PlugMaterialPack.h"
 #include "PlugMaterialUserInst.h"
 #include "PlugModel.h"
@@ -29,6 +36,8 @@
 #include "PlugModelTree.h"
 #include "PlugOptionalInput.h"
 #include "PlugSeams.h"
+#include "PlugShader.h"
+#include "PlugShaderPass.h"
 #include "PlugShaderQuality.h"
 #include "PlugShared.h"
 #include "PlugTreeGenerator.h"
@@ -140,6 +149,7 @@ CPlugEngine* PlugEngine_Get()
 void PlugEngine_RegisterClasses()
 {
     static CMwClassInfo* const Classes[] = {
+        &CPlugShader::ClassInfo,                 // 0x09002000
         &CPlugVisual::ClassInfo,                 // 0x09006000
         &CPlugVisualOctree::ClassInfo,           // 0x0900A000
         &CPlugModelShading::ClassInfo,           // 0x0900E000
@@ -150,11 +160,13 @@ void PlugEngine_RegisterClasses()
         &CPlug::ClassInfo,                       // 0x0902B000
         &CPlugVisual3D::ClassInfo,               // 0x0902C000
         &CPlugBlendShapes::ClassInfo,            // 0x0903E000
+        &CPlugMaterialCustom::ClassInfo,         // 0x0903A000
         &CPlugFileGPU::ClassInfo,                // 0x09040000
         &CPlugTreeGenerator::ClassInfo,          // 0x09051000
         &CPlugGpuCompileCache::ClassInfo,        // 0x09053000
         &CPlugVertexStream::ClassInfo,           // 0x09056000
         &CPlugIndexBuffer::ClassInfo,            // 0x09057000
+        &CPlugShaderPass::ClassInfo,             // 0x09067000
         &CPlugVisualIndexed::ClassInfo,          // 0x0906A000
         &CPlugModelTree::ClassInfo,              // 0x09072000
         &CPlugModelMesh::ClassInfo,              // 0x09073000
@@ -163,6 +175,13 @@ void PlugEngine_RegisterClasses()
         &CPlugFileGPUP::ClassInfo,               // 0x09076000
         &CPlugFilePHlsl::ClassInfo,              // 0x09077000
         &CPlugMaterial::ClassInfo,               // 0x09079000
+        &CPlugMaterialFx::ClassInfo,             // 0x0907A000
+        &CPlugMaterialFxFlags::ClassInfo,        // 0x0907B000
+        &CPlugMaterialFxFur::ClassInfo,          // 0x0907C000
+        &CPlugMaterialFxs::ClassInfo,            // 0x0907D000
+        &CPlugMaterialFxDynaBump::ClassInfo,     // 0x09081000
+        &CPlugMaterialFxDynaMobil::ClassInfo,    // 0x09082000
+        &CPlugMaterialFxGenCV::ClassInfo,        // 0x0908C000
         &CPlugModel::ClassInfo,                  // 0x09092000
         &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
         &CPlugMaterialPack::ClassInfo,           // 0x090DC000
