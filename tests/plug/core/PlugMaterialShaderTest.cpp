@@ -190,8 +190,6 @@ TEST(PlugMaterialShaderTest, ABaseMaterialIsNeverItselfOrBased)
     Bytes chunk;
     Word(chunk, 0x0907900D);
     Word(chunk, 0); // the material itself
-    Word(chunk, 0); // so an empty list follows
-    Word(chunk, 0); // and no extra words
     ASSERT_EQ(Read(loaded, chunk, {&loaded}), 0u);
     EXPECT_EQ(loaded.GetBaseMaterial(), nullptr);
     EXPECT_EQ(loaded.RefCount, 1);

@@ -264,6 +264,8 @@ void CPlugMaterial::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 void CPlugMaterial::ArchiveBaseOrList(CClassicArchive* archive, char form, bool withExtraWords)
 {
     archive->DoNodRef(BaseMaterial.Nod);
+    // The stream holds a list only when it names no base at all.
+    const bool named = BaseMaterial.Get() != nullptr;
     // A file may name a nod of any class as the base, or a material that
     // cannot be one: the base is then none.
     if (!archive->IsWriting)
@@ -272,7 +274,7 @@ void CPlugMaterial::ArchiveBaseOrList(CClassicArchive* archive, char form, bool 
         if (!base || base == this || base->BaseMaterial.Get() || (MaterialFlags & PlugMaterialFlag_NoSourceSelection))
             BaseMaterial.Set(nullptr);
     }
-    if (BaseMaterial.Get())
+    if (named)
         return;
     ArchiveShaderList(archive, form);
     if (withExtraWords)

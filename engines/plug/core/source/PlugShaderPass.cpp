@@ -139,11 +139,8 @@ void CPlugShaderPass::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
             for (u32 slot = 0; slot < 2; slot++)
             {
                 ReadProgramRef(archive, slot);
-                if (!GetProgram(slot))
-                    continue;
-                ArchiveBindings(archive, slot);
-                ArchiveValues(archive, slot);
-                CheckBindingsCovered(archive, slot);
+                if (GetProgram(slot))
+                    ArchiveConstants(archive, slot);
             }
             break;
         case 0x09067006:
@@ -234,9 +231,21 @@ void CPlugShaderPass::ReadOldSlots(CClassicArchive* archive, bool withPixelValue
         ArchiveValues(archive, 0);
     if (!withPixelValues)
         return;
-    if (GetProgram(1))
-        ArchiveValues(archive, 1);
+    if (!GetProgram(1))
+        return;
+    // The values were read against the bindings the program had when it
+    // was set; the copied ones must be covered as well.
+    ArchiveValues(archive, 1);
+    const SGpuCompiledProgram* compiled = GetProgram(1)->GetCompiled();
+    if (!compiled)
+        return;
     CopyBindingsFromProgram(1);
+    for (const SPlugGpuParamBinding& binding : Bindings[1])
+        if (!Covers(Values[1], binding.Register(), binding.RegisterCount()))
+        {
+            Values[1] = compiled->Record.DefaultValues;
+            break;
+        }
 }
 
 void CPlugShaderPass::ReadProgramRef(CClassicArchive* archive, u32 slot)
@@ -287,29 +296,45 @@ void CPlugShaderPass::ArchiveSlot(CClassicArchive* archive, u32 slot)
         if (!GetProgram(slot) && !ProgramFiles[slot])
             return;
     }
-    ArchiveBindings(archive, slot);
-    ArchiveValues(archive, slot);
-    if (!archive->IsWriting)
-        CheckBindingsCovered(archive, slot);
+    ArchiveConstants(archive, slot);
 }
 
 void CPlugShaderPass::ArchiveBindings(CClassicArchive* archive, u32 slot)
 {
-    std::vector<SPlugGpuParamBinding>& bindings = Bindings[slot];
-    if (archive->IsWriting)
+    archive->WriteNat32(u32(Bindings[slot].size()));
+    for (SPlugGpuParamBinding& binding : Bindings[slot])
     {
-        archive->WriteNat32(u32(bindings.size()));
-        for (SPlugGpuParamBinding& binding : bindings)
-        {
-            binding.Name.Archive(archive);
-            archive->WriteNat32(binding.Type());
-            archive->WriteNat32(binding.Rows());
-            archive->WriteNat32(binding.Count());
-            archive->WriteNat32(binding.Register());
-        }
+        binding.Name.Archive(archive);
+        archive->WriteNat32(binding.Type());
+        archive->WriteNat32(binding.Rows());
+        archive->WriteNat32(binding.Count());
+        archive->WriteNat32(binding.Register());
+    }
+}
+
+void CPlugShaderPass::ArchiveValues(CClassicArchive* archive, u32 slot)
+{
+    if (!archive->IsWriting)
+    {
+        ReadValuesFor(archive, slot, Bindings[slot]);
         return;
     }
-    bindings.clear();
+    archive->WriteNat32(u32(Values[slot].size()));
+    for (SGpuRegister& value : Values[slot])
+        archive->DoData(value.V, sizeof(value.V));
+}
+
+void CPlugShaderPass::ArchiveConstants(CClassicArchive* archive, u32 slot)
+{
+    if (archive->IsWriting)
+    {
+        ArchiveBindings(archive, slot);
+        ArchiveValues(archive, slot);
+        return;
+    }
+    // Read apart and taken together, so that a pass never holds constants
+    // that its values do not cover.
+    std::vector<SPlugGpuParamBinding> bindings;
     u32 count = 0;
     if (!PlugArchive_ReadCount(archive, &count, StoredBindingBytes))
         return;
@@ -327,43 +352,32 @@ void CPlugShaderPass::ArchiveBindings(CClassicArchive* archive, u32 slot)
         if (type > PlugBinding_MaxType || rows > PlugBinding_MaxRows || items > PlugBinding_MaxCount ||
             reg > PlugBinding_MaxRegister)
         {
-            bindings.clear();
             FailLoad("a constant's layout does not fit its fields");
             return;
         }
         binding.Set(type, rows, items, reg);
     }
+    if (ReadValuesFor(archive, slot, bindings))
+        Bindings[slot] = std::move(bindings);
 }
 
-void CPlugShaderPass::ArchiveValues(CClassicArchive* archive, u32 slot)
+bool CPlugShaderPass::ReadValuesFor(CClassicArchive* archive, u32 slot,
+                                    const std::vector<SPlugGpuParamBinding>& bindings)
 {
-    std::vector<SGpuRegister>& values = Values[slot];
-    if (archive->IsWriting)
-    {
-        archive->WriteNat32(u32(values.size()));
-        for (SGpuRegister& value : values)
-            archive->DoData(value.V, sizeof(value.V));
-        return;
-    }
-    values.clear();
     u32 count = 0;
     if (!PlugArchive_ReadCount(archive, &count, sizeof(SGpuRegister)))
-        return;
-    values.resize(count);
+        return false;
+    std::vector<SGpuRegister> values(count);
     for (SGpuRegister& value : values)
         archive->DoData(value.V, sizeof(value.V));
-}
-
-void CPlugShaderPass::CheckBindingsCovered(CClassicArchive*, u32 slot)
-{
-    for (const SPlugGpuParamBinding& binding : Bindings[slot])
-        if (!Covers(Values[slot], binding.Register(), binding.RegisterCount()))
+    for (const SPlugGpuParamBinding& binding : bindings)
+        if (!Covers(values, binding.Register(), binding.RegisterCount()))
         {
-            Bindings[slot].clear();
-            Values[slot].clear();
             FailLoad("a constant lies outside the values");
-            return;
+            return false;
         }
+    Values[slot] = std::move(values);
+    return true;
 }
 
 void CPlugShaderPass::ArchiveIdList(CClassicArchive* archive, std::vector<CMwId>& ids)

@@ -127,10 +127,14 @@ private:
     void ArchiveSlot(CClassicArchive* archive, u32 slot);
     // Reads a program by nod reference into the slot, typed by the slot.
     void ReadProgramRef(CClassicArchive* archive, u32 slot);
-    void ArchiveBindings(CClassicArchive* archive, u32 slot);
+    // The bindings list, then the values list.
+    void ArchiveConstants(CClassicArchive* archive, u32 slot);
+    void ArchiveBindings(CClassicArchive* archive, u32 slot); // writing only
+    // Reading: the values, checked against the slot's bindings.
     void ArchiveValues(CClassicArchive* archive, u32 slot);
-    // Fails the load when a binding covers registers beyond the values.
-    void CheckBindingsCovered(CClassicArchive* archive, u32 slot);
+    // Reads a values list and takes it when it covers bindings; otherwise
+    // the load fails and the slot keeps its values.
+    bool ReadValuesFor(CClassicArchive* archive, u32 slot, const std::vector<SPlugGpuParamBinding>& bindings);
     void ReadBlend(CClassicArchive* archive, bool withCull);
     void ReadOldSlots(CClassicArchive* archive, bool withPixelValues);
     void ArchiveIdList(CClassicArchive* archive, std::vector<CMwId>& ids);
