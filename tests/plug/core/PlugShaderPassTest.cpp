@@ -238,3 +238,23 @@ TEST(PlugShaderPassTest, PendingValuesStayInsideTheConstant)
     EXPECT_EQ(pass.Values[0].size(), 2u);
     pass.SetProgram(0, nullptr, nullptr);
 }
+
+TEST(PlugShaderPassTest, DomainAndGeometrySlotsTakeTheirStageOnly)
+{
+    CMwNodRef domain(MakeProgram<CPlugFileGPU>({}, 0));
+    Gpu(domain)->Stage = PlugGpuStage_Domain;
+    Bytes chunk;
+    Word(chunk, 0x0906700B);
+    Word(chunk, 0);
+    Word(chunk, 0);
+    Word(chunk, 0); // the domain program, taken: its lists follow
+    Word(chunk, 0);
+    Word(chunk, 0);
+    Word(chunk, 0);
+    Word(chunk, 0); // the same in the geometry slot: dropped, no lists
+    CPlugShaderPass pass;
+    ASSERT_EQ(Read(pass, chunk, {domain.Get()}), 0u);
+    EXPECT_EQ(pass.GetProgram(2), domain.Get());
+    EXPECT_EQ(pass.GetProgram(3), nullptr);
+    pass.SetProgram(2, nullptr, nullptr);
+}

@@ -4,6 +4,7 @@
 #include "PlugShader.h"
 
 #include "ChunkStreamTestSupport.h"
+#include "FastStringInt.h"
 #include "LogTestSupport.h"
 #include "PlugMessageContext.h"
 #include "PlugShaderOptionFormats.h"
@@ -409,4 +410,17 @@ TEST(PlugShaderTest, GpuParametersAreFoundInsideTheValues)
     CMwId other;
     other.SetFromName("Other");
     EXPECT_FALSE(shader.FindGpuParamRange(other, &range));
+}
+
+TEST(PlugShaderTest, AFailedSaveIsLogged)
+{
+    // No engine and no folder: there is nowhere to save to.
+    CTestShader shader;
+    shader.AddRef();
+    CLogCapture log;
+    CFastStringInt name;
+    name.SetAscii("Out.Shader.Hvk", 0xFFFFFFFFu);
+    shader.SaveInContainer(name);
+    EXPECT_NE(log.Get().find("could not be saved as \"Out.Shader.Hvk\""), std::string::npos);
+    EXPECT_EQ(shader.RefCount, 1) << "the wrapping material let go";
 }

@@ -161,6 +161,8 @@ void CPlugMaterial::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
             if (archive->IsWriting && Fx.Get() && !Fx.Get()->IsA(PlugClassId_MaterialFx))
                 Fx.Set(nullptr);
             archive->DoNodRef(Fx.Nod);
+            if (!archive->IsWriting && Fx.Get() && !Fx.Get()->IsA(PlugClassId_MaterialFx))
+                Fx.Set(nullptr);
             break;
         case 0x09079002:
             archive->DoNat32(&RenderFlags);

@@ -81,7 +81,8 @@ bool PlugShaderPass_IsProgramForSlot(const CMwNod* nod, u32 slot)
         case 1:
             return nod->IsA(CPlugFileGPUP::ClassInfo.ClassId);
         default:
-            return nod->IsA(CPlugFileGPU::ClassInfo.ClassId);
+            // Domain and geometry programs share the class: their stage tells.
+            return nod->IsA(CPlugFileGPU::ClassInfo.ClassId) && static_cast<const CPlugFileGPU*>(nod)->Stage == slot;
     }
 }
 
