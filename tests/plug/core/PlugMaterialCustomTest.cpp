@@ -8,6 +8,7 @@
 #include "LogTestSupport.h"
 #include "PlugFileImg.h"
 #include "PlugMaterial.h"
+#include "PlugParamUvAnim.h"
 #include "PlugShaderTestSupport.h"
 #include "PlugTestEnvironment.h"
 #include "RefArchiveTestSupport.h"
@@ -299,4 +300,37 @@ TEST_F(PlugMaterialCustomFileTest, TextureSizesAreChecked)
     EXPECT_EQ(custom.Bitmaps[0].Fid, small);
     EXPECT_TRUE(custom.SetBitmap(0, large, false)) << "without the check";
     PlugMaterialCustom_SetMessageCallback(nullptr);
+}
+
+TEST(PlugMaterialCustomTest, TheSetHoldsWhatIsSet)
+{
+    CSystemFid* fid = new CSystemFid();
+    CPlugMaterialCustom custom;
+    custom.RebuildParametrization();
+    EXPECT_EQ(custom.Parametrization.GetKindCount(2), 0u) << "VisibleMaxDist at -1 names no value";
+    EXPECT_EQ(custom.Parametrization.GetKindCount(4), 1u) << "the render state";
+
+    custom.VisibleMaxDist = 0.5f;
+    SPlugCustomVector unset;
+    unset.Name = Id("Never");
+    custom.Vectors[0].push_back(unset);
+    SPlugCustomVector set;
+    set.Name = Id("Tint");
+    set.Flags &= ~PlugVector_Unset;
+    custom.Vectors[1].push_back(set);
+    custom.Bitmaps.Add(SPlugCustomBitmap{Id("Diffuse"), fid});
+    custom.FunctionFiles.Add(fid);
+    SPlugUvAnim record = {};
+    custom.UvAnims.Add(record);
+    custom.RebuildParametrization();
+    EXPECT_EQ(custom.Parametrization.GetKindCount(2), 1u);
+    EXPECT_EQ(custom.Parametrization.GetKindCount(7), 1u) << "only the vector that is set";
+    EXPECT_EQ(custom.Parametrization.GetKindCount(0), 1u);
+    ASSERT_EQ(custom.Parametrization.GetKindCount(9), 1u);
+    const CPlugParamUvAnim* anim = static_cast<const CPlugParamUvAnim*>(custom.Parametrization.GetKindEntry(9, 0));
+    EXPECT_EQ(anim->Records.size(), 1u);
+    EXPECT_TRUE(anim->Functions.empty()) << "records win over function files";
+    custom.Parametrization.Clear();
+    custom.Bitmaps.Free();
+    fid->Delete(1);
 }

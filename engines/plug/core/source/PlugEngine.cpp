@@ -197,6 +197,7 @@ void PlugEngine_RegisterClasses()
     PlugFileVHlsl_InstallIds();
     PlugFilePHlsl_InstallIds();
     PlugOptionalInput_InstallIds();
+    PlugShader_InstallIds();
     // The System engine hands its GPU summary to the materials' quality when
     // it is constructed, which is after this list; the GPU programs take the
     // device's shader model from it.

@@ -8,11 +8,16 @@
 #include "ParametrizationItemFlag.h"
 #include "ParametrizationItemNatural.h"
 #include "PlugFileImg.h"
+#include "PlugParamBitmap.h"
+#include "PlugParamRenderState.h"
+#include "PlugParamUvAnim.h"
+#include "PlugParamVector.h"
 #include "PlugMaterial.h"
 #include "PlugShader.h"
 #include "PlugShaderPass.h"
 #include "SystemFid.h"
 #include "SystemParametrizationStack.h"
+#include "SystemParametrizationSwitch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -505,8 +510,27 @@ void CPlugMaterialCustom::SetMaterial(CPlugMaterial* material)
 void CPlugMaterialCustom::RebuildParametrization()
 {
     Parametrization = SystemParametrization_GetDefaultSet();
-    // The shaders read booleans as named flags and naturals by name; the
-    // other kinds have no reader yet.
+    CPlugParamRenderState state;
+    state.Flags = RenderWord0 & ~PlugParamRenderState_Absent;
+    state.Flags2 = RenderWord1;
+    state.StateMask = Visibility[0];
+    state.StateValues = Visibility[1];
+    state.ValueA = TrailingWords[0];
+    state.ValueB = TrailingWords[1];
+    Parametrization.AddEntry(&state);
+
+    const f32 reals[] = {VisibleMaxDist, VisibleMinScreenHeight, LightThroughRatioBounce};
+    const EPlugShaderId names[] = {PlugShaderId_VisibleMaxDist, PlugShaderId_VisibleMinScreenHeight,
+                                   PlugShaderId_LightThroughRatioBounce};
+    for (u32 i = 0; i < 3; i++)
+    {
+        if (!(reals[i] > 0.0f))
+            continue;
+        u32 bits = 0;
+        std::memcpy(&bits, &reals[i], sizeof(bits));
+        CSystemParamSwitch named(PlugShader_GetId(names[i]).Value, bits);
+        Parametrization.AddEntry(&named);
+    }
     for (const SPlugCustomWord& boolean : Booleans)
     {
         CParametrizationItemFlag entry(false, boolean.Name, boolean.Value, nullptr);
@@ -517,6 +541,27 @@ void CPlugMaterialCustom::RebuildParametrization()
         CParametrizationItemNatural entry(natural.Name, natural.Value);
         Parametrization.AddEntry(&entry);
     }
+    for (const SPlugCustomBitmap& bitmap : Bitmaps)
+    {
+        CPlugParamBitmap entry(bitmap.Name, bitmap.Fid);
+        Parametrization.AddEntry(&entry);
+    }
+    for (const std::vector<SPlugCustomVector>& list : Vectors)
+        for (const SPlugCustomVector& vector : list)
+            if (!vector.IsUnset())
+            {
+                CPlugParamVector entry(vector.Name, vector.Flags, vector.Elements);
+                Parametrization.AddEntry(&entry);
+            }
+    // The records stand for the older function files.
+    CPlugParamUvAnim anim;
+    if (UvAnims.Count)
+        anim.Records.assign(UvAnims.Items, UvAnims.Items + UvAnims.Count);
+    else
+        for (CSystemFid* fid : FunctionFiles)
+            anim.Functions.push_back(SPlugFunctionFile{fid, CMwNodRef()});
+    if (!anim.IsNeutral())
+        Parametrization.AddEntry(&anim);
 }
 
 void CPlugMaterialCustom::Finalize()

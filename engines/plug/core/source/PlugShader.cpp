@@ -22,6 +22,26 @@ void* ChangedContext = nullptr;
 bool CompileMessagesSilenced = false;
 CSystemFid* GeneratorFiles[PlugShader_VariantCount] = {};
 
+const char* const IdNames[PlugShaderId_Count] = {
+    "Shadow", "PreLightV", "VSelfIllum", "VSplitIndex", "VInstancingSM3", "WaterFog", "Projector",
+    "DblSideBlackBack", "Opacity", "LightOcc", "BoneCount", "FillValue", "LightFromMap", "PlaneDToAlpha",
+    "CubeReflect", "VisibleMaxDist", "VisibleMinScreenHeight", "LightThroughRatioBounce", "PreLightGen",
+    "PreLightGenTx", "PreLightGenTy", "PreLightGenTz", "PreLightGenSH0", "PreLightGenSprite",
+    "OpacityIsDiffuseAlpha", "Layer ?", "Normal", "ImageSpaceReflectCube"};
+CMwId Ids[PlugShaderId_Count];
+SMwIdStaticInitHook IdsHook;
+
+void NameIds(s32 start)
+{
+    for (u32 i = 0; i < PlugShaderId_Count; i++)
+    {
+        if (start)
+            Ids[i].SetFromName(IdNames[i]);
+        else
+            Ids[i] = CMwId();
+    }
+}
+
 CSystemFid* OwnFileOf(const CMwNod* nod)
 {
     CSystemFid* fid = nod ? nod->Fid : nullptr;
@@ -125,6 +145,16 @@ void DoTypedNodRef(CClassicArchive* archive, CMwNodRef& ref, u32 classId)
 }
 
 } // namespace
+
+CMwId PlugShader_GetId(EPlugShaderId which)
+{
+    return which < PlugShaderId_Count ? Ids[which] : CMwId();
+}
+
+void PlugShader_InstallIds()
+{
+    Plug_InstallIdHook(IdsHook, &NameIds);
+}
 
 void PlugShader_SetChangedHook(PlugShaderChangedHook hook, void* context)
 {

@@ -55,6 +55,44 @@ struct SPlugGpuParamRange
 typedef void (*PlugShaderChangedHook)(void* context, class CPlugShader* shader);
 void PlugShader_SetChangedHook(PlugShaderChangedHook hook, void* context);
 
+// The shader's well-known identifiers (parametrization keys and layer names),
+// named at the identifier table's start in this order.
+enum EPlugShaderId : u32
+{
+    PlugShaderId_Shadow,
+    PlugShaderId_PreLightV,
+    PlugShaderId_VSelfIllum,
+    PlugShaderId_VSplitIndex,
+    PlugShaderId_VInstancingSM3,
+    PlugShaderId_WaterFog,
+    PlugShaderId_Projector,
+    PlugShaderId_DblSideBlackBack,
+    PlugShaderId_Opacity,
+    PlugShaderId_LightOcc,
+    PlugShaderId_BoneCount,
+    PlugShaderId_FillValue,
+    PlugShaderId_LightFromMap,
+    PlugShaderId_PlaneDToAlpha,
+    PlugShaderId_CubeReflect,
+    PlugShaderId_VisibleMaxDist,
+    PlugShaderId_VisibleMinScreenHeight,
+    PlugShaderId_LightThroughRatioBounce,
+    PlugShaderId_PreLightGen,
+    PlugShaderId_PreLightGenTx,
+    PlugShaderId_PreLightGenTy,
+    PlugShaderId_PreLightGenTz,
+    PlugShaderId_PreLightGenSH0,
+    PlugShaderId_PreLightGenSprite,
+    PlugShaderId_OpacityIsDiffuseAlpha,
+    PlugShaderId_Layer,
+    PlugShaderId_Normal,
+    PlugShaderId_ImageSpaceReflectCube,
+    PlugShaderId_Count
+};
+// Unassigned outside the identifier table's life.
+CMwId PlugShader_GetId(EPlugShaderId which);
+void PlugShader_InstallIds();
+
 // The process-wide switch that silences the compile messages of passes and
 // programs (off by default).
 bool PlugShader_CompileMessagesSilenced();
