@@ -4,6 +4,7 @@
 #include "PlugShaderPass.h"
 
 #include "ChunkStreamTestSupport.h"
+#include "PlugParamVector.h"
 #include "PlugShaderTestSupport.h"
 #include "PlugTestEnvironment.h"
 #include "RefArchiveTestSupport.h"
@@ -257,4 +258,33 @@ TEST(PlugShaderPassTest, DomainAndGeometrySlotsTakeTheirStageOnly)
     EXPECT_EQ(pass.GetProgram(2), domain.Get());
     EXPECT_EQ(pass.GetProgram(3), nullptr);
     pass.SetProgram(2, nullptr, nullptr);
+}
+
+TEST(PlugShaderPassTest, ASetGivesConstantsTheirValues)
+{
+    CMwNodRef program(MakeProgram<CPlugFileGPUV>({{"A", 1, 1, 1, 1}}, 2));
+    CPlugShaderPass pass;
+    pass.SetProgram(0, Gpu(program), nullptr);
+    pass.LoadedPrograms[0].Set(program.Get());
+    CMwId a;
+    a.SetFromName("A");
+
+    CSystemParametrization none;
+    CSystemParametrization recorded;
+    pass.ApplyParametrization(&none, &recorded, nullptr);
+    EXPECT_TRUE(pass.PendingParams.empty()) << "the defaults are no values";
+    EXPECT_EQ(recorded.GetKindCount(PlugParamKind_Vector), 1u) << "the pass depends on the constant";
+
+    SGpuRegister seven;
+    for (f32& v : seven.V)
+        v = 7.0f;
+    CPlugParamVector given(a, 4u << 2 | 1u << 5, {seven});
+    CSystemParametrization in;
+    in.AddEntry(&given);
+    pass.ApplyParametrization(&in, nullptr, nullptr);
+    ASSERT_EQ(pass.PendingParams.size(), 1u);
+    pass.ApplyPendingValues(0);
+    EXPECT_EQ(pass.Values[0][1].V[3], 7.0f);
+    EXPECT_EQ(pass.Values[0][0].V[0], 0.0f);
+    pass.SetProgram(0, nullptr, nullptr);
 }

@@ -6,9 +6,13 @@
 #include "MwMemberTable.h"
 #include "PlugFileGPUP.h"
 #include "PlugFileGPUV.h"
+#include "ParametrizationItemFlag.h"
 #include "PlugMessageContext.h"
+#include "PlugOptionalInput.h"
+#include "PlugParamVector.h"
 #include "PlugShader.h"
 #include "SystemFid.h"
+#include "SystemParametrizationStack.h"
 
 #include <algorithm>
 #include <cstring>
@@ -419,6 +423,84 @@ void CPlugShaderPass::OnArchiveLoaded()
         if (!loaded->GetCompiled() && !PlugFileGPU_GetState().ProgramsDisabled &&
             loaded->Compile(0, nullptr, 0) != PlugGpuCompile_Ok)
             State |= PlugPassState_Invalid;
+    }
+}
+
+void CPlugShaderPass::ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* recorder,
+                                           CFastBuffer<SFileDependency>* dependencies)
+{
+    Super::ApplyParametrization(current, recorder, dependencies);
+    for (const CMwNodRef& loaded : LoadedPrograms)
+    {
+        const CPlugFileGPU* program = MwNod_Cast<CPlugFileGPU>(loaded.Get());
+        const SGpuCompiledProgram* compiled = program ? program->GetCompiled() : nullptr;
+        if (!compiled)
+            continue;
+        const SGpuCompileRecord& record = compiled->Record;
+        for (const SGpuConstantLayout& constant : record.Constants)
+        {
+            SPlugGpuParamBinding binding;
+            binding.Packed = constant.Packed;
+            const u32 registers = std::max<u32>(binding.RegisterCount(), 1);
+            std::vector<SGpuRegister> defaults(registers);
+            CopyRegisters(defaults, 0, record.DefaultValues, binding.Register(), registers);
+            const u32 flags = 4u << 2 | (std::min<u32>(registers, 0x3FF) << 5);
+            CPlugParamVector probe(constant.Name, flags, defaults);
+            const CPlugParamVector original(constant.Name, flags, defaults);
+            if (current)
+                current->FindEntry(probe);
+            if (recorder)
+                recorder->AddEntry(&probe);
+            bool equal = false, different = false;
+            probe.Compare(original, &equal, &different);
+            if (!equal)
+                PendingParams.push_back(SPlugPendingValue{constant.Name, probe.Elements});
+        }
+    }
+}
+
+CMwNodRef CPlugShaderPass::LoadProgramWithParams(CSystemFid* file, const std::vector<CMwId>* extraNames,
+                                                 CSystemParametrization& set)
+{
+    CSystemParametrization working = SystemParametrization_GetDefaultSet();
+    PlugOptionalInput_AddUsesFromSkips(*CSystemParametrization_GetCurrent(), working, false);
+    auto addFlag = [&](const CMwId& name) {
+        CParametrizationItemFlag flag(true, name, 1, nullptr);
+        working.AddEntry(&flag);
+        set.AddEntry(&flag);
+    };
+    for (const CMwId& name : VertexSkipMaps)
+        addFlag(name);
+    if (extraNames)
+        for (const CMwId& name : *extraNames)
+            addFlag(name);
+    CMwNodRef loaded;
+    CSystemParametrization_PushCurrent(&working, false);
+    ArchiveNod_LoadTypedFromFid(loaded, file, ProgramLoadFlags, CPlugFileGPU::ClassInfo.ClassId);
+    CSystemParametrization_PopCurrent();
+    return loaded;
+}
+
+void CPlugShaderPass::ReloadPrograms(const std::vector<CMwId>* extraNames, CPlugMessageContext* log)
+{
+    if (PlugFileGPU_GetState().ProgramsDisabled)
+        return;
+    for (u32 slot = 0; slot < PlugShaderPass_SlotCount; slot++)
+    {
+        CSystemFid* file = ProgramFiles[slot];
+        if (file)
+        {
+            CMwNodRef loaded = LoadProgramWithParams(file, extraNames, SlotParams[slot]);
+            CPlugFileGPU* program = PlugShaderPass_IsProgramForSlot(loaded.Get(), slot)
+                                        ? static_cast<CPlugFileGPU*>(loaded.Get())
+                                        : nullptr;
+            SetProgram(slot, program, log);
+        }
+        else if (!GetProgram(slot))
+            continue;
+        SyncSlotFromProgram(slot);
+        if (file && !PendingParams.empty())
+            ApplyPendingValues(slot);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "MwNodRef.h"
 #include "Plug.h"
 #include "PlugFileGPU.h"
+#include "SystemParametrization.h"
 
 #include <vector>
 
@@ -78,6 +79,18 @@ public:
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     void OnArchiveLoaded() override;
+    // Values the set gives the constants of the loaded programs become
+    // pending values, applied when the programs are reloaded.
+    void ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* recorder,
+                              CFastBuffer<SFileDependency>* dependencies) override;
+
+    // Loads a program file with the vertex skip maps and extraNames as set
+    // flags (each also added to set); null when it is no GPU program.
+    CMwNodRef LoadProgramWithParams(CSystemFid* file, const std::vector<CMwId>* extraNames,
+                                    CSystemParametrization& set);
+    // Each slot's program again from its file, its values synchronised and
+    // the pending values applied.
+    void ReloadPrograms(const std::vector<CMwId>* extraNames, CPlugMessageContext* log);
 
     void SetOwner(CPlugShader* shader, u32 passIndex);
     // 0, or 1 when the program was the current one. A program that fails to
@@ -121,6 +134,7 @@ public:
     CSystemFid* ProgramFiles[PlugShaderPass_SlotCount] = {};
     std::vector<CMwId> VertexSkipMaps;
     std::vector<SPlugPendingValue> PendingParams;
+    CSystemParametrization SlotParams[PlugShaderPass_SlotCount];
     CMwNodRef LoadedPrograms[PlugShaderPass_SlotCount];
 
 private:
