@@ -37,4 +37,10 @@ void CPlugMaterialFxDynaBump::ArchiveChunk(CClassicArchive* archive, u32 chunkId
     archive->DoReal(&Inter1SizeZ);
 }
 
-MW_DEFINE_NO_MEMBERS(CPlugMaterialFxDynaBump);
+MW_BEGIN_MEMBERS(CPlugMaterialFxDynaBump)
+    MW_MEMBER(0, Bool, "IsCollidable", IsCollidable, MwMemberFlags_ReadWrite),
+    MW_MEMBER(1, Real, "SpeedMaxIntens", SpeedMaxIntens, MwMemberFlags_ReadWrite),
+    MW_MEMBER(2, Real, "MaxIntens", MaxIntens, MwMemberFlags_ReadWrite),
+    MW_MEMBER(3, Real, "Inter1SizeX", Inter1SizeX, MwMemberFlags_ReadWrite),
+    MW_MEMBER(4, Real, "Inter1SizeZ", Inter1SizeZ, MwMemberFlags_ReadWrite),
+MW_END_MEMBERS(CPlugMaterialFxDynaBump);

@@ -103,4 +103,16 @@ void CPlugMaterialFxFur::PrepareVisual(CPlugVisualIndexedTriangles* visual) cons
     }
 }
 
-MW_DEFINE_NO_MEMBERS(CPlugMaterialFxFur);
+// The colours and alphas are plain fields here: the members read and write
+// them in place.
+MW_BEGIN_MEMBERS(CPlugMaterialFxFur)
+    MW_MEMBER(0, Natural, "ShellCount", ShellCount, MwMemberFlags_ReadWrite),
+    MW_MEMBER(1, Real, "ShellThick", ShellThick, MwMemberFlags_ReadWrite),
+    MW_MEMBER(2, Color, "ShellLowRGB", ShellLowRGB, MwMemberFlags_ReadWrite),
+    MW_MEMBER(3, Real, "ShellLowAlpha", ShellLowAlpha, MwMemberFlags_ReadWrite),
+    MW_MEMBER(4, Color, "ShellHighRGB", ShellHighRGB, MwMemberFlags_ReadWrite),
+    MW_MEMBER(5, Real, "ShellHighAlpha", ShellHighAlpha, MwMemberFlags_ReadWrite),
+    MW_MEMBER(6, Natural, "FenceCount", FenceCount, MwMemberFlags_ReadWrite),
+    MW_MEMBER(7, Real, "FenceHeight", FenceHeight, MwMemberFlags_ReadWrite),
+    MW_MEMBER_NODREF(8, "FenceBitmap", FenceBitmap, MwMemberFlags_ReadWrite, CPlugBitmap),
+MW_END_MEMBERS(CPlugMaterialFxFur);

@@ -1,6 +1,7 @@
 #include "PlugMaterialFxGenCV.h"
 
 #include "MwMemberTable.h"
+#include "PlugMaterial.h"
 
 CPlugMaterialFxGenCV::CPlugMaterialFxGenCV()
 {
@@ -22,4 +23,9 @@ void CPlugMaterialFxGenCV::PrepareTree(const SPlugMaterialTree&)
 {
 }
 
-MW_DEFINE_NO_MEMBERS(CPlugMaterialFxGenCV);
+MW_BEGIN_MEMBERS(CPlugMaterialFxGenCV)
+    MW_MEMBER(0, Real, "DeltaYMax", DeltaYMax, MwMemberFlags_ReadWrite),
+    MW_MEMBER(1, Real, "DeltaYMin", DeltaYMin, MwMemberFlags_ReadWrite),
+    MW_MEMBER_NODREF_ARRAY(2, FastArray, "MaterialToRayCasts", MaterialToRayCasts, MwMemberFlags_ReadOnly,
+                           "MaterialToRayCast", CPlugMaterial),
+MW_END_MEMBERS(CPlugMaterialFxGenCV);

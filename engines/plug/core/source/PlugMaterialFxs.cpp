@@ -162,4 +162,6 @@ u32 CPlugMaterialFxs::TakeFlags(u32 renderFlags)
     return renderFlags;
 }
 
-MW_DEFINE_NO_MEMBERS(CPlugMaterialFxs);
+MW_BEGIN_MEMBERS(CPlugMaterialFxs)
+    MW_MEMBER_NODREF_ARRAY(0, FastArray, "MaterialFxs", MaterialFxs, MwMemberFlags_ReadOnly, "MatFx", CPlugMaterialFx),
+MW_END_MEMBERS(CPlugMaterialFxs);
