@@ -4,6 +4,9 @@
 #include "PlugShaderPass.h"
 
 #include "ChunkStreamTestSupport.h"
+#include "MwParamByPath.h"
+#include "MwParamPath.h"
+#include "MwParamValue.h"
 #include "PlugParamVector.h"
 #include "PlugShaderTestSupport.h"
 #include "PlugTestEnvironment.h"
@@ -287,4 +290,52 @@ TEST(PlugShaderPassTest, ASetGivesConstantsTheirValues)
     EXPECT_EQ(pass.Values[0][1].V[3], 7.0f);
     EXPECT_EQ(pass.Values[0][0].V[0], 0.0f);
     pass.SetProgram(0, nullptr, nullptr);
+}
+
+namespace
+{
+u32 Member(CPlugShaderPass& pass, u32 index)
+{
+    CMwParamPath path;
+    EXPECT_TRUE(path.PushMember(CPlugShaderPass::ClassInfo.Members[index]));
+    CMwParamValue value;
+    EXPECT_EQ(CMwNod_GetParamByPath(&pass, &path, &value), 0u);
+    return value.Value ? *static_cast<const u32*>(value.Value) : 0xFFFFFFFFu;
+}
+
+u32 SetMember(CPlugShaderPass& pass, u32 index, const void* value)
+{
+    CMwParamPath path;
+    EXPECT_TRUE(path.PushMember(CPlugShaderPass::ClassInfo.Members[index]));
+    return pass.SetParam(&path, value);
+}
+} // namespace
+
+TEST(PlugShaderPassTest, MembersServeTheStateAndTheSlots)
+{
+    CPlugShaderPass pass;
+    EXPECT_EQ(Member(pass, 5), 1u) << "IsValid";
+    const u32 srcAlpha = 4;
+    EXPECT_EQ(SetMember(pass, 1, &srcAlpha), 0u);
+    const u32 on = 1;
+    EXPECT_EQ(SetMember(pass, 4, &on), 0u);
+    EXPECT_EQ(Member(pass, 1), 4u);
+    EXPECT_EQ(Member(pass, 2), 0u);
+    EXPECT_EQ(Member(pass, 4), 1u);
+    EXPECT_TRUE(pass.GetWriteZ());
+
+    // The domain slot takes a domain program only.
+    CMwNodRef domain(MakeProgram<CPlugFileGPU>({}, 0));
+    CMwNodRef geometry(MakeProgram<CPlugFileGPU>({}, 0));
+    Gpu(domain)->Stage = PlugGpuStage_Domain;
+    Gpu(geometry)->Stage = PlugGpuStage_Geometry;
+    CMwNod* nod = geometry.Get();
+    EXPECT_EQ(SetMember(pass, 8, &nod), 0u);
+    EXPECT_EQ(pass.GetProgram(2), nullptr);
+    nod = domain.Get();
+    EXPECT_EQ(SetMember(pass, 8, &nod), 0u);
+    EXPECT_EQ(pass.GetProgram(2), domain.Get());
+    nod = nullptr;
+    EXPECT_EQ(SetMember(pass, 8, &nod), 0u);
+    EXPECT_EQ(pass.GetProgram(2), nullptr);
 }

@@ -2,6 +2,9 @@
 
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
+#include "MwParam.h"
+#include "MwParamPath.h"
+#include "MwParamValue.h"
 #include "FastString.h"
 #include "MwMemberTable.h"
 #include "PlugFileGPUP.h"
@@ -682,4 +685,117 @@ SGpuRegister* CPlugShaderPass::FindValue(u32 slot, CMwId name, u32* outRegisterC
     return nullptr;
 }
 
-MW_DEFINE_NO_MEMBERS(CPlugShaderPass);
+// Members
+
+namespace
+{
+
+enum : u32
+{
+    Member_Pass,
+    Member_BlendSrc,
+    Member_BlendDst,
+    Member_CullMode,
+    Member_WriteZ,
+    Member_IsValid,
+    Member_VertexShader,
+    Member_PixelShader,
+    Member_DomainShader,
+    Member_GeometryShader,
+    Member_VertexTextures,
+    Member_None = 0xFFFFFFFFu,
+};
+
+constexpr const char* BlendLabels[] = {"0",         "1",        "SrcColor", "1-SrcColor", "SrcAlpha",
+                                       "1-SrcAlpha", "DstColor", "1-DstColor", "DstAlpha",  "1-DstAlpha",
+                                       "SrcAlphaSat", "Constant", "1-Constant"};
+constexpr SMwEnumRecord BlendEnum = {"EGxBlendFactor::", 13, BlendLabels};
+constexpr const char* CullLabels[] = {"Default", "Inverse Culling", "DblSidedLighting"};
+constexpr SMwEnumRecord CullEnum = {"ECullMode::", 3, CullLabels};
+
+u32 MemberIndex(const CMwMemberInfo* member)
+{
+    for (u32 i = Member_Pass; i <= Member_VertexTextures; i++)
+        if (MwMember_Is(member, CPlugShaderPass::ClassInfo, i))
+            return i;
+    return Member_None;
+}
+
+} // namespace
+
+u32 CPlugShaderPass::GetParam(CMwParamPath* path, CMwParamValue* out)
+{
+    u32 value = 0;
+    switch (MemberIndex(path->PeekMember()))
+    {
+        case Member_Pass: value = GetPassIndex(); break;
+        case Member_BlendSrc: value = GetBlendSrc(); break;
+        case Member_BlendDst: value = GetBlendDst(); break;
+        case Member_CullMode: value = GetCullMode(); break;
+        case Member_WriteZ: value = GetWriteZ() ? 1 : 0; break;
+        case Member_IsValid: value = IsValid() ? 1 : 0; break;
+        default: return Super::GetParam(path, out);
+    }
+    path->PopMember();
+    out->SetScratch<u32>(value);
+    return MwParam_Ok;
+}
+
+u32 CPlugShaderPass::SetParam(CMwParamPath* path, const void* value)
+{
+    const u32 member = MemberIndex(path->PeekMember());
+    if (member < Member_BlendSrc || member > Member_GeometryShader || member == Member_IsValid)
+        return Super::SetParam(path, value);
+    path->PopMember();
+    if (member >= Member_VertexShader)
+    {
+        const u32 slot = member - Member_VertexShader;
+        // A longer path goes on into the current program.
+        if (path->HasMore())
+        {
+            CPlugFileGPU* program = GetProgram(slot);
+            return program ? program->SetParam(path, value) : MwParam_BadPath;
+        }
+        CMwNod* nod = value ? *static_cast<CMwNod* const*>(value) : nullptr;
+        if (nod && !PlugShaderPass_IsProgramForSlot(nod, slot))
+            return MwParam_Ok; // a program of another stage is not taken
+        CMwNodRef program(nod);
+        CSystemFid* own = OwnFileOf(nod);
+        if (slot < 2 && own && !VertexSkipMaps.empty())
+        {
+            CSystemParametrization fresh;
+            program = LoadProgramWithParams(own, nullptr, fresh);
+            if (!PlugShaderPass_IsProgramForSlot(program.Get(), slot))
+                program.Set(nullptr);
+        }
+        SetProgram(slot, static_cast<CPlugFileGPU*>(program.Get()), nullptr);
+        return MwParam_Ok;
+    }
+    if (!value)
+        return MwParam_BadPath;
+    const u32 word = *static_cast<const u32*>(value);
+    switch (member)
+    {
+        case Member_BlendSrc: SetBlend(word, GetBlendDst()); break;
+        case Member_BlendDst: SetBlend(GetBlendSrc(), word); break;
+        case Member_CullMode: SetCullMode(word); break;
+        default: SetWriteZ(word != 0); break;
+    }
+    return MwParam_Ok;
+}
+
+MW_BEGIN_MEMBERS(CPlugShaderPass)
+    MW_MEMBER_VIRTUAL(0, Natural, "iPass", MwMemberFlags_ClassReadOnly),
+    MW_MEMBER_ENUM(1, "BlendSrc", State, MwMemberFlags_ClassReadWrite, BlendEnum),
+    MW_MEMBER_ENUM(2, "BlendDst", State, MwMemberFlags_ClassReadWrite, BlendEnum),
+    MW_MEMBER_ENUM(3, "CullMode", State, MwMemberFlags_ClassReadWrite, CullEnum),
+    MW_MEMBER_VIRTUAL(4, Bool, "WriteZ", MwMemberFlags_ClassReadWrite),
+    MW_MEMBER_VIRTUAL(5, Bool, "IsValid", MwMemberFlags_ClassReadOnly),
+    MW_MEMBER_NODREF(6, "VertexShader", Programs[0], MwMemberFlags_ReadWrite | MwMemberFlag_ClassSet, CPlugFileGPUV),
+    MW_MEMBER_NODREF(7, "PixelShader", Programs[1], MwMemberFlags_ReadWrite | MwMemberFlag_ClassSet, CPlugFileGPUP),
+    MW_MEMBER_NODREF(8, "DomainShader", Programs[2], MwMemberFlags_ReadWrite | MwMemberFlag_ClassSet, CPlugFileGPU),
+    MW_MEMBER_NODREF(9, "GeometryShader", Programs[3], MwMemberFlags_ReadWrite | MwMemberFlag_ClassSet,
+                     CPlugFileGPU),
+    MW_MEMBER_NODREF_ARRAY(10, FastBuffer, "VertexTextures", VertexTextures, MwMemberFlags_ReadOnly, "VertexTexture",
+                           CMwNod),
+MW_END_MEMBERS(CPlugShaderPass);

@@ -73,12 +73,18 @@ struct SPlugPendingValue
 class CPlugShaderPass : public CPlug
 {
     MW_DECLARE_CLASS(CPlugShaderPass, CPlug)
+    MW_MEMBER_TABLE_ACCESS(CPlugShaderPass);
+
 public:
     CPlugShaderPass();
     ~CPlugShaderPass() override;
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     void OnArchiveLoaded() override;
+    // The state bits and validity by member; the program members take a
+    // program of their slot only.
+    u32 GetParam(CMwParamPath* path, CMwParamValue* out) override;
+    u32 SetParam(CMwParamPath* path, const void* value) override;
     // Values the set gives the constants of the loaded programs become
     // pending values, applied when the programs are reloaded.
     void ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* recorder,
