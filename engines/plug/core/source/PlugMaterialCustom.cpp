@@ -432,10 +432,8 @@ bool CPlugMaterialCustom::SetBitmap(u32 index, CSystemFid* fid, bool checkSize)
             MessageCallback(1, "Console", text);
         return false;
     }
-    // The shader's layer of the parameter's name receives the bitmap.
-    CPlugShader* shader = Material ? Material->GetShaderForQuality() : nullptr;
-    if (CMwNod* layer = shader ? shader->GetLayerByName(Bitmaps[index].Name) : nullptr)
-        (void)layer; // layers come with the shaders that have them
+    // The layer of the parameter's name takes the bitmap through the set: the
+    // shaders with bitmap layers read their bitmaps from it when they load.
     Bitmaps[index].Fid = fid;
     RebuildParametrization();
     return true;
