@@ -571,15 +571,27 @@ void CPlugMaterialCustom::Finalize()
 
 bool PlugMaterialCustom_LoadShader(CMwNodRef& out, CSystemFid* fid, CPlugMaterialCustom* custom)
 {
-    if (custom)
-        CSystemParametrization_PushCurrent(&custom->Parametrization, true);
+    if (!custom)
+        return ArchiveNod_LoadShaderFromFid(out, fid, LoadFlags) && out.Get();
+    // The defaults, what the caller's set says of files, values and render
+    // state (kinds 0 to 6), what the base material's file was loaded under,
+    // and the custom material's own values on top.
+    CSystemParametrization set = SystemParametrization_GetDefaultSet();
+    const CSystemParametrization* current = CSystemParametrization_GetCurrent();
+    for (u32 kind = 0; kind <= 6; kind++)
+        for (u32 i = 0; i < current->GetKindCount(kind); i++)
+            set.AddEntry(current->GetKindEntry(kind, i));
+    const CPlugMaterial* material = custom->GetMaterial();
+    const CPlugMaterial* base = material ? material->GetBaseMaterial() : nullptr;
+    if (base && base->Fid && base->Fid->ParamSet)
+        set.MergeForClassId(*base->Fid->ParamSet, PlugClassId_Shader);
+    set.MergeFrom(custom->Parametrization, nullptr, 0);
+    CSystemParametrization_PushCurrent(&set, false);
     const bool loaded = ArchiveNod_LoadShaderFromFid(out, fid, LoadFlags);
-    if (custom)
-        CSystemParametrization_PopCurrent();
-    CPlugShader* shader = static_cast<CPlugShader*>(out.Get());
-    if (loaded && shader && custom && custom->AttachedObject.Get())
-        shader->HeldNod.Set(custom->AttachedObject.Get());
-    return loaded && shader;
+    CSystemParametrization_PopCurrent();
+    // The attached object goes only to bitmap-layer shaders that show
+    // opacity in alpha; a shader of this base class holds none.
+    return loaded && out.Get();
 }
 
 MW_DEFINE_NO_MEMBERS(CPlugMaterialCustom);
