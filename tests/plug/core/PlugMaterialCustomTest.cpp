@@ -12,6 +12,7 @@
 #include "PlugShaderTestSupport.h"
 #include "PlugTestEnvironment.h"
 #include "RefArchiveTestSupport.h"
+#include "SystemArchiveNod.h"
 #include "SystemFid.h"
 
 #include <gtest/gtest.h>
@@ -333,4 +334,39 @@ TEST(PlugMaterialCustomTest, TheSetHoldsWhatIsSet)
     custom.Parametrization.Clear();
     custom.Bitmaps.Free();
     fid->Delete(1);
+}
+
+TEST_F(PlugMaterialCustomFileTest, MaterialsLoadTheirShadersOnDemand)
+{
+    CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(":user:\\Out\\a.Shader.Hvk").GetView());
+    {
+        CTestShader* shader = new CTestShader();
+        shader->OptionWord1 = 0xFFF3;
+        ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, shader, 0, false));
+        Engine->DetachNodFromItsFid(shader);
+        shader->Delete(1);
+    }
+    CPlugMaterial material;
+    ASSERT_TRUE(material.Shaders.SetCount(1));
+    SPlugMaterialShaderEntry& entry = material.Shaders[0];
+    entry.DaySource = entry.NightSource = entry.CurrentSource = fid;
+    CPlugShader* loaded = material.GetShaderForQuality();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetTexCoordCount(), 3u);
+    EXPECT_TRUE(material.ResolveShaders());
+    EXPECT_EQ(material.GetMaxTexCoordCount(), 3u);
+
+    // Through a custom material of a based material, under its set.
+    CMwNodRef base(new CPlugMaterial());
+    CPlugMaterial* b = static_cast<CPlugMaterial*>(base.Get());
+    ASSERT_TRUE(b->Shaders.SetCount(1));
+    b->Shaders[0].DaySource = b->Shaders[0].NightSource = b->Shaders[0].CurrentSource = fid;
+    b->Shaders[0].Current.Set(loaded);
+    CPlugMaterial based;
+    based.SetBaseMaterial(b);
+    ASSERT_NE(based.GetCustomMaterial(), nullptr);
+    ASSERT_EQ(based.Shaders.Count, 1u);
+    EXPECT_NE(based.Shaders[0].Current.Get(), nullptr);
+    b->ClearShaders();
+    material.ClearShaders();
 }
