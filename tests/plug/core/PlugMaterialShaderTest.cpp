@@ -11,7 +11,10 @@
 #include "PlugShaderTestSupport.h"
 #include "PlugTestEnvironment.h"
 #include "RefArchiveTestSupport.h"
+#include "PlugShared.h"
 #include "SystemFid.h"
+#include "SystemParametrization.h"
+#include "SystemParametrizationSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -226,4 +229,32 @@ TEST(PlugMaterialShaderTest, FlagEffectsFoldIntoTheRenderFlags)
         EXPECT_EQ(list->GetFxKind(), 5u);
         EXPECT_EQ(list->MaterialFxs.Count, 1u);
     }
+}
+
+TEST(PlugMaterialShaderTest, NightPicksTheNightSources)
+{
+    CSystemFid* day = new CSystemFid();
+    CSystemFid* night = new CSystemFid();
+    CPlugMaterial material;
+    ASSERT_TRUE(material.Shaders.SetCount(1));
+    material.Shaders[0].DaySource = day;
+    material.Shaders[0].NightSource = night;
+
+    CSystemParametrization in;
+    CSystemParamSwitch isNight(CPlug_IdIsNight.Value, 1);
+    in.AddEntry(&isNight);
+    CSystemParametrization recorded;
+    CFastBuffer<SFileDependency> dependencies;
+    material.ApplyParametrization(&in, &recorded, &dependencies);
+    EXPECT_EQ(material.Shaders[0].CurrentSource, night);
+    EXPECT_EQ(recorded.GetKindCount(SystemParamKind_Switch), 1u) << "the material depends on the key";
+    EXPECT_EQ(dependencies.Count, 2u) << "both sources";
+
+    material.ApplyParametrization(nullptr, nullptr, nullptr);
+    EXPECT_EQ(material.Shaders[0].CurrentSource, day);
+    material.MaterialFlags |= PlugMaterialFlag_NoSourceSelection;
+    material.ApplyParametrization(&in, nullptr, nullptr);
+    EXPECT_EQ(material.Shaders[0].CurrentSource, nullptr);
+    day->Delete(1);
+    night->Delete(1);
 }
