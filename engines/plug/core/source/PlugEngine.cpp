@@ -23,6 +23,13 @@
 #include "PlugLibMaterial.h"
 #include "PlugLight.h"
 #include "PlugMaterial.h"
+#include "PlugMaterialCustom.h"
+#include "PlugMaterialFxDynaBump.h"
+#include "PlugMaterialFxDynaMobil.h"
+#include "PlugMaterialFxFlags.h"
+#include "PlugMaterialFxFur.h"
+#include "PlugMaterialFxGenCV.h"
+#include "PlugMaterialFxs.h"
 #include "PlugMaterialPack.h"
 #include "PlugMaterialUserInst.h"
 #include "PlugModel.h"
@@ -32,6 +39,8 @@
 #include "PlugModelTree.h"
 #include "PlugOptionalInput.h"
 #include "PlugSeams.h"
+#include "PlugShader.h"
+#include "PlugShaderPass.h"
 #include "PlugShaderQuality.h"
 #include "PlugShared.h"
 #include "PlugSkel.h"
@@ -166,6 +175,7 @@ CPlugEngine* PlugEngine_Get()
 void PlugEngine_RegisterClasses()
 {
     static CMwClassInfo* const Classes[] = {
+        &CPlugShader::ClassInfo,                 // 0x09002000
         &CPlugVisual::ClassInfo,                 // 0x09006000
         &CPlugVisualIndexedLines::ClassInfo,     // 0x09009000
         &CPlugVisualOctree::ClassInfo,           // 0x0900A000
@@ -186,18 +196,20 @@ void PlugEngine_RegisterClasses()
         &CPlugVisualIndexedStrip::ClassInfo,     // 0x0902A000
         &CPlug::ClassInfo,                       // 0x0902B000
         &CPlugVisual3D::ClassInfo,               // 0x0902C000
+        &CPlugMaterialCustom::ClassInfo,         // 0x0903A000
         &CPlugVisualGrid::ClassInfo,             // 0x0903B000
         &CPlugVisualPath::ClassInfo,             // 0x0903C000
         &CPlugBlendShapes::ClassInfo,            // 0x0903E000
-        &CPlugFileGPU::ClassInfo,       // 0x09040000
-        &CPlugVisual2D::ClassInfo,      // 0x0904A000
-        &CPlugVisualQuads2D::ClassInfo, // 0x0904B000
-        &CPlugTree::ClassInfo,          // 0x0904F000
+        &CPlugFileGPU::ClassInfo,                // 0x09040000
+        &CPlugVisual2D::ClassInfo,               // 0x0904A000
+        &CPlugVisualQuads2D::ClassInfo,          // 0x0904B000
+        &CPlugTree::ClassInfo,                   // 0x0904F000
         &CPlugTreeGenerator::ClassInfo,          // 0x09051000
         &CPlugGpuCompileCache::ClassInfo,        // 0x09053000
         &CPlugVertexStream::ClassInfo,           // 0x09056000
         &CPlugIndexBuffer::ClassInfo,            // 0x09057000
         &CPlugTreeLight::ClassInfo,              // 0x09062000
+        &CPlugShaderPass::ClassInfo,             // 0x09067000
         &CPlugVisualIndexed::ClassInfo,          // 0x0906A000
         &CPlugTreeFrustum::ClassInfo,            // 0x0906B000
         &CPlugModelTree::ClassInfo,              // 0x09072000
@@ -207,13 +219,20 @@ void PlugEngine_RegisterClasses()
         &CPlugFileGPUP::ClassInfo,               // 0x09076000
         &CPlugFilePHlsl::ClassInfo,              // 0x09077000
         &CPlugMaterial::ClassInfo,               // 0x09079000
+        &CPlugMaterialFx::ClassInfo,             // 0x0907A000
+        &CPlugMaterialFxFlags::ClassInfo,        // 0x0907B000
+        &CPlugMaterialFxFur::ClassInfo,          // 0x0907C000
+        &CPlugMaterialFxs::ClassInfo,            // 0x0907D000
+        &CPlugMaterialFxDynaBump::ClassInfo,     // 0x09081000
+        &CPlugMaterialFxDynaMobil::ClassInfo,    // 0x09082000
+        &CPlugMaterialFxGenCV::ClassInfo,        // 0x0908C000
         &CPlugModel::ClassInfo,                  // 0x09092000
         &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
-        &CPlugViewDepLocator::ClassInfo, // 0x090A0000
-        &CPlugSpriteParam::ClassInfo,    // 0x090AC000
-        &CPlugVisualCelEdge::ClassInfo,  // 0x090B1000
-        &CPlugSkel::ClassInfo,           // 0x090BA000
-        &CPlugSkelSetup::ClassInfo,      // 0x090C8000
+        &CPlugViewDepLocator::ClassInfo,         // 0x090A0000
+        &CPlugSpriteParam::ClassInfo,            // 0x090AC000
+        &CPlugVisualCelEdge::ClassInfo,          // 0x090B1000
+        &CPlugSkel::ClassInfo,                   // 0x090BA000
+        &CPlugSkelSetup::ClassInfo,              // 0x090C8000
         &CPlugMaterialPack::ClassInfo,           // 0x090DC000
         &CPlugAnimLocSimple::ClassInfo,          // 0x090F8000
         &CPlugMaterialUserInst::ClassInfo,       // 0x090FD000
@@ -231,6 +250,7 @@ void PlugEngine_RegisterClasses()
     PlugFilePHlsl_InstallIds();
     PlugOptionalInput_InstallIds();
     PlugSkelJoints_InstallIds();
+    PlugShader_InstallIds();
     // The System engine hands its GPU summary to the materials' quality when
     // it is constructed, which is after this list; the GPU programs take the
     // device's shader model from it.
