@@ -14,6 +14,8 @@
 #include "PlugFileGPUP.h"
 #include "PlugFileGPUV.h"
 #include "PlugFileImg.h"
+#include "PlugFileModel.h"
+#include "PlugFileModelObj.h"
 #include "PlugFilePHlsl.h"
 #include "PlugFileVHlsl.h"
 #include "PlugGpuBuffer.h"
@@ -28,10 +30,13 @@
 #include "PlugModelShading.h"
 #include "PlugModelTree.h"
 #include "PlugOptionalInput.h"
+#include "PlugPoissonDiscDistribution.h"
+#include "PlugPointsInSphereOpt.h"
 #include "PlugSeams.h"
 #include "PlugShaderQuality.h"
 #include "PlugShared.h"
 #include "PlugSkel.h"
+#include "PlugSphericalHarmonics.h"
 #include "PlugTreeGenerator.h"
 #include "PlugVertexStream.h"
 #include "PlugVisualIndexedTriangles.h"
@@ -156,6 +161,7 @@ void PlugEngine_RegisterClasses()
         &CPlugGpuCompileCache::ClassInfo,        // 0x09053000
         &CPlugVertexStream::ClassInfo,           // 0x09056000
         &CPlugIndexBuffer::ClassInfo,            // 0x09057000
+        &CPlugPointsInSphereOpt::ClassInfo,      // 0x09066000
         &CPlugVisualIndexed::ClassInfo,          // 0x0906A000
         &CPlugModelTree::ClassInfo,              // 0x09072000
         &CPlugModelMesh::ClassInfo,              // 0x09073000
@@ -165,7 +171,11 @@ void PlugEngine_RegisterClasses()
         &CPlugFilePHlsl::ClassInfo,              // 0x09077000
         &CPlugMaterial::ClassInfo,               // 0x09079000
         &CPlugModel::ClassInfo,                  // 0x09092000
+        &CPlugFileModel::ClassInfo,              // 0x09098000
+        &CPlugFileModelObj::ClassInfo,           // 0x09099000
         &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
+        &CPlugSphericalHarmonics::ClassInfo,     // 0x090AA000
+        &CPlugPoissonDiscDistribution::ClassInfo, // 0x090AE000
         &CPlugSkel::ClassInfo,                   // 0x090BA000
         &CPlugMaterialPack::ClassInfo,           // 0x090DC000
         &CPlugMaterialUserInst::ClassInfo,       // 0x090FD000
