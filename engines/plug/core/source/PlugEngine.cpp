@@ -29,6 +29,7 @@
 #include "PlugModelMesh.h"
 #include "PlugModelShading.h"
 #include "PlugModelTree.h"
+#include "PlugOpModel.h"
 #include "PlugOptionalInput.h"
 #include "PlugPoissonDiscDistribution.h"
 #include "PlugPointsInSphereOpt.h"
@@ -176,6 +177,7 @@ void PlugEngine_RegisterClasses()
         &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
         &CPlugSphericalHarmonics::ClassInfo,     // 0x090AA000
         &CPlugPoissonDiscDistribution::ClassInfo, // 0x090AE000
+        &CPlugOpModel::ClassInfo,                // 0x090B9000
         &CPlugSkel::ClassInfo,                   // 0x090BA000
         &CPlugMaterialPack::ClassInfo,           // 0x090DC000
         &CPlugMaterialUserInst::ClassInfo,       // 0x090FD000
