@@ -18,6 +18,7 @@
 #include "PlugFileModelObj.h"
 #include "PlugFilePHlsl.h"
 #include "PlugFileVHlsl.h"
+#include "PlugFurWind.h"
 #include "PlugGpuBuffer.h"
 #include "PlugGpuCompileCache.h"
 #include "PlugLibMaterial.h"
@@ -25,6 +26,8 @@
 #include "PlugMaterialPack.h"
 #include "PlugMaterialUserInst.h"
 #include "PlugModel.h"
+#include "PlugModelFences.h"
+#include "PlugModelFur.h"
 #include "PlugModelLodMesh.h"
 #include "PlugModelMesh.h"
 #include "PlugModelShading.h"
@@ -175,6 +178,9 @@ void PlugEngine_RegisterClasses()
         &CPlugFileModel::ClassInfo,              // 0x09098000
         &CPlugFileModelObj::ClassInfo,           // 0x09099000
         &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
+        &CPlugModelFur::ClassInfo,               // 0x0909D000
+        &CPlugModelFences::ClassInfo,            // 0x090A4000
+        &CPlugFurWind::ClassInfo,                // 0x090A6000
         &CPlugSphericalHarmonics::ClassInfo,     // 0x090AA000
         &CPlugPoissonDiscDistribution::ClassInfo, // 0x090AE000
         &CPlugOpModel::ClassInfo,                // 0x090B9000
