@@ -5,6 +5,8 @@
 #include "ClassicProfiler.h"
 #include "FastStringInt.h"
 #include "FidContainerLocks.h"
+#include "GxFog.h"
+#include "GxFogBlender.h"
 #include "Plug.h"
 #include "PlugBitmap.h"
 #include "PlugBlendShapes.h"
@@ -150,6 +152,8 @@ CPlugEngine* PlugEngine_Get()
 void PlugEngine_RegisterClasses()
 {
     static CMwClassInfo* const Classes[] = {
+        &CGxFog::ClassInfo,                      // 0x04004000
+        &GxFogBlender::ClassInfo,                // 0x04008000
         &CPlugVisual::ClassInfo,                 // 0x09006000
         &CPlugVisualOctree::ClassInfo,           // 0x0900A000
         &CPlugModelShading::ClassInfo,           // 0x0900E000
