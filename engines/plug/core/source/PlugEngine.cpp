@@ -20,6 +20,7 @@
 #include "PlugFileModelObj.h"
 #include "PlugFilePHlsl.h"
 #include "PlugFileVHlsl.h"
+#include "PlugFont.h"
 #include "PlugFurWind.h"
 #include "PlugGpuBuffer.h"
 #include "PlugGpuCompileCache.h"
@@ -165,6 +166,7 @@ void PlugEngine_RegisterClasses()
         &CPlugVisual3D::ClassInfo,               // 0x0902C000
         &CPlugBlendShapes::ClassInfo,            // 0x0903E000
         &CPlugFileGPU::ClassInfo,                // 0x09040000
+        &CPlugFont::ClassInfo,                   // 0x0904D000
         &CPlugTreeGenerator::ClassInfo,          // 0x09051000
         &CPlugGpuCompileCache::ClassInfo,        // 0x09053000
         &CPlugVertexStream::ClassInfo,           // 0x09056000
