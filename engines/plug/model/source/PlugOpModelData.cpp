@@ -83,10 +83,14 @@ void ArchiveIndexList16(CFastBuffer<u32>& list, u32 count, u32 version, CClassic
     }
     u32 stored = 0;
     archive->ReadNat32(&stored);
-    // A list stored longer than its count would run past it: corrupt.
-    if (stored > count || !FastArray_CheckArchivedBytes(archive, stored, 2))
+    // A list stored longer than its count would run past it, and one whose
+    // missing entries outnumber what the stream still holds was never
+    // written whole: both corrupt.
+    const bool tooLong = stored > count;
+    const bool tooShort = !archive->IsText && u64(count - (tooLong ? count : stored)) > archive->GetBytesLeft();
+    if (tooLong || tooShort || !FastArray_CheckArchivedBytes(archive, stored, 2))
     {
-        if (stored > count)
+        if (tooLong || tooShort)
             ClassicArchive_OnReadFailure();
         list.Free();
         return;
