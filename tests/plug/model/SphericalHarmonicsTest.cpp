@@ -5,6 +5,8 @@
 #include "PlugPointsInSphereOpt.h"
 #include "PlugSphericalHarmonics.h"
 
+#include "ChunkStreamTestSupport.h"
+#include "GoldenBytesTestSupport.h"
 #include "ModelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,23 @@ TEST(SphericalHarmonics, BandsAndCosineLobe)
     // Past the table's last band.
     EXPECT_EQ(SphericalHarmonics_CosineLobeFactor(64), 0.f);
     EXPECT_EQ(SphericalHarmonics_CosineLobeFactor(0xFFFFFFFFu), 0.f);
+}
+
+TEST(SphericalHarmonics, CoefficientChunkBytes)
+{
+    CPlugSphericalHarmonics sh;
+    sh.Layout = 3;
+    sh.Coefficients.Add(1.f);  // 0x3F800000
+    sh.Coefficients.Add(-2.f); // 0xC0000000
+    Bytes expected;
+    for (u32 w : {0x090AA000u, 3u, 2u, 0x3F800000u, 0xC0000000u})
+        Word(expected, w);
+    expected.insert(expected.end(), ChunkStreamEnd.begin(), ChunkStreamEnd.end());
+    EXPECT_EQ(WriteChunkStream(sh), expected);
+    CPlugSphericalHarmonics back;
+    ASSERT_EQ(ReadChunkStream(back, expected), 0u);
+    ASSERT_EQ(back.Coefficients.Count, 2u);
+    EXPECT_EQ(back.Coefficients[1], -2.f);
 }
 
 class SphericalHarmonicsNodTest : public ModelEngineTest
