@@ -20,6 +20,7 @@
 #include "PlugGpuBuffer.h"
 #include "PlugGpuCompileCache.h"
 #include "PlugLibMaterial.h"
+#include "PlugLightUserModel.h"
 #include "PlugMaterial.h"
 #include "PlugMaterialPack.h"
 #include "PlugMaterialUserInst.h"
@@ -35,6 +36,7 @@
 #include "PlugSkel.h"
 #include "PlugSkelJointTable.h"
 #include "PlugSkelSetup.h"
+#include "PlugSolid2Model.h"
 #include "PlugTreeGenerator.h"
 #include "PlugVertexStream.h"
 #include "PlugVisualIndexedTriangles.h"
@@ -170,9 +172,11 @@ void PlugEngine_RegisterClasses()
         &CPlugModel::ClassInfo,                  // 0x09092000
         &CPlugModelLodMesh::ClassInfo,           // 0x0909C000
         &CPlugSkel::ClassInfo,                   // 0x090BA000
+        &CPlugSolid2Model::ClassInfo,            // 0x090BB000
         &CPlugSkelSetup::ClassInfo,              // 0x090C8000
         &CPlugMaterialPack::ClassInfo,           // 0x090DC000
         &CPlugAnimLocSimple::ClassInfo,          // 0x090F8000
+        &CPlugLightUserModel::ClassInfo,         // 0x090F9000
         &CPlugMaterialUserInst::ClassInfo,       // 0x090FD000
         &CPlugGpuBuffer::ClassInfo,              // 0x09116000
     };
