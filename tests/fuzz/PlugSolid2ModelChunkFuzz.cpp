@@ -5,6 +5,9 @@
 // whatever was read whole must write, read back whole and write again to the
 // same bytes.
 //
+// Nod references are indices into a small table holding a visual and a light
+// user model (0xFFFFFFFF and other indices are null).
+//
 // Input: byte 0 = the class (even a solid model, odd a light user model), the
 // rest = the stream.
 #include "FuzzSupport.h"
@@ -16,6 +19,7 @@
 #include "PlugEngine.h"
 #include "PlugLightUserModel.h"
 #include "PlugSolid2Model.h"
+#include "PlugVisualIndexedTriangles.h"
 #include "SystemEngineClasses.h"
 
 #include <cstddef>
@@ -32,32 +36,22 @@ std::unique_ptr<CMwNod, void (*)(CMwNod*)> MakeNod(u8 kind)
     return {nod, [](CMwNod* n) { n->Delete(1); }};
 }
 
-// 0: read whole; 1: read with a failure; 2: the hook threw.
-u32 ReadInto(CMwNod& nod, std::vector<u8> bytes)
+struct SReferenced
 {
-    CClassicBufferMemory memory;
-    memory.AttachData(bytes.empty() ? nullptr : bytes.data(), u32(bytes.size()));
-    CClassicArchive archive;
-    archive.AttachBuffer(&memory);
-    try
+    SReferenced()
     {
-        return nod.Archive(&archive);
+        Visual->AddRef();
+        Light->AddRef();
     }
-    catch (const SFuzzReadFailed&)
-    {
-        return 2;
-    }
-}
+    CMwNod* Visual = new CPlugVisualIndexedTriangles();
+    CMwNod* Light = new CPlugLightUserModel();
 
-std::vector<u8> WriteOut(CMwNod& nod)
-{
-    CClassicBufferMemory memory;
-    CClassicArchive archive;
-    archive.AttachBuffer(&memory);
-    archive.IsWriting = 1;
-    nod.Archive(&archive);
-    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
-}
+    void Fill(CFuzzRefArchive& archive) const
+    {
+        archive.Nods[0] = Visual;
+        archive.Nods[1] = Light;
+    }
+};
 
 } // namespace
 
@@ -73,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)started;
+    // Held for the whole run: what the streams refer to.
+    static const SReferenced referenced;
     if (size == 0 || size > 0x100000)
         return 0;
     const u8 kind = data[0] % 2;
@@ -80,12 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
     {
         auto nod = MakeNod(kind);
-        if (ReadInto(*nod, stream) == 0)
+        CFuzzRefArchive in;
+        referenced.Fill(in);
+        if (Fuzz_ReadFrom(*nod, stream, in))
         {
-            const std::vector<u8> written = WriteOut(*nod);
+            CFuzzRefArchive out;
+            referenced.Fill(out);
+            const std::vector<u8> written = Fuzz_WriteOut(*nod, out);
             auto back = MakeNod(kind);
-            FuzzCheck(ReadInto(*back, written) == 0);
-            FuzzCheck(WriteOut(*back) == written);
+            CFuzzRefArchive again;
+            referenced.Fill(again);
+            FuzzCheck(Fuzz_ReadFrom(*back, written, again));
+            CFuzzRefArchive last;
+            referenced.Fill(last);
+            FuzzCheck(Fuzz_WriteOut(*back, last) == written);
         }
     }
     ClassicArchive_SetReadFailureHook(previous);

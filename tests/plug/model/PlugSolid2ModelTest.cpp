@@ -159,7 +159,7 @@ TEST_F(PlugSolid2ModelTest, BodyAtVersion14MatchesTheFormat)
     EXPECT_EQ(back.ShadedGeoms[0].LodMask, 1u);
     ASSERT_EQ(back.Visuals.Count, 1u);
     EXPECT_EQ(back.Visuals[0], Visual);
-    EXPECT_EQ(Visual->RefCount, 2u);
+    EXPECT_EQ(Visual->RefCount, 3u); // the fixture and both models
     EXPECT_EQ(back.MaterialIds[0], Id("Rock"));
     ASSERT_EQ(back.LodDistances.Count, 1u);
     EXPECT_EQ(back.LodDistances[0], 50.f);

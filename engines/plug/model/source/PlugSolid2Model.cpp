@@ -6,9 +6,14 @@
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "PlugModelArchive.h"
+#include "PlugSkel.h"
 #include "PlugSolidGenInfo.h"
+#include "PlugVertexFormat.h"
+#include "PlugVertexStream.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "SystemFid.h"
+
+#include <cstring>
 
 namespace
 {
@@ -370,6 +375,116 @@ void CPlugSolid2Model::ComputeLodVertexCounts()
                 LodVertexCounts[k] += visual->GetVertexCount();
         }
     }
+}
+
+bool CPlugSolid2Model::MergeVisualsOfLod(CMwNod** out, u32 mask) const
+{
+    CFastBuffer<u8> marked;
+    if (!marked.SetCount(Visuals.Count))
+        return false;
+    for (u32 i = 0; i < Visuals.Count; i++)
+        marked[i] = 0;
+    u32 markedCount = 0, vertexTotal = 0, indexTotal = 0;
+    CPlugVisualIndexed* last = nullptr;
+    for (u32 i = 0; i < ShadedGeoms.Count; i++)
+    {
+        const CPlugSolid2Model_ShadedGeom& geom = ShadedGeoms[i];
+        auto* visual = MwNod_Cast<CPlugVisualIndexed>(GetVisual(geom.VisualIndex));
+        if (!(geom.LodMask & mask) || !visual)
+            continue;
+        if (!marked[geom.VisualIndex])
+            markedCount++;
+        marked[geom.VisualIndex] = 1;
+        vertexTotal += visual->GetVertexCount();
+        indexTotal += visual->GetIndexCount();
+    }
+    for (u32 i = 0; i < Visuals.Count; i++)
+        if (marked[i])
+            last = static_cast<CPlugVisualIndexed*>(Visuals[i]);
+    if (markedCount == 0)
+        return true;
+    if (markedCount == 1)
+    {
+        MwNod_SetRef(*out, last);
+        return true;
+    }
+    // Indices are 16 bits: a level that does not fit one visual stays as it is.
+    if (vertexTotal > 0x10000u)
+        return false;
+
+    CMwNodRef mergedRef(new CPlugVisualIndexedTriangles());
+    auto* merged = static_cast<CPlugVisualIndexedTriangles*>(mergedRef.Get());
+    const u16 joints = Skel ? static_cast<const CPlugSkel*>(Skel)->JointCount : 0;
+    SPlugVisualSkin* skin = merged->GetOrCreateSkin();
+    const SPlugVisualSkin* lastSkin = last->GetSkin();
+    if (lastSkin)
+        std::memcpy(skin->Header, lastSkin->Header, sizeof(skin->Header));
+    skin->BoneIds.SetCount(lastSkin && lastSkin->BoneIds.Count ? joints : 0);
+    for (u32 j = 0; j < skin->BoneIds.Count; j++)
+        skin->BoneIds[j] = CMwId();
+    skin->Bones.SetCount(joints);
+    for (u32 j = 0; j < joints; j++)
+        skin->Bones[j] = j;
+    if (!merged->EnsureIndexBuffer())
+        return false;
+
+    u32 usage = 0;
+    last->GetUsageMask(&usage, false);
+    usage &= PlugVertexMask_Position | PlugVertexMask_BlendWeightField | PlugVertexMask_BlendIndices |
+             PlugVertexMask_Normal;
+    CMwNodRef streamRef(new CPlugVertexStream());
+    auto* stream = static_cast<CPlugVertexStream*>(streamRef.Get());
+    stream->SetIsStatic(false);
+    stream->SetFormat(&usage, vertexTotal, nullptr);
+
+    u32 vertexOffset = 0, indexOffset = 0;
+    for (u32 i = 0; i < Visuals.Count; i++)
+    {
+        if (!marked[i])
+            continue;
+        auto* visual = static_cast<CPlugVisualIndexed*>(Visuals[i]);
+        stream->CopyVertexDataFromVisual(visual, vertexOffset);
+        merged->AppendIndicesFrom(visual, indexOffset, u16(vertexOffset));
+        if (usage & PlugVertexMask_BlendIndices)
+            RemapInfluences(merged, visual, stream, vertexOffset, usage);
+        vertexOffset += visual->GetVertexCount();
+        indexOffset += visual->GetIndexCount();
+    }
+    merged->AddVertexStream(stream, 0);
+    merged->UpdateBBox();
+    MwNod_SetRef(*out, merged);
+    return true;
+}
+
+void CPlugSolid2Model::RemapInfluences(CPlugVisual* merged, CPlugVisual* visual, CPlugVertexStream* stream,
+                                       u32 first, u32 usage)
+{
+    const SPlugVisualSkin* skin = visual->GetSkin();
+    SPlugVisualSkin* mergedSkin = merged->GetSkin();
+    if (!skin || !mergedSkin)
+        return;
+    // Bone tables that point past the merged skeleton are left out, not
+    // written past the end.
+    for (u32 j = 0; j < skin->Bones.Count && j < skin->BoneIds.Count; j++)
+        if (skin->Bones[j] < mergedSkin->BoneIds.Count)
+            mergedSkin->BoneIds[skin->Bones[j]] = skin->BoneIds[j];
+    const SPlugVertexAttribute* attribute = stream->FindAttribute(PlugVertexUsage_BlendIndices);
+    if (!attribute)
+        return;
+    u8* data = nullptr;
+    u32 count = 0;
+    stream->GetDataView(&data, &count, attribute);
+    const u32 stride = attribute->GetStride();
+    u32 header = 0;
+    std::memcpy(&header, skin->Header, sizeof(header));
+    const u32 influences = CPlugVisual::GetInfluenceCount(header, &usage);
+    for (u32 v = first; data && v < first + visual->GetVertexCount() && v < count; v++)
+        for (u32 k = 0; k < influences && k < 4; k++)
+        {
+            u8& byte = data[v * stride + k];
+            if (byte < skin->Bones.Count)
+                byte = u8(skin->Bones[byte]);
+        }
 }
 
 void CPlugSolid2Model_LogLodStatistics(const CPlugSolid2Model* model, CFastString& text)

@@ -19,6 +19,8 @@
 #include "PlugSolid2ModelLoad.h"
 
 class CPlugSolidGenInfo;
+class CPlugVertexStream;
+class CPlugVisual;
 class CSystemFid;
 
 // The highest chunk version read, and the one written.
@@ -85,6 +87,12 @@ public:
     // One vertex total per level (LOD distance count + 1 entries).
     void ComputeLodVertexCounts();
 
+    // The one visual that draws the levels of mask (counted store into *out),
+    // or a new indexed-triangle visual merging them; *out is left as it is
+    // when no visual draws them, and when the merged visual would have more
+    // vertices than 16-bit indices reach (then false).
+    bool MergeVisualsOfLod(CMwNod** out, u32 mask) const;
+
     u32 GetLodCount() const { return LodDistances.Count + 1; }
     CMwNod* GetVisual(u32 index) const { return index < Visuals.Count ? Visuals[index] : nullptr; }
 
@@ -121,6 +129,10 @@ private:
     void ArchiveLightUserModels(CClassicArchive* archive);
     void ArchivePreLight(CClassicArchive* archive);
     void ClearLights();
+    // The influence bytes of visual, copied into stream from vertex first on,
+    // become bones of the merged skin; the merged skin takes its bone names.
+    static void RemapInfluences(CPlugVisual* merged, CPlugVisual* visual, CPlugVertexStream* stream, u32 first,
+                                u32 usage);
 };
 
 // Appends one "Lod %2d : ..." line per level: primitives, vertices, triangles
