@@ -336,3 +336,61 @@ TEST(PlugSolid2ModelLod, LoadedModelCountsVerticesPerLevelWhateverEnabled)
 }
 
 } // namespace
+
+namespace
+{
+
+class PlugSolid2ModelMergeTest : public ::testing::Test
+{
+protected:
+    CPlugSolid2Model Model;
+    CMwNodRef Held[3];
+};
+
+} // namespace
+
+TEST_F(PlugSolid2ModelMergeTest, OneLevelBecomesOneVisual)
+{
+    Held[0].Set(Triangles(4, 2, 1.f));
+    Held[1].Set(Triangles(3, 1, 2.f));
+    Held[2].Set(Triangles(5, 1, 1.f));
+    AddGeom(Model, Held[0].Get(), 0, 1u);
+    AddGeom(Model, Held[1].Get(), 0, 3u);
+    AddGeom(Model, Held[2].Get(), 0, 4u);
+
+    CMwNod* out = nullptr;
+    ASSERT_TRUE(Model.MergeVisualsOfLod(&out, 1u));
+    CMwNodRef merged(out);
+    out->Release();
+    auto* visual = MwNod_Cast<CPlugVisualIndexedTriangles>(out);
+    ASSERT_NE(visual, nullptr);
+    EXPECT_NE(out, Held[0].Get());
+    EXPECT_EQ(visual->GetVertexCount(), 7u);
+    ASSERT_EQ(visual->GetIndexCount(), 9u);
+    // The second visual's indices follow the first's vertices.
+    const CFastBuffer<u16>& indices = *visual->GetIndexArray();
+    EXPECT_EQ(indices[5], 1u);
+    EXPECT_EQ(indices[6], 4u);
+    EXPECT_EQ(indices[8], 6u);
+
+    // A level drawn by one visual gets that visual; a level drawn by none
+    // leaves the result alone.
+    CMwNod* single = nullptr;
+    ASSERT_TRUE(Model.MergeVisualsOfLod(&single, 4u));
+    EXPECT_EQ(single, Held[2].Get());
+    EXPECT_EQ(Held[2].Get()->RefCount, 3u);
+    ASSERT_TRUE(Model.MergeVisualsOfLod(&single, 8u));
+    EXPECT_EQ(single, Held[2].Get());
+    single->Release();
+}
+
+TEST_F(PlugSolid2ModelMergeTest, ALevelBeyond16BitIndicesIsNotMerged)
+{
+    Held[0].Set(Triangles(40000, 1, 1.f));
+    Held[1].Set(Triangles(30000, 1, 1.f));
+    AddGeom(Model, Held[0].Get(), 0, 1u);
+    AddGeom(Model, Held[1].Get(), 0, 1u);
+    CMwNod* out = nullptr;
+    EXPECT_FALSE(Model.MergeVisualsOfLod(&out, 1u));
+    EXPECT_EQ(out, nullptr);
+}
