@@ -323,3 +323,32 @@ TEST_F(ModelTreeSolid2ModelTest, ConvertedModelSavesAndLoadsBack)
               "Lod  0 : cPrim =  1, cVert=    6, cTri=    4, size = (2.00 1.00 0.00) \r\n"
               "Lod  1 : cPrim =  1, cVert=    4, cTri=    2, size = (2.00 1.00 0.00) \r\n");
 }
+
+TEST_F(ModelTreeSolid2ModelTest, AModelPlacedTwiceIsExportedAtBothPlaces)
+{
+    CPlugModel* stone = Own(new CPlugModel());
+    CPlugModelTree* stoneRoot = Own(new CPlugModelTree());
+    AddLodMesh(stoneRoot, Own(Levels({Own(RockGrid(1))}, {})), At(0.f, 0.f, 0.f));
+    stone->SetModelTree(stoneRoot);
+    CPlugModelTree* base = Own(new CPlugModelTree());
+    base->Location = At(0.f, 0.f, 1.f);
+    RootNode()->AddChild(base);
+    AddLight(base, stone, "Left", At(-5.f, 0.f, 0.f));
+    AddLight(base, stone, "Right", At(5.f, 0.f, 0.f));
+
+    CPlugSolid2Model* solid = Convert();
+    ASSERT_NE(solid, nullptr) << Log.Text;
+    ASSERT_EQ(solid->Visuals.Count, 2u);
+    auto center = [&](u32 i) { return V(static_cast<CPlugVisual*>(solid->Visuals[i])->GetBoundingBox().Center); };
+    EXPECT_EQ(center(0), V(GmVec3{-4.5f, 0.5f, 1.f}));
+    EXPECT_EQ(center(1), V(GmVec3{5.5f, 0.5f, 1.f}));
+    // Models are no lights: no socket comes of them.
+    EXPECT_EQ(solid->LightJoints.Count, 0u);
+
+    // A model placed inside itself is refused, not followed for ever.
+    stoneRoot->AddChildGen();
+    stoneRoot->SetChildGen(0, stone);
+    EXPECT_EQ(Convert(), nullptr);
+    EXPECT_EQ(Log.Text, "Model instances nested too deep\r\n");
+    stoneRoot->SetChildGen(0, nullptr);
+}

@@ -136,10 +136,17 @@ bool ExportLodMesh(CPlugSolid2Model* solid, CPlugModelLodMesh* lod, const GmIso4
     return true;
 }
 
-bool ExportNode(CPlugSolid2Model* solid, CPlugModelTree* node, const CrystalConvertParams* params, IClassicLog* log)
+// Models placed inside models deeper than this are taken for a model that
+// holds itself, which would never end.
+constexpr u32 MaxInstanceDepth = 32;
+
+// node placed by parentWorld, its children, and the models placed on it as
+// instances of their whole tree.
+bool ExportNode(CPlugSolid2Model* solid, CPlugModelTree* node, const GmIso4& parentWorld, u32 depth,
+                const CrystalConvertParams* params, IClassicLog* log)
 {
-    GmIso4 world;
-    node->GetWorldLocation(world);
+    GmIso4 world = node->Location;
+    world.PreMultiply(parentWorld);
     for (u32 i = 0; i < node->LodMeshes.Count; i++)
     {
         auto* lod = MwNod_Cast<CPlugModelLodMesh>(node->LodMeshes[i]);
@@ -151,8 +158,24 @@ bool ExportNode(CPlugSolid2Model* solid, CPlugModelTree* node, const CrystalConv
             return false;
     }
     for (u32 c = 0; c < node->Childs.Count; c++)
-        if (node->GetChild(c) && !ExportNode(solid, node->GetChild(c), params, log))
+        if (node->GetChild(c) && !ExportNode(solid, node->GetChild(c), world, depth, params, log))
             return false;
+    for (u32 i = 0; i < node->ChildGens.Count; i++)
+    {
+        auto* model = MwNod_Cast<CPlugModel>(node->ChildGens[i]);
+        CPlugModelTree* tree = model ? model->GetModelTree() : nullptr;
+        if (!tree)
+            continue;
+        if (depth + 1 >= MaxInstanceDepth)
+        {
+            IClassicLog::Printf(log, "Model instances nested too deep\r\n");
+            return false;
+        }
+        GmIso4 placed = node->ChildGensLocs[i];
+        placed.PreMultiply(world);
+        if (!ExportNode(solid, tree, placed, depth + 1, params, log))
+            return false;
+    }
     return true;
 }
 
@@ -203,7 +226,9 @@ CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CPlugModel* model, const Crysta
     if (root)
     {
         AddLightSockets(solid, root);
-        if (!ExportNode(solid, root, params, log))
+        GmIso4 identity;
+        identity.SetIdentity();
+        if (!ExportNode(solid, root, identity, 0, params, log))
             return nullptr;
     }
     CSystemTimeStamp now;

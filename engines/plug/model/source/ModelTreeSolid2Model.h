@@ -3,8 +3,9 @@
 // level of detail becomes visuals with their level masks, the lights placed on
 // the root become skeleton sockets, and the level switch distances are kept.
 //
-// The model is not changed: meshes go through the export path, which works on
-// copies of its own.
+// Models placed on a node are instances: each placement exports the placed
+// model's whole tree once more. The model is not changed: meshes go through
+// the export path, which works on copies of its own.
 
 #include "GmIso4.h"
 
