@@ -28,6 +28,7 @@
 #include "PlugGpuCompileCache.h"
 #include "PlugLibMaterial.h"
 #include "PlugLight.h"
+#include "PlugLightUserModel.h"
 #include "PlugMaterial.h"
 #include "PlugMaterialCustom.h"
 #include "PlugMaterialFxDynaBump.h"
@@ -57,6 +58,7 @@
 #include "PlugSkel.h"
 #include "PlugSkelJointTable.h"
 #include "PlugSkelSetup.h"
+#include "PlugSolid2Model.h"
 #include "PlugSphericalHarmonics.h"
 #include "PlugSpriteParam.h"
 #include "PlugTree.h"
@@ -256,9 +258,11 @@ void PlugEngine_RegisterClasses()
         &CPlugVisualCelEdge::ClassInfo,           // 0x090B1000
         &CPlugOpModel::ClassInfo,                 // 0x090B9000
         &CPlugSkel::ClassInfo,                    // 0x090BA000
+        &CPlugSolid2Model::ClassInfo,             // 0x090BB000
         &CPlugSkelSetup::ClassInfo,               // 0x090C8000
         &CPlugMaterialPack::ClassInfo,            // 0x090DC000
         &CPlugAnimLocSimple::ClassInfo,           // 0x090F8000
+        &CPlugLightUserModel::ClassInfo,          // 0x090F9000
         &CPlugMaterialUserInst::ClassInfo,        // 0x090FD000
         &CPlugGpuBuffer::ClassInfo,               // 0x09116000
     };
