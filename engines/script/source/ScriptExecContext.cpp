@@ -842,3 +842,44 @@ CScriptValue* CScriptExecContext::GetTextLiteral(u32 index, bool translatable)
     }
     return Literals[slot];
 }
+
+ScriptVariableRef CScriptExecContext::FindVariable(u32 unitKey, u32 nameId)
+{
+    ScriptVariableRef found;
+    u32 firstLocal = 0;
+    if (CallDepth > 0)
+    {
+        const u32 firstScope = CallFrames.Items[CallDepth - 1].FirstScope;
+        firstLocal = firstScope < Scopes.Count ? Scopes.Items[firstScope].FirstLocal : Locals.Count;
+    }
+    for (u32 i = Locals.Count; i > firstLocal; i--)
+    {
+        ScriptVariable& local = Locals.Items[i - 1];
+        if (local.NameId == nameId)
+        {
+            found.Value = &local.Value;
+            found.Type = &local.Type;
+            found.ReadOnly = local.ReadOnly;
+            return found;
+        }
+    }
+    for (ScriptGlobal& global : Globals)
+        if (global.UnitKey == unitKey && global.NameId == nameId)
+        {
+            found.Value = &global.Value;
+            found.Type = &global.Type;
+            return found;
+        }
+    return found;
+}
+
+u32 CScriptExecContext::GlobalUnitKey(s32 unit) const
+{
+    if (!Program || Program->GlobalSharing == ScriptGlobals_PerProgram)
+        return unit < 0 ? 0u : u32(unit);
+    if (Program->GlobalSharing == ScriptGlobals_SharedByAll)
+        return 0;
+    if (CallDepth > 0 && CallFrames.Items[CallDepth - 1].Unit >= 0)
+        return u32(CallFrames.Items[CallDepth - 1].Unit);
+    return unit < 0 ? 0u : u32(unit);
+}

@@ -29,7 +29,11 @@
 #include "ScriptType.h"
 #include "ScriptValue.h"
 
+class CMwId;
+class CMwMemberInfo;
 class CMwNod;
+class CMwParamPath;
+class CMwParamValue;
 class CScriptBlock;
 class CScriptExpression;
 class CScriptFunction;
@@ -98,6 +102,15 @@ struct ScriptVariable
     CScriptValue* Value;
     CScriptType Type;
     u32 ReadOnly;
+};
+
+// A variable found by name: its value holder, type and write right.
+struct ScriptVariableRef
+{
+    CScriptValue** Value = nullptr;
+    const CScriptType* Type = nullptr;
+    u32 ReadOnly = 0;
+    explicit operator bool() const { return Value != nullptr; }
 };
 
 struct ScriptGlobal
@@ -198,6 +211,39 @@ public:
     // The shared value of text literal index of the program's string table
     // (translatable: U+0092 first); null for an index outside the table.
     CScriptValue* GetTextLiteral(u32 index, bool translatable);
+
+    // Variables by name key: the locals of the current call, then the globals
+    // of the unit key. Null when neither has the name.
+    ScriptVariableRef FindVariable(u32 unitKey, u32 nameId);
+    // The unit key of the globals that code of unit (a unit index) names,
+    // after the program's global-sharing mode.
+    u32 GlobalUnitKey(s32 unit) const;
+
+    // Engine objects, reached only through member paths from the context
+    // object (ScriptObjectAccess.cpp). No object pointer outlives a call.
+    CMwNod* GetObject(const CScriptValue* value);
+    CMwNod* GetObjectByPath(CMwParamPath* path);
+    bool CheckPath(CMwParamPath* path);
+    u32 GetParam(CMwParamPath* path, CMwParamValue* out);
+    void SetParam(CMwParamPath* path, const void* value);
+    void ReadMember(CScriptValue** handle, u32 code, CMwParamPath* path);
+    void WriteMember(const CScriptValue* value, u32 code, CMwParamPath* path, const CMwMemberInfo* member);
+    void AppendKeyToPath(CScriptValue** handle, const CScriptValue* key, const CScriptType& keyType);
+    bool IndexPath(CScriptValue** handle, const CScriptValue* key, const CScriptType& keyType);
+    bool MemberPath(CScriptValue** handle, const CMwMemberInfo* member);
+    bool RefreshObjectPath(CMwParamPath* path);
+    bool RebuildPath(CMwNod* object, CMwParamPath* path);
+    u32 GetArrayItemCount(const CScriptValue* array);
+    bool AddArrayItem(const CScriptValue* array, const CMwMemberInfo* member, const CScriptValue* item);
+    bool RemoveArrayItem(const CScriptValue* array, u32 index);
+    void ClearArrayItems(const CScriptValue* array);
+    s32 FindArrayItemByKey(const CScriptValue* array, const CScriptValue* key, const CScriptType& keyType);
+    s32 FindArrayItemByValue(const CScriptValue* array, const CScriptValue* value, const CMwMemberInfo* member);
+    s32 FindKey(const CScriptValue* array, const CScriptType& arrayType, const CScriptValue* key,
+                const CScriptType& keyType);
+    s32 FindValue(const CScriptValue* array, const CScriptValue* value, const CScriptType& elementType);
+    void KeyToId(const CScriptValue* key, const CScriptType& keyType, CMwId* out);
+    bool CallAction(CMwParamPath* path, CFastStringInt* failure);
 
     // Fields.
     CMwNod* ContextObject = nullptr;

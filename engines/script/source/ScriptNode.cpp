@@ -4,7 +4,12 @@
 #include "ScriptExecContext.h"
 #include "ScriptLiteral.h"
 #include "ScriptProgram.h"
+#include "ScriptAssign.h"
+#include "ScriptCall.h"
+#include "ScriptControl.h"
+#include "ScriptOperator.h"
 #include "ScriptStatement.h"
+#include "ScriptVariable.h"
 #include "ScriptSyntaxNode.h"
 
 #include <cstring>
@@ -119,16 +124,16 @@ CScriptInstruction* ScriptNode_NewInstruction(const ScriptSyntaxNode* node, CScr
         case ScriptSyntax_Assert: return Build<CScriptAssert>(node, compiler);
         case ScriptSyntax_TuningStart: return Build<CScriptTuningStart>(node, compiler);
         case ScriptSyntax_TuningEnd: return Build<CScriptTuningEnd>(node, compiler);
-        case ScriptSyntax_If:
-        case ScriptSyntax_For:
-        case ScriptSyntax_While:
-        case ScriptSyntax_Break:
-        case ScriptSyntax_Continue:
-        case ScriptSyntax_Return:
-        case ScriptSyntax_Switch:
+        case ScriptSyntax_If: return Build<CScriptIf>(node, compiler);
+        case ScriptSyntax_For: return Build<CScriptFor>(node, compiler);
+        case ScriptSyntax_While: return Build<CScriptWhile>(node, compiler);
+        case ScriptSyntax_Break: return Build<CScriptBreak>(node, compiler);
+        case ScriptSyntax_Continue: return Build<CScriptContinue>(node, compiler);
+        case ScriptSyntax_Return: return Build<CScriptReturn>(node, compiler);
+        case ScriptSyntax_Switch: return Build<CScriptSwitch>(node, compiler);
+        case ScriptSyntax_Declare: return Build<CScriptDeclare>(node, compiler);
+        case ScriptSyntax_Assign: return Build<CScriptAssign>(node, compiler);
         case ScriptSyntax_SwitchType:
-        case ScriptSyntax_Declare:
-        case ScriptSyntax_Assign:
             return Build<CScriptUnsupportedInstruction>(node, compiler);
         default:
             if (IsExpressionKind(node->Kind))
@@ -161,6 +166,29 @@ CScriptExpression* ScriptNode_NewExpression(const ScriptSyntaxNode* node, CScrip
         case ScriptSyntax_Null: return Build<CScriptLiteralNull>(node, compiler);
         case ScriptSyntax_This: return Build<CScriptLiteralThis>(node, compiler);
         case ScriptSyntax_Array: return Build<CScriptLiteralArray>(node, compiler);
+        case ScriptSyntax_Negate:
+        case ScriptSyntax_Add:
+        case ScriptSyntax_Sub:
+        case ScriptSyntax_Mul:
+        case ScriptSyntax_Div:
+        case ScriptSyntax_Mod:
+            return Build<CScriptOpArithmetic>(node, compiler);
+        case ScriptSyntax_Lower:
+        case ScriptSyntax_LowerEqual:
+        case ScriptSyntax_Equal:
+        case ScriptSyntax_Greater:
+        case ScriptSyntax_GreaterEqual:
+        case ScriptSyntax_NotEqual:
+            return Build<CScriptOpComparison>(node, compiler);
+        case ScriptSyntax_Or:
+        case ScriptSyntax_And:
+        case ScriptSyntax_Not:
+            return Build<CScriptOpBoolean>(node, compiler);
+        case ScriptSyntax_Cast: return Build<CScriptOpCast>(node, compiler);
+        case ScriptSyntax_Is: return Build<CScriptOpIs>(node, compiler);
+        case ScriptSyntax_Concat: return Build<CScriptOpConcat>(node, compiler);
+        case ScriptSyntax_Dump: return Build<CScriptOpDump>(node, compiler);
+        case ScriptSyntax_Call: return Build<CScriptCall>(node, compiler);
         default:
             if (IsTypeKind(node->Kind))
                 return Build<CScriptTypeExpression>(node, compiler);
@@ -172,9 +200,16 @@ CScriptExpression* ScriptNode_NewExpression(const ScriptSyntaxNode* node, CScrip
 
 CScriptLValue* ScriptNode_NewLValue(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
 {
-    if (node && (node->Kind == ScriptSyntax_Ident || node->Kind == ScriptSyntax_Member ||
-                 node->Kind == ScriptSyntax_Index))
-        return Build<CScriptUnsupportedExpression>(node, compiler);
+    if (node && node->Kind == ScriptSyntax_Ident)
+    {
+        if (ScriptVariable_IsDefined(node->Word[0], compiler))
+            return Build<CScriptLValueVariable>(node, compiler);
+        return Build<CScriptLValueMember>(node, compiler);
+    }
+    if (node && node->Kind == ScriptSyntax_Member)
+        return Build<CScriptLValueMember>(node, compiler);
+    if (node && node->Kind == ScriptSyntax_Index)
+        return Build<CScriptLValueIndex>(node, compiler);
     compiler->ReportError("Assigned expression has to be an LValue.", node);
     return nullptr;
 }
