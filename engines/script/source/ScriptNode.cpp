@@ -4,6 +4,7 @@
 #include "ScriptExecContext.h"
 #include "ScriptLiteral.h"
 #include "ScriptProgram.h"
+#include "ScriptArrayBuiltin.h"
 #include "ScriptAssign.h"
 #include "ScriptCall.h"
 #include "ScriptControl.h"
@@ -190,6 +191,8 @@ CScriptExpression* ScriptNode_NewExpression(const ScriptSyntaxNode* node, CScrip
         case ScriptSyntax_Dump: return Build<CScriptOpDump>(node, compiler);
         case ScriptSyntax_Call: return Build<CScriptCall>(node, compiler);
         default:
+            if (node->Kind >= ScriptSyntax_DotCount && node->Kind <= ScriptSyntax_DotCloudRequestSave)
+                return Build<CScriptArrayBuiltin>(node, compiler);
             if (IsTypeKind(node->Kind))
                 return Build<CScriptTypeExpression>(node, compiler);
             if (IsPendingExpressionKind(node->Kind))

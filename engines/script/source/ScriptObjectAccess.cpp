@@ -39,7 +39,7 @@ void AppendAscii(CFastStringInt* out, const char* text)
 void PathText(const CMwParamPath* path, CFastString* out)
 {
     if (path)
-        path->GetText(out, true);
+        path->GetText(out, false);
     else
         out->Set("<EmptyStack>", 12);
 }
