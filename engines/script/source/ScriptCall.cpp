@@ -153,7 +153,7 @@ void CScriptCall::Compile(const ScriptSyntaxNode* node, CScriptCompiler* compile
         function = unit->FindFunction(NameId, types.Items, types.Count, &nameExists);
     CScriptFunction* included = nullptr;
     s32 includedUnit = -1;
-    if (!function && unit && !node->Child[0])
+    if (!function && unit && !Object)
     {
         const s32 namespaceId = isNamespace && node->Child[0] ? s32(node->Child[0]->Word[0]) : -1;
         if (isNamespace && !unit->FindNamespace(namespaceId))

@@ -182,7 +182,7 @@ void CScriptFor::DeleteTree()
 
 // The iteration count, in 64 bits: a range up to INT_MAX has 2^31 values and
 // more, and the budget bounds such a run.
-u64 CScriptFor::Count(CScriptExecContext* context, u32 base)
+u64 CScriptFor::Count(CScriptExecContext* context, u32 base, bool recount)
 {
     if (LoopKind == ScriptLoop_Range)
     {
@@ -191,6 +191,18 @@ u64 CScriptFor::Count(CScriptExecContext* context, u32 base)
         return end < begin ? 0 : u64(end - begin + 1);
     }
     const CScriptValue* array = context->GetSlot(base).Value;
+    if (LoopKind == ScriptLoop_Array && recount && Array->IsWritable())
+    {
+        // The loop runs over the value the array had when it started: a
+        // variable or member is read again to see whether the body changed it.
+        // Other expressions are not evaluated twice.
+        if (!context->Evaluate(Array))
+            return 0;
+        const CScriptValue* now = context->TopValue();
+        const u64 count = now && now->Array ? now->Array->Count : 0;
+        context->PopValue();
+        return count;
+    }
     if (LoopKind == ScriptLoop_Array)
         return array && array->Array ? array->Array->Count : 0;
     return context->GetArrayItemCount(array);
@@ -206,7 +218,7 @@ void CScriptFor::Execute(CScriptExecContext* context)
     }
     else if (!context->Evaluate(Array))
         return;
-    const u64 count = Count(context, base);
+    const u64 count = Count(context, base, false);
     if (context->State == ScriptRun_Stopped)
         return;
     if (Position(context) == -1)
@@ -280,7 +292,7 @@ void CScriptFor::Execute(CScriptExecContext* context)
         if (state == ScriptRun_Returning)
             break;
         context->State = ScriptRun_Running;
-        if (Count(context, base) != count)
+        if (Count(context, base, true) != count && context->State != ScriptRun_Stopped)
             return ScriptNode_Error(context, "The array used in a foreach loop has changed during the loop. Do not "
                                              "remove or add elems inside foreach loops!");
         Position(context) = s32(i + 1);

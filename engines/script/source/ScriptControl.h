@@ -51,7 +51,7 @@ public:
     s32 KeyId = -1;
 
 private:
-    u64 Count(CScriptExecContext* context, u32 base);
+    u64 Count(CScriptExecContext* context, u32 base, bool recount);
 };
 
 struct ScriptSwitchCase
