@@ -4,7 +4,10 @@
 // each.
 #include "ScriptTestHost.h"
 #include "ScriptTestObjects.h"
+#include "MwTestEnvironment.h"
 #include "RefArchiveTestSupport.h"
+#include "ScriptSetting.h"
+#include "ScriptTraitsMetadata.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +15,15 @@
 
 namespace {
 
-::testing::Environment* const Environment = ScriptTestObjects_Environment();
+::testing::Environment* MakeEnvironment()
+{
+    const std::vector<CMwClassInfo*> objects = ScriptTestObjects_ClassInfos();
+    return ::testing::AddGlobalTestEnvironment(
+        new CMwTestEnvironment({&CScriptSetting::ClassInfo, &CScriptTraitsMetadata::ClassInfo, objects[0], objects[1],
+                                objects[2], objects[3]}));
+}
+
+::testing::Environment* const Environment = MakeEnvironment();
 
 class CTestObject : public ::testing::Test
 {

@@ -9,7 +9,7 @@
 // chunk. Scripts see the classes through attribute support 0x12.
 //
 // The header defines the classes: include it in one source file of a program
-// and register them with the object model (ScriptTestObjects_Environment).
+// and register their class infos (ScriptTestObjects_ClassInfos).
 
 #include "ClassicArchive.h"
 #include "FastBuffer.h"
@@ -18,10 +18,9 @@
 #include "MwNod.h"
 #include "MwNodRef.h"
 #include "MwParamPath.h"
-#include "MwTestEnvironment.h"
-#include "ScriptSetting.h"
-#include "ScriptTraitsMetadata.h"
 #include "SystemFidFile.h"
+
+#include <vector>
 
 namespace ScriptTestObjects {
 
@@ -130,12 +129,11 @@ MW_BEGIN_MEMBERS(CScriptTestObjectDerived)
     MW_MEMBER(0, Integer, "Extra", Extra, MwMemberFlags_ReadWrite, ScriptTestObjects::Visible),
 MW_END_MEMBERS(CScriptTestObjectDerived);
 
-// The object model with the script engine's classes, the file classes the
-// reference member names, and the two test classes.
-inline ::testing::Environment* ScriptTestObjects_Environment()
+// The classes to register with the object model, the file classes the
+// reference member names among them; the attribute support is set on the way.
+inline std::vector<CMwClassInfo*> ScriptTestObjects_ClassInfos()
 {
     CScriptTestObject::ClassInfo.ScriptExtra = &ScriptTestObjects::AttributeSupport;
-    return ::testing::AddGlobalTestEnvironment(new CMwTestEnvironment(
-        {&CScriptSetting::ClassInfo, &CScriptTraitsMetadata::ClassInfo, &CSystemFid::ClassInfo,
-         &CSystemFidFile::ClassInfo, &CScriptTestObject::ClassInfo, &CScriptTestObjectDerived::ClassInfo}));
+    return {&CSystemFid::ClassInfo, &CSystemFidFile::ClassInfo, &CScriptTestObject::ClassInfo,
+            &CScriptTestObjectDerived::ClassInfo};
 }
