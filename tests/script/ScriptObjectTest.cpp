@@ -156,4 +156,17 @@ TEST_F(CTestObject, ActionsMethodsAndArrays)
     EXPECT_EQ(Object.Values.Items[0], 5);
 }
 
+TEST_F(CTestObject, SwitchTypeTakesTheFirstClassTheObjectBelongsTo)
+{
+    ASSERT_EQ(Run("switchtype (This as O) { case CScriptTestObjectDerived: { log(1); } case CScriptTestObject: "
+                  "{ log(O.Count); } }\n"
+                  "declare CScriptTestObject N = Null; switchtype (N) { case CScriptTestObject: { log(2); } "
+                  "default: { log(3); } }"),
+              ScriptRun_Running)
+        << Host.ErrorText();
+    EXPECT_EQ(Host.Warnings(), "100\n3\n");
+    EXPECT_EQ(CompileError("switchtype (1) { case CScriptTestObject: { log(1); } }"),
+              "switchtype requires a Class object");
+}
+
 } // namespace

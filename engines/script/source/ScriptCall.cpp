@@ -208,6 +208,10 @@ void CScriptCall::Compile(const ScriptSyntaxNode* node, CScriptCompiler* compile
         }
     }
 
+    const CMwMemberInfo* candidate = best && bestScore < 4 ? best : action;
+    if (const char* note = candidate ? ScriptNode_DeprecationNote(classId, candidate) : nullptr)
+        ScriptNode_ReportWarning(compiler, node, "Function %.*s is deprecated: %s", nameLength, name, note);
+
     if (function)
     {
         CallKind = ScriptCall_Function;

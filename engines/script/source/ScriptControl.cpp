@@ -1,10 +1,11 @@
 #include "ScriptControl.h"
 
+#include "MwClassInfo.h"
 #include "MwMemberInfo.h"
+#include "MwNod.h"
 #include "ScriptBlock.h"
 #include "ScriptFunction.h"
 #include "ScriptNodeHelpers.h"
-#include "ScriptStatement.h"
 #include "ScriptSyntaxNode.h"
 #include "ScriptVariable.h"
 
@@ -136,9 +137,10 @@ void CScriptFor::Compile(const ScriptSyntaxNode* node, CScriptCompiler* compiler
             compiler->ReportError("for loop begin has to be integer", At(node->Child[1], node));
         if (End && !IsKind(End, ScriptType_Integer))
             compiler->ReportError("for loop end has to be integer", At(node->Child[2], node));
-        // A step between the bounds is not part of the loop's form.
+        // The grammar admits a third expression after the bounds; a range loop
+        // has no step, so the form is refused rather than run without it.
         if (node->Child[3])
-            compiler->ReportError(ScriptNode_UnsupportedMessage, node->Child[3]);
+            compiler->ReportError("for loop takes a begin and an end only", node->Child[3]);
     }
     else
     {
@@ -357,6 +359,80 @@ void CScriptSwitch::Execute(CScriptExecContext* context)
     }
     const u32 chosen = u32(Position(context));
     context->RunBlock(chosen < Cases.Count ? Cases.Items[chosen].Block : Default, nullptr, 0);
+    if (!IsStoppedOrSuspended(context))
+        Position(context) = -1;
+}
+
+CScriptBlock* CScriptSwitchType::BuildBlock(const ScriptSyntaxNode* statements, const CScriptType& aliasType,
+                                           CScriptCompiler* compiler) const
+{
+    if (AliasId < 0)
+        return CScriptBlock_FromSyntax(statements, compiler);
+    const u32 id = u32(AliasId);
+    return CScriptBlock_FromSyntaxWithParams(statements, compiler, &id, 1, &aliasType);
+}
+
+void CScriptSwitchType::Compile(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
+{
+    Expression = ScriptNode_BuildExpression(node->Child[0], node, compiler);
+    AliasId = node->Child[3] ? s32(node->Child[3]->Word[0]) : -1;
+    if (!node->Child[1] && !node->Child[2])
+        return compiler->ReportError("switchtype requires either a case or a default", node);
+    if (!Expression || Expression->GetKind() != ScriptType_Class)
+        return compiler->ReportError("switchtype requires a Class object", node);
+    for (const ScriptSyntaxNode* link = node->Child[1]; link; link = link->Child[0])
+    {
+        const ScriptSyntaxNode* item = link->Child[1];
+        if (!item)
+            continue;
+        const CMwClassInfo* info = item->Child[0] ? item->Child[0]->Class : nullptr;
+        const u32 classId = info ? info->ClassId : 0;
+        Cases.Add({classId, BuildBlock(item->Child[1], ScriptNode_ClassType(classId), compiler)});
+    }
+    if (node->Child[2])
+        Default = BuildBlock(node->Child[2]->Child[0], Expression->GetType(), compiler);
+}
+
+void CScriptSwitchType::DeleteTree()
+{
+    ScriptNode_DeleteTree(Expression);
+    for (ScriptSwitchTypeCase& entry : Cases)
+        ScriptNode_DeleteTree(entry.Block);
+    Cases.Free();
+    ScriptNode_DeleteTree(Default);
+    delete this;
+}
+
+void CScriptSwitchType::Execute(CScriptExecContext* context)
+{
+    if (Position(context) == -1)
+    {
+        if (!context->Evaluate(Expression))
+            return;
+        CMwNod* object = context->GetObject(context->TopValue());
+        if (context->State == ScriptRun_Stopped)
+            return;
+        u32 chosen = Cases.Count;
+        for (u32 i = 0; object && i < Cases.Count && chosen == Cases.Count; i++)
+            if (Cases.Items[i].ClassId && object->IsA(Cases.Items[i].ClassId))
+                chosen = i;
+        context->PopValue();
+        Position(context) = s32(chosen);
+    }
+    const u32 chosen = u32(Position(context));
+    CScriptBlock* block = chosen < Cases.Count ? Cases.Items[chosen].Block : Default;
+    if (AliasId < 0)
+        context->RunBlock(block, nullptr, 0);
+    else
+    {
+        if (!context->Evaluate(Expression))
+            return;
+        CScriptValue* alias = context->TopValue();
+        context->RunBlock(block, &alias, 1);
+        if (IsStoppedOrSuspended(context))
+            return;
+        context->PopValue();
+    }
     if (!IsStoppedOrSuspended(context))
         Position(context) = -1;
 }

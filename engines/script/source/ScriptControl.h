@@ -71,6 +71,28 @@ public:
     CScriptBlock* Default = nullptr;
 };
 
+struct ScriptSwitchTypeCase
+{
+    u32 ClassId;
+    CScriptBlock* Block;
+};
+
+class CScriptSwitchType : public CScriptInstruction
+{
+public:
+    void Compile(const ScriptSyntaxNode* node, CScriptCompiler* compiler) override;
+    void DeleteTree() override;
+    void Execute(CScriptExecContext* context) override;
+    CScriptExpression* Expression = nullptr;
+    s32 AliasId = -1;
+    CFastBuffer<ScriptSwitchTypeCase> Cases;
+    CScriptBlock* Default = nullptr;
+
+private:
+    CScriptBlock* BuildBlock(const ScriptSyntaxNode* statements, const CScriptType& aliasType,
+                             CScriptCompiler* compiler) const;
+};
+
 class CScriptReturn : public CScriptInstruction
 {
 public:

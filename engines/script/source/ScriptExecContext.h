@@ -211,6 +211,8 @@ public:
     // The shared value of text literal index of the program's string table
     // (translatable: U+0092 first); null for an index outside the table.
     CScriptValue* GetTextLiteral(u32 index, bool translatable);
+    // Drops the cached literal values (values still in use keep theirs).
+    void ReleaseLiteralCache() { Pool.ReleaseHandles(&Literals, &LiteralCount); }
 
     // Variables by name key: the locals of the current call, then the globals
     // of the unit key. Null when neither has the name.

@@ -74,9 +74,8 @@ bool IsTypeKind(u32 kind)
     return kind >= ScriptSyntax_TypeVoid && kind <= ScriptSyntax_TypeIdent;
 }
 
-// The expression constructs whose nodes come with the operators, variables,
-// members, calls and array built-ins.
-bool IsPendingExpressionKind(u32 kind)
+// The operators, calls, array built-ins and dump.
+bool IsOperationKind(u32 kind)
 {
     return (kind >= ScriptSyntax_Or && kind <= ScriptSyntax_NotEqual && kind != 62) || kind == ScriptSyntax_Call ||
            kind == ScriptSyntax_Dump;
@@ -103,7 +102,7 @@ bool IsExpressionKind(u32 kind)
         case ScriptSyntax_Index:
             return true;
         default:
-            return IsPendingExpressionKind(kind);
+            return IsOperationKind(kind);
     }
 }
 
@@ -134,8 +133,7 @@ CScriptInstruction* ScriptNode_NewInstruction(const ScriptSyntaxNode* node, CScr
         case ScriptSyntax_Switch: return Build<CScriptSwitch>(node, compiler);
         case ScriptSyntax_Declare: return Build<CScriptDeclare>(node, compiler);
         case ScriptSyntax_Assign: return Build<CScriptAssign>(node, compiler);
-        case ScriptSyntax_SwitchType:
-            return Build<CScriptUnsupportedInstruction>(node, compiler);
+        case ScriptSyntax_SwitchType: return Build<CScriptSwitchType>(node, compiler);
         default:
             if (IsExpressionKind(node->Kind))
                 return Build<CScriptExprStatement>(node, compiler);
@@ -195,8 +193,6 @@ CScriptExpression* ScriptNode_NewExpression(const ScriptSyntaxNode* node, CScrip
                 return Build<CScriptArrayBuiltin>(node, compiler);
             if (IsTypeKind(node->Kind))
                 return Build<CScriptTypeExpression>(node, compiler);
-            if (IsPendingExpressionKind(node->Kind))
-                return Build<CScriptUnsupportedExpression>(node, compiler);
             return nullptr;
     }
 }
@@ -224,32 +220,4 @@ CScriptExpression* ScriptNode_BuildExpression(const ScriptSyntaxNode* node, cons
     if (!expression)
         compiler->ReportError("Invalid expression", node ? node : parent);
     return expression;
-}
-
-// Constructs that are not built yet.
-
-void CScriptUnsupportedInstruction::Compile(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
-{
-    compiler->ReportError(ScriptNode_UnsupportedMessage, node);
-}
-
-void CScriptUnsupportedInstruction::Execute(CScriptExecContext* context)
-{
-    context->Error(ScriptNode_UnsupportedMessage, u32(std::strlen(ScriptNode_UnsupportedMessage)));
-}
-
-void CScriptUnsupportedExpression::Compile(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
-{
-    compiler->ReportError(ScriptNode_UnsupportedMessage, node);
-}
-
-void CScriptUnsupportedExpression::Evaluate(CScriptExecContext* context)
-{
-    context->Error(ScriptNode_UnsupportedMessage, u32(std::strlen(ScriptNode_UnsupportedMessage)));
-}
-
-void CScriptUnsupportedExpression::Assign(CScriptExecContext* context, u32 depth)
-{
-    (void)depth;
-    Evaluate(context);
 }

@@ -5,6 +5,7 @@
 
 #include "ClassicPrintf.h"
 #include "FastString.h"
+#include "MwClassInfo.h"
 #include "MwMemberInfo.h"
 #include "ScriptCompiler.h"
 #include "ScriptExecContext.h"
@@ -94,6 +95,14 @@ inline void ScriptNode_ReportWarning(CScriptCompiler* compiler, const ScriptSynt
 inline bool ScriptNode_IsVisible(const CMwMemberInfo* member, const SScriptCompileParams& params)
 {
     return member && (member->Attributes & params.FailureMask) != 0;
+}
+
+// The deprecation note of a member of the class classId, or null.
+inline const char* ScriptNode_DeprecationNote(u32 classId, const CMwMemberInfo* member)
+{
+    const CMwClassInfo* info = CMwEngineManager_FindClassInfo(classId);
+    const SMwScriptRecord* record = info && member ? info->FindExtraRecord(member->MemberId) : nullptr;
+    return record && record->IsDeprecated ? (record->Note ? record->Note : "") : nullptr;
 }
 
 // What scripts may do with an engine member: writes need one of the bits

@@ -529,5 +529,8 @@ void CScriptOpDump::Evaluate(CScriptExecContext* context)
     context->PopValue();
     static const u16 null[] = {'N', 'u', 'l', 'l'};
     if (text.GetLength() == 4 && std::memcmp(text.GetText(), null, sizeof(null)) == 0)
+    {
         context->Pool.Purge();
+        context->ReleaseLiteralCache();
+    }
 }

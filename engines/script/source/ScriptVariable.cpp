@@ -243,6 +243,9 @@ void CScriptLValueMember::Compile(const ScriptSyntaxNode* node, CScriptCompiler*
         return ScriptNode_ReportError(compiler, nameNode, "The member or variable %.*s does not exist.",
                                       int(name.Length), name.Text);
     Member = member;
+    if (const char* note = ScriptNode_DeprecationNote(classId, member))
+        ScriptNode_ReportWarning(compiler, nameNode, "Use of member %.*s is deprecated: %s", int(name.Length),
+                                 name.Text, note);
     CScriptType type;
     if (!type.FromMember(member))
         return ScriptNode_ReportError(compiler, nameNode, "The parameter %.*s cannot be handled by scripts.",
