@@ -169,4 +169,58 @@ TEST_F(CTestObject, SwitchTypeTakesTheFirstClassTheObjectBelongsTo)
               "switchtype requires a Class object");
 }
 
+TEST_F(CTestObject, AttributesLiveOnTheObject)
+{
+    ASSERT_EQ(Run("declare Integer Level for This = 5; log(Level); Level = 6; log(Level);\n"
+                  "declare persistent Integer Score = 3; Score = 8; Score = 8;"),
+              ScriptRun_Running)
+        << Host.ErrorText();
+    EXPECT_EQ(Host.Warnings(), "5\n6\n");
+    ASSERT_NE(Object.Record.Plain, nullptr);
+    ASSERT_NE(Object.Record.Plain->Find("Level", 5), nullptr);
+    EXPECT_EQ(Object.Record.Plain->Find("Level", 5)->Payload[0], 6u);
+    ASSERT_NE(Object.Persistent.List.Find("Score", 5), nullptr);
+    // Added, then changed once: writing the same value again changes nothing.
+    EXPECT_EQ(Object.Persistent.ChangeCount, 2u);
+
+    // A second script finds the values already there.
+    ASSERT_EQ(Run("declare persistent Integer Score = 3; log(Score);"), ScriptRun_Running) << Host.ErrorText();
+    EXPECT_EQ(Host.Warnings(), "8\n");
+    EXPECT_EQ(Run("declare persistent Real Score = 3.;"), ScriptRun_Stopped);
+    EXPECT_NE(Host.ErrorText().find("A trait named Score already exists with a different type."), std::string::npos);
+    EXPECT_EQ(Run("declare CScriptTestObject O = Null; declare Integer A for O = 1;"), ScriptRun_Stopped);
+    EXPECT_NE(Host.ErrorText().find("Null does not support declaration of attribute A."), std::string::npos);
+}
+
+TEST_F(CTestObject, MetadataStaysWithinItsBudget)
+{
+    // 16 x 2^13 = 131072 characters: with its name and type the value passes
+    // the metadata list's budget of 131072 bytes.
+    EXPECT_EQ(Run("declare T = \"0123456789abcdef\"; for (I, 1, 13) { T = T ^ T; }\n"
+                  "declare metadata Text Small for This = \"x\"; declare metadata Text Big for This = T;"),
+              ScriptRun_Stopped);
+    EXPECT_NE(Host.ErrorText().find("Persistent storage limit reached."), std::string::npos) << Host.ErrorText();
+    EXPECT_EQ(Object.Metadata.Traits.List.GetCount(), 1u);
+    EXPECT_EQ(Object.Metadata.Traits.List.Find("Big", 3), nullptr);
+}
+
+TEST_F(CTestObject, AttributeDeclarationChecks)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Message;
+    } cases[] = {
+        {"declare persistent Ident P;", "Variables of this type are not allowed as persistent."},
+        {"declare netread Integer P;", "This object does not support network read variables."},
+        {"declare metadata Integer M for This; M = 2;", "Trying to set a read-only value"},
+        {"declare Integer A for 1;", "Declare requires an object"},
+        {"declare Integer A for Fid;", "This object does not support attribute declaration."},
+        {"declare Integer A as B;", "You can not use an alias for local variables."},
+        {"log(This.cloudisready);", ".cloudisready is only available for classes that support cloud attributes"},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(CompileError(test.Text), test.Message) << test.Text;
+}
+
 } // namespace

@@ -6,7 +6,8 @@
 // adding, a member scripts cannot see, a read-only member, a reference to a
 // file, an action and a method whose result is its first, out-only parameter.
 // CScriptTestObjectDerived adds one member. The object saves its values in one
-// chunk. Scripts see the classes through attribute support 0x12.
+// chunk. It keeps script attributes: plain ones, persistent ones and metadata
+// (its attribute support is 0x12), each in its own list.
 //
 // The header defines the classes: include it in one source file of a program
 // and register their class infos (ScriptTestObjects_ClassInfos).
@@ -18,6 +19,8 @@
 #include "MwNod.h"
 #include "MwNodRef.h"
 #include "MwParamPath.h"
+#include "ScriptAttributeRecord.h"
+#include "ScriptTraitsMetadata.h"
 #include "SystemFidFile.h"
 
 #include <vector>
@@ -42,9 +45,16 @@ class CScriptTestObject : public CMwNod
 {
     MW_DECLARE_CLASS(CScriptTestObject, CMwNod)
 public:
-    CScriptTestObject() = default;
+    CScriptTestObject()
+    {
+        Record.Cloud = &Cloud;
+        Record.Holders[0] = &Persistent;
+        Record.Holders[3] = &Metadata.Traits;
+    }
     ~CScriptTestObject() override
     {
+        if (Record.Plain)
+            Record.Plain->Release();
         MwNod_SetRef(Fid, nullptr);
         Values.Free();
         AddOnly.Free();
@@ -62,6 +72,8 @@ public:
         archive->DoReal(&Center.z);
         archive->DoReal(&GravityCoef);
     }
+
+    void* GetCloudAttributes() override { return &Record; }
 
     void ResetCount()
     {
@@ -92,6 +104,10 @@ public:
     u32 Version = 3;
     CMwNod* Fid = nullptr;
     u32 Resets = 0;
+    SScriptAttributeRecord Record;
+    SScriptCloudState Cloud;
+    CScriptTraitsHolder Persistent;
+    CScriptTraitsMetadata Metadata;
 };
 
 class CScriptTestObjectDerived : public CScriptTestObject

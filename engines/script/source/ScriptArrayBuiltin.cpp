@@ -3,6 +3,7 @@
 #include "MwClassInfo.h"
 #include "MwMemberInfo.h"
 #include "MwNod.h"
+#include "ScriptAttributeRecord.h"
 #include "ScriptNodeHelpers.h"
 #include "ScriptSyntaxNode.h"
 #include "ScriptVariable.h"
@@ -34,14 +35,6 @@ bool AcceptsKey(const CScriptType& arrayType, const CScriptType& key)
         return key.Kind == ScriptType_Integer || key.Kind == ScriptType_Class || key.Kind == ScriptType_Text;
     return key.Kind == ScriptType_Integer;
 }
-
-// The cloud state behind an object's attribute record: the ready word, then
-// the save-request word.
-struct ScriptCloudState
-{
-    u32 Ready;
-    u32 SaveRequest;
-};
 
 u32 AttributeSupport(u32 classId)
 {
@@ -444,7 +437,9 @@ void CScriptArrayBuiltin::EvaluateCloud(CScriptExecContext* context, u32 result)
     CMwNod* object = context->GetObject(context->TopValue());
     if (context->State == ScriptRun_Stopped)
         return;
-    ScriptCloudState* state = object ? static_cast<ScriptCloudState*>(object->GetCloudAttributes()) : nullptr;
+    const SScriptAttributeRecord* record =
+        object ? static_cast<const SScriptAttributeRecord*>(object->GetCloudAttributes()) : nullptr;
+    SScriptCloudState* state = record ? record->Cloud : nullptr;
     if (!state)
         return ScriptNode_Error(context, ready ? "Could not evaluate .cloudisready : Object is Null or does not "
                                                  "support cloud attributes"

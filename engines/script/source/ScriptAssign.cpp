@@ -177,25 +177,13 @@ void CScriptDeclare::DeleteTree()
     delete this;
 }
 
-// No class of this engine keeps attribute records (every object answers none
-// to the attribute query), so an attribute declaration reaches its object and
-// stops there with the message of a class without attribute support.
-void CScriptDeclare::DeclareAttribute(CScriptExecContext* context, const CScriptValue* object)
+void CScriptDeclare::DeclareAttribute(CScriptExecContext* context, const CScriptValue* object,
+                                      const CScriptValue* value)
 {
-    const CFastStringView name = Program && Program->UnitStrings ? Program->UnitStrings->GetIdent(NameId)
+    const CFastStringView text = Program && Program->UnitStrings ? Program->UnitStrings->GetIdent(NameId)
                                                                  : CFastStringView("", 0);
-    if (object && object->Payload[0] != 0)
-        return ScriptNode_RunError(context, "Null does not support declaration of attribute %.*s.",
-                                   int(name.Length), name.Text);
-    CMwNod* nod = object ? context->GetObject(object) : context->ContextObject;
-    if (context->State == ScriptRun_Stopped)
-        return;
-    if (!nod)
-        return ScriptNode_RunError(context, "Null object does not support declaration of attribute %.*s.",
-                                   int(name.Length), name.Text);
-    const CMwClassInfo* info = nod->GetClassInfo();
-    ScriptNode_RunError(context, "The objects of type %s does not support declaration of attribute %.*s.",
-                        info && info->Name ? info->Name : "", int(name.Length), name.Text);
+    const u32 declared = AliasId >= 0 ? u32(AliasId) : NameId;
+    context->DeclareAttribute(declared, text, object, StorageMode, ReadOnly, value, Type);
 }
 
 void CScriptDeclare::Execute(CScriptExecContext* context)
@@ -218,14 +206,14 @@ void CScriptDeclare::Execute(CScriptExecContext* context)
     {
         if (!context->Evaluate(Target))
             return;
-        DeclareAttribute(context, context->TopValue());
+        DeclareAttribute(context, context->TopValue(), ScriptNode_ValueBelowTop(context, 1));
         if (context->State == ScriptRun_Stopped)
             return;
         context->PopValue();
     }
     else if (StorageMode == 1)
     {
-        DeclareAttribute(context, nullptr);
+        DeclareAttribute(context, nullptr, context->TopValue());
         if (context->State == ScriptRun_Stopped)
             return;
     }

@@ -25,7 +25,7 @@ public:
     u32 RequireReachable = 0;
 
 private:
-    void DeclareAttribute(CScriptExecContext* context, const CScriptValue* object);
+    void DeclareAttribute(CScriptExecContext* context, const CScriptValue* object, const CScriptValue* value);
 };
 
 class CScriptAssign : public CScriptInstruction

@@ -91,7 +91,10 @@ void CScriptExecContext::ReleaseVariables()
         Pool.Release(&slot.Value);
     Values.Free();
     for (ScriptVariable& local : Locals)
+    {
         Pool.Release(&local.Value);
+        Pool.Release(&local.Object);
+    }
     Locals.Free();
 }
 
@@ -287,6 +290,7 @@ void CScriptExecContext::CloseScope()
     for (u32 i = scope.FirstLocal; i < Locals.Count; i++)
     {
         Pool.Release(&Locals.Items[i].Value);
+        Pool.Release(&Locals.Items[i].Object);
         Locals.Items[i].Type.Release();
     }
     if (scope.FirstLocal < Locals.Count)
@@ -305,6 +309,9 @@ void CScriptExecContext::AddLocal(u32 nameId, CScriptValue* value, const CScript
     local->Value = value;
     local->Type = type;
     local->ReadOnly = readOnly;
+    local->IsAttribute = 0;
+    local->Mode = 0;
+    local->Object = nullptr;
 }
 
 void CScriptExecContext::DeclareLocal(u32 nameId, CScriptValue* value, const CScriptType& type, u32 readOnly)
@@ -857,7 +864,10 @@ ScriptVariableRef CScriptExecContext::FindVariable(u32 unitKey, u32 nameId)
         ScriptVariable& local = Locals.Items[i - 1];
         if (local.NameId == nameId)
         {
-            found.Value = &local.Value;
+            if (local.IsAttribute)
+                found.Attribute = &local;
+            else
+                found.Value = &local.Value;
             found.Type = &local.Type;
             found.ReadOnly = local.ReadOnly;
             return found;

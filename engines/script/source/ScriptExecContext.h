@@ -99,9 +99,15 @@ struct ScriptDebugFrame
 struct ScriptVariable
 {
     u32 NameId;
-    CScriptValue* Value;
+    CScriptValue* Value; // null for attributes
     CScriptType Type;
     u32 ReadOnly;
+    // Attribute variables live on an engine object: Object holds the path from
+    // the context object to it and, as its text, the attribute's name in the
+    // object's lists; Mode is the storage mode (0 plain).
+    u32 IsAttribute = 0;
+    u32 Mode = 0;
+    CScriptValue* Object = nullptr;
 };
 
 // A variable found by name: its value holder, type and write right.
@@ -110,7 +116,8 @@ struct ScriptVariableRef
     CScriptValue** Value = nullptr;
     const CScriptType* Type = nullptr;
     u32 ReadOnly = 0;
-    explicit operator bool() const { return Value != nullptr; }
+    ScriptVariable* Attribute = nullptr; // set for attribute variables (Value null)
+    explicit operator bool() const { return Value != nullptr || Attribute != nullptr; }
 };
 
 struct ScriptGlobal
@@ -246,6 +253,15 @@ public:
     s32 FindValue(const CScriptValue* array, const CScriptValue* value, const CScriptType& elementType);
     void KeyToId(const CScriptValue* key, const CScriptType& keyType, CMwId* out);
     bool CallAction(CMwParamPath* path, CFastStringInt* failure);
+
+    // Attribute variables (ScriptAttributeAccess.cpp). Declaring appends the
+    // local and creates the attribute on the object (the context object when
+    // object is null) unless it exists with the same type. Reads and writes
+    // answer false when the attribute cannot be reached.
+    void DeclareAttribute(u32 nameKey, const CFastStringView& text, const CScriptValue* object, u32 mode,
+                          u32 readOnly, const CScriptValue* value, const CScriptType& type);
+    bool ReadAttribute(const ScriptVariable& variable, CScriptValue** out);
+    bool WriteAttribute(const ScriptVariable& variable, const CScriptValue* value);
 
     // Fields.
     CMwNod* ContextObject = nullptr;

@@ -157,8 +157,13 @@ void CScriptLValueVariable::Evaluate(CScriptExecContext* context)
             context->Pool.SetDefault(slot, GetKind());
         return;
     }
-    if (const ScriptVariableRef variable = Find(context))
+    const ScriptVariableRef variable = Find(context);
+    if (variable.Value)
         context->Pool.Assign(slot, *variable.Value);
+    else if (variable.Attribute && context->ReadAttribute(*variable.Attribute, slot))
+        return;
+    else if (context->State == ScriptRun_Stopped)
+        return;
     else if (Storage == ScriptVariable_ReadOnly)
         context->Pool.SetDefault(slot, GetKind());
     else
@@ -168,6 +173,13 @@ void CScriptLValueVariable::Evaluate(CScriptExecContext* context)
 void CScriptLValueVariable::Assign(CScriptExecContext* context, u32 depth)
 {
     const ScriptVariableRef variable = Find(context);
+    if (variable.Attribute)
+    {
+        if (!context->WriteAttribute(*variable.Attribute, ScriptNode_ValueBelowTop(context, depth)) &&
+            context->State != ScriptRun_Stopped)
+            UndefinedError(context);
+        return;
+    }
     if (!variable || variable.ReadOnly)
         return UndefinedError(context);
     context->Pool.Assign(variable.Value, ScriptNode_ValueBelowTop(context, depth));
