@@ -148,10 +148,11 @@ TEST_F(CTestObject, ActionsMethodsAndArrays)
     Object.Values.Add(9);
     ASSERT_EQ(Run("log(Twice(21)); ResetCount(); log(Count); log(Values[1]); Values[0] = 5;\n"
                   "log(Fid == Null); log(Values.count);\n"
+                  "log(Sum([1, 2, 3])); declare Text[] N = [\"a\"]; AddName(N); log(N);\n"
                   "foreach (V in Values) { log(V); }"),
               ScriptRun_Running)
         << Host.ErrorText();
-    EXPECT_EQ(Host.Warnings(), "42\n0\n9\nTrue\n2\n5\n9\n");
+    EXPECT_EQ(Host.Warnings(), "42\n0\n9\nTrue\n2\n6\n[a, x]\n5\n9\n");
     EXPECT_EQ(Object.Resets, 1u);
     EXPECT_EQ(Object.Values.Items[0], 5);
 }

@@ -4,7 +4,8 @@
 // visibility bits such classes carry), and one of every other kind a script
 // reaches: a vector, a real, an Integer array, one array that only allows
 // adding, a member scripts cannot see, a read-only member, a reference to a
-// file, an action and a method whose result is its first, out-only parameter.
+// file, an action and methods: results in a first, out-only parameter, arrays in and
+// out.
 // CScriptTestObjectDerived adds one member. The object saves its values in one
 // chunk. It keeps script attributes: plain ones, persistent ones and metadata
 // (its attribute support is 0x12), each in its own list.
@@ -38,6 +39,17 @@ inline const SMwProcArg TwiceArgs[] = {{MwProcArg_Value, MwMemberType_Integer}, 
 inline const char* const TwiceArgNames[] = {"Result", "Value"};
 inline const u8 TwiceArgFlags[] = {2, 1};
 inline constexpr SMwProcArgs TwiceProcArgs = {2, TwiceArgs, TwiceArgNames, TwiceArgFlags};
+
+inline const SMwProcArg SumArgs[] = {{MwProcArg_Value, MwMemberType_Integer},
+                                     {MwProcArg_Value, MwMemberType_FastBufferOf(MwMemberType_Integer)}};
+inline const char* const SumArgNames[] = {"Result", "Values"};
+inline const u8 SumArgFlags[] = {2, 1};
+inline constexpr SMwProcArgs SumProcArgs = {2, SumArgs, SumArgNames, SumArgFlags};
+
+inline const SMwProcArg NamesArgs[] = {{MwProcArg_Value, MwMemberType_FastBufferOf(MwMemberType_StringInt)}};
+inline const char* const NamesArgNames[] = {"Names"};
+inline const u8 NamesArgFlags[] = {3};
+inline constexpr SMwProcArgs NamesProcArgs = {1, NamesArgs, NamesArgNames, NamesArgFlags};
 
 } // namespace ScriptTestObjects
 
@@ -93,6 +105,33 @@ public:
         return 0;
     }
 
+    // Result = the sum of the words of Values.
+    u32 Sum(CMwParamPath* path)
+    {
+        const u32 last = path->FindLastArgumentEntry();
+        if (last == 0xFFFFFFFFu || last < 1)
+            return 2;
+        u32* result = reinterpret_cast<u32*>(path->GetEntry(last)->Value);
+        const auto* values = reinterpret_cast<const CFastBuffer<u32>*>(path->GetEntry(last - 1)->Value);
+        *result = 0;
+        for (u32 value : *values)
+            *result += value;
+        return 0;
+    }
+
+    // Appends "x" to the names, in and out.
+    u32 AddName(CMwParamPath* path)
+    {
+        const u32 last = path->FindLastArgumentEntry();
+        if (last == 0xFFFFFFFFu)
+            return 2;
+        auto* names = reinterpret_cast<CFastBuffer<CFastStringInt>*>(path->GetEntry(last)->Value);
+        CFastStringInt name;
+        name.SetUtf8("x", 1);
+        names->Add(name);
+        return 0;
+    }
+
     u32 Count = 100;
     f32 IntensMin = 0.5f;
     f32 ScreenSizeYMax = 0.05f;
@@ -135,6 +174,9 @@ MW_BEGIN_MEMBERS(CScriptTestObject)
     MW_MEMBER_NODREF(9, "Fid", Fid, MwMemberFlags_ReadWrite, CSystemFidFile, ScriptTestObjects::Visible),
     MW_MEMBER_ACTION(10, "ResetCount", ResetCount, ScriptTestObjects::Visible),
     MW_MEMBER_PROC(11, "Twice", MwMemberFlag_Write, Twice, ScriptTestObjects::TwiceProcArgs,
+                   ScriptTestObjects::Visible),
+    MW_MEMBER_PROC(12, "Sum", MwMemberFlag_Write, Sum, ScriptTestObjects::SumProcArgs, ScriptTestObjects::Visible),
+    MW_MEMBER_PROC(13, "AddName", MwMemberFlag_Write, AddName, ScriptTestObjects::NamesProcArgs,
                    ScriptTestObjects::Visible),
 MW_END_MEMBERS(CScriptTestObject);
 

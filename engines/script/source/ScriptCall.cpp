@@ -23,7 +23,33 @@ struct ScriptCallArgument
     CMwNod* Nod = nullptr;
     CFastString Text;
     CFastStringInt WideText;
+    CFastBuffer<u32> Words;
+    CFastBuffer<CFastStringInt> Texts;
+    CFastBuffer<CMwId> Ids;
 };
+
+struct SArrayCode
+{
+    u32 Code;
+    u32 ElementKind;
+    u32 Tag;
+};
+
+// The array parameters scripts can pass: Integer words, texts and identifiers.
+const SArrayCode ArrayCodes[] = {
+    {MwMemberType_FastBufferOf(MwMemberType_Integer), ScriptType_Integer, 0x10000019},
+    {MwMemberType_FastBufferOf(MwMemberType_Natural), ScriptType_Integer, 0x1000001A},
+    {MwMemberType_FastBufferOf(MwMemberType_MwId), ScriptType_Ident, 0x1000001E},
+    {MwMemberType_FastBufferOf(MwMemberType_StringInt), ScriptType_Text, 0x1000001D},
+};
+
+const SArrayCode* FindArrayCode(u32 code)
+{
+    for (const SArrayCode& entry : ArrayCodes)
+        if (entry.Code == code)
+            return &entry;
+    return nullptr;
+}
 
 struct SArgumentCode
 {
@@ -50,9 +76,9 @@ const SArgumentCode* FindArgumentCode(u32 code)
     return nullptr;
 }
 
-// A method parameter's script type. Parameters of other value codes (arrays
-// among them) have no row in the argument table: such methods are no
-// candidates, since nothing could be passed to them.
+// A method parameter's script type. Parameters of other value codes (the
+// array codes 3 and 27 among them, which take no script data) have no row in
+// the argument tables: such methods are no candidates.
 bool ParameterType(const SMwProcArg& arg, CScriptType* out)
 {
     if (arg.ArgKind == MwProcArg_Nod)
@@ -66,6 +92,13 @@ bool ParameterType(const SMwProcArg& arg, CScriptType* out)
             return false;
         out->Init(ScriptType_Enum);
         out->Descriptor = arg.ArgEnum->Labels;
+        return true;
+    }
+    if (const SArrayCode* array = FindArrayCode(arg.Type))
+    {
+        out->Init(ScriptType_Array);
+        out->GetElementType()->Init(array->ElementKind);
+        out->GetKeyType()->Init(ScriptType_Void);
         return true;
     }
     if (!FindArgumentCode(arg.Type))
@@ -369,6 +402,20 @@ void CScriptCall::CallMethod(CScriptExecContext* context)
             value->Text->GetUtf8(record->Text);
         else if (value && arg.Type == MwMemberType_StringInt && value->Text)
             record->WideText.Set(*value->Text);
+        else if (const SArrayCode* array = FindArrayCode(arg.Type))
+        {
+            const u32 count = value && value->Array ? value->Array->Count : 0;
+            for (u32 i = 0; i < count; i++)
+            {
+                const CScriptValue* element = value->Array->Items[i].Value;
+                if (array->ElementKind == ScriptType_Text)
+                    record->Texts.Add(element && element->Text ? *element->Text : CFastStringInt());
+                else if (array->ElementKind == ScriptType_Ident)
+                    record->Ids.Add(CMwId(element ? element->Payload[0] : CMwId_Unassigned));
+                else
+                    record->Words.Add(element ? element->Payload[0] : 0u);
+            }
+        }
         else if (value)
             std::memcpy(record->Payload, value->Payload, sizeof(record->Payload));
         context->PopValue();
@@ -395,6 +442,13 @@ void CScriptCall::CallMethod(CScriptExecContext* context)
             invocation.PushArgument(&record.Text, 0x1000000D);
         else if (arg.Type == MwMemberType_StringInt)
             invocation.PushArgument(&record.WideText, 0x1000000E);
+        else if (const SArrayCode* array = FindArrayCode(arg.Type))
+        {
+            const void* storage = array->ElementKind == ScriptType_Text    ? static_cast<const void*>(&record.Texts)
+                                  : array->ElementKind == ScriptType_Ident ? static_cast<const void*>(&record.Ids)
+                                                                           : static_cast<const void*>(&record.Words);
+            invocation.PushArgument(storage, array->Tag);
+        }
         else if (const SArgumentCode* code = FindArgumentCode(arg.Type))
             invocation.PushArgument(record.Payload, code->Tag);
     }
@@ -429,6 +483,27 @@ void CScriptCall::CallMethod(CScriptExecContext* context)
             context->Pool.SetTextUtf8(&value, record.Text.GetText(), record.Text.GetLength());
         else if (arg.Type == MwMemberType_StringInt)
             context->Pool.SetText(&value, record.WideText.GetText(), record.WideText.GetLength());
+        else if (const SArrayCode* array = FindArrayCode(arg.Type))
+        {
+            // Identifier and text arrays come back; word arrays do not.
+            if (array->ElementKind == ScriptType_Integer)
+            {
+                context->Pool.Release(&value);
+                continue;
+            }
+            const u32 count = array->ElementKind == ScriptType_Text ? record.Texts.Count : record.Ids.Count;
+            for (u32 i = 0; i < count; i++)
+            {
+                CScriptValue* element = nullptr;
+                context->Pool.SetDefault(&element, array->ElementKind);
+                if (array->ElementKind == ScriptType_Text)
+                    context->Pool.SetText(&element, record.Texts.Items[i].GetText(), record.Texts.Items[i].GetLength());
+                else
+                    element->Payload[0] = record.Ids.Items[i].Value;
+                context->Pool.ArrayAppend(&value, element);
+                context->Pool.Release(&element);
+            }
+        }
         else
             std::memcpy(value->Payload, record.Payload, 3 * sizeof(u32));
         if (p < first)
