@@ -187,6 +187,19 @@ TEST_F(CTestLanguage, ScriptFunctions)
     ExpectLogs(cases, std::size(cases));
 }
 
+TEST_F(CTestLanguage, ErrorsInFunctionsListEveryCallLevel)
+{
+    EXPECT_EQ(RunError("Integer F(Integer I) {\n return 1 / I;\n}\nmain() {\n log(1);\n log(F(0));\n}"),
+              "ERR [2, 14] Division by zero\n\tTest.Script.txt::F() [2, 14]\n\tTest.Script.txt::Main() [6, 7]\n");
+    // A call that yields and resumes keeps one frame per level, then none.
+    ASSERT_TRUE(Host.Compile("Integer G() { yield; return 1; }\nmain() {\n log(G());\n log(1 / 0);\n}"));
+    EXPECT_EQ(Host.Run(), ScriptRun_Suspended);
+    EXPECT_EQ(Host.Context->DebugFrames.Count, 1u);
+    EXPECT_EQ(Host.Run(), ScriptRun_Stopped);
+    EXPECT_EQ(Host.Warnings(), "1\n");
+    EXPECT_EQ(Host.ErrorText(), "ERR [4, 11] Division by zero\n\tTest.Script.txt::Main() [4, 11]\n");
+}
+
 TEST_F(CTestLanguage, ProgramsThatNeverEndStopOnTheirLimits)
 {
     for (const char* text : {"Void F() { F(); }\nmain() { F(); }", "while (True) {}", "for (I, 0, 2147483647) {}",

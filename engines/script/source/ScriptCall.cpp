@@ -313,8 +313,11 @@ void CScriptCall::CallFunction(CScriptExecContext* context)
     for (u32 i = Arguments.Count; i > 0; i--)
         if (!context->Evaluate(Arguments.Items[i - 1]))
             return;
-    const u32 debugDepth = context->DebugFrames.Count;
-    context->PushDebugFrame(s32(Line), GetColumnAndFile(), Function, context->Program);
+    // One debug frame per active call: a resumed call finds its own frame
+    // still there from the suspended run.
+    const u32 callerDepth = u32(context->CallDepth);
+    if (context->DebugFrames.Count <= callerDepth)
+        context->PushDebugFrame(s32(Line), GetColumnAndFile(), Function, context->Program);
     if (CallKind == ScriptCall_Included)
         context->NextCallUnit = UnitIndex;
     else if (context->CallDepth > 0)
@@ -324,7 +327,8 @@ void CScriptCall::CallFunction(CScriptExecContext* context)
     Function->Evaluate(context);
     if (context->State == ScriptRun_Stopped || context->State == ScriptRun_Suspended)
         return;
-    context->DebugFrames.Count = debugDepth;
+    if (context->DebugFrames.Count > callerDepth)
+        context->DebugFrames.Count = callerDepth;
     for (u32 i = 0; i < Arguments.Count; i++)
         context->PopValue();
 }

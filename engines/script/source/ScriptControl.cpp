@@ -294,7 +294,10 @@ void CScriptFor::Execute(CScriptExecContext* context)
         if (state == ScriptRun_Returning)
             break;
         context->State = ScriptRun_Running;
-        if (Count(context, base, true) != count && context->State != ScriptRun_Stopped)
+        const u64 now = Count(context, base, true);
+        if (context->State == ScriptRun_Stopped)
+            return;
+        if (now != count)
             return ScriptNode_Error(context, "The array used in a foreach loop has changed during the loop. Do not "
                                              "remove or add elems inside foreach loops!");
         Position(context) = s32(i + 1);

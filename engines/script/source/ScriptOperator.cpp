@@ -120,6 +120,8 @@ void CScriptOpArithmetic::Evaluate(CScriptExecContext* context)
         return;
     const CScriptValue* a = Right ? ScriptNode_ValueBelowTop(context, 1) : context->TopValue();
     const CScriptValue* b = Right ? context->TopValue() : nullptr;
+    if (!a || (Right && !b))
+        return ScriptNode_Error(context, "Invalid expression");
     const u32 leftKind = Left->GetKind();
     const u32 rightKind = Right ? Right->GetKind() : u32(None);
     u32 words[3] = {0, 0, 0};
@@ -277,6 +279,8 @@ void CScriptOpComparison::Evaluate(CScriptExecContext* context)
         return;
     const CScriptValue* a = ScriptNode_ValueBelowTop(context, 1);
     const CScriptValue* b = context->TopValue();
+    if (!a || !b)
+        return ScriptNode_Error(context, "Invalid expression");
     const u32 leftKind = Left->GetKind();
     const u32 rightKind = Right->GetKind();
     bool truth = false;
@@ -365,17 +369,19 @@ void CScriptOpBoolean::Evaluate(CScriptExecContext* context)
     if (!context->Evaluate(Left))
         return;
     bool truth = context->TopValue() && context->TopValue()->Payload[0] != 0;
-    context->PopValue();
     if (Operation == 2)
         truth = !truth;
     else if (truth == (Operation == 0))
     {
-        // The right side runs only when the left one does not decide.
+        // The right side runs only when the left one does not decide; the
+        // left slot stays below it, so that a resumed run does not evaluate
+        // the left side again.
         if (!context->Evaluate(Right))
             return;
         truth = context->TopValue() && context->TopValue()->Payload[0] != 0;
         context->PopValue();
     }
+    context->PopValue();
     CScriptValue** slot = ScriptNode_Slot(context, result);
     context->Pool.SetDefault(slot, ScriptType_Boolean);
     (*slot)->Payload[0] = truth ? 1u : 0u;
