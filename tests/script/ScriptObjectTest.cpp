@@ -157,6 +157,22 @@ TEST_F(CTestObject, ActionsMethodsAndArrays)
     EXPECT_EQ(Object.Values.Items[0], 5);
 }
 
+TEST_F(CTestObject, EngineArrayBuiltins)
+{
+    Object.Values.Add(4);
+    ASSERT_EQ(Run("Values.add(7); Values.add(7); AddOnly.add(1); log(Values.count); log(Values.exists(7));\n"
+                  "log(Values.keyof(7)); log(Values.keyof(8)); log(Values.remove(7)); log(Values.removekey(5));\n"
+                  "log(Values.existskey(1)); log(Values.existskey(2)); Values.clear(); log(Values.count);"),
+              ScriptRun_Running)
+        << Host.ErrorText();
+    EXPECT_EQ(Host.Warnings(), "3\nTrue\n1\n-1\nTrue\nFalse\nTrue\nFalse\n0\n");
+    EXPECT_EQ(Object.AddOnly.Count, 1u);
+    EXPECT_EQ(CompileError("AddOnly.remove(1);"), "You can not remove elements from this array.");
+    EXPECT_EQ(CompileError("AddOnly.clear();"), "This array can not be modified");
+    EXPECT_EQ(CompileError("Values.add(1.5);"), "This array requires another kind of value.");
+    EXPECT_EQ(CompileError("log(Values.sort());"), "Can only sort a script array");
+}
+
 TEST_F(CTestObject, SwitchTypeTakesTheFirstClassTheObjectBelongsTo)
 {
     ASSERT_EQ(Run("switchtype (This as O) { case CScriptTestObjectDerived: { log(1); } case CScriptTestObject: "

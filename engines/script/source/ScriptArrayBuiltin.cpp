@@ -132,7 +132,9 @@ void CScriptArrayBuiltin::CompileChecks(const ScriptSyntaxNode* node, CScriptCom
         element = *receiver.GetElementType();
     else if (engine)
         ScriptType_MemberArrayElement(receiver, &element);
-    const bool writable = Receiver->IsWritable() != 0;
+    // A member array is changed through its add and remove rights, not
+    // through the write right that assignments need.
+    const bool writable = engine ? true : Receiver->IsWritable() != 0;
     const auto error = [compiler](const char* message, const ScriptSyntaxNode* place) {
         compiler->ReportError(message, place);
     };
@@ -223,7 +225,7 @@ void CScriptArrayBuiltin::CompileChecks(const ScriptSyntaxNode* node, CScriptCom
                 error("Can only get sort arrays with Boolean, Integer, Real, or Text values", node);
             return;
         case ScriptArray_Clear:
-            if (!writable)
+            if (!writable || (engine && !ScriptNode_CanRemove(member)))
                 return error("This array can not be modified", node);
             if (!script && !engine)
                 return error(".clear only applies to arrays", node);

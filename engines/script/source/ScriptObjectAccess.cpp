@@ -271,6 +271,15 @@ void CScriptExecContext::AppendKeyToPath(CScriptValue** handle, const CScriptVal
     {
         case ScriptType_Integer: Pool.PathAppendIndex(handle, key ? key->Payload[0] : 0); break;
         case ScriptType_Text:
+        {
+            CFastString name;
+            if (key && key->Text)
+                key->Text->GetUtf8(name);
+            CMwId id(CMwId_Unassigned);
+            id.SetFromChars(name.GetText(), name.GetLength());
+            Pool.PathAppendId(handle, id);
+            break;
+        }
         case ScriptType_Ident:
         case ScriptType_Class:
         {
