@@ -44,7 +44,10 @@ protected:
     std::string CompileError(const std::string& text)
     {
         EXPECT_FALSE(Host.Compile(text)) << text;
-        return Host.FirstMessage();
+        for (const ScriptCompilerMessage& message : Host.Messages)
+            if (message.Kind == ScriptMessage_Error)
+                return message.Text.GetText();
+        return "";
     }
 
     CScriptTestObject Object;
@@ -110,6 +113,13 @@ TEST_F(CTestObject, CompileChecksOfMembersAndCalls)
 
     Host.Params.ContextClassId = 0;
     EXPECT_EQ(CompileError("log(Undefined);"), "Unknown variable Undefined.");
+}
+
+TEST_F(CTestObject, DeprecatedMembersAndMethodsWarn)
+{
+    ASSERT_TRUE(Compile("log(Version); log(Twice(1)); log(GravityCoef);"));
+    EXPECT_EQ(Host.MessageLines(), "W :1:12: Use of member Version is deprecated: read the chunk version\n"
+                                   "W :1:24: Function Twice is deprecated: double it yourself\n");
 }
 
 TEST_F(CTestObject, TheMessageOfCountIsOnItsLine)

@@ -8,7 +8,8 @@
 // out.
 // CScriptTestObjectDerived adds one member. The object saves its values in one
 // chunk. It keeps script attributes: plain ones, persistent ones and metadata
-// (its attribute support is 0x12), each in its own list.
+// (its attribute support is 0x12), each in its own list. Version and Twice
+// carry deprecation notes.
 //
 // The header defines the classes: include it in one source file of a program
 // and register their class infos (ScriptTestObjects_ClassInfos).
@@ -50,6 +51,12 @@ inline const SMwProcArg NamesArgs[] = {{MwProcArg_Value, MwMemberType_FastBuffer
 inline const char* const NamesArgNames[] = {"Names"};
 inline const u8 NamesArgFlags[] = {3};
 inline constexpr SMwProcArgs NamesProcArgs = {1, NamesArgs, NamesArgNames, NamesArgFlags};
+
+// Deprecation notes: the member Version and the method Twice.
+inline const SMwScriptRecord Notes[] = {{ObjectClassId | 8, "read the chunk version", 1},
+                                        {ObjectClassId | 11, "double it yourself", 1},
+                                        {ObjectClassId | 4, "a note that deprecates nothing", 0}};
+inline const SMwScriptRecordTable NoteTable = {1, Notes, 3};
 
 } // namespace ScriptTestObjects
 
@@ -192,6 +199,7 @@ MW_END_MEMBERS(CScriptTestObjectDerived);
 inline std::vector<CMwClassInfo*> ScriptTestObjects_ClassInfos()
 {
     CScriptTestObject::ClassInfo.ScriptExtra = &ScriptTestObjects::AttributeSupport;
+    CScriptTestObject::ClassInfo.ScriptRecords = &ScriptTestObjects::NoteTable;
     return {&CSystemFid::ClassInfo, &CSystemFidFile::ClassInfo, &CScriptTestObject::ClassInfo,
             &CScriptTestObjectDerived::ClassInfo};
 }
