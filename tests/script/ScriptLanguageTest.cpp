@@ -183,6 +183,9 @@ TEST_F(CTestLanguage, ScriptFunctions)
          "log(F(1.)); }",
          "integer\nreal\n"},
         {"Void P(Text T) { log(T); return; log(\"never\"); }\nmain() { P(\"once\"); }", "once\n"},
+        // Globals, constants and settings.
+        {"declare Integer G;\nVoid Inc() { G += 1; }\nmain() { Inc(); Inc(); log(G); }", "2\n"},
+        {"#Const C [1, 2]\n#Setting S 5\nmain() { log(C[1] + S); declare Count = 1; log(Count); }", "7\n1\n"},
     };
     ExpectLogs(cases, std::size(cases));
 }
@@ -198,6 +201,16 @@ TEST_F(CTestLanguage, ErrorsInFunctionsListEveryCallLevel)
     EXPECT_EQ(Host.Run(), ScriptRun_Stopped);
     EXPECT_EQ(Host.Warnings(), "1\n");
     EXPECT_EQ(Host.ErrorText(), "ERR [4, 11] Division by zero\n\tTest.Script.txt::Main() [4, 11]\n");
+}
+
+TEST_F(CTestLanguage, DeclarationsOverridingOtherNamesWarn)
+{
+    ASSERT_TRUE(Host.Compile("#Const C 1\nmain() { declare C = 2; declare Speed = 3; log(C + Speed); }"))
+        << Host.MessageLines();
+    EXPECT_EQ(Host.MessageLines(), "W :2:24: Overriding C, which is a #Const.\n"
+                                   "W :2:43: Overriding Speed, which is a system variable or function.\n");
+    Host.Run();
+    EXPECT_EQ(Host.Warnings(), "5\n");
 }
 
 TEST_F(CTestLanguage, ProgramsThatNeverEndStopOnTheirLimits)
