@@ -216,7 +216,10 @@ TEST_F(CTestLanguage, DeclarationsOverridingOtherNamesWarn)
 TEST_F(CTestLanguage, ProgramsThatNeverEndStopOnTheirLimits)
 {
     for (const char* text : {"Void F() { F(); }\nmain() { F(); }", "while (True) {}", "for (I, 0, 2147483647) {}",
-                             "declare I = 0; while (True) { I += 1; }"})
+                             "declare I = 0; while (True) { I += 1; }",
+                             // Texts that grow without end stop long before memory does.
+                             "declare T = \"ab\"; while (True) { T ^= T; }",
+                             "declare T = \"0123456789abcdef\"; for (I, 1, 19) { T ^= T; } while (True) { log(T); }"})
     {
         const std::string error = RunError(text);
         EXPECT_NE(error.find(ResourceMessage), std::string::npos) << text << "\n" << error;

@@ -496,14 +496,18 @@ void CScriptOpConcat::Evaluate(CScriptExecContext* context)
         if (!context->Evaluate(operand))
             return;
     CFastStringInt text;
-    u32 length = 0;
+    u64 length = 0;
     for (u32 i = 0; i < Operands.Count; i++)
     {
         const CScriptValue* value = context->GetSlot(result + 1 + i).Value;
         length += Operands.Items[i]->GetKind() == ScriptType_Text && value && value->Text ? value->Text->GetLength()
                                                                                             : 13;
     }
-    text.Reserve(length);
+    // A text that doubles in a loop would take all memory long before the
+    // instruction budget ends the script: such a script is stopped here.
+    if (length > ScriptText_MaxLength)
+        return ScriptNode_Error(context, ScriptExec_ResourceMessage);
+    text.Reserve(u32(length));
     for (u32 i = 0; i < Operands.Count; i++)
         context->AppendValueText(context->GetSlot(result + 1 + i).Value, Operands.Items[i]->GetType(), &text, false);
     CScriptValue** slot = ScriptNode_Slot(context, result);

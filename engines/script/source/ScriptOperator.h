@@ -8,6 +8,9 @@
 
 class CMwClassInfo;
 
+// The longest text a concatenation makes, in UTF-16 units (32 MiB).
+constexpr u32 ScriptText_MaxLength = 0x1000000;
+
 class CScriptOpArithmetic : public CScriptExpression
 {
 public:
