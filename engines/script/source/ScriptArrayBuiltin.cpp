@@ -36,13 +36,6 @@ bool AcceptsKey(const CScriptType& arrayType, const CScriptType& key)
     return key.Kind == ScriptType_Integer;
 }
 
-u32 AttributeSupport(u32 classId)
-{
-    const CMwClassInfo* info = CMwEngineManager_FindClassInfo(classId);
-    const void* extra = info ? info->GetInheritedExtra() : nullptr;
-    return extra ? *static_cast<const u32*>(extra) : 0u;
-}
-
 s32 CompareValues(const CScriptValue* a, const CScriptValue* b, u32 kind)
 {
     switch (kind)
@@ -258,7 +251,7 @@ void CScriptArrayBuiltin::CompileChecks(const ScriptSyntaxNode* node, CScriptCom
                 return error(ready ? ".cloudisready can not be accessed on Null."
                                    : ".cloudrequestsave() can not be called on Null.",
                              node);
-            if (!(AttributeSupport(receiver.Operand1) & 0x20))
+            if (!(ScriptNode_AttributeSupport(receiver.Operand1) & 0x20))
                 return error(ready ? ".cloudisready is only available for classes that support cloud attributes"
                                    : "This object does not support cloud attributes.",
                              node);

@@ -55,15 +55,6 @@ bool RequiresReachable(const SScriptCompileParams& params)
     return params.FailureMask == 0x4000 || params.FailureMask == 0x8000;
 }
 
-// A class's attribute-support word: its script extra (or the first one found
-// going up) points at that word; 0 without one.
-u32 AttributeSupport(u32 classId)
-{
-    const CMwClassInfo* info = CMwEngineManager_FindClassInfo(classId);
-    const void* extra = info ? info->GetInheritedExtra() : nullptr;
-    return extra ? *static_cast<const u32*>(extra) : 0u;
-}
-
 } // namespace
 
 bool ScriptAssign_CheckReachable(CScriptExecContext* context)
@@ -134,7 +125,7 @@ void CScriptDeclare::Compile(const ScriptSyntaxNode* node, CScriptCompiler* comp
         classId = Target->GetType().Operand1;
         if (!classId)
             return compiler->ReportError("Null object does not support attribute declaration.", node->Child[3]);
-        if (!AttributeSupport(classId))
+        if (!ScriptNode_AttributeSupport(classId))
             return compiler->ReportError("This object does not support attribute declaration.", node->Child[3]);
     }
     StorageMode = node->Word[0] < StorageModeCount ? node->Word[0] : 0;
@@ -145,7 +136,7 @@ void CScriptDeclare::Compile(const ScriptSyntaxNode* node, CScriptCompiler* comp
             return compiler->ReportError("You can not use special modes for this object.", node);
         if (!IsStorable(Type))
             return ScriptNode_ReportError(compiler, node, "Variables of this type are not allowed as %s.", mode.Word);
-        if (!(AttributeSupport(classId) & mode.SupportBit))
+        if (!(ScriptNode_AttributeSupport(classId) & mode.SupportBit))
             return ScriptNode_ReportError(compiler, node, "This object does not support %s variables.", mode.Word);
     }
     ReadOnly = StorageMode == 2 || (StorageMode == 4 && !compiler->GetParams().MetadataWritable);

@@ -105,6 +105,16 @@ inline const char* ScriptNode_DeprecationNote(u32 classId, const CMwMemberInfo* 
     return record && record->IsDeprecated ? (record->Note ? record->Note : "") : nullptr;
 }
 
+// A class's attribute-support word: its script extra (or the first one found
+// going up) points at that word; 0 without one. Bits: 0x02 persistent, 0x04
+// network write, 0x08 network read, 0x10 metadata, 0x20 cloud stored.
+inline u32 ScriptNode_AttributeSupport(u32 classId)
+{
+    const CMwClassInfo* info = CMwEngineManager_FindClassInfo(classId);
+    const void* extra = info ? info->GetInheritedExtra() : nullptr;
+    return extra ? *static_cast<const u32*>(extra) : 0u;
+}
+
 // What scripts may do with an engine member: writes need one of the bits
 // 0x02 and 0x20 (an add or remove right is no write right), additions one of
 // 0x44, removals one of 0x88.
