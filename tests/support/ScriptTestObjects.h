@@ -36,7 +36,8 @@ constexpr u32 ChunkId = 0x11F02001;
 constexpr u32 Visible = 0x2F80;
 inline const u32 AttributeSupport = 0x12;
 
-inline const SMwProcArg TwiceArgs[] = {{MwProcArg_Value, MwMemberType_Integer}, {MwProcArg_Value, MwMemberType_Integer}};
+inline const SMwProcArg TwiceArgs[] = {{MwProcArg_Value, MwMemberType_Integer},
+                                       {MwProcArg_Value, MwMemberType_Integer}};
 inline const char* const TwiceArgNames[] = {"Result", "Value"};
 inline const u8 TwiceArgFlags[] = {2, 1};
 inline constexpr SMwProcArgs TwiceProcArgs = {2, TwiceArgs, TwiceArgNames, TwiceArgFlags};

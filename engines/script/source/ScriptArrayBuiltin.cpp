@@ -207,7 +207,8 @@ void CScriptArrayBuiltin::CompileChecks(const ScriptSyntaxNode* node, CScriptCom
                 return error("Can only find in an array", node);
             if (!element.Accepts(argument))
                 return error("Searched value and array type do not match.", node);
-            SetType(compiler, script && HasKey(receiver) ? *receiver.GetKeyType() : ScriptNode_Kind(ScriptType_Integer));
+            SetType(compiler,
+                    script && HasKey(receiver) ? *receiver.GetKeyType() : ScriptNode_Kind(ScriptType_Integer));
             return;
         case ScriptArray_Sort:
         case ScriptArray_SortKey:
@@ -420,7 +421,9 @@ void CScriptArrayBuiltin::EvaluateMemberArray(CScriptExecContext* context, u32 r
         case ScriptArray_ExistsKey:
             SetBoolean(context, result, context->FindArrayItemByKey(array, argument, argumentType) >= 0);
             break;
-        case ScriptArray_KeyOf: SetInteger(context, result, context->FindArrayItemByValue(array, argument, member)); break;
+        case ScriptArray_KeyOf:
+            SetInteger(context, result, context->FindArrayItemByValue(array, argument, member));
+            break;
         case ScriptArray_Clear: context->ClearArrayItems(array); break;
         default: break;
     }

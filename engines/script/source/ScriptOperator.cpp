@@ -99,7 +99,8 @@ void CScriptOpArithmetic::Compile(const ScriptSyntaxNode* node, CScriptCompiler*
         case ScriptSyntax_Mul: return compiler->ReportError("Multiplication of incompatible types", node);
         case ScriptSyntax_Div: return compiler->ReportError("Division of incompatible types", node);
         case ScriptSyntax_Mod:
-            return compiler->ReportError("Types are not compatible with modulo", node->Child[0] ? node->Child[0] : node);
+            return compiler->ReportError("Types are not compatible with modulo",
+                                         node->Child[0] ? node->Child[0] : node);
         default:
             return compiler->ReportError("Type is not compatible with negation (unary minus)",
                                          node->Child[0] ? node->Child[0] : node);
@@ -291,7 +292,9 @@ void CScriptOpComparison::Evaluate(CScriptExecContext* context)
             order = a->GetInteger() < b->GetInteger() ? -1 : a->GetInteger() > b->GetInteger() ? 1 : 0;
         else
             order = Order(AsReal(a, leftKind), AsReal(b, rightKind));
-        const bool unordered = !(AsReal(a, leftKind) == AsReal(a, leftKind)) || !(AsReal(b, rightKind) == AsReal(b, rightKind));
+        const f32 x = AsReal(a, leftKind);
+        const f32 y = AsReal(b, rightKind);
+        const bool unordered = !(x == x) || !(y == y);
         switch (Operation)
         {
             case ScriptSyntax_Lower: truth = !unordered && order < 0; break;

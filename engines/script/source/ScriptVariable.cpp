@@ -408,9 +408,9 @@ void CScriptLValueIndex::Compile(const ScriptSyntaxNode* node, CScriptCompiler* 
                 const bool classes = element && element->Kind == ScriptType_Class;
                 const u32 k = indexType.Kind;
                 if (!(k == ScriptType_Integer || (classes && (k == ScriptType_Class || k == ScriptType_Ident))))
-                    compiler->ReportError(
-                        "The index between square brackets '[]' is not valid : Lists require Integer or Idents or Class",
-                        at);
+                    compiler->ReportError("The index between square brackets '[]' is not valid : Lists require "
+                                          "Integer or Idents or Class",
+                                          at);
             }
             if (element)
                 SetType(compiler, *element);
@@ -420,9 +420,9 @@ void CScriptLValueIndex::Compile(const ScriptSyntaxNode* node, CScriptCompiler* 
         {
             const u32 k = indexType.Kind;
             if (k != ScriptType_Integer && k != ScriptType_Class && k != ScriptType_Ident)
-                compiler->ReportError(
-                    "The index between square brackets '[]' is not valid : ParamArrays require Integer or Ident or Class",
-                    at);
+                compiler->ReportError("The index between square brackets '[]' is not valid : ParamArrays require "
+                                      "Integer or Ident or Class",
+                                      at);
             CScriptType element;
             if (!ScriptType_MemberArrayElement(containerType, &element))
                 return compiler->ReportError("Can not access this kind of parameter array.", node);
