@@ -177,6 +177,13 @@ TEST_F(CTestObject, EngineArrayBuiltins)
         << Host.ErrorText();
     EXPECT_EQ(Host.Warnings(), "3\nTrue\n1\n-1\nTrue\nFalse\nTrue\nFalse\n0\n");
     EXPECT_EQ(Object.AddOnly.Count, 1u);
+
+    // Identifier items reach the array as identifiers.
+    ASSERT_EQ(Run("declare Ident I; Ids.add(I); log(Ids.count); log(Ids[0]);"), ScriptRun_Running)
+        << Host.ErrorText();
+    EXPECT_EQ(Host.Warnings(), "1\nNullId\n");
+    ASSERT_EQ(Object.Ids.Count, 1u);
+    EXPECT_EQ(Object.Ids.Items[0].Value, CMwId_Unassigned);
     EXPECT_EQ(CompileError("AddOnly.remove(1);"), "You can not remove elements from this array.");
     EXPECT_EQ(CompileError("AddOnly.clear();"), "This array can not be modified");
     EXPECT_EQ(CompileError("Values.add(1.5);"), "This array requires another kind of value.");

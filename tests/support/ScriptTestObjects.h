@@ -78,6 +78,7 @@ public:
         MwNod_SetRef(Fid, nullptr);
         Values.Free();
         AddOnly.Free();
+        Ids.Free();
     }
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
@@ -147,6 +148,7 @@ public:
     f32 GravityCoef = 1.0f;
     CFastBuffer<s32> Values;
     CFastBuffer<s32> AddOnly;
+    CFastBuffer<CMwId> Ids;
     s32 Hidden = 7;
     u32 Version = 3;
     CMwNod* Fid = nullptr;
@@ -186,6 +188,7 @@ MW_BEGIN_MEMBERS(CScriptTestObject)
     MW_MEMBER_PROC(12, "Sum", MwMemberFlag_Write, Sum, ScriptTestObjects::SumProcArgs, ScriptTestObjects::Visible),
     MW_MEMBER_PROC(13, "AddName", MwMemberFlag_Write, AddName, ScriptTestObjects::NamesProcArgs,
                    ScriptTestObjects::Visible),
+    MW_MEMBER_ARRAY(14, FastBuffer, MwId, "Ids", Ids, MwMemberFlags_Array, "Id", ScriptTestObjects::Visible),
 MW_END_MEMBERS(CScriptTestObject);
 
 MW_DEFINE_CLASS(CScriptTestObjectDerived, ScriptTestObjects::DerivedClassId, "CScriptTestObjectDerived",
