@@ -235,7 +235,7 @@ void CScriptFor::Execute(CScriptExecContext* context)
         if (LoopKind == ScriptLoop_Range)
         {
             context->Pool.SetDefault(&values[0], ScriptType_Integer);
-            values[0]->Payload[0] = array->Payload[0] + i;
+            values[0]->Payload[0] = (array ? array->Payload[0] : 0u) + i;
         }
         else if (LoopKind == ScriptLoop_Array)
         {

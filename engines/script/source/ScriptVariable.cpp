@@ -475,6 +475,8 @@ void CScriptLValueIndex::Evaluate(CScriptExecContext* context)
     const CScriptType& containerType = Container->GetType();
     CScriptValue* container = ScriptNode_ValueBelowTop(context, 1);
     CScriptValue* index = context->TopValue();
+    if (!container)
+        return ScriptNode_Error(context, "Invalid expression");
     if (const u32 size = VectorSize(containerType.Kind))
     {
         const s32 i = index ? index->GetInteger() : -1;
@@ -525,6 +527,11 @@ void CScriptLValueIndex::Assign(CScriptExecContext* context, u32 depth)
     CScriptValue* index = context->TopValue();
     CScriptValue* copy = nullptr;
     context->Pool.Assign(&copy, ScriptNode_ValueBelowTop(context, 1));
+    if (!copy)
+    {
+        ScriptNode_Error(context, "Invalid expression");
+        return context->Pool.Release(&value);
+    }
     if (const u32 size = VectorSize(containerType.Kind))
     {
         const s32 i = index ? index->GetInteger() : -1;
