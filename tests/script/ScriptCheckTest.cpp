@@ -322,8 +322,8 @@ TEST_F(CTestCheck, LiteralAndStatementChecks)
         {"exec(1);", "The first parameter of 'exec' must be a text"},
         {"exec(\"a\", 1);", "The second parameter of 'exec' must be a text"},
         {"X::A;", "Instruction invalide"},
-        {"x = 1;", ScriptNode_UnsupportedMessage},
-        {"log(1 + 2);", ScriptNode_UnsupportedMessage},
+        {"x = 1;", "The member or variable x does not exist."},
+        {"log(1 + \"a\");", "Addition of incompatible types"},
     };
     for (const SCase& test : cases)
     {

@@ -91,7 +91,10 @@ void CScriptExecContext::ReleaseVariables()
         Pool.Release(&slot.Value);
     Values.Free();
     for (ScriptVariable& local : Locals)
+    {
         Pool.Release(&local.Value);
+        Pool.Release(&local.Object);
+    }
     Locals.Free();
 }
 
@@ -287,6 +290,7 @@ void CScriptExecContext::CloseScope()
     for (u32 i = scope.FirstLocal; i < Locals.Count; i++)
     {
         Pool.Release(&Locals.Items[i].Value);
+        Pool.Release(&Locals.Items[i].Object);
         Locals.Items[i].Type.Release();
     }
     if (scope.FirstLocal < Locals.Count)
@@ -305,6 +309,9 @@ void CScriptExecContext::AddLocal(u32 nameId, CScriptValue* value, const CScript
     local->Value = value;
     local->Type = type;
     local->ReadOnly = readOnly;
+    local->IsAttribute = 0;
+    local->Mode = 0;
+    local->Object = nullptr;
 }
 
 void CScriptExecContext::DeclareLocal(u32 nameId, CScriptValue* value, const CScriptType& type, u32 readOnly)
@@ -841,4 +848,48 @@ CScriptValue* CScriptExecContext::GetTextLiteral(u32 index, bool translatable)
         value->Text->Append(text.Text, text.Length);
     }
     return Literals[slot];
+}
+
+ScriptVariableRef CScriptExecContext::FindVariable(u32 unitKey, u32 nameId)
+{
+    ScriptVariableRef found;
+    u32 firstLocal = 0;
+    if (CallDepth > 0)
+    {
+        const u32 firstScope = CallFrames.Items[CallDepth - 1].FirstScope;
+        firstLocal = firstScope < Scopes.Count ? Scopes.Items[firstScope].FirstLocal : Locals.Count;
+    }
+    for (u32 i = Locals.Count; i > firstLocal; i--)
+    {
+        ScriptVariable& local = Locals.Items[i - 1];
+        if (local.NameId == nameId)
+        {
+            if (local.IsAttribute)
+                found.Attribute = &local;
+            else
+                found.Value = &local.Value;
+            found.Type = &local.Type;
+            found.ReadOnly = local.ReadOnly;
+            return found;
+        }
+    }
+    for (ScriptGlobal& global : Globals)
+        if (global.UnitKey == unitKey && global.NameId == nameId)
+        {
+            found.Value = &global.Value;
+            found.Type = &global.Type;
+            return found;
+        }
+    return found;
+}
+
+u32 CScriptExecContext::GlobalUnitKey(s32 unit) const
+{
+    if (!Program || Program->GlobalSharing == ScriptGlobals_PerProgram)
+        return unit < 0 ? 0u : u32(unit);
+    if (Program->GlobalSharing == ScriptGlobals_SharedByAll)
+        return 0;
+    if (CallDepth > 0 && CallFrames.Items[CallDepth - 1].Unit >= 0)
+        return u32(CallFrames.Items[CallDepth - 1].Unit);
+    return unit < 0 ? 0u : u32(unit);
 }

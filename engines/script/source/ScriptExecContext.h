@@ -29,7 +29,11 @@
 #include "ScriptType.h"
 #include "ScriptValue.h"
 
+class CMwId;
+class CMwMemberInfo;
 class CMwNod;
+class CMwParamPath;
+class CMwParamValue;
 class CScriptBlock;
 class CScriptExpression;
 class CScriptFunction;
@@ -95,9 +99,25 @@ struct ScriptDebugFrame
 struct ScriptVariable
 {
     u32 NameId;
-    CScriptValue* Value;
+    CScriptValue* Value; // null for attributes
     CScriptType Type;
     u32 ReadOnly;
+    // Attribute variables live on an engine object: Object holds the path from
+    // the context object to it and, as its text, the attribute's name in the
+    // object's lists; Mode is the storage mode (0 plain).
+    u32 IsAttribute = 0;
+    u32 Mode = 0;
+    CScriptValue* Object = nullptr;
+};
+
+// A variable found by name: its value holder, type and write right.
+struct ScriptVariableRef
+{
+    CScriptValue** Value = nullptr;
+    const CScriptType* Type = nullptr;
+    u32 ReadOnly = 0;
+    ScriptVariable* Attribute = nullptr; // set for attribute variables (Value null)
+    explicit operator bool() const { return Value != nullptr || Attribute != nullptr; }
 };
 
 struct ScriptGlobal
@@ -198,6 +218,50 @@ public:
     // The shared value of text literal index of the program's string table
     // (translatable: U+0092 first); null for an index outside the table.
     CScriptValue* GetTextLiteral(u32 index, bool translatable);
+    // Drops the cached literal values (values still in use keep theirs).
+    void ReleaseLiteralCache() { Pool.ReleaseHandles(&Literals, &LiteralCount); }
+
+    // Variables by name key: the locals of the current call, then the globals
+    // of the unit key. Null when neither has the name.
+    ScriptVariableRef FindVariable(u32 unitKey, u32 nameId);
+    // The unit key of the globals that code of unit (a unit index) names,
+    // after the program's global-sharing mode.
+    u32 GlobalUnitKey(s32 unit) const;
+
+    // Engine objects, reached only through member paths from the context
+    // object (ScriptObjectAccess.cpp). No object pointer outlives a call.
+    CMwNod* GetObject(const CScriptValue* value);
+    CMwNod* GetObjectByPath(CMwParamPath* path);
+    bool CheckPath(CMwParamPath* path);
+    u32 GetParam(CMwParamPath* path, CMwParamValue* out);
+    void SetParam(CMwParamPath* path, const void* value);
+    void ReadMember(CScriptValue** handle, u32 code, CMwParamPath* path);
+    void WriteMember(const CScriptValue* value, u32 code, CMwParamPath* path, const CMwMemberInfo* member);
+    void AppendKeyToPath(CScriptValue** handle, const CScriptValue* key, const CScriptType& keyType);
+    bool IndexPath(CScriptValue** handle, const CScriptValue* key, const CScriptType& keyType);
+    bool MemberPath(CScriptValue** handle, const CMwMemberInfo* member);
+    bool RefreshObjectPath(CMwParamPath* path);
+    bool RebuildPath(CMwNod* object, CMwParamPath* path);
+    u32 GetArrayItemCount(const CScriptValue* array);
+    bool AddArrayItem(const CScriptValue* array, const CMwMemberInfo* member, const CScriptValue* item);
+    bool RemoveArrayItem(const CScriptValue* array, u32 index);
+    void ClearArrayItems(const CScriptValue* array);
+    s32 FindArrayItemByKey(const CScriptValue* array, const CScriptValue* key, const CScriptType& keyType);
+    s32 FindArrayItemByValue(const CScriptValue* array, const CScriptValue* value, const CMwMemberInfo* member);
+    s32 FindKey(const CScriptValue* array, const CScriptType& arrayType, const CScriptValue* key,
+                const CScriptType& keyType);
+    s32 FindValue(const CScriptValue* array, const CScriptValue* value, const CScriptType& elementType);
+    void KeyToId(const CScriptValue* key, const CScriptType& keyType, CMwId* out);
+    bool CallAction(CMwParamPath* path, CFastStringInt* failure);
+
+    // Attribute variables (ScriptAttributeAccess.cpp). Declaring appends the
+    // local and creates the attribute on the object (the context object when
+    // object is null) unless it exists with the same type. Reads and writes
+    // answer false when the attribute cannot be reached.
+    void DeclareAttribute(u32 nameKey, const CFastStringView& text, const CScriptValue* object, u32 mode,
+                          u32 readOnly, const CScriptValue* value, const CScriptType& type);
+    bool ReadAttribute(const ScriptVariable& variable, CScriptValue** out);
+    bool WriteAttribute(const ScriptVariable& variable, const CScriptValue* value);
 
     // Fields.
     CMwNod* ContextObject = nullptr;

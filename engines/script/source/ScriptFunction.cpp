@@ -188,7 +188,7 @@ void CScriptGlobalDecl::Compile(const ScriptSyntaxNode* node, CScriptCompiler* c
 
 void CScriptGlobalDecl::Execute(CScriptExecContext* context)
 {
-    ExecuteForUnit(context, Program ? u32(Program->GetUnitIndex()) : 0u);
+    ExecuteForUnit(context, context->GlobalUnitKey(Program ? Program->GetUnitIndex() : 0));
 }
 
 void CScriptGlobalDecl::ExecuteForUnit(CScriptExecContext* context, u32 unitKey)

@@ -4,7 +4,13 @@
 #include "ScriptExecContext.h"
 #include "ScriptLiteral.h"
 #include "ScriptProgram.h"
+#include "ScriptArrayBuiltin.h"
+#include "ScriptAssign.h"
+#include "ScriptCall.h"
+#include "ScriptControl.h"
+#include "ScriptOperator.h"
 #include "ScriptStatement.h"
+#include "ScriptVariable.h"
 #include "ScriptSyntaxNode.h"
 
 #include <cstring>
@@ -68,9 +74,8 @@ bool IsTypeKind(u32 kind)
     return kind >= ScriptSyntax_TypeVoid && kind <= ScriptSyntax_TypeIdent;
 }
 
-// The expression constructs whose nodes come with the operators, variables,
-// members, calls and array built-ins.
-bool IsPendingExpressionKind(u32 kind)
+// The operators, calls, array built-ins and dump.
+bool IsOperationKind(u32 kind)
 {
     return (kind >= ScriptSyntax_Or && kind <= ScriptSyntax_NotEqual && kind != 62) || kind == ScriptSyntax_Call ||
            kind == ScriptSyntax_Dump;
@@ -97,7 +102,7 @@ bool IsExpressionKind(u32 kind)
         case ScriptSyntax_Index:
             return true;
         default:
-            return IsPendingExpressionKind(kind);
+            return IsOperationKind(kind);
     }
 }
 
@@ -119,17 +124,16 @@ CScriptInstruction* ScriptNode_NewInstruction(const ScriptSyntaxNode* node, CScr
         case ScriptSyntax_Assert: return Build<CScriptAssert>(node, compiler);
         case ScriptSyntax_TuningStart: return Build<CScriptTuningStart>(node, compiler);
         case ScriptSyntax_TuningEnd: return Build<CScriptTuningEnd>(node, compiler);
-        case ScriptSyntax_If:
-        case ScriptSyntax_For:
-        case ScriptSyntax_While:
-        case ScriptSyntax_Break:
-        case ScriptSyntax_Continue:
-        case ScriptSyntax_Return:
-        case ScriptSyntax_Switch:
-        case ScriptSyntax_SwitchType:
-        case ScriptSyntax_Declare:
-        case ScriptSyntax_Assign:
-            return Build<CScriptUnsupportedInstruction>(node, compiler);
+        case ScriptSyntax_If: return Build<CScriptIf>(node, compiler);
+        case ScriptSyntax_For: return Build<CScriptFor>(node, compiler);
+        case ScriptSyntax_While: return Build<CScriptWhile>(node, compiler);
+        case ScriptSyntax_Break: return Build<CScriptBreak>(node, compiler);
+        case ScriptSyntax_Continue: return Build<CScriptContinue>(node, compiler);
+        case ScriptSyntax_Return: return Build<CScriptReturn>(node, compiler);
+        case ScriptSyntax_Switch: return Build<CScriptSwitch>(node, compiler);
+        case ScriptSyntax_Declare: return Build<CScriptDeclare>(node, compiler);
+        case ScriptSyntax_Assign: return Build<CScriptAssign>(node, compiler);
+        case ScriptSyntax_SwitchType: return Build<CScriptSwitchType>(node, compiler);
         default:
             if (IsExpressionKind(node->Kind))
                 return Build<CScriptExprStatement>(node, compiler);
@@ -161,20 +165,50 @@ CScriptExpression* ScriptNode_NewExpression(const ScriptSyntaxNode* node, CScrip
         case ScriptSyntax_Null: return Build<CScriptLiteralNull>(node, compiler);
         case ScriptSyntax_This: return Build<CScriptLiteralThis>(node, compiler);
         case ScriptSyntax_Array: return Build<CScriptLiteralArray>(node, compiler);
+        case ScriptSyntax_Negate:
+        case ScriptSyntax_Add:
+        case ScriptSyntax_Sub:
+        case ScriptSyntax_Mul:
+        case ScriptSyntax_Div:
+        case ScriptSyntax_Mod:
+            return Build<CScriptOpArithmetic>(node, compiler);
+        case ScriptSyntax_Lower:
+        case ScriptSyntax_LowerEqual:
+        case ScriptSyntax_Equal:
+        case ScriptSyntax_Greater:
+        case ScriptSyntax_GreaterEqual:
+        case ScriptSyntax_NotEqual:
+            return Build<CScriptOpComparison>(node, compiler);
+        case ScriptSyntax_Or:
+        case ScriptSyntax_And:
+        case ScriptSyntax_Not:
+            return Build<CScriptOpBoolean>(node, compiler);
+        case ScriptSyntax_Cast: return Build<CScriptOpCast>(node, compiler);
+        case ScriptSyntax_Is: return Build<CScriptOpIs>(node, compiler);
+        case ScriptSyntax_Concat: return Build<CScriptOpConcat>(node, compiler);
+        case ScriptSyntax_Dump: return Build<CScriptOpDump>(node, compiler);
+        case ScriptSyntax_Call: return Build<CScriptCall>(node, compiler);
         default:
+            if (node->Kind >= ScriptSyntax_DotCount && node->Kind <= ScriptSyntax_DotCloudRequestSave)
+                return Build<CScriptArrayBuiltin>(node, compiler);
             if (IsTypeKind(node->Kind))
                 return Build<CScriptTypeExpression>(node, compiler);
-            if (IsPendingExpressionKind(node->Kind))
-                return Build<CScriptUnsupportedExpression>(node, compiler);
             return nullptr;
     }
 }
 
 CScriptLValue* ScriptNode_NewLValue(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
 {
-    if (node && (node->Kind == ScriptSyntax_Ident || node->Kind == ScriptSyntax_Member ||
-                 node->Kind == ScriptSyntax_Index))
-        return Build<CScriptUnsupportedExpression>(node, compiler);
+    if (node && node->Kind == ScriptSyntax_Ident)
+    {
+        if (ScriptVariable_IsDefined(node->Word[0], compiler))
+            return Build<CScriptLValueVariable>(node, compiler);
+        return Build<CScriptLValueMember>(node, compiler);
+    }
+    if (node && node->Kind == ScriptSyntax_Member)
+        return Build<CScriptLValueMember>(node, compiler);
+    if (node && node->Kind == ScriptSyntax_Index)
+        return Build<CScriptLValueIndex>(node, compiler);
     compiler->ReportError("Assigned expression has to be an LValue.", node);
     return nullptr;
 }
@@ -186,32 +220,4 @@ CScriptExpression* ScriptNode_BuildExpression(const ScriptSyntaxNode* node, cons
     if (!expression)
         compiler->ReportError("Invalid expression", node ? node : parent);
     return expression;
-}
-
-// Constructs that are not built yet.
-
-void CScriptUnsupportedInstruction::Compile(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
-{
-    compiler->ReportError(ScriptNode_UnsupportedMessage, node);
-}
-
-void CScriptUnsupportedInstruction::Execute(CScriptExecContext* context)
-{
-    context->Error(ScriptNode_UnsupportedMessage, u32(std::strlen(ScriptNode_UnsupportedMessage)));
-}
-
-void CScriptUnsupportedExpression::Compile(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
-{
-    compiler->ReportError(ScriptNode_UnsupportedMessage, node);
-}
-
-void CScriptUnsupportedExpression::Evaluate(CScriptExecContext* context)
-{
-    context->Error(ScriptNode_UnsupportedMessage, u32(std::strlen(ScriptNode_UnsupportedMessage)));
-}
-
-void CScriptUnsupportedExpression::Assign(CScriptExecContext* context, u32 depth)
-{
-    (void)depth;
-    Evaluate(context);
 }

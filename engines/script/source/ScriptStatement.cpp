@@ -3,6 +3,7 @@
 #include "ScriptBlock.h"
 #include "ScriptCompiler.h"
 #include "ScriptExecContext.h"
+#include "ScriptOperator.h"
 #include "ScriptSyntaxNode.h"
 
 #include <cstring>
@@ -258,6 +259,13 @@ void CScriptLog::Execute(CScriptExecContext* context)
     line.Clear();
     context->AppendValueText(context->TopValue(), Expression->GetType(), &line, false);
     line.AppendAscii("\n", 1);
+    // Logs of long texts in a loop would take all memory before the budget
+    // ends the script: the log stops at the longest text a script makes.
+    if (u64(context->WarningText.GetLength()) + line.GetLength() > ScriptText_MaxLength)
+    {
+        context->Error(ScriptExec_ResourceMessage, u32(std::strlen(ScriptExec_ResourceMessage)));
+        return;
+    }
     context->WarningText.Append(line);
     context->PopValue();
 }

@@ -105,24 +105,3 @@ public:
     void Compile(const ScriptSyntaxNode*, CScriptCompiler*) override {}
     void Execute(CScriptExecContext* context) override;
 };
-
-// Constructs whose nodes are not built yet (operators, variables, members,
-// calls, control flow, declarations, assignments, array built-ins): the node
-// reports that it cannot be compiled, so that a program using them fails to
-// compile instead of meeting a missing node.
-constexpr const char* ScriptNode_UnsupportedMessage = "This construct is not supported by this compiler yet.";
-
-class CScriptUnsupportedInstruction : public CScriptInstruction
-{
-public:
-    void Compile(const ScriptSyntaxNode* node, CScriptCompiler* compiler) override;
-    void Execute(CScriptExecContext* context) override;
-};
-
-class CScriptUnsupportedExpression : public CScriptLValue
-{
-public:
-    void Compile(const ScriptSyntaxNode* node, CScriptCompiler* compiler) override;
-    void Evaluate(CScriptExecContext* context) override;
-    void Assign(CScriptExecContext* context, u32 depth) override;
-};

@@ -217,9 +217,6 @@ bool CScriptType::AcceptsIndex(const CScriptType& arrayType) const
     return Kind == ScriptType_Integer || Kind == ScriptType_Class || Kind == ScriptType_Text;
 }
 
-namespace
-{
-// The kind of a plain member type code; ScriptType_Unset when it has none.
 u32 ScriptType_KindOfMemberCode(u32 code)
 {
     switch (code)
@@ -243,6 +240,8 @@ u32 ScriptType_KindOfMemberCode(u32 code)
     }
 }
 
+namespace
+{
 // The element kind of the array codes of method descriptors (fast buffers of
 // Bool, Integer, MwId, Real and StringInt); codes 44 and 56 are arrays whose
 // element stays unset. ScriptType_Void when the code is none of these.

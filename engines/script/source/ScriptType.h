@@ -103,6 +103,9 @@ public:
     const void* Descriptor = nullptr;
 };
 
+// The script kind of a plain member type code; ScriptType_Unset when it has none.
+u32 ScriptType_KindOfMemberCode(u32 code);
+
 // The pool of array element and key types.
 // A new slot holds the unset type.
 u32 ScriptTypePool_Alloc();
