@@ -40,6 +40,7 @@
 #include "PlugOptionalInput.h"
 #include "PlugSeams.h"
 #include "PlugShader.h"
+#include "PlugShaderGeneric.h"
 #include "PlugShaderPass.h"
 #include "PlugShaderQuality.h"
 #include "PlugShared.h"
@@ -176,6 +177,7 @@ void PlugEngine_RegisterClasses()
 {
     static CMwClassInfo* const Classes[] = {
         &CPlugShader::ClassInfo,                 // 0x09002000
+        &CPlugShaderGeneric::ClassInfo,          // 0x09004000
         &CPlugVisual::ClassInfo,                 // 0x09006000
         &CPlugVisualIndexedLines::ClassInfo,     // 0x09009000
         &CPlugVisualOctree::ClassInfo,           // 0x0900A000

@@ -5,6 +5,7 @@
 #include "FastStringInt.h"
 #include "MwMemberTable.h"
 #include "PlugFileGPU.h"
+#include "PlugFileGPUV.h"
 #include "PlugMaterial.h"
 #include "PlugMessageContext.h"
 #include "PlugShaderOptionFormats.h"
@@ -13,6 +14,8 @@
 #include "SystemFid.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -536,8 +539,170 @@ u32 CPlugShader::QueryTwoPassBlend(u32, u32*, u32*)
     return 0;
 }
 
-void CPlugShader::CheckProgramInputs(CPlugMessageContext*)
+s32 CPlugShader::GetLayerTexCoord(u32) const
 {
+    return -1;
+}
+
+void CPlugShader::SetLayerTexCoord(u32, s32)
+{
+}
+
+u32 CPlugShader::GetLayerCoordClass(u32) const
+{
+    return 0;
+}
+
+namespace
+{
+
+constexpr u32 TexCoordSets = 8;
+
+u32 TexCoordField(u32 word, u32 set)
+{
+    return (word >> (11 + 2 * set)) & 3;
+}
+
+// The number of texcoord sets a vertex input mask covers, counted from the
+// top: every unused set above the last used one is not covered.
+u32 CoveredTexCoordSets(u32 word)
+{
+    u32 n = TexCoordSets;
+    while (n > 0 && TexCoordField(word, n - 1) == 0)
+        n--;
+    return n;
+}
+
+// Sets 7 downward that are in use, cleared again; set 0 always stays.
+u32 ClearTopTexCoordRun(u32 word)
+{
+    for (u32 set = TexCoordSets - 1; set >= 1 && TexCoordField(word, set) != 0; set--)
+        word &= ~(3u << (11 + 2 * set));
+    return word;
+}
+
+CPlugFileGPUV* VertexProgramOf(const CPlugShaderPass* pass)
+{
+    CPlugFileGPU* program = pass ? pass->GetProgram(0) : nullptr;
+    return program && program->IsA(PlugClassId_FileGPUV) ? static_cast<CPlugFileGPUV*>(program) : nullptr;
+}
+
+bool HasDefine(const CPlugFileGPU* program, const char* name, bool prefix)
+{
+    if (!program)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const SGpuDefine& define : program->GetDefines())
+    {
+        const char* text = define.Name.GetName();
+        if (text && (prefix ? std::strncmp(text, name, length) == 0 : std::strcmp(text, name) == 0))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CPlugShader::IsTexCoordMismatchExcused(const CPlugFileGPUV* vertex) const
+{
+    constexpr u32 VHlslClassId = 0x09074000u;
+    if (vertex->IsA(VHlslClassId) &&
+        (HasDefine(vertex, "InputTc_", true) || HasDefine(vertex, "FakePerspective", false)))
+        return true;
+    return HasDefine(Passes[0]->GetProgram(1), "ILightInput", false);
+}
+
+void CPlugShader::CheckProgramInputs(CPlugMessageContext* report)
+{
+    OptionWord1 &= ~0xFu;
+    OptionWord2 &= ~Bit(0);
+    OptionWord3 = 1;
+    bool implicit = false;
+    for (u32 p = 0; p < PassCount; p++)
+    {
+        CPlugFileGPUV* vertex = VertexProgramOf(Passes[p]);
+        if (!vertex)
+            continue;
+        if (!vertex->GetCompiled())
+            vertex->Compile(0, report, 0);
+        const u32 flags = vertex->InputFlags;
+        if (vertex->InstanceMask != 0)
+        {
+            OptionWord2 |= Bit(0);
+            OptionWord3 = (OptionWord3 | flags) & ~vertex->InstanceMask;
+        }
+        else if (flags & Bit(0))
+        {
+            OptionWord3 |= flags;
+            if (TexCoordField(flags, TexCoordSets - 1) != 0)
+            {
+                OptionWord3 = ClearTopTexCoordRun(OptionWord3);
+                OptionWord2 |= Bit(0);
+            }
+        }
+        else
+        {
+            implicit = true;
+            u32 declared = 0;
+            if (OptionWord1 & (3u << 28))
+                OptionWord3 = flags;
+            else if (PlugFileGPUV_InputDeclaration(&declared, *vertex))
+                OptionWord3 |= declared;
+        }
+    }
+    const u32 n = CoveredTexCoordSets(OptionWord3);
+    CPlugFileGPUV* vertex0 = VertexProgramOf(GetPass(0));
+    if (GetInputLayerCount() != 0 || vertex0)
+        CheckLayerTexCoords(vertex0, n, implicit, report);
+    OptionWord1 |= Bit(20);
+    if ((OptionWord3 & Bit(0)) && (OptionWord3 & Bit(5)) && vertex0 &&
+        (vertex0->UsesEngineConstant(41, 3) || vertex0->UsesEngineConstant(42, 3)))
+        OptionWord1 &= ~Bit(20);
+}
+
+void CPlugShader::CheckLayerTexCoords(const CPlugFileGPUV* vertex0, u32 n, bool implicit,
+                                      CPlugMessageContext* report)
+{
+    const u32 layers = GetLayerCount();
+    for (u32 i = 0; i < layers; i++)
+    {
+        const u32 coordClass = GetLayerCoordClass(i);
+        if (!vertex0 && (coordClass == 2 || coordClass == 3))
+            OptionWord3 |= Bit(6);
+        const s32 t = GetLayerTexCoord(i);
+        if (t >= 0 && u32(t) >= GetTexCoordCount())
+            SetTexCoordCount(u32(t) + 1);
+    }
+    if (!vertex0)
+    {
+        for (u32 set = 0; set < GetTexCoordCount() && set < TexCoordSets; set++)
+            OptionWord3 = (OptionWord3 & ~(3u << (11 + 2 * set))) | 1u << (11 + 2 * set);
+        return;
+    }
+    const u32 count = GetTexCoordCount();
+    if (layers && !implicit && !(InputCheckWord & Bit(0)) && !(OptionWord2 & Bit(0)) && count != n)
+    {
+        if (!IsTexCoordMismatchExcused(vertex0) && report)
+        {
+            char text[96];
+            std::snprintf(text, sizeof(text), "Shader TexCoordCount (%u) does not match vertex shader (%u)", count, n);
+            report->ReportError(true).Append(text);
+        }
+        for (u32 i = 0; i < layers; i++)
+        {
+            const s32 t = GetLayerTexCoord(i);
+            if (t != -1 && (t >= s32(n) || t == s32(count) - 1))
+                SetLayerTexCoord(i, s32(n) - 1);
+        }
+    }
+    SetTexCoordCount(n);
+}
+
+void CPlugShader::SetTexCoordCount(u32 count)
+{
+    // Four bits hold the count: a layer index beyond them must not spill
+    // into the option bits above.
+    OptionWord1 = (OptionWord1 & ~0xFu) | std::min<u32>(count, 15);
 }
 
 void CPlugShader::OnBlendChanged()
