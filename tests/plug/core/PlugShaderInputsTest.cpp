@@ -8,6 +8,7 @@
 #include "PlugMessageContext.h"
 #include "PlugShaderTestSupport.h"
 #include "PlugTestEnvironment.h"
+#include "SystemFid.h"
 
 #include <gtest/gtest.h>
 
@@ -123,4 +124,26 @@ TEST(PlugShaderInputsTest, TexCoordCountStaysInItsFourBits)
     shader.CheckProgramInputs(nullptr);
     EXPECT_EQ(shader.GetTexCoordCount(), 15u);
     EXPECT_EQ(shader.OptionWord1 & 0xFFF0u, 0u) << "nothing spills into the bits above";
+}
+
+TEST(PlugShaderInputsTest, VariantsOfTheOwnFile)
+{
+    CSystemFid* file = new CSystemFid();
+    file->Kind = SystemFidKind_File;
+    {
+        CTestShader shader;
+        shader.Fid = file;
+        shader.VariantFiles[6] = file;
+        shader.VariantFiles[2] = file;
+        EXPECT_EQ(shader.GetVariant(6), nullptr) << "no pre-lighting";
+        EXPECT_EQ(shader.GetVariant(2), &shader);
+        shader.OptionWord1 |= 3u << 24;
+        EXPECT_EQ(shader.GetVariant(6), &shader);
+        shader.OptionWord1 &= ~(7u << 24);
+        shader.StateFlags |= 1u << 12;
+        EXPECT_EQ(shader.GetVariant(6), &shader);
+        EXPECT_EQ(shader.GetVariant(13), nullptr);
+        shader.Fid = nullptr;
+    }
+    file->Delete(1);
 }

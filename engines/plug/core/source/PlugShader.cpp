@@ -991,7 +991,17 @@ bool CPlugShader::FindGpuParamRange(CMwId id, SPlugGpuParamRange* out) const
 
 CPlugShader* CPlugShader::GetVariant(u32 index) const
 {
-    return index < PlugShader_VariantCount ? static_cast<CPlugShader*>(Variants[index].Get()) : nullptr;
+    if (index >= PlugShader_VariantCount)
+        return nullptr;
+    if (CMwNod* stored = Variants[index].Get())
+        return static_cast<CPlugShader*>(stored);
+    // The pre-lit variants only exist for shaders that generate pre-lighting.
+    if ((index == 6 || index == 11) && !(StateFlags & Bit(12)) && ((OptionWord1 >> 24) & 7) != 3)
+        return nullptr;
+    const CSystemFid* own = OwnFileOf(this);
+    if (VariantFiles[index] && own && VariantFiles[index]->ResolveAlias() == own->ResolveAlias())
+        return const_cast<CPlugShader*>(this);
+    return nullptr;
 }
 
 bool ArchiveNod_LoadShaderFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags)

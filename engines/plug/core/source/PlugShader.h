@@ -197,7 +197,9 @@ public:
                            u32* outProgramIndex, u32* outEntryIndex) const;
     bool FindGpuParamRange(CMwId id, SPlugGpuParamRange* out) const;
 
-    // A stored variant (derivation comes with the parametrization of shaders).
+    // A stored variant; the shader itself when the slot's file is its own
+    // file; null for the pre-lit variants 6 and 11 of a shader without
+    // pre-lighting. Variants are not loaded or derived from files here.
     CPlugShader* GetVariant(u32 index) const;
 
     // Fields after those of CPlug, in order.
