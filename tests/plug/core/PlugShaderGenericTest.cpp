@@ -6,6 +6,8 @@
 #include "ChunkStreamTestSupport.h"
 #include "GoldenBytesTestSupport.h"
 #include "PlugTestEnvironment.h"
+#include "SystemParametrization.h"
+#include "SystemParametrizationSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -180,4 +182,29 @@ TEST(PlugShaderGenericTest, TheRecordIsWrittenLastAsItStands)
     const Bytes tail = CatBytes({RecordChunk(0x09004003, PlugGenericState_Pending), ChunkStreamEnd});
     ASSERT_GE(written.size(), tail.size());
     EXPECT_EQ(Bytes(written.end() - tail.size(), written.end()), tail);
+}
+
+TEST(PlugShaderGenericTest, PreLitVerticesSwitchTheConstantChannelsOff)
+{
+    const f32 rgba[4] = {1.0f, 0.5f, 0.25f, 0.8f};
+    CMwId key;
+    key.SetFromName("PreLightV");
+    for (const u32 value : {0u, 1u})
+    {
+        CTestGenericShader shader;
+        shader.SetRenderState(2, rgba);
+        CSystemParametrization set, used;
+        CSystemParamSwitch entry(key.Value, value);
+        set.AddEntry(&entry);
+        shader.ApplyParametrization(&set, &used, nullptr);
+        if (value == 0)
+        {
+            EXPECT_EQ(shader.RenderState.StateBits, PlugGenericState_AOn | PlugGenericState_BOn);
+            continue;
+        }
+        EXPECT_EQ(shader.RenderState.StateBits & (PlugGenericState_AOn | PlugGenericState_BOn | PlugGenericState_COn),
+                  0u);
+        ExpectColor(shader.RenderState.ColorB, 0.0f, 0.0f, 0.0f);
+        EXPECT_FLOAT_EQ(shader.RenderState.Opacity, 1.0f);
+    }
 }

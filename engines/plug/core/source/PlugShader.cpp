@@ -8,10 +8,14 @@
 #include "PlugFileGPUV.h"
 #include "PlugMaterial.h"
 #include "PlugMessageContext.h"
+#include "PlugOptionalInput.h"
+#include "PlugParamRenderState.h"
 #include "PlugShaderOptionFormats.h"
 #include "PlugShaderPass.h"
 #include "SystemArchiveNod.h"
 #include "SystemFid.h"
+#include "SystemParametrization.h"
+#include "SystemParametrizationSwitch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -537,6 +541,108 @@ void CPlugShader::GetLayerNameId(u32 index, CMwId* out) const
 u32 CPlugShader::QueryTwoPassBlend(u32, u32*, u32*)
 {
     return 0;
+}
+
+namespace
+{
+
+// A named value of the set: looked up, and recorded as used either way.
+CSystemParamSwitch LookupNamedValue(const CSystemParametrization* current, CSystemParametrization* used,
+                                    EPlugShaderId key)
+{
+    CSystemParamSwitch probe(PlugShader_GetId(key).Value, 0);
+    if (current)
+        current->FindEntry(probe);
+    if (used)
+        used->AddEntry(&probe);
+    return probe;
+}
+
+u32 CopyBits(u32 word, u32 from, u32 mask)
+{
+    return (word & ~mask) | (from & mask);
+}
+
+} // namespace
+
+void CPlugShader::ApplyRenderStateEntry(const CPlugParamRenderState& state)
+{
+    // These writes follow the material's state and do not mark the shader
+    // dirty: the load that applies them rebuilds it anyway.
+    const u32 flags = state.Flags;
+    if ((flags & Bit(0)) && state.StateMask != 0)
+        StateFlags = u16((StateFlags & ~state.StateMask) | (state.StateValues & state.StateMask));
+    OptionWord1 = CopyBits(OptionWord1, (flags & Bit(1)) ? Bit(16) : 0, Bit(16));
+    AuxWord = CopyBits(AuxWord, (flags & Bit(29)) ? Bit(1) : 0, Bit(1));
+    OptionWord2 = CopyBits(OptionWord2, (flags & Bit(30)) ? Bit(15) : 0, Bit(15));
+    if (flags & Bit(28))
+        OptionWord0 = CopyBits(OptionWord0, state.ValueA, 0x7Fu << 19);
+    if (state.Flags2 & Bit(15))
+    {
+        // The sign of a five-bit signed field: -1 is stored as 31.
+        const s32 field = s32((state.ValueA >> 2) & 0x1F);
+        const s32 value = field & 0x10 ? field - 32 : field;
+        const u32 sign = value < 0 ? 31 : value > 0 ? 1 : 0;
+        OptionWord0 = (OptionWord0 & ~(0x1Fu << 2)) | sign << 2;
+    }
+    static const struct
+    {
+        u32 FlagBit, OptionBit;
+    } valueABits[] = {{2, 10}, {3, 13}, {5, 30}, {6, 9}, {7, 31}};
+    for (const auto& b : valueABits)
+        if (flags & Bit(b.FlagBit))
+            OptionWord0 = CopyBits(OptionWord0, state.ValueA, Bit(b.OptionBit));
+    if (flags & Bit(4))
+        OptionWord1 = CopyBits(OptionWord1, state.ValueB, 0xFFFu << 4);
+    if (flags & Bit(9))
+        OptionWord1 = CopyBits(OptionWord1, state.ValueB, Bit(18));
+}
+
+void CPlugShader::ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* used,
+                                       CFastBuffer<SFileDependency>* dependencies)
+{
+    CPlugParamRenderState state;
+    if (current)
+        current->FindEntry(state);
+    if (used)
+        used->AddEntry(&state);
+    if (state.IsPresent())
+        ApplyRenderStateEntry(state);
+
+    const u32 fill = LookupNamedValue(current, used, PlugShaderId_FillValue).Value;
+    SetOptionBit17(fill != 0);
+    if (fill != 0)
+        SetOptionGroup18To29(false, 2, 63, true, true);
+
+    const struct
+    {
+        EPlugShaderId Key;
+        f32* Field;
+    } reals[] = {{PlugShaderId_VisibleMaxDist, &VisibleMaxDist},
+                 {PlugShaderId_VisibleMinScreenHeight, &VisibleMinScreenHeight},
+                 {PlugShaderId_LightThroughRatioBounce, &LightThroughRatioBounce}};
+    for (const auto& r : reals)
+    {
+        const f32 value = LookupNamedValue(current, used, r.Key).GetReal();
+        if (value != 0.0f)
+            *r.Field = value;
+    }
+
+    if (!dependencies)
+        return;
+    for (u32 p = 0; p < PassCount; p++)
+        for (u32 slot = 0; slot < PlugShaderPass_SlotCount; slot++)
+        {
+            CPlugFileGPU* program = Passes[p]->GetProgram(slot);
+            CSystemFid* file = program ? program->Fid : nullptr;
+            if (!file)
+                continue;
+            dependencies->Add(SFileDependency{file, false});
+            if (file->ParamSet && used)
+                PlugOptionalInput_AddSkipsFromUses(*file->ParamSet, *used, Passes[p]->SlotParams[slot], true);
+        }
+    if (Fid)
+        dependencies->Add(SFileDependency{Fid, true});
 }
 
 s32 CPlugShader::GetLayerTexCoord(u32) const

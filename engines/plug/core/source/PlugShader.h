@@ -23,6 +23,8 @@
 class CPlugMessageContext;
 class CPlugShaderPass;
 class CPlugFileGPU;
+class CSystemParamSwitch;
+class CSystemParametrization;
 
 constexpr u32 PlugClassId_ShaderPass = 0x09067000u;
 constexpr u32 PlugClassId_FuncShader = 0x05011000u;
@@ -114,6 +116,11 @@ public:
     ~CPlugShader() override;
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    // Takes the material's render state and the named values of the set into
+    // the option words; lists the program files and its own file. (The UV
+    // animations of the set are not taken here.)
+    void ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* used,
+                              CFastBuffer<SFileDependency>* dependencies) override;
     // Wrapped in a new material made from this shader and saved as it.
     void SaveInContainer(const CFastStringInt& fileName) override;
 
@@ -235,6 +242,7 @@ public:
     u32 VariantIndex = PlugShader_NoVariant;
 
 private:
+    void ApplyRenderStateEntry(const class CPlugParamRenderState& state);
     void CheckLayerTexCoords(const class CPlugFileGPUV* vertex0, u32 n, bool implicit, CPlugMessageContext* report);
     bool IsTexCoordMismatchExcused(const class CPlugFileGPUV* vertex) const;
     void SetPassProgram(u32 passIndex, CPlugFileGPU* program, u32 slot, CPlugMessageContext* report);

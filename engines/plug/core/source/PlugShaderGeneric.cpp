@@ -4,6 +4,8 @@
 #include "MwMemberTable.h"
 #include "PlugFileGPU.h"
 #include "PlugShaderPass.h"
+#include "SystemParametrization.h"
+#include "SystemParametrizationSwitch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,6 +251,26 @@ bool CPlugShaderGeneric::HasColorInput() const
     const u32 bits = RenderState.StateBits;
     return (Has(bits, PlugGenericState_AOn) && NonZero(RenderState.ColorA)) ||
            (Has(bits, PlugGenericState_BOn) && NonZero(RenderState.ColorB));
+}
+
+void CPlugShaderGeneric::ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* used,
+                                              CFastBuffer<SFileDependency>* dependencies)
+{
+    Super::ApplyParametrization(current, used, dependencies);
+    if (!HasColorInput())
+        return;
+    CSystemParamSwitch preLit(PlugShader_GetId(PlugShaderId_PreLightV).Value, 0);
+    if (current)
+        current->FindEntry(preLit);
+    if (used)
+        used->AddEntry(&preLit);
+    if (preLit.Value == 0)
+        return;
+    // Pre-lit vertices carry the colour: the constant channels go dark.
+    SetChannelsOn(false, false);
+    const f32 black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    SetChannelC(false, black, false);
+    SetColorB(Has(RenderState.StateBits, PlugGenericState_BFromVertices), black);
 }
 
 void CPlugShaderGeneric::CheckProgramInputs(CPlugMessageContext* report)

@@ -42,6 +42,9 @@ public:
     ~CPlugShaderGeneric() override;
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    // Pre-lit vertices ("PreLightV") switch the constant channels off.
+    void ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* used,
+                              CFastBuffer<SFileDependency>* dependencies) override;
     void CheckProgramInputs(CPlugMessageContext* report) override;
 
     // The operation added after those of CPlugShader: false (nothing
