@@ -1,12 +1,12 @@
 // Fuzz target of the shader and material-effect readers: a shader, a shader
-// pass, a custom material, an effect list, a fur effect or a DynaBump effect
-// reads its chunk stream from the input. Reads fail the way an object-file
+// pass, a custom material, an effect list, a fur effect, a DynaBump effect or
+// a generic shader reads its chunk stream from the input. Reads fail the way an object-file
 // load does: the read-failure hook throws. Nothing may crash or read outside
 // the input, no nod may be taken for a class it is not, and whatever was read
 // must write, read back without any failure, and write again to the same
 // bytes.
 //
-// Input: byte 0 = the class (modulo 6), the rest = the stream.
+// Input: byte 0 = the class (modulo 7), the rest = the stream.
 #include "FuzzSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicBufferMemory.h"
@@ -21,6 +21,7 @@
 #include "PlugMaterialFxFur.h"
 #include "PlugMaterialFxs.h"
 #include "PlugShader.h"
+#include "PlugShaderGeneric.h"
 #include "PlugShaderPass.h"
 #include "SystemEngineClasses.h"
 #include "SystemFid.h"
@@ -50,10 +51,31 @@ MW_DEFINE_CLASS(CFuzzShader, 0x2D0C2000, "CFuzzShader", MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CFuzzShader);
 MW_DEFINE_NO_MEMBERS(CFuzzShader);
 
+// The generic shader is abstract as well; this one reads its colour record.
+class CFuzzGenericShader : public CPlugShaderGeneric
+{
+    MW_DECLARE_CLASS(CFuzzGenericShader, CPlugShaderGeneric)
+public:
+    u32 GetLayerCount() const override { return 0; }
+    u32 GetInputLayerCount() const override { return 0; }
+    void GetLayerNameText(u32, CFastString*) const override {}
+    CMwNod* GetLayer(u32) const override { return nullptr; }
+    void SetLayer(u32, CMwNod*) override {}
+    void RemoveAllLayers() override {}
+    u32 GetLayerSlotCount() const override { return 0; }
+    CMwNod* GetLayerAt(u32) const override { return nullptr; }
+    s32 FindLayer(const CMwNod*) const override { return -1; }
+    CMwNod* GetLayerAt2(u32) const override { return nullptr; }
+};
+
+MW_DEFINE_CLASS(CFuzzGenericShader, 0x2D0C3000, "CFuzzGenericShader", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CFuzzGenericShader);
+MW_DEFINE_NO_MEMBERS(CFuzzGenericShader);
+
 namespace {
 
 const u32 ClassIds[] = {0x2D0C2000u, PlugClassId_ShaderPass, PlugClassId_MaterialCustom, 0x0907D000u, 0x0907C000u,
-                        0x09081000u};
+                        0x09081000u, 0x2D0C3000u};
 
 struct SKnown
 {
@@ -118,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         SystemEngine_RegisterClasses();
         PlugEngine_RegisterClasses();
         CMwClassInfo_Register(&CFuzzShader::ClassInfo);
+        CMwClassInfo_Register(&CFuzzGenericShader::ClassInfo);
         return true;
     }();
     (void)started;
@@ -128,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CMwId::StaticInit();
     FuzzCheck(CMwNod::MwNod_StaticInit());
 
-    const u32 classId = ClassIds[data[0] % 6];
+    const u32 classId = ClassIds[data[0] % 7];
     std::vector<u8> stream(data + 1, data + size);
 
     // A plain nod and a pass, held by the target so that the readers never

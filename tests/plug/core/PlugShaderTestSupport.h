@@ -34,8 +34,16 @@ public:
     s32 FindLayer(const CMwNod*) const override { return -1; }
     CMwNod* GetLayerAt2(u32 index) const override { return GetLayer(index); }
 
+    s32 GetLayerTexCoord(u32 index) const override { return index < TexCoords.size() ? TexCoords[index] : -1; }
+    void SetLayerTexCoord(u32 index, s32 texCoord) override
+    {
+        if (index < TexCoords.size())
+            TexCoords[index] = texCoord;
+    }
+
     std::vector<std::string> Names;
     std::vector<CMwNod*> Layers; // not counted
+    std::vector<s32> TexCoords;  // one per name when the test needs them
     mutable u32 NameRequests = 0;
 };
 

@@ -52,6 +52,7 @@
 #include "PlugPoissonDiscDistribution.h"
 #include "PlugSeams.h"
 #include "PlugShader.h"
+#include "PlugShaderGeneric.h"
 #include "PlugShaderPass.h"
 #include "PlugShaderQuality.h"
 #include "PlugShared.h"
@@ -192,6 +193,7 @@ void PlugEngine_RegisterClasses()
         &CGxFog::ClassInfo,                       // 0x04004000
         &GxFogBlender::ClassInfo,                 // 0x04008000
         &CPlugShader::ClassInfo,                  // 0x09002000
+        &CPlugShaderGeneric::ClassInfo,           // 0x09004000
         &CPlugVisual::ClassInfo,                  // 0x09006000
         &CPlugVisualIndexedLines::ClassInfo,      // 0x09009000
         &CPlugVisualOctree::ClassInfo,            // 0x0900A000

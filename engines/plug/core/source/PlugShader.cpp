@@ -5,14 +5,21 @@
 #include "FastStringInt.h"
 #include "MwMemberTable.h"
 #include "PlugFileGPU.h"
+#include "PlugFileGPUV.h"
 #include "PlugMaterial.h"
 #include "PlugMessageContext.h"
+#include "PlugOptionalInput.h"
+#include "PlugParamRenderState.h"
 #include "PlugShaderOptionFormats.h"
 #include "PlugShaderPass.h"
 #include "SystemArchiveNod.h"
 #include "SystemFid.h"
+#include "SystemParametrization.h"
+#include "SystemParametrizationSwitch.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -536,8 +543,272 @@ u32 CPlugShader::QueryTwoPassBlend(u32, u32*, u32*)
     return 0;
 }
 
-void CPlugShader::CheckProgramInputs(CPlugMessageContext*)
+namespace
 {
+
+// A named value of the set: looked up, and recorded as used either way.
+CSystemParamSwitch LookupNamedValue(const CSystemParametrization* current, CSystemParametrization* used,
+                                    EPlugShaderId key)
+{
+    CSystemParamSwitch probe(PlugShader_GetId(key).Value, 0);
+    if (current)
+        current->FindEntry(probe);
+    if (used)
+        used->AddEntry(&probe);
+    return probe;
+}
+
+u32 CopyBits(u32 word, u32 from, u32 mask)
+{
+    return (word & ~mask) | (from & mask);
+}
+
+} // namespace
+
+void CPlugShader::ApplyRenderStateEntry(const CPlugParamRenderState& state)
+{
+    // These writes follow the material's state and do not mark the shader
+    // dirty: the load that applies them rebuilds it anyway.
+    const u32 flags = state.Flags;
+    if ((flags & Bit(0)) && state.StateMask != 0)
+        StateFlags = u16((StateFlags & ~state.StateMask) | (state.StateValues & state.StateMask));
+    OptionWord1 = CopyBits(OptionWord1, (flags & Bit(1)) ? Bit(16) : 0, Bit(16));
+    AuxWord = CopyBits(AuxWord, (flags & Bit(29)) ? Bit(1) : 0, Bit(1));
+    OptionWord2 = CopyBits(OptionWord2, (flags & Bit(30)) ? Bit(15) : 0, Bit(15));
+    if (flags & Bit(28))
+        OptionWord0 = CopyBits(OptionWord0, state.ValueA, 0x7Fu << 19);
+    if (state.Flags2 & Bit(15))
+    {
+        // The sign of a five-bit signed field: -1 is stored as 31.
+        const s32 field = s32((state.ValueA >> 2) & 0x1F);
+        const s32 value = field & 0x10 ? field - 32 : field;
+        const u32 sign = value < 0 ? 31 : value > 0 ? 1 : 0;
+        OptionWord0 = (OptionWord0 & ~(0x1Fu << 2)) | sign << 2;
+    }
+    static const struct
+    {
+        u32 FlagBit, OptionBit;
+    } valueABits[] = {{2, 10}, {3, 13}, {5, 30}, {6, 9}, {7, 31}};
+    for (const auto& b : valueABits)
+        if (flags & Bit(b.FlagBit))
+            OptionWord0 = CopyBits(OptionWord0, state.ValueA, Bit(b.OptionBit));
+    if (flags & Bit(4))
+        OptionWord1 = CopyBits(OptionWord1, state.ValueB, 0xFFFu << 4);
+    if (flags & Bit(9))
+        OptionWord1 = CopyBits(OptionWord1, state.ValueB, Bit(18));
+}
+
+void CPlugShader::ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* used,
+                                       CFastBuffer<SFileDependency>* dependencies)
+{
+    CPlugParamRenderState state;
+    if (current)
+        current->FindEntry(state);
+    if (used)
+        used->AddEntry(&state);
+    if (state.IsPresent())
+        ApplyRenderStateEntry(state);
+
+    const u32 fill = LookupNamedValue(current, used, PlugShaderId_FillValue).Value;
+    SetOptionBit17(fill != 0);
+    if (fill != 0)
+        SetOptionGroup18To29(false, 2, 63, true, true);
+
+    const struct
+    {
+        EPlugShaderId Key;
+        f32* Field;
+    } reals[] = {{PlugShaderId_VisibleMaxDist, &VisibleMaxDist},
+                 {PlugShaderId_VisibleMinScreenHeight, &VisibleMinScreenHeight},
+                 {PlugShaderId_LightThroughRatioBounce, &LightThroughRatioBounce}};
+    for (const auto& r : reals)
+    {
+        const f32 value = LookupNamedValue(current, used, r.Key).GetReal();
+        if (value != 0.0f)
+            *r.Field = value;
+    }
+
+    if (!dependencies)
+        return;
+    for (u32 p = 0; p < PassCount; p++)
+        for (u32 slot = 0; slot < PlugShaderPass_SlotCount; slot++)
+        {
+            CPlugFileGPU* program = Passes[p]->GetProgram(slot);
+            CSystemFid* file = program ? program->Fid : nullptr;
+            if (!file)
+                continue;
+            dependencies->Add(SFileDependency{file, false});
+            if (file->ParamSet && used)
+                PlugOptionalInput_AddSkipsFromUses(*file->ParamSet, *used, Passes[p]->SlotParams[slot], true);
+        }
+    if (Fid)
+        dependencies->Add(SFileDependency{Fid, true});
+}
+
+s32 CPlugShader::GetLayerTexCoord(u32) const
+{
+    return -1;
+}
+
+void CPlugShader::SetLayerTexCoord(u32, s32)
+{
+}
+
+u32 CPlugShader::GetLayerCoordClass(u32) const
+{
+    return 0;
+}
+
+namespace
+{
+
+constexpr u32 TexCoordSets = 8;
+
+u32 TexCoordField(u32 word, u32 set)
+{
+    return (word >> (11 + 2 * set)) & 3;
+}
+
+// The number of texcoord sets a vertex input mask covers, counted from the
+// top: every unused set above the last used one is not covered.
+u32 CoveredTexCoordSets(u32 word)
+{
+    u32 n = TexCoordSets;
+    while (n > 0 && TexCoordField(word, n - 1) == 0)
+        n--;
+    return n;
+}
+
+// Sets 7 downward that are in use, cleared again; set 0 always stays.
+u32 ClearTopTexCoordRun(u32 word)
+{
+    for (u32 set = TexCoordSets - 1; set >= 1 && TexCoordField(word, set) != 0; set--)
+        word &= ~(3u << (11 + 2 * set));
+    return word;
+}
+
+CPlugFileGPUV* VertexProgramOf(const CPlugShaderPass* pass)
+{
+    CPlugFileGPU* program = pass ? pass->GetProgram(0) : nullptr;
+    return program && program->IsA(PlugClassId_FileGPUV) ? static_cast<CPlugFileGPUV*>(program) : nullptr;
+}
+
+bool HasDefine(const CPlugFileGPU* program, const char* name, bool prefix)
+{
+    if (!program)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const SGpuDefine& define : program->GetDefines())
+    {
+        const char* text = define.Name.GetName();
+        if (text && (prefix ? std::strncmp(text, name, length) == 0 : std::strcmp(text, name) == 0))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CPlugShader::IsTexCoordMismatchExcused(const CPlugFileGPUV* vertex) const
+{
+    constexpr u32 VHlslClassId = 0x09074000u;
+    if (vertex->IsA(VHlslClassId) &&
+        (HasDefine(vertex, "InputTc_", true) || HasDefine(vertex, "FakePerspective", false)))
+        return true;
+    return HasDefine(Passes[0]->GetProgram(1), "ILightInput", false);
+}
+
+void CPlugShader::CheckProgramInputs(CPlugMessageContext* report)
+{
+    OptionWord1 &= ~0xFu;
+    OptionWord2 &= ~Bit(0);
+    OptionWord3 = 1;
+    bool implicit = false;
+    for (u32 p = 0; p < PassCount; p++)
+    {
+        CPlugFileGPUV* vertex = VertexProgramOf(Passes[p]);
+        if (!vertex)
+            continue;
+        if (!vertex->GetCompiled())
+            vertex->Compile(0, report, 0);
+        const u32 flags = vertex->InputFlags;
+        if (vertex->InstanceMask != 0)
+        {
+            OptionWord2 |= Bit(0);
+            OptionWord3 = (OptionWord3 | flags) & ~vertex->InstanceMask;
+        }
+        else if (flags & Bit(0))
+        {
+            OptionWord3 |= flags;
+            if (TexCoordField(flags, TexCoordSets - 1) != 0)
+            {
+                OptionWord3 = ClearTopTexCoordRun(OptionWord3);
+                OptionWord2 |= Bit(0);
+            }
+        }
+        else
+        {
+            implicit = true;
+            u32 declared = 0;
+            if (OptionWord1 & (3u << 28))
+                OptionWord3 = flags;
+            else if (PlugFileGPUV_InputDeclaration(&declared, *vertex))
+                OptionWord3 |= declared;
+        }
+    }
+    const u32 n = CoveredTexCoordSets(OptionWord3);
+    CPlugFileGPUV* vertex0 = VertexProgramOf(GetPass(0));
+    if (GetInputLayerCount() != 0 || vertex0)
+        CheckLayerTexCoords(vertex0, n, implicit, report);
+    OptionWord1 |= Bit(20);
+    if ((OptionWord3 & Bit(0)) && (OptionWord3 & Bit(5)) && vertex0 &&
+        (vertex0->UsesEngineConstant(41, 3) || vertex0->UsesEngineConstant(42, 3)))
+        OptionWord1 &= ~Bit(20);
+}
+
+void CPlugShader::CheckLayerTexCoords(const CPlugFileGPUV* vertex0, u32 n, bool implicit,
+                                      CPlugMessageContext* report)
+{
+    const u32 layers = GetLayerCount();
+    for (u32 i = 0; i < layers; i++)
+    {
+        const u32 coordClass = GetLayerCoordClass(i);
+        if (!vertex0 && (coordClass == 2 || coordClass == 3))
+            OptionWord3 |= Bit(6);
+        const s32 t = GetLayerTexCoord(i);
+        if (t >= 0 && u32(t) >= GetTexCoordCount())
+            SetTexCoordCount(u32(t) + 1);
+    }
+    if (!vertex0)
+    {
+        for (u32 set = 0; set < GetTexCoordCount() && set < TexCoordSets; set++)
+            OptionWord3 = (OptionWord3 & ~(3u << (11 + 2 * set))) | 1u << (11 + 2 * set);
+        return;
+    }
+    const u32 count = GetTexCoordCount();
+    if (layers && !implicit && !(InputCheckWord & Bit(0)) && !(OptionWord2 & Bit(0)) && count != n)
+    {
+        if (!IsTexCoordMismatchExcused(vertex0) && report)
+        {
+            char text[96];
+            std::snprintf(text, sizeof(text), "Shader TexCoordCount (%u) does not match vertex shader (%u)", count, n);
+            report->ReportError(true).Append(text);
+        }
+        for (u32 i = 0; i < layers; i++)
+        {
+            const s32 t = GetLayerTexCoord(i);
+            if (t != -1 && (t >= s32(n) || t == s32(count) - 1))
+                SetLayerTexCoord(i, s32(n) - 1);
+        }
+    }
+    SetTexCoordCount(n);
+}
+
+void CPlugShader::SetTexCoordCount(u32 count)
+{
+    // Four bits hold the count: a layer index beyond them must not spill
+    // into the option bits above.
+    OptionWord1 = (OptionWord1 & ~0xFu) | std::min<u32>(count, 15);
 }
 
 void CPlugShader::OnBlendChanged()
@@ -826,7 +1097,17 @@ bool CPlugShader::FindGpuParamRange(CMwId id, SPlugGpuParamRange* out) const
 
 CPlugShader* CPlugShader::GetVariant(u32 index) const
 {
-    return index < PlugShader_VariantCount ? static_cast<CPlugShader*>(Variants[index].Get()) : nullptr;
+    if (index >= PlugShader_VariantCount)
+        return nullptr;
+    if (CMwNod* stored = Variants[index].Get())
+        return static_cast<CPlugShader*>(stored);
+    // The pre-lit variants only exist for shaders that generate pre-lighting.
+    if ((index == 6 || index == 11) && !(StateFlags & Bit(12)) && ((OptionWord1 >> 24) & 7) != 3)
+        return nullptr;
+    const CSystemFid* own = OwnFileOf(this);
+    if (VariantFiles[index] && own && VariantFiles[index]->ResolveAlias() == own->ResolveAlias())
+        return const_cast<CPlugShader*>(this);
+    return nullptr;
 }
 
 bool ArchiveNod_LoadShaderFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags)

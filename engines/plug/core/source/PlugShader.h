@@ -23,6 +23,8 @@
 class CPlugMessageContext;
 class CPlugShaderPass;
 class CPlugFileGPU;
+class CSystemParamSwitch;
+class CSystemParametrization;
 
 constexpr u32 PlugClassId_ShaderPass = 0x09067000u;
 constexpr u32 PlugClassId_FuncShader = 0x05011000u;
@@ -114,6 +116,11 @@ public:
     ~CPlugShader() override;
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    // Takes the material's render state and the named values of the set into
+    // the option words; lists the program files and its own file. (The UV
+    // animations of the set are not taken here.)
+    void ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* used,
+                              CFastBuffer<SFileDependency>* dependencies) override;
     // Wrapped in a new material made from this shader and saved as it.
     void SaveInContainer(const CFastStringInt& fileName) override;
 
@@ -131,7 +138,9 @@ public:
     virtual s32 FindLayer(const CMwNod* layer) const = 0;
     virtual CMwNod* GetLayerAt2(u32 index) const = 0;
     virtual u32 QueryTwoPassBlend(u32 reserved, u32* out1, u32* out2);
-    // The inputs of the layers against the vertex program. Nothing yet.
+    // Rebuilds the vertex input mask (OptionWord3) and TexCoordCount from the
+    // vertex programs of the passes, and moves layers off texcoord sets the
+    // vertex program does not give.
     virtual void CheckProgramInputs(CPlugMessageContext* report);
     virtual void OnBlendChanged();
     virtual void GetBlendFactors(u32* src, u32* dst) const;
@@ -155,6 +164,16 @@ public:
     void SetRenderFlags(u16 flags); // no SetDirty
 
     u32 GetTexCoordCount() const { return OptionWord1 & 0xF; }
+    // Capped at 15, the most the four bits hold.
+    void SetTexCoordCount(u32 count);
+
+    // The texcoord side of the layers, which are bitmap addresses for the
+    // layered shaders: the layer's texcoord index (-1 for generated
+    // coordinates) and the class of its coordinate kind. A shader without
+    // such layers answers -1 and class 0 and ignores the setter.
+    virtual s32 GetLayerTexCoord(u32 index) const;
+    virtual void SetLayerTexCoord(u32 index, s32 texCoord);
+    virtual u32 GetLayerCoordClass(u32 index) const;
     // The signed value of OptionWord0 bits 19-25.
     s32 GetOptionValue19To25() const;
 
@@ -185,7 +204,9 @@ public:
                            u32* outProgramIndex, u32* outEntryIndex) const;
     bool FindGpuParamRange(CMwId id, SPlugGpuParamRange* out) const;
 
-    // A stored variant (derivation comes with the parametrization of shaders).
+    // A stored variant; the shader itself when the slot's file is its own
+    // file; null for the pre-lit variants 6 and 11 of a shader without
+    // pre-lighting. Variants are not loaded or derived from files here.
     CPlugShader* GetVariant(u32 index) const;
 
     // Fields after those of CPlug, in order.
@@ -221,6 +242,9 @@ public:
     u32 VariantIndex = PlugShader_NoVariant;
 
 private:
+    void ApplyRenderStateEntry(const class CPlugParamRenderState& state);
+    void CheckLayerTexCoords(const class CPlugFileGPUV* vertex0, u32 n, bool implicit, CPlugMessageContext* report);
+    bool IsTexCoordMismatchExcused(const class CPlugFileGPUV* vertex) const;
     void SetPassProgram(u32 passIndex, CPlugFileGPU* program, u32 slot, CPlugMessageContext* report);
     void ArchivePasses(CClassicArchive* archive);
     void ArchiveVariantTable(CClassicArchive* archive);
