@@ -37,6 +37,7 @@
 #include "PlugSkel.h"
 #include "PlugSkelJointTable.h"
 #include "PlugSkelSetup.h"
+#include "PlugSolid.h"
 #include "PlugSpriteParam.h"
 #include "PlugTree.h"
 #include "PlugTreeFrustum.h"
@@ -166,6 +167,7 @@ CPlugEngine* PlugEngine_Get()
 void PlugEngine_RegisterClasses()
 {
     static CMwClassInfo* const Classes[] = {
+        &CPlugSolid::ClassInfo,                  // 0x09005000
         &CPlugVisual::ClassInfo,                 // 0x09006000
         &CPlugVisualIndexedLines::ClassInfo,     // 0x09009000
         &CPlugVisualOctree::ClassInfo,           // 0x0900A000
