@@ -440,8 +440,11 @@ void CPlugSolid::ReplaceTree(CPlugTree* tree)
     Tree = tree;
     if (old)
     {
+        // The solid's reference is its ownership. A loader may still hold
+        // one of its own on a tree read from a file: letting go, rather
+        // than deleting outright, leaves the tree to the last holder.
         UnregisterTree(old);
-        old->Delete(1);
+        old->Release();
     }
 }
 

@@ -56,7 +56,7 @@ public:
 
     // Fields, in order.
     u32 NextNumberId = 1;
-    CPlugTree* Tree = nullptr;   // owned outright
+    CPlugTree* Tree = nullptr;   // owned: one reference, let go when replaced
     CPlugSolid* Model = nullptr; // counted
     CFastBuffer<CMwNod*> NodsA;  // counted; kept for saving only
     CFastBuffer<CMwNod*> NodsB;  // counted; kept for saving only
