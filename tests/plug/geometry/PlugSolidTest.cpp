@@ -175,3 +175,29 @@ TEST(PlugSolid, LoadRefusesATreeOwnedElsewhereAModelLoopAndAnUnknownKind)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(PlugSolid, DescriptionReportsPointersThatAreNotNods)
+{
+    CPlugSolid solid;
+    CPlugTree* root = new CPlugTree();
+    CPlugTree* child = root->AddNewChild(nullptr, nullptr);
+    solid.SetTree(root, false);
+    u32 notANod[16] = {};
+    child->Visual = reinterpret_cast<CPlugVisual*>(notANod);
+    CFastString text;
+    ASSERT_TRUE(solid.DescribeForDebug(text));
+    child->Visual = nullptr; // never released: it is not a nod
+    const std::string described = text.GetText();
+    EXPECT_NE(described.find("\nTree\n"), std::string::npos) << described;
+    EXPECT_NE(described.find("Child n=0"), std::string::npos) << described;
+    EXPECT_NE(described.find("!! Invalid PlugVisual pointer :"), std::string::npos) << described;
+
+    text.Set("");
+    CPlugSolid::DescribeTree(text, reinterpret_cast<const CPlugTree*>(notANod));
+    EXPECT_EQ(std::string(text.GetText()).rfind("!! Invalid PlugTree pointer :", 0), 0u);
+}
+
+} // namespace

@@ -2,12 +2,16 @@
 
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
+#include "ClassicPrintf.h"
 #include "FastHashTable.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "PlugSolidGenInfo.h"
+#include "PlugMaterial.h"
 #include "PlugTree.h"
+#include "PlugVisual.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <vector>
 
@@ -568,6 +572,66 @@ void CPlugSolid::MakeNodeIdsUnique()
         }
         table->Insert(id.Value, 0);
     }
+}
+
+namespace
+{
+
+// Sections are written as a title line and their content indented below it.
+void Indent(CFastString& out, u32 depth)
+{
+    for (u32 i = 0; i < depth; i++)
+        out.Append("  ");
+}
+
+void ReportInvalid(CFastString& out, u32 depth, const char* what, const void* pointer)
+{
+    Indent(out, depth);
+    FastString_AppendFormat(out, "!! Invalid %s pointer :0x%016" PRIXPTR "\n", what, reinterpret_cast<uintptr_t>(pointer));
+}
+
+} // namespace
+
+void CPlugSolid::DescribeTree(CFastString& out, const CPlugTree* node, u32 depth)
+{
+    if (!CMwNod_IsValidNod(node) || !node->IsA(PlugClassId_Tree))
+        return ReportInvalid(out, depth, "PlugTree", node);
+    Indent(out, depth);
+    const_cast<CPlugTree*>(node)->DescribeForDebug(out);
+    out.Append("\n");
+    const struct
+    {
+        const char* What;
+        const CMwNod* Nod;
+        u32 ClassId;
+    } slots[] = {{"PlugVisual", node->Visual, PlugClassId_Visual},
+                 {"PlugShader", node->Shader, 0},
+                 {"PlugMaterial", node->Material, PlugClassId_Material}};
+    for (const auto& slot : slots)
+        if (slot.Nod && (!CMwNod_IsValidNod(slot.Nod) || (slot.ClassId && !slot.Nod->IsA(slot.ClassId))))
+            ReportInvalid(out, depth + 1, slot.What, slot.Nod);
+    for (u32 i = 0; i < node->Childs.Count; i++)
+    {
+        Indent(out, depth + 1);
+        FastString_AppendFormat(out, "Child n=%u\n", i);
+        DescribeTree(out, node->Childs[i], depth + 2);
+    }
+}
+
+bool CPlugSolid::DescribeForDebug(CFastString& text)
+{
+    if (!Super::DescribeForDebug(text))
+        return false;
+    text.Append("\nTree\n");
+    if (Tree)
+        DescribeTree(text, Tree, 1);
+    if (Model)
+    {
+        text.Append("Solid Model\n  ");
+        Model->DescribeForDebug(text);
+        text.Append("\n");
+    }
+    return true;
 }
 
 MW_DEFINE_NO_MEMBERS(CPlugSolid);

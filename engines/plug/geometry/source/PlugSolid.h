@@ -35,6 +35,9 @@ public:
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     void OnArchiveLoaded() override;
+    // The nod's own line, a "Tree" section and, with a model, a "Solid Model"
+    // section holding the model's description.
+    bool DescribeForDebug(CFastString& text) override;
 
     // The solid takes the tree (and deletes the one it had), generates it,
     // adopts its nodes and updates its box.
@@ -51,6 +54,9 @@ public:
     void MakeNodeIdsUnique();
     // The next numeric node id (30 bits), post-incremented.
     u32 NewNumberId();
+    // The node's section, its children's as sub-sections. Pointers that are
+    // not live nods are reported, never followed.
+    static void DescribeTree(CFastString& out, const CPlugTree* node, u32 depth = 0);
     // True when the solid is model or a model of model's chain.
     bool IsInModelChain(const CPlugSolid* model) const;
 
