@@ -10,6 +10,7 @@
 #include "PlugModel.h"
 #include "PlugModelLodMesh.h"
 #include "PlugModelTree.h"
+#include "PlugSolid.h"
 #include "PlugTree.h"
 #include "PlugTreeGenerator.h"
 #include "PlugTreeLight.h"
@@ -193,6 +194,42 @@ TEST_F(ModelTreeExportTest, ModelGeneratingTheTreeBeingExportedIsSkipped)
                            std::to_string(PlugClassId_Model) + ")\r\n");
     // Break the loop of references so that the models can go.
     body->SetChildGen(0, nullptr);
+}
+
+TEST_F(ModelTreeExportTest, ModelConvertsToASolidWithSharedMipGeometryHoisted)
+{
+    CPlugSolid* empty = Own(ModelTree_ConvertToSolid(Own(new CPlugModel()), &Params, &Log));
+    ASSERT_NE(empty->Tree, nullptr);
+    EXPECT_EQ(empty->Tree->Childs.Count, 0u);
+    EXPECT_EQ(empty->StoredWord, 1u);
+
+    // Two levels drawing one square: with sharing, the square leaves the mip
+    // and the mip, left with nothing of its own, goes.
+    CPlugModel* model = Own(new CPlugModel());
+    CPlugModelTree* root = new CPlugModelTree();
+    model->SetModelTree(root);
+    CPlugModelLodMesh* lod = Own(new CPlugModelLodMesh());
+    lod->SetLevelCount(2);
+    CPlugModelMesh* square = Mesh();
+    for (u32 l = 0; l < 2; l++)
+    {
+        lod->SetLevelMeshCount(l, 1);
+        lod->SetLevelMesh(l, 0, square);
+        lod->SetLevelDistance(l, f32(l + 1));
+    }
+    root->SetLodMesh(root->AddLodMesh(), lod);
+    for (const u32 share : {1u, 0u})
+    {
+        Params.IsShareMipGeometry = share;
+        CPlugSolid* solid = Own(ModelTree_ConvertToSolid(model, &Params, &Log));
+        ASSERT_EQ(solid->Tree->Childs.Count, 1u) << share;
+        CPlugTree* only = solid->Tree->Childs[0];
+        EXPECT_EQ(only->IsA(PlugClassId_TreeVisualMip), !share);
+        EXPECT_EQ(only->Visual != nullptr, bool(share));
+        EXPECT_EQ(only->OwnerSolid, solid);
+    }
+    // No quantisation: the model keeps its own meshes.
+    EXPECT_EQ(lod->Levels[0].Meshes[0], square);
 }
 
 } // namespace

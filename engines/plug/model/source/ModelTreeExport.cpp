@@ -9,6 +9,8 @@
 #include "PlugModelLodMesh.h"
 #include "PlugModelMesh.h"
 #include "PlugModelTree.h"
+#include "PlugGeometryUtils.h"
+#include "PlugSolid.h"
 #include "PlugTree.h"
 #include "PlugTreeGenerator.h"
 #include "PlugTreeLight.h"
@@ -225,4 +227,33 @@ CPlugTree* ModelTree_ExportToPlugTree(CPlugModelTree* node, const CrystalConvert
     if (HasCollidableChild(tree))
         tree->SetFlag(PlugTreeFlag_IsCollidable, true);
     return tree;
+}
+
+CPlugTree* ModelTree_ConvertToPlugTree(CPlugModel* model, const CrystalConvertParams* params, IClassicLog* log)
+{
+    CPlugModelTree* const modelTree = model ? model->GetModelTree() : nullptr;
+    // The export only reads the model tree, so it runs on the model's own.
+    // The steps that rework a working copy first (lightmap coordinates,
+    // flattening with damage parts, LOD-mesh and surface merges, position
+    // quantisation, grid splits) come with the model tools that do them.
+    CPlugTree* const tree = modelTree ? ModelTree_ExportToPlugTree(modelTree, params, log) : new CPlugTree();
+    tree->UpdateVisibilityFromContent();
+    tree->UpdateBBox(false);
+    if (params->IsShareMipGeometry)
+    {
+        u32 examined = 0;
+        CPlugTree_HoistSharedMipGeometry(tree, &examined);
+    }
+    // Fitting pre-light coordinates needs the shaders' pre-light layers,
+    // which the shaders of this program do not describe yet.
+    return tree;
+}
+
+CPlugSolid* ModelTree_ConvertToSolid(CPlugModel* model, const CrystalConvertParams* params, IClassicLog* log)
+{
+    CPlugTree* const tree = ModelTree_ConvertToPlugTree(model, params, log);
+    CPlugSolid* const solid = new CPlugSolid();
+    solid->StoredWord = 1;
+    solid->SetTree(tree, true);
+    return solid;
 }

@@ -7,7 +7,9 @@
 #include "ClassicTypes.h"
 #include "GmIso4.h"
 
+class CPlugModel;
 class CPlugModelLodMesh;
+class CPlugSolid;
 class CPlugModelTree;
 class CPlugTree;
 struct CrystalConvertParams;
@@ -33,3 +35,10 @@ void ModelTree_ExportLodMeshToPlugTree(CPlugModelLodMesh* lodMesh, const GmIso4&
 // solid holds its tree, or deletes it) for the node
 // and everything below it.
 CPlugTree* ModelTree_ExportToPlugTree(CPlugModelTree* node, const CrystalConvertParams* params, IClassicLog* log);
+
+// The scene tree of a whole model (an empty tree without a model tree), its
+// visibility and boxes updated and, when the parameters ask for it, geometry
+// that every level of a mip repeats hoisted out of it. No reference taken.
+CPlugTree* ModelTree_ConvertToPlugTree(CPlugModel* model, const CrystalConvertParams* params, IClassicLog* log);
+// A new solid (no reference taken) holding ModelTree_ConvertToPlugTree's tree.
+CPlugSolid* ModelTree_ConvertToSolid(CPlugModel* model, const CrystalConvertParams* params, IClassicLog* log);
