@@ -102,3 +102,46 @@ TEST(FastHashTable, ResetShrinksButNeverGrows)
     EXPECT_TRUE(table.Find(3, &value));
     EXPECT_EQ(value, 31u);
 }
+
+TEST(FastHashTable, ValuePointerIsNullForAnAbsentKey)
+{
+    CFastHashTable empty;
+    EXPECT_EQ(empty.GetValuePtr(5), nullptr);
+    EXPECT_FALSE(empty.Contains(5));
+    CFastHashTable table(0);
+    ASSERT_TRUE(table.Insert(5, 50));
+    ASSERT_TRUE(table.Insert(16, 160));
+    EXPECT_EQ(table.GetValuePtr(27), nullptr); // same probe start, not stored
+    u32* const value = table.GetValuePtr(16);
+    ASSERT_NE(value, nullptr);
+    *value = 161;
+    u32 found = 0;
+    EXPECT_TRUE(table.Find(16, &found));
+    EXPECT_EQ(found, 161u);
+    table.Clear();
+    EXPECT_FALSE(table.Contains(5));
+    EXPECT_EQ(table.GetSlotCount(), 11u);
+}
+
+TEST(FastHashTable, RebuildKeepsEveryPairOverTheNewSlots)
+{
+    CFastHashTable source(0);
+    for (u32 key : {5u, 16u, 27u, 3u})
+        ASSERT_TRUE(source.Insert(key, key * 10));
+    CFastHashTable copy;
+    ASSERT_TRUE(copy.RebuildFrom(source, 0xFFFFFFFFu));
+    EXPECT_EQ(copy.GetSlotCount(), FastHashTable_ComputeSize(4));
+    EXPECT_EQ(copy.GetCount(), 4u);
+    // Too few slots for the pairs, or a table rebuilt from itself: refused, unchanged.
+    EXPECT_FALSE(copy.RebuildFrom(source, 4));
+    EXPECT_FALSE(copy.RebuildFrom(copy, 0xFFFFFFFFu));
+    ASSERT_TRUE(source.Grow(100));
+    EXPECT_EQ(source.GetSlotCount(), 137u);
+    for (CFastHashTable* table : {&copy, &source})
+        for (u32 key : {5u, 16u, 27u, 3u})
+        {
+            u32 value = 0;
+            EXPECT_TRUE(table->Find(key, &value));
+            EXPECT_EQ(value, key * 10);
+        }
+}

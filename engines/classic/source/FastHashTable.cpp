@@ -39,6 +39,12 @@ u32 CFastHashTable::FindSlot(u32 key) const
     return 0xFFFFFFFFu;
 }
 
+u32* CFastHashTable::GetValuePtr(u32 key)
+{
+    const u32 slot = FindSlot(key);
+    return slot == 0xFFFFFFFFu ? nullptr : &Slots[slot].Value;
+}
+
 bool CFastHashTable::Insert(u32 key, u32 value)
 {
     if (key == FastHashTable_FreeKey)
@@ -77,22 +83,39 @@ bool CFastHashTable::ReplaceSlots(u32 slotCount)
     return true;
 }
 
-bool CFastHashTable::Rehash()
+bool CFastHashTable::Grow(u32 expectedCount)
 {
-    SHashSlot* const oldSlots = Slots;
-    const u32 oldSlotCount = SlotCount;
-    const u32 oldCount = Count;
-    Slots = nullptr; // kept alive below, while the pairs move over
-    if (!ReplaceSlots(FastHashTable_ComputeSize(2 * oldCount + 2)))
-    {
-        Slots = oldSlots;
+    CFastHashTable rebuilt;
+    if (!rebuilt.RebuildFrom(*this, FastHashTable_ComputeSize(expectedCount)))
         return false;
-    }
-    for (u32 i = 0; i < oldSlotCount; i++)
-        if (oldSlots[i].Key != FastHashTable_FreeKey)
-            Store(oldSlots[i].Key, oldSlots[i].Value);
-    Count = oldCount;
-    ClassicMem_Free(oldSlots);
+    // The rebuilt storage takes the place of ours; ours leaves with the temporary.
+    SHashSlot* const oldSlots = Slots;
+    Slots = rebuilt.Slots;
+    Count = rebuilt.Count;
+    SlotCount = rebuilt.SlotCount;
+    rebuilt.Slots = oldSlots;
+    return true;
+}
+
+bool CFastHashTable::RebuildFrom(const CFastHashTable& other, u32 slotCount)
+{
+    if (slotCount == 0xFFFFFFFFu)
+        slotCount = FastHashTable_ComputeSize(other.Count);
+    // A probe must always end at a free slot, so the pairs need one spare.
+    if (&other == this || slotCount <= other.Count)
+        return false;
+    CFastHashTable rebuilt;
+    if (!rebuilt.ReplaceSlots(slotCount))
+        return false;
+    for (u32 i = 0; i < other.SlotCount; i++)
+        if (other.Slots[i].Key != FastHashTable_FreeKey)
+            rebuilt.Store(other.Slots[i].Key, other.Slots[i].Value);
+    rebuilt.Count = other.Count;
+    ClassicMem_Free(Slots);
+    Slots = rebuilt.Slots;
+    Count = rebuilt.Count;
+    SlotCount = rebuilt.SlotCount;
+    rebuilt.Slots = nullptr;
     return true;
 }
 

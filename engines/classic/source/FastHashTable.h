@@ -34,6 +34,10 @@ public:
     bool Find(u32 key, u32* value) const;
     // The slot holding the key, or 0xFFFFFFFF (also when the table has no slots).
     u32 FindSlot(u32 key) const;
+    bool Contains(u32 key) const { return FindSlot(key) != 0xFFFFFFFFu; }
+    // The stored value of the key, or null when it is absent (callers that know
+    // the key is there still get a checked answer rather than a stray slot).
+    u32* GetValuePtr(u32 key);
     // Stores the pair in the first free slot of the key's probe, rehashing first
     // when 4 x count >= 3 x slot count. False, with nothing stored, for the free
     // key 0xFFFFFFFF or when the table is full and could not grow.
@@ -41,6 +45,17 @@ public:
     // Every slot freed, count 0. With an expected count other than 0xFFFFFFFF
     // whose computed size is below the slot count, the slots shrink to it first.
     void Reset(u32 expectedCount);
+    // Every slot freed, the storage kept.
+    void Clear() { Reset(0xFFFFFFFFu); }
+    // Rebuilds over FastHashTable_ComputeSize (expectedCount) slots, keeping
+    // the pairs; false (unchanged) when they could not be had or would not hold
+    // the pairs.
+    bool Grow(u32 expectedCount);
+    // This table becomes a copy of other's pairs, inserted in other's slot order
+    // over slotCount slots (0xFFFFFFFF: FastHashTable_ComputeSize of other's
+    // count). False, with this table unchanged, when the slots could not be had
+    // or are too few for other's pairs.
+    bool RebuildFrom(const CFastHashTable& other, u32 slotCount);
 
     u32 GetCount() const { return Count; }
     u32 GetSlotCount() const { return SlotCount; }
@@ -54,9 +69,8 @@ private:
     // A new array of slotCount free slots in place of the old one (whose pairs are
     // dropped); false when it could not be had (unchanged).
     bool ReplaceSlots(u32 slotCount);
-    // Rebuilds over FastHashTable_ComputeSize (2 x count + 2) slots, inserting the
-    // old pairs in slot order.
-    bool Rehash();
+    // Grow (2 x count + 2), the step an insert takes at three quarters full.
+    bool Rehash() { return Grow(2 * Count + 2); }
     // The first free slot of the key's probe (the table is never full here).
     void Store(u32 key, u32 value);
 };

@@ -59,6 +59,7 @@
 #include "PlugSkel.h"
 #include "PlugSkelJointTable.h"
 #include "PlugSkelSetup.h"
+#include "PlugSolid.h"
 #include "PlugSolid2Model.h"
 #include "PlugSphericalHarmonics.h"
 #include "PlugSpriteParam.h"
@@ -194,6 +195,7 @@ void PlugEngine_RegisterClasses()
         &GxFogBlender::ClassInfo,                 // 0x04008000
         &CPlugShader::ClassInfo,                  // 0x09002000
         &CPlugShaderGeneric::ClassInfo,           // 0x09004000
+        &CPlugSolid::ClassInfo,                   // 0x09005000
         &CPlugVisual::ClassInfo,                  // 0x09006000
         &CPlugVisualIndexedLines::ClassInfo,      // 0x09009000
         &CPlugVisualOctree::ClassInfo,            // 0x0900A000

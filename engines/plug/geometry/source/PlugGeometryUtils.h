@@ -1,0 +1,36 @@
+#pragma once
+// Free-standing operations on scene trees and visuals used when a model is
+// turned into a solid: telling two placed visuals apart, hoisting geometry
+// that every level of a level-of-detail node repeats, and fitting pre-light
+// texture coordinates into the unit square.
+
+#include "ClassicTypes.h"
+#include "GmIso4.h"
+
+class CPlugTree;
+class CPlugTreeVisualMip;
+class CPlugVisual;
+
+// True when both visuals, each put in place by its placement, cover the same
+// points: equal vertex counts, matching placed boxes, and every placed
+// position of A within 0.002 of a distinct placed position of B (any order).
+bool CPlugVisual_IsSameGeometry(CPlugVisual* a, const GmIso4& placementA, CPlugVisual* b, const GmIso4& placementB);
+
+// Moves the visual nodes that every level of the mip repeats (same shader,
+// vertex count and placed geometry) up to the mip's parent and drops their
+// copies from the other levels. *counter grows by the visual nodes of level
+// 0 examined. The answer: the nodes hoisted, or 1 when an emptied mip was
+// deleted without any hoist, else 0. The mip may be deleted.
+u32 CPlugTreeVisualMip_HoistSharedGeometry(CPlugTreeVisualMip* mip, u32* counter);
+// Runs the hoist over every mip of the tree; the sum of their answers.
+u32 CPlugTree_HoistSharedMipGeometry(CPlugTree* tree, u32* examined);
+
+struct SPlugPreLightUv
+{
+    CPlugVisual* Visual = nullptr;
+    u32 TexCoordIndex = 0;
+};
+
+// Scales every listed layer (sprites and indices of 8 and up excluded) by
+// 0.99 / m, m the largest u or v of them all, when m is above 1.
+void CPlugVisual_FitPreLightUvs(const SPlugPreLightUv* entries, u32 count);

@@ -1,0 +1,94 @@
+#pragma once
+// CPlugSolid: one placeable object's geometry, the root of a scene tree of
+// CPlugTree nodes, together with what its generation left behind. A solid
+// owns its own tree or instances another solid (its model), whose tree it
+// clones. It keeps the node identifiers of its tree unique.
+//
+// Loading refuses what would break ownership or never end: a tree node that
+// already belongs somewhere (read twice, or part of another tree), a model
+// chain that leads back to the solid, an unknown tree kind in the oldest form.
+
+#include "FastBuffer.h"
+#include "FastString.h"
+#include "GmIso4.h"
+#include "MwId.h"
+#include "Plug.h"
+
+class CPlugSolidGenInfo;
+class CPlugTree;
+
+constexpr u32 PlugSolidFlag_UseModel = 1u << 0;
+
+struct SPlugSolidIndexedLocation
+{
+    u32 Index;
+    GmIso4 Location;
+};
+static_assert(sizeof(SPlugSolidIndexedLocation) == 52, "stored raw");
+
+class CPlugSolid : public CPlug
+{
+    MW_DECLARE_CLASS(CPlugSolid, CPlug)
+public:
+    CPlugSolid();
+    ~CPlugSolid() override;
+
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    void OnArchiveLoaded() override;
+    // The nod's own line, a "Tree" section and, with a model, a "Solid Model"
+    // section holding the model's description.
+    bool DescribeForDebug(CFastString& text) override;
+
+    // The solid takes the tree (and deletes the one it had), generates it,
+    // adopts its nodes and updates its box.
+    void SetTree(CPlugTree* tree, bool updateBox);
+    // With UseModel set, the tree becomes a clone of the model's. A model
+    // whose chain leads back to this solid is refused (false, unchanged).
+    bool SetModel(CPlugSolid* model);
+    void SetUseModel(bool use);
+    bool IsUsingModel() const { return Flags & PlugSolidFlag_UseModel; }
+
+    // Marks the node's sub-tree as this solid's, then makes its ids unique.
+    void RegisterTree(CPlugTree* node);
+    static void UnregisterTree(CPlugTree* node);
+    void MakeNodeIdsUnique();
+    // The next numeric node id (30 bits), post-incremented.
+    u32 NewNumberId();
+    // The node's section, its children's as sub-sections. Pointers that are
+    // not live nods are reported, never followed.
+    static void DescribeTree(CFastString& out, const CPlugTree* node, u32 depth = 0);
+    // True when the solid is model or a model of model's chain.
+    bool IsInModelChain(const CPlugSolid* model) const;
+
+    // Fields, in order.
+    u32 NextNumberId = 1;
+    CPlugTree* Tree = nullptr;   // owned: one reference, let go when replaced
+    CPlugSolid* Model = nullptr; // counted
+    CFastBuffer<CMwNod*> NodsA;  // counted; kept for saving only
+    CFastBuffer<CMwNod*> NodsB;  // counted; kept for saving only
+    CFastBuffer<SPlugSolidIndexedLocation> IndexedLocationsA;
+    CFastBuffer<SPlugSolidIndexedLocation> IndexedLocationsB;
+    CFastBuffer<CMwId> Ids;
+    CFastBuffer<GmIso4> Locations;
+    CMwNod* Surface = nullptr; // counted
+    u32 Flags = PlugSolidFlag_UseModel;
+    CPlugSolidGenInfo* GenInfo = nullptr; // owned
+    u64 GenStamp = 0;
+    u32 StoredWord = 0;
+    CFastString Name;
+    u32 LastWord = 0x80000000u;
+
+private:
+    void ArchiveModelOrTree(CClassicArchive* archive, bool withFileForm);
+    void ArchiveGenInfo(CClassicArchive* archive);
+    void ArchiveArrays(CClassicArchive* archive);
+    void ReadOldestModelOrTree(CClassicArchive* archive);
+    // Takes a tree node read from a file (its reference is the ownership);
+    // false, with the reference let go, when it cannot be owned here.
+    bool AdoptReadTree(CMwNod* nod);
+    bool AdoptReadModel(CMwNod* nod);
+    void ReplaceTree(CPlugTree* tree);
+    void SetModelRef(CPlugSolid* model);
+
+    bool RegisterPending = false; // a tree read, adopted once the load is done
+};
