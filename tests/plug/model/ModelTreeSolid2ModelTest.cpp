@@ -7,6 +7,7 @@
 #include "CrystalConvertParams.h"
 #include "IClassicLog.h"
 #include "MeshBuilder.h"
+#include "ModelTreeFlatten.h"
 #include "ModelTestSupport.h"
 #include "MwNodRef.h"
 #include "PlugEngine.h"
@@ -335,6 +336,8 @@ TEST_F(ModelTreeSolid2ModelTest, AModelPlacedTwiceIsExportedAtBothPlaces)
     RootNode()->AddChild(base);
     AddLight(base, stone, "Left", At(-5.f, 0.f, 0.f));
     AddLight(base, stone, "Right", At(5.f, 0.f, 0.f));
+    // Kept apart, each placement is a visual of its own.
+    Params.IsMergeNodes = 0;
 
     CPlugSolid2Model* solid = Convert();
     ASSERT_NE(solid, nullptr) << Log.Text;
@@ -351,4 +354,228 @@ TEST_F(ModelTreeSolid2ModelTest, AModelPlacedTwiceIsExportedAtBothPlaces)
     EXPECT_EQ(Convert(), nullptr);
     EXPECT_EQ(Log.Text, "Model instances nested too deep\r\n");
     stoneRoot->SetChildGen(0, nullptr);
+}
+
+namespace
+{
+
+CPlugModelTree* NamedNode(CPlugModelTree* parent, const char* name, const GmIso4& location, bool keep)
+{
+    auto* node = new CPlugModelTree();
+    node->Id = MeshId(name);
+    node->Location = location;
+    node->OptimFlags = keep ? 1u : 0u;
+    parent->AddChild(node);
+    return node;
+}
+
+CPlugModelMesh* OnlyMesh(CMwNod* lodNod)
+{
+    auto* lod = static_cast<CPlugModelLodMesh*>(lodNod);
+    return lod->Levels.Count && lod->Levels[0].Meshes.Count ? static_cast<CPlugModelMesh*>(lod->Levels[0].Meshes[0])
+                                                            : nullptr;
+}
+
+} // namespace
+
+TEST_F(ModelTreeSolid2ModelTest, CloneNumbersInstancesAndDropsDisabledSurfaces)
+{
+    CPlugModel* stone = Own(new CPlugModel());
+    CPlugModelTree* stoneRoot = Own(new CPlugModelTree());
+    AddLodMesh(stoneRoot, Own(Levels({Own(RockGrid(1))}, {})), At(0.f, 0.f, 0.f));
+    stoneRoot->SetSurface(stoneRoot->AddSurface(), Own(RockGrid(1)));
+    stoneRoot->Location = At(0.f, 1.f, 0.f);
+    stone->SetModelTree(stoneRoot);
+    AddLight(RootNode(), stone, "A", At(5.f, 0.f, 0.f));
+    AddLight(RootNode(), stone, "B", At(-5.f, 0.f, 0.f));
+    RootNode()->SetChildGenDisableSurface(1, true);
+    CMwNod* light = Own(new CPlugLightUserModel());
+    AddLight(RootNode(), light, "Lamp", At(0.f, 0.f, 0.f));
+
+    u32 counter = 0;
+    CMwNodRef clone(ModelTree_Clone(RootNode(), false, &counter));
+    clone.Get()->Release();
+    auto* root = static_cast<CPlugModelTree*>(clone.Get());
+    EXPECT_EQ(counter, 2u);
+    ASSERT_EQ(root->Childs.Count, 2u);
+    ASSERT_EQ(root->ChildGens.Count, 1u);
+    EXPECT_EQ(root->ChildGens[0], light);
+    EXPECT_EQ(root->InstanceNumber, 0xFFFFFFFFu);
+    for (u32 i = 0; i < 2; i++)
+    {
+        CPlugModelTree* copy = root->GetChild(i);
+        EXPECT_EQ(copy->InstanceNumber, i);
+        EXPECT_FALSE(copy->IsKeepTree());
+        EXPECT_EQ(copy->Parent, root);
+        EXPECT_EQ(copy->Surfaces.Count, i == 0 ? 1u : 0u);
+        // Instances own their meshes.
+        EXPECT_NE(copy->LodMeshes[0], stoneRoot->LodMeshes[0]);
+        EXPECT_EQ(DumpMesh(*OnlyMesh(copy->LodMeshes[0])), DumpMesh(*OnlyMesh(stoneRoot->LodMeshes[0])));
+    }
+    EXPECT_EQ(V(root->GetChild(0)->Location.trans), V(GmVec3{5.f, 1.f, 0.f}));
+    EXPECT_EQ(V(root->GetChild(1)->Location.trans), V(GmVec3{-5.f, 1.f, 0.f}));
+    EXPECT_EQ(stoneRoot->Surfaces.Count, 1u);
+}
+
+TEST_F(ModelTreeSolid2ModelTest, FlattenMergesLooseNodesIntoTheirKeptAncestor)
+{
+    CPlugModelTree* keptA = NamedNode(RootNode(), "A", At(1.f, 0.f, 0.f), true);
+    CPlugModelTree* loose = NamedNode(keptA, "Loose", At(0.f, 2.f, 0.f), false);
+    AddLodMesh(loose, Own(Levels({Own(RockGrid(1))}, {})), At(0.f, 0.f, 3.f));
+    CPlugModelTree* looser = NamedNode(loose, "Looser", At(0.f, 10.f, 0.f), false);
+    AddLodMesh(looser, Own(Levels({Own(RockGrid(1))}, {})), At(0.f, 0.f, 0.f));
+    CPlugModelTree* keptB = NamedNode(loose, "B", At(0.f, 0.f, 7.f), true);
+    (void)keptB;
+
+    CMwNodRef flat(ModelTree_Flatten(RootNode(), 0, &Log));
+    flat.Get()->Release();
+    auto* root = static_cast<CPlugModelTree*>(flat.Get());
+    ASSERT_EQ(root->Childs.Count, 1u);
+    CPlugModelTree* a = root->GetChild(0);
+    EXPECT_EQ(MeshIdText(a->Id), "A");
+    EXPECT_EQ(V(a->Location.trans), V(GmVec3{1.f, 0.f, 0.f}));
+    ASSERT_EQ(a->LodMeshes.Count, 2u);
+    EXPECT_EQ(V(a->LodMeshesLocs[0].trans), V(GmVec3{0.f, 2.f, 3.f}));
+    EXPECT_EQ(V(a->LodMeshesLocs[1].trans), V(GmVec3{0.f, 12.f, 0.f}));
+    // A kept node below a loose one is lifted into the kept ancestor.
+    ASSERT_EQ(a->Childs.Count, 1u);
+    EXPECT_EQ(MeshIdText(a->GetChild(0)->Id), "B");
+    EXPECT_EQ(V(a->GetChild(0)->Location.trans), V(GmVec3{0.f, 2.f, 7.f}));
+    EXPECT_EQ(a->GetChild(0)->Parent, a);
+}
+
+TEST_F(ModelTreeSolid2ModelTest, DamageVariantBecomesTheSecondPositionSetWithoutChangingTheInput)
+{
+    CPlugModelTree* door = NamedNode(RootNode(), "Door", At(2.f, 0.f, 0.f), true);
+    AddLodMesh(door, Own(Levels({Own(RockGrid(1))}, {})), At(0.f, 0.f, 0.f));
+    CPlugModelTree* damaged = NamedNode(RootNode(), "_Door", At(2.f, 0.f, 1.f), true);
+    AddLodMesh(damaged, Own(Levels({Own(RockGrid(1))}, {})), At(0.f, 0.f, 0.f));
+    const std::string before = DumpMesh(*OnlyMesh(door->LodMeshes[0]));
+    Params.DamagePrefix = '_';
+
+    CPlugSolid2Model* solid = Convert();
+    ASSERT_NE(solid, nullptr) << Log.Text;
+    EXPECT_EQ(Log.Text, "");
+    // _Door is gone: one visual, Door's.
+    EXPECT_EQ(solid->Visuals.Count, 1u);
+    EXPECT_EQ(DumpMesh(*OnlyMesh(door->LodMeshes[0])), before);
+    EXPECT_EQ(RootNode()->Childs.Count, 2u);
+
+    CMwNodRef flat(ModelTree_Flatten(RootNode(), '_', &Log));
+    flat.Get()->Release();
+    auto* root = static_cast<CPlugModelTree*>(flat.Get());
+    ASSERT_EQ(root->Childs.Count, 1u);
+    CPlugModelMesh* target = OnlyMesh(root->GetChild(0)->LodMeshes[0]);
+    ASSERT_TRUE(target->HasChannel(PlugMeshChannel_Position1));
+    ASSERT_EQ(target->Position1Values.Count, 4u);
+    for (u32 v = 0; v < 4; v++)
+    {
+        GmVec3 expected = target->Positions[v];
+        expected.z += 1.f;
+        EXPECT_EQ(V(target->Position1Values[v]), V(expected));
+    }
+}
+
+TEST_F(ModelTreeSolid2ModelTest, DamageVariantsThatDoNotMatchStayAndAreLogged)
+{
+    struct Case
+    {
+        u32 damageCells;
+        u32 damageLevels;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2, 1, "Can't generate damage part from Door : different vertex counts (4 != 6)\r\n"},
+        {1, 2, "Can't generate damage part from Door. Lod not supported\r\n"},
+    };
+    for (const Case& c : cases)
+    {
+        CMwNodRef root(new CPlugModelTree());
+        auto* tree = static_cast<CPlugModelTree*>(root.Get());
+        CPlugModelTree* door = NamedNode(tree, "Door", At(0.f, 0.f, 0.f), true);
+        AddLodMesh(door, Own(Levels({Own(RockGrid(1))}, {})), At(0.f, 0.f, 0.f));
+        CPlugModelTree* damaged = NamedNode(tree, "_Door", At(0.f, 0.f, 0.f), true);
+        std::vector<CPlugModelMesh*> levels(c.damageLevels, nullptr);
+        for (auto& mesh : levels)
+            mesh = Own(RockGrid(c.damageCells));
+        AddLodMesh(damaged, Own(Levels(levels, {10.f})), At(0.f, 0.f, 0.f));
+        Log.Text.clear();
+        CMwNodRef flat(ModelTree_Flatten(tree, '_', &Log));
+        flat.Get()->Release();
+        EXPECT_EQ(static_cast<CPlugModelTree*>(flat.Get())->Childs.Count, 2u);
+        EXPECT_EQ(Log.Text, c.message);
+        EXPECT_FALSE(OnlyMesh(door->LodMeshes[0])->HasChannel(PlugMeshChannel_Position1));
+    }
+}
+
+TEST_F(ModelTreeSolid2ModelTest, LodMeshesOfOneNodeMergeWhenTheirFormatsAllow)
+{
+    CPlugModelTree* body = TwoLevelBody();
+    AddLodMesh(body, Own(Levels({Own(RockGrid(1)), Own(RockGrid(1))}, {30.f})), At(0.f, 4.f, 0.f));
+    CPlugSolid2Model* solid = Convert();
+    ASSERT_NE(solid, nullptr) << Log.Text;
+    // One visual per level, both LOD meshes in it.
+    ASSERT_EQ(solid->Visuals.Count, 2u);
+    EXPECT_EQ(solid->ShadedGeoms[0].LodMask, 1u);
+    EXPECT_EQ(solid->ShadedGeoms[1].LodMask, 2u);
+    auto* first = static_cast<CPlugVisual*>(solid->Visuals[0]);
+    EXPECT_EQ(V(first->GetBoundingBox().Center), V(GmVec3{11.f, 2.5f, 0.f}));
+
+    Params.IsMergeLodMeshes = 0;
+    solid = Convert();
+    ASSERT_NE(solid, nullptr);
+    EXPECT_EQ(solid->Visuals.Count, 4u);
+}
+
+TEST_F(ModelTreeSolid2ModelTest, MergeableChecksCompareWhatTheMergeCannotReconcile)
+{
+    CMwNodRef aRef(Levels({RockGrid(1)}, {}));
+    auto* a = static_cast<CPlugModelLodMesh*>(aRef.Get());
+    struct LodCase
+    {
+        const char* what;
+        void (*change)(CPlugModelLodMesh*);
+        bool mergeable;
+    };
+    const LodCase lodCases[] = {
+        {"same", [](CPlugModelLodMesh*) {}, true},
+        {"group id", [](CPlugModelLodMesh* b) { b->OptimGroupId = MeshId("G"); }, false},
+        {"sub influences", [](CPlugModelLodMesh* b) { b->Flags = 1; }, false},
+        {"grid", [](CPlugModelLodMesh* b) { b->OptimSplitGridCellSize = {1.f, 1.f, 1.f}; }, false},
+        {"level count", [](CPlugModelLodMesh* b) { b->SetLevelCount(2); }, false},
+        {"distance", [](CPlugModelLodMesh* b) { b->Levels[0].Distance = 10.f; }, false},
+    };
+    for (const LodCase& c : lodCases)
+    {
+        CMwNodRef bRef(Levels({RockGrid(1)}, {}));
+        auto* b = static_cast<CPlugModelLodMesh*>(bRef.Get());
+        c.change(b);
+        EXPECT_EQ(ModelLodMesh_IsMergeable(a, b), c.mergeable) << c.what;
+    }
+
+    CMwNodRef meshRef(RockGrid(1));
+    auto* mesh = static_cast<CPlugModelMesh*>(meshRef.Get());
+    struct MeshCase
+    {
+        const char* what;
+        void (*change)(CPlugModelMesh*);
+        bool mergeable;
+    };
+    const MeshCase meshCases[] = {
+        {"vertex colours alone", [](CPlugModelMesh* m) { m->SetChannelPresent(PlugMeshChannel_Color, true); }, true},
+        {"normals", [](CPlugModelMesh* m) { m->SetChannelPresent(PlugMeshChannel_Normal, true); }, false},
+        {"influences", [](CPlugModelMesh* m) { m->SetVertexInfluenceCount(1); }, false},
+        {"flags word", [](CPlugModelMesh* m) { m->FlagsWord = 1; }, false},
+        {"uv layer name", [](CPlugModelMesh* m) { m->PolyFormat.UvLayerNames[0] = MeshId("Lightmap"); }, false},
+        {"sprite axis", [](CPlugModelMesh* m) { m->SpriteFormat.Axis = {1.f, 0.f, 0.f}; }, false},
+    };
+    for (const MeshCase& c : meshCases)
+    {
+        CMwNodRef otherRef(RockGrid(1));
+        auto* other = static_cast<CPlugModelMesh*>(otherRef.Get());
+        c.change(other);
+        EXPECT_EQ(ModelMesh_IsMergeable(mesh, other), c.mergeable) << c.what;
+    }
+    EXPECT_TRUE(ModelMesh_IsMergeable(nullptr, nullptr));
+    EXPECT_FALSE(ModelMesh_IsMergeable(mesh, nullptr));
 }

@@ -3,6 +3,7 @@
 #include "CrystalConvertParams.h"
 #include "FastString.h"
 #include "IClassicLog.h"
+#include "ModelTreeFlatten.h"
 #include "MwNodRef.h"
 #include "PlugLightUserModel.h"
 #include "PlugMaterialUserInst.h"
@@ -136,13 +137,9 @@ bool ExportLodMesh(CPlugSolid2Model* solid, CPlugModelLodMesh* lod, const GmIso4
     return true;
 }
 
-// Models placed inside models deeper than this are taken for a model that
-// holds itself, which would never end.
-constexpr u32 MaxInstanceDepth = 32;
-
-// node placed by parentWorld, its children, and the models placed on it as
-// instances of their whole tree.
-bool ExportNode(CPlugSolid2Model* solid, CPlugModelTree* node, const GmIso4& parentWorld, u32 depth,
+// node placed by parentWorld, then its children. Models placed on nodes are
+// already children of the working copy, one per placement.
+bool ExportNode(CPlugSolid2Model* solid, CPlugModelTree* node, const GmIso4& parentWorld,
                 const CrystalConvertParams* params, IClassicLog* log)
 {
     GmIso4 world = node->Location;
@@ -158,25 +155,42 @@ bool ExportNode(CPlugSolid2Model* solid, CPlugModelTree* node, const GmIso4& par
             return false;
     }
     for (u32 c = 0; c < node->Childs.Count; c++)
-        if (node->GetChild(c) && !ExportNode(solid, node->GetChild(c), world, depth, params, log))
+        if (node->GetChild(c) && !ExportNode(solid, node->GetChild(c), world, params, log))
             return false;
-    for (u32 i = 0; i < node->ChildGens.Count; i++)
-    {
-        auto* model = MwNod_Cast<CPlugModel>(node->ChildGens[i]);
-        CPlugModelTree* tree = model ? model->GetModelTree() : nullptr;
-        if (!tree)
-            continue;
-        if (depth + 1 >= MaxInstanceDepth)
-        {
-            IClassicLog::Printf(log, "Model instances nested too deep\r\n");
-            return false;
-        }
-        GmIso4 placed = node->ChildGensLocs[i];
-        placed.PreMultiply(world);
-        if (!ExportNode(solid, tree, placed, depth + 1, params, log))
-            return false;
-    }
     return true;
+}
+
+void MergeLodMeshesOfTree(CPlugModelTree* node, const SMeshConsolidateParams* settings)
+{
+    ModelTree_MergeNodeLodMeshes(node, settings);
+    for (u32 c = 0; c < node->Childs.Count; c++)
+        if (node->GetChild(c))
+            MergeLodMeshesOfTree(node->GetChild(c), settings);
+}
+
+// The tree the conversion works on: its own copy, meshes included, so that
+// folding damage variants and moving lightmap coordinates never change the
+// caller's model.
+CMwNodRef WorkingTree(CPlugModelTree* root, const CrystalConvertParams* params, IClassicLog* log)
+{
+    u32 instances = 0;
+    CMwNodRef tree;
+    CPlugModelTree* clone = ModelTree_Clone(root, true, &instances);
+    if (!clone)
+    {
+        IClassicLog::Printf(log, "Model instances nested too deep\r\n");
+        return tree;
+    }
+    tree.Set(clone);
+    clone->Release();
+    if (!params || !params->IsMergeNodes)
+        return tree;
+    CPlugModelTree* flat = ModelTree_Flatten(clone, char(params->DamagePrefix), log);
+    tree.Set(flat);
+    flat->Release();
+    if (params->IsMergeLodMeshes)
+        MergeLodMeshesOfTree(flat, &params->Consolidate);
+    return tree;
 }
 
 } // namespace
@@ -225,10 +239,14 @@ CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CPlugModel* model, const Crysta
     solid->ConversionWord = 1;
     if (root)
     {
-        AddLightSockets(solid, root);
+        CMwNodRef tree = WorkingTree(root, params, log);
+        auto* work = static_cast<CPlugModelTree*>(tree.Get());
+        if (!work)
+            return nullptr;
+        AddLightSockets(solid, work);
         GmIso4 identity;
         identity.SetIdentity();
-        if (!ExportNode(solid, root, identity, 0, params, log))
+        if (!ExportNode(solid, work, identity, params, log))
             return nullptr;
     }
     CSystemTimeStamp now;

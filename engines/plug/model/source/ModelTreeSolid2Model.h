@@ -3,9 +3,10 @@
 // level of detail becomes visuals with their level masks, the lights placed on
 // the root become skeleton sockets, and the level switch distances are kept.
 //
-// Models placed on a node are instances: each placement exports the placed
-// model's whole tree once more. The model is not changed: meshes go through
-// the export path, which works on copies of its own.
+// The conversion works on its own copy of the tree, meshes included: models
+// placed on a node become numbered instances, loose nodes are flattened into
+// their kept ancestor with damage variants folded in, and the LOD meshes of a
+// node are merged, as the parameters ask. The caller's model is not changed.
 
 #include "GmIso4.h"
 

@@ -99,6 +99,9 @@ public:
     u32 OptimFlags = 1; // bit 0: OptimIsKeepTree
     CFastBuffer<CMwNod*> AttachedNods;
     CFastBuffer<SPlugModelTreeValuePair> ValuePairs; // copied with the node's attributes, never stored
+    // Which placement of a child model this tree is a copy of; -1 for a tree
+    // that is no instance. Never stored.
+    u32 InstanceNumber = 0xFFFFFFFFu;
 
 private:
     void ArchiveHead(CClassicArchive* archive);

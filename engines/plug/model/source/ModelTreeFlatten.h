@@ -1,0 +1,46 @@
+#pragma once
+// Reshaping a model tree before it is converted: the copy with child models
+// turned into instances, the flattening of nodes that need not stay apart
+// (with damage variants folded into their intact node), and the merge of the
+// LOD meshes of one node into as few as their formats allow.
+
+#include "FastBuffer.h"
+#include "GmIso4.h"
+
+class CMwNod;
+class CPlugModelLodMesh;
+class CPlugModelMesh;
+class CPlugModelTree;
+class IClassicLog;
+struct SMeshConsolidateParams;
+
+// A new node with one reference for the caller: a deep copy of the subtree where every
+// CPlugModel placed as a child generator becomes a child node, a copy of its
+// tree numbered from *instanceCounter. With copyMeshes the LOD meshes and
+// their meshes are copies too, else shared. Null when models are placed
+// inside each other too deep (a model placed inside itself).
+CPlugModelTree* ModelTree_Clone(CPlugModelTree* node, bool copyMeshes, u32* instanceCounter);
+// Empties the surfaces of node and of every node below it.
+void ModelTree_RemoveSurfaces(CPlugModelTree* node);
+void ModelTree_CopyNodeProperties(const CPlugModelTree* source, CPlugModelTree* dest);
+void ModelTree_CopyLodMeshes(const CPlugModelTree* source, CPlugModelTree* dest, bool copyMeshes);
+
+// A new tree with one reference for the caller, where every node that does not keep its
+// place in the tree is merged into its parent. With a prefix character, a kept
+// node named prefix + name becomes the second position set of the node name.
+CPlugModelTree* ModelTree_Flatten(CPlugModelTree* node, char prefix, IClassicLog* log);
+// Moves node's content, placed by parentLocation, into the node being built.
+void ModelTree_FlattenInto(CPlugModelTree* node, const GmIso4& parentLocation, CPlugModelTree* built,
+                           char prefix, IClassicLog* log);
+// Folds each prefixed child into its intact sibling; the prefixed ones that
+// fold leave the list.
+void ModelTree_GenerateDamageParts(CFastBuffer<CMwNod*>& children, char prefix, IClassicLog* log);
+
+// The node's LOD meshes replaced by their merge, all placed at identity.
+void ModelTree_MergeNodeLodMeshes(CPlugModelTree* node, const SMeshConsolidateParams* params);
+// New LOD meshes (each with one reference in out) made of the mergeable
+// groups of lodMeshes.
+void ModelTree_MergeLodMeshes(const CFastBuffer<CMwNod*>& lodMeshes, const CFastBuffer<GmIso4>& locations,
+                              const SMeshConsolidateParams* params, CFastBuffer<CMwNod*>& out);
+bool ModelLodMesh_IsMergeable(const CPlugModelLodMesh* a, const CPlugModelLodMesh* b);
+bool ModelMesh_IsMergeable(const CPlugModelMesh* a, const CPlugModelMesh* b);
