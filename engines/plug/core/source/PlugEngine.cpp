@@ -35,6 +35,7 @@
 #include "PlugSkel.h"
 #include "PlugSkelJointTable.h"
 #include "PlugSkelSetup.h"
+#include "PlugSurface.h"
 #include "PlugTreeGenerator.h"
 #include "PlugVertexStream.h"
 #include "PlugVisualIndexedTriangles.h"
@@ -146,6 +147,7 @@ void PlugEngine_RegisterClasses()
     static CMwClassInfo* const Classes[] = {
         &CPlugVisual::ClassInfo,                 // 0x09006000
         &CPlugVisualOctree::ClassInfo,           // 0x0900A000
+        &CPlugSurface::ClassInfo,                // 0x0900C000
         &CPlugModelShading::ClassInfo,           // 0x0900E000
         &CPlugBitmap::ClassInfo,                 // 0x09011000
         &CPlugVisualIndexedTriangles::ClassInfo, // 0x0901E000
