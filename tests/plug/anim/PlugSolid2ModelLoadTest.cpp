@@ -1,10 +1,10 @@
-// Solid models loaded from file identifiers into a counted pointer. The solid
-// model is a class of the test's own with the solid model's id.
+// Solid models loaded from file identifiers into a counted pointer.
 #include "PlugSolid2ModelLoad.h"
 
 #include "../../system/SystemEngineFixture.h"
 #include "MwNodRef.h"
 #include "PlugAnimLocSimple.h"
+#include "PlugSolid2Model.h"
 #include "PlugTestEnvironment.h"
 #include "SystemArchiveNod.h"
 
@@ -15,21 +15,7 @@
 namespace
 {
 
-u32 Live = 0;
-
-class CTestSolid : public CMwNod
-{
-    MW_DECLARE_CLASS(CTestSolid, CMwNod)
-public:
-    CTestSolid() { Live++; }
-    ~CTestSolid() override { Live--; }
-};
-MW_DEFINE_CLASS(CTestSolid, 0x090BB000, "CTestSolid", MwClass_Creatable);
-MW_DEFINE_NO_CHUNKS(CTestSolid);
-MW_DEFINE_NO_MEMBERS(CTestSolid);
-
-::testing::Environment* const Environment =
-    ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestSolid::ClassInfo}));
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
 constexpr u32 LoadFlags = 7;
 
@@ -40,11 +26,6 @@ protected:
     {
         SystemEngineFixture::SetUp();
         SetDiskRoots();
-    }
-    void TearDown() override
-    {
-        SystemEngineFixture::TearDown();
-        EXPECT_EQ(Live, 0u);
     }
 
     // The nod saved at path; the fid keeps no nod afterwards.
@@ -62,7 +43,7 @@ protected:
 
 TEST_F(PlugSolid2ModelLoadTest, ASolidModelIsKeptCounted)
 {
-    CSystemFid* fid = Saved(":user:\\Rock.Solid2.hvk", new CTestSolid());
+    CSystemFid* fid = Saved(":user:\\Rock.Solid2.hvk", new CPlugSolid2Model());
     CMwNod* ref = nullptr;
     EXPECT_NE(CPlugSolid2Model_SetNodRefFromFid(&ref, fid, LoadFlags), 0u);
     ASSERT_NE(ref, nullptr);

@@ -3,6 +3,7 @@
 #include "PlugMaterial.h"
 
 #include "ChunkStreamTestSupport.h"
+#include "PlugShaderTestSupport.h"
 #include "PlugTestEnvironment.h"
 #include "RefArchiveTestSupport.h"
 #include "SystemFid.h"
@@ -14,7 +15,7 @@
 namespace
 {
 
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestShader::ClassInfo}));
 
 constexpr u32 None = 0xFFFFFFFFu;
 
@@ -147,7 +148,7 @@ TEST(PlugMaterialTest, ASavedMaterialHoldsItsCurrentChunksInOrder)
 
 TEST(PlugMaterialTest, EveryShaderListFormReadsItsEntries)
 {
-    CPlug shader;
+    CTestShader shader;
     shader.AddRef(); // the test's own: the materials never free it
     CSystemFid* const day = reinterpret_cast<CSystemFid*>(0x100);
     CSystemFid* const night = reinterpret_cast<CSystemFid*>(0x200);

@@ -65,9 +65,25 @@ struct SGpuIdValue
     u32 Id = 0;
     u32 Value = 0;
 };
+// One named constant of a binary: its name and its packed layout (the form
+// of SPlugGpuParamBinding: type, rows, count, first register).
+struct SGpuConstantLayout
+{
+    CMwId Name;
+    u32 Packed = 0;
+};
+// One 16-byte constant register.
+struct SGpuRegister
+{
+    f32 V[4] = {};
+};
+static_assert(sizeof(SGpuRegister) == 16);
+
 struct SGpuCompileRecord
 {
     std::vector<SGpuBindingGroup> BindingGroups;
+    std::vector<SGpuConstantLayout> Constants; // the constant layout table
+    std::vector<SGpuRegister> DefaultValues;   // the constants' registers at their defaults
     std::vector<SGpuIdValue> BindingTable;
     std::vector<SGpuIdValue> ParamTable;
     std::vector<u32> UsedConstants; // engine-constant numbers

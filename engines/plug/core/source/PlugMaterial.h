@@ -46,12 +46,35 @@ struct SPlugMaterialShaderEntry
     CMwNodRef Current;                  // the shader in use
 };
 
+class CPlugMaterialCustom;
+class CPlugShader;
+
+// A tree as the materials and their effects see it: its flags word, its
+// visual and its shader (the scene tree fills it).
+struct SPlugMaterialTree
+{
+    u32* Flags = nullptr;
+    class CPlugVisual* Visual = nullptr;
+    CPlugShader* Shader = nullptr;
+};
+
 class CPlugMaterial : public CPlug
 {
     MW_DECLARE_CLASS(CPlugMaterial, CPlug)
 public:
     CPlugMaterial();
+    // A material around one shader, under the shader's own quality key.
+    explicit CPlugMaterial(CPlugShader* shader);
     ~CPlugMaterial() override;
+
+    // A position of the shader walk: entry, slot (0 day, 1 night) and
+    // variant (0 the shader, 1 its variant 7).
+    struct ShaderIter
+    {
+        u32 Entry = 0;
+        u32 Slot = 0;
+        u32 Variant = 0;
+    };
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     // Base material bits and lists copied, keys of major 3 read with minor 0.
@@ -66,6 +89,43 @@ public:
     bool FindShader(const CMwNod* shader, u32* outIndex) const;
     // Drops every entry's Current, then empties the table.
     void ClearShaders();
+
+    // Puts shader under its own quality key (raised to minMajor and
+    // minLevel): 1 for a new entry, 0 for an entry of that key updated.
+    u32 AddShader(CPlugShader* shader, u32 minMajor, u32 minLevel);
+    // The shader of the current quality, loaded on demand; null when none.
+    CPlugShader* GetShaderForQuality();
+    // Loads every entry's day and night shaders; false when one is missing.
+    bool ResolveShaders();
+    bool AreShadersResolved() const;
+    // A base with a base of its own, the material itself, or any base while
+    // source selection is off, counts as none.
+    void SetBaseMaterial(CPlugMaterial* base);
+    // Refused (false) for a custom material attached to another material.
+    bool SetCustomMaterial(CPlugMaterialCustom* custom);
+    CPlugMaterial* GetBaseMaterial() const;
+    CPlugMaterialCustom* GetCustomMaterial() const;
+    // The custom material's values changed: reload the shaders through it.
+    void ReloadShadersForCustom();
+
+    CPlugShader* ShaderIter_Get(const ShaderIter& it) const;
+    bool ShaderIter_IsValid(const ShaderIter& it) const { return ShaderIter_Get(it) != nullptr; }
+    CPlugShader* ShaderIter_Next(ShaderIter& it) const;
+
+    // Queries of the model tools: the union of the vertex input masks, the
+    // largest texcoord count, the input checks, the blend value.
+    void GetShaderFlagsUnion(u32* out);
+    u32 GetMaxTexCoordCount();
+    void CheckShaderInputs();
+    u32 GetBlendValue();
+    bool IsSameAs(CPlugMaterial* other);
+    // Same object; or both without shaders; or the same shaders in the same
+    // order and, where the blend fields count, the same blend value.
+    bool IsEquivalent(CPlugMaterial* other) { return IsSameAs(other); }
+    void ApplyToTree(const SPlugMaterialTree& tree);
+
+    void ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* recorder,
+                              CFastBuffer<SFileDependency>* dependencies) override;
 
     // Fields after those of CPlug, in order.
     u32 MaterialFlags = 0;
@@ -87,6 +147,11 @@ private:
     void ArchiveParamIds(CClassicArchive* archive);
     // A base material, or when there is none a shader list of the form.
     void ArchiveBaseOrList(CClassicArchive* archive, char form, bool withExtraWords);
+    CPlugShader* LoadCurrent(SPlugMaterialShaderEntry& entry, CPlugMaterialCustom* custom);
+    CPlugMaterialCustom* CustomForLoads() const;
+    void InstantiateFromBase();
+    // Folds flag-set effects into RenderFlags and drops them.
+    void FoldFlagEffects();
 };
 
 // The default materials of the collision surfaces: entry i is a plain material

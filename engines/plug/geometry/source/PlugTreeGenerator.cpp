@@ -6,6 +6,7 @@
 #include "MwParamPath.h"
 #include "MwParamValue.h"
 #include "PlugModelArchive.h"
+#include "PlugTree.h"
 
 CPlugTreeGenerator::CPlugTreeGenerator()
 {
@@ -27,8 +28,14 @@ void CPlugTreeGenerator::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         Super::ArchiveChunk(archive, chunkId);
 }
 
-void CPlugTreeGenerator::Instantiate(CPlugTree*, CPlugTree*)
+void CPlugTreeGenerator::Instantiate(CPlugTree* source, CPlugTree* destination)
 {
+    if (!source || !destination || source == destination)
+        return;
+    destination->SetGenerator(this, false);
+    destination->SetVisual(source->Visual, source->Shader, nullptr, false);
+    destination->SetSurface(source->Surface);
+    destination->CloneGeneratedInto(source);
 }
 
 // Members: bits 0 and 1 of the flag word.

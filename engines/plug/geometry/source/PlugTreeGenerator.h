@@ -32,8 +32,8 @@ public:
     virtual void Generate(CPlugTree* tree) = 0;
     // Removes what Generate added.
     virtual void Ungenerate(CPlugTree* tree) = 0;
-    // Gives destination the source's generated content. Nothing here yet: the
-    // copy works through the scene tree's own operations.
+    // Gives destination the source's generated content: this generator, the
+    // source's visual and surface, and copies of its generated nodes.
     virtual void Instantiate(CPlugTree* source, CPlugTree* destination);
 
     u32 GeneratorFlags = PlugTreeGenerator_IsToKeepInSaveAsRelease;

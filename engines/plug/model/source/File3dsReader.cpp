@@ -5,6 +5,8 @@
 #include "FastString.h"
 #include "GmIso4.h"
 #include "IClassicLog.h"
+#include "MaterialText.h"
+#include "PlugMaterial.h"
 #include "ModelTreeLod.h"
 #include "MwId.h"
 #include "MwNodRef.h"
@@ -335,13 +337,14 @@ bool C3dsReader::IsConsistent(const CFastString& name, const STriObject& tri)
     return true;
 }
 
-// The material text files are read by their own reader, which this program
-// does not have yet: the slot then keeps the group's name.
+// The material of a material text file; without one the slot keeps the
+// group's name. Textures are not checked and wrap.
 CMwNod* LoadMaterialFile(const CFastString& fileName, const S3dsReadOptions& options)
 {
-    (void)fileName;
-    (void)options;
-    return nullptr;
+    SMaterialTextOptions textOptions;
+    textOptions.MaterialSourceFolder = options.MaterialSourceFolder;
+    textOptions.MaterialTargetFolder = options.MaterialTargetFolder;
+    return MaterialText_Load(fileName, textOptions, SMaterialTextureSettings{});
 }
 
 void C3dsReader::BuildMesh(const CFastString& name, STriObject& tri)

@@ -9,18 +9,16 @@
 namespace
 {
 
-// Two slot materials say the same thing when they are one object or when
-// neither draws with a shader. Materials with shaders also match when their
-// shaders agree in order and in the first shader's further key; until shaders
-// are part of the program such materials only match themselves, which keeps
-// them apart rather than merging what may differ.
+// Two slot materials say the same thing when they are one object, when
+// neither draws with a shader, or when their shaders agree in order and in
+// the first shader's further key (the material's own comparison).
 bool MaterialsEquivalent(CMwNod* a, CMwNod* b)
 {
     if (a == b)
         return true;
-    const CPlugMaterial* first = MwNod_Cast<CPlugMaterial>(a);
-    const CPlugMaterial* second = MwNod_Cast<CPlugMaterial>(b);
-    return first && second && first->Shaders.Count == 0 && second->Shaders.Count == 0;
+    CPlugMaterial* first = MwNod_Cast<CPlugMaterial>(a);
+    CPlugMaterial* second = MwNod_Cast<CPlugMaterial>(b);
+    return first && second && first->IsEquivalent(second);
 }
 
 // The loose comparison ignores the instances' physics id.

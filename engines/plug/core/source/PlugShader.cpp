@@ -1,0 +1,843 @@
+#include "PlugShader.h"
+
+#include "ClassicArchive.h"
+#include "ClassicLog.h"
+#include "FastStringInt.h"
+#include "MwMemberTable.h"
+#include "PlugFileGPU.h"
+#include "PlugMaterial.h"
+#include "PlugMessageContext.h"
+#include "PlugShaderOptionFormats.h"
+#include "PlugShaderPass.h"
+#include "SystemArchiveNod.h"
+#include "SystemFid.h"
+
+#include <algorithm>
+
+namespace
+{
+
+PlugShaderChangedHook ChangedHook = nullptr;
+void* ChangedContext = nullptr;
+bool CompileMessagesSilenced = false;
+CSystemFid* GeneratorFiles[PlugShader_VariantCount] = {};
+
+const char* const IdNames[PlugShaderId_Count] = {
+    "Shadow", "PreLightV", "VSelfIllum", "VSplitIndex", "VInstancingSM3", "WaterFog", "Projector",
+    "DblSideBlackBack", "Opacity", "LightOcc", "BoneCount", "FillValue", "LightFromMap", "PlaneDToAlpha",
+    "CubeReflect", "VisibleMaxDist", "VisibleMinScreenHeight", "LightThroughRatioBounce", "PreLightGen",
+    "PreLightGenTx", "PreLightGenTy", "PreLightGenTz", "PreLightGenSH0", "PreLightGenSprite",
+    "OpacityIsDiffuseAlpha", "Layer ?", "Normal", "ImageSpaceReflectCube"};
+CMwId Ids[PlugShaderId_Count];
+SMwIdStaticInitHook IdsHook;
+
+void NameIds(s32 start)
+{
+    for (u32 i = 0; i < PlugShaderId_Count; i++)
+    {
+        if (start)
+            Ids[i].SetFromName(IdNames[i]);
+        else
+            Ids[i] = CMwId();
+    }
+}
+
+CSystemFid* OwnFileOf(const CMwNod* nod)
+{
+    CSystemFid* fid = nod ? nod->Fid : nullptr;
+    return fid && fid->IsDiskFile() ? fid : nullptr;
+}
+
+constexpr u32 Bit(u32 n)
+{
+    return 1u << n;
+}
+
+// Old chunks stored at most 15 in bits 2-6, and an old 30 is today's 17.
+u32 LimitField2To6(u32 word)
+{
+    u32 v = (word >> 2) & 0x1F;
+    v = v == 30 ? 17 : std::min<u32>(v, 15);
+    return (word & ~(0x1Fu << 2)) | v << 2;
+}
+
+// The two-bit field at bits 26-27 of a word with bit 18 set: 1 became 2, 2
+// and 3 became 3.
+u32 NormalizeField26(u32 word)
+{
+    if (!(word & PlugShaderOpt0_Group))
+        return word;
+    u32 v = (word >> 26) & 3;
+    if (v == 1)
+        v = 2;
+    else if (v == 2)
+        v = 3;
+    return (word & ~(3u << 26)) | v << 26;
+}
+
+// A bit of one of the two old words; word -1 means none.
+struct SOldBit
+{
+    s8 Word;
+    u8 Bit;
+};
+
+// An old chunk that carries one or two option words of an older layout.
+struct SOldOptionChunk
+{
+    u32 ChunkId;
+    u8 Format;
+    u8 Words;
+    bool WithReal;
+    bool WithNod;
+    bool ReadsStateFlags;
+    bool ClearsStateFlags;
+    SOldBit TcA;
+    SOldBit TcB;
+    u32 SetBits;
+};
+
+const SOldOptionChunk OldOptionChunks[] = {
+    {0x09002000, 1, 1, true, false, false, true, {0, 12}, {-1, 0}, 0},
+    {0x09002005, 2, 2, false, false, false, true, {1, 13}, {-1, 0}, 0},
+    {0x09002008, 3, 1, false, false, false, true, {0, 15}, {-1, 0}, 0},
+    {0x09002009, 4, 1, false, false, false, true, {0, 12}, {-1, 0}, 0},
+    {0x0900200A, 1, 1, false, false, false, true, {0, 12}, {-1, 0}, 0},
+    {0x0900200D, 5, 2, true, true, false, true, {0, 12}, {-1, 0}, 0},
+    {0x0900200F, 5, 2, true, true, false, false, {0, 12}, {-1, 0}, 0},
+    {0x09002010, 6, 2, true, true, true, false, {0, 12}, {1, 6}, 0},
+    {0x09002011, 7, 2, true, true, true, false, {0, 11}, {0, 15}, Bit(11) | Bit(31)},
+    {0x09002012, 7, 2, true, true, true, false, {0, 11}, {0, 15}, Bit(11)},
+    {0x09002013, 7, 2, true, true, true, false, {0, 11}, {0, 15}, 0},
+};
+
+const SOldOptionChunk* FindOldOptionChunk(u32 chunkId)
+{
+    for (const SOldOptionChunk& chunk : OldOptionChunks)
+        if (chunk.ChunkId == chunkId)
+            return &chunk;
+    return nullptr;
+}
+
+bool OldBitSet(const u32 words[2], SOldBit bit)
+{
+    return bit.Word >= 0 && (words[bit.Word] >> bit.Bit) & 1;
+}
+
+void ReadIgnoredReal(CClassicArchive* archive)
+{
+    f32 ignored = 0;
+    archive->DoReal(&ignored);
+}
+
+void ReadIgnoredNod(CClassicArchive* archive)
+{
+    CMwNodRef ignored;
+    archive->DoNodRef(ignored.Nod);
+}
+
+// A nod reference that keeps only a nod of the class (or none).
+void DoTypedNodRef(CClassicArchive* archive, CMwNodRef& ref, u32 classId)
+{
+    archive->DoNodRef(ref.Nod);
+    if (!archive->IsWriting && ref.Get() && !ref.Get()->IsA(classId))
+        ref.Set(nullptr);
+}
+
+} // namespace
+
+CMwId PlugShader_GetId(EPlugShaderId which)
+{
+    return which < PlugShaderId_Count ? Ids[which] : CMwId();
+}
+
+void PlugShader_InstallIds()
+{
+    Plug_InstallIdHook(IdsHook, &NameIds);
+}
+
+void PlugShader_SetChangedHook(PlugShaderChangedHook hook, void* context)
+{
+    ChangedHook = hook;
+    ChangedContext = context;
+}
+
+bool PlugShader_CompileMessagesSilenced()
+{
+    return CompileMessagesSilenced;
+}
+
+void PlugShader_SetCompileMessagesSilenced(bool silenced)
+{
+    CompileMessagesSilenced = silenced;
+}
+
+bool PlugShader_IsVariantDerivable(u32 index)
+{
+    return index == 1 || index == 2 || index == 5 || index == 10;
+}
+
+CSystemFid* PlugShader_GetGeneratorFile(u32 index)
+{
+    return index < PlugShader_VariantCount ? GeneratorFiles[index] : nullptr;
+}
+
+void PlugShader_SetGeneratorFile(u32 index, CSystemFid* fid)
+{
+    if (index < PlugShader_VariantCount)
+        GeneratorFiles[index] = fid;
+}
+
+CPlugShader::CPlugShader()
+{
+}
+
+CPlugShader::~CPlugShader()
+{
+    SetFunction(nullptr);
+    RemoveAllPasses();
+    if (DestroyContext && DestroyCallback)
+        DestroyCallback(DestroyContext, this);
+}
+
+MW_DEFINE_CLASS(CPlugShader, 0x09002000, "CPlugShader", MwClass_Abstract);
+
+MW_DEFINE_CHUNKS(CPlugShader,
+    {0x09002000, MwChunk_ReadOnly},
+    {0x09002001, MwChunk_ReadOnly},
+    {0x09002002, MwChunk_ReadOnly},
+    {0x09002003, MwChunk_ReadOnly},
+    {0x09002004, MwChunk_ReadOnly},
+    {0x09002005, MwChunk_ReadOnly},
+    {0x09002006, MwChunk_ReadOnly},
+    {0x09002007, MwChunk_ReadWrite},
+    {0x09002008, MwChunk_ReadOnly},
+    {0x09002009, MwChunk_ReadOnly},
+    {0x0900200A, MwChunk_ReadOnly},
+    {0x0900200B, MwChunk_ReadOnly},
+    {0x0900200C, MwChunk_ReadOnly},
+    {0x0900200D, MwChunk_ReadOnly},
+    {0x0900200E, MwChunk_ReadOnly},
+    {0x0900200F, MwChunk_ReadOnly},
+    {0x09002010, MwChunk_ReadOnly},
+    {0x09002011, MwChunk_ReadOnly},
+    {0x09002012, MwChunk_ReadOnly},
+    {0x09002013, MwChunk_ReadOnly},
+    {0x09002014, MwChunk_ReadOnly},
+    {0x09002015, MwChunk_ReadOnly},
+    {0x09002016, MwChunk_ReadOnly},
+    {0x09002017, MwChunk_ReadOnly},
+    {0x09002018, MwChunk_ReadWrite},
+    {0x09002019, MwChunk_ReadOnly},
+    {0x0900201A, MwChunk_ReadOnly},
+    {0x0900201B, MwChunk_ReadWrite},
+    {0x0900201C, MwChunk_ReadWrite},
+    {0x0900201D, MwChunk_ReadWrite},
+    {0x0900201E, MwChunk_ReadWrite},
+    {0x0900201F, MwChunk_ReadWrite},
+    {0x09002020, MwChunk_ReadWrite});
+
+void CPlugShader::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
+{
+    u32 version = 0;
+    switch (chunkId)
+    {
+        case 0x09002001:
+        case 0x09002002:
+        case 0x09002003:
+        case 0x09002004:
+        case 0x09002006:
+            break;
+        case 0x09002007:
+            ArchivePasses(archive);
+            break;
+        case 0x0900200E:
+            ArchivePasses(archive);
+            ReadOldVariantList(archive, false);
+            break;
+        case 0x09002017:
+            archive->DoNodRef(AuxNod.Nod);
+            break;
+        case 0x09002018:
+            archive->DoNat32(&AuxWord);
+            break;
+        case 0x09002019:
+            ReadOldVariantList(archive, true);
+            break;
+        case 0x0900201A:
+            archive->DoReal(&VisibleMaxDist);
+            break;
+        case 0x0900201B:
+            if (!ArchiveChunkVersion(archive, chunkId, &version))
+                break;
+            archive->DoReal(&VisibleMaxDist);
+            archive->DoReal(&VisibleMinScreenHeight);
+            break;
+        case 0x0900201C:
+            version = 1;
+            if (!ArchiveChunkVersion(archive, chunkId, &version))
+                break;
+            archive->DoNodRef(AuxNod.Nod);
+            if (version >= 1)
+            {
+                archive->DoFid(&LinkedFile);
+                break;
+            }
+            archive->DoNodRef(LinkedNod.Nod);
+            if (CSystemFid* fid = OwnFileOf(LinkedNod.Get()))
+                LinkedFile = fid;
+            break;
+        case 0x0900201D:
+            archive->DoNat32(&InputCheckWord);
+            break;
+        case 0x0900201E:
+            version = 1;
+            if (!ArchiveChunkVersion(archive, chunkId, &version))
+                break;
+            archive->DoNat32(&OptionWord2);
+            if (!archive->IsWriting && version == 0)
+                OptionWord2 |= 0xFFFu << 17;
+            break;
+        case 0x0900201F:
+            if (!ArchiveChunkVersion(archive, chunkId, &version))
+                break;
+            ArchiveVariantTable(archive);
+            break;
+        case 0x09002020:
+        {
+            if (!ArchiveChunkVersion(archive, chunkId, &version))
+                break;
+            archive->DoNat32(&OptionWord0);
+            archive->DoNat32(&OptionWord1);
+            f32 one = 1.0f;
+            archive->DoReal(&one);
+            ReadIgnoredNod(archive);
+            // A bit tied to the display configuration does not belong in
+            // the file.
+            u16 flags = StateFlags;
+            if (archive->IsWriting && ((AuxWord >> 6) & 0xFF) == 1)
+                flags &= u16(~0x100u);
+            archive->DoNat16(&flags);
+            // Writing, the object keeps its own value.
+            if (!archive->IsWriting)
+                StateFlags = flags;
+            break;
+        }
+        default:
+            if (chunkId >= 0x09002000 && chunkId <= 0x0900201A && !archive->IsWriting)
+                ReadOldChunk(archive, chunkId);
+            else
+                Super::ArchiveChunk(archive, chunkId);
+            break;
+    }
+}
+
+void CPlugShader::ReadOldChunk(CClassicArchive* archive, u32 chunkId)
+{
+    if (const SOldOptionChunk* old = FindOldOptionChunk(chunkId))
+    {
+        u32 words[2] = {};
+        for (u32 i = 0; i < old->Words; i++)
+            archive->DoNat32(&words[i]);
+        if (old->WithReal)
+            ReadIgnoredReal(archive);
+        if (old->WithNod)
+            ReadIgnoredNod(archive);
+        if (old->ReadsStateFlags)
+            archive->DoNat16(&StateFlags);
+        if (old->ClearsStateFlags)
+            StateFlags = 0;
+        PlugShaderOptions_Convert(old->Format, words[0], words[1], OptionWord0, OptionWord1);
+        OptionWord0 |= old->SetBits;
+        // The texcoord field: none, one set, or all of them.
+        u32 tc = 0;
+        if (OldBitSet(words, old->TcA))
+            tc = OldBitSet(words, old->TcB) ? 1 : 0xFFF;
+        OptionWord1 = (OptionWord1 & ~(0xFFFu << 4)) | tc << 4;
+        OptionWord0 = NormalizeField26(OptionWord0);
+        return;
+    }
+    u32 word = 0;
+    switch (chunkId)
+    {
+        case 0x0900200B:
+        {
+            u32 unused = 0;
+            archive->DoNat32(&word);
+            archive->DoNat32(&unused);
+            ReadIgnoredReal(archive);
+            OptionWord0 = NormalizeField26((LimitField2To6(word) & ~Bit(9)) | Bit(11));
+            StateFlags = 0;
+            break;
+        }
+        case 0x0900200C:
+            archive->DoNat32(&word);
+            ReadIgnoredReal(archive);
+            ReadIgnoredNod(archive);
+            StateFlags = 0;
+            OptionWord0 = NormalizeField26((word & ~(0x1Fu << 2)) | Bit(11));
+            break;
+        case 0x09002014:
+        case 0x09002015:
+        case 0x09002016:
+            archive->DoNat32(&word);
+            archive->DoNat32(&OptionWord1);
+            ReadIgnoredReal(archive);
+            ReadIgnoredNod(archive);
+            archive->DoNat16(&StateFlags);
+            OptionWord0 = LimitField2To6(word);
+            if (chunkId == 0x09002014)
+                OptionWord0 = NormalizeField26(OptionWord0);
+            break;
+        default:
+            Super::ArchiveChunk(archive, chunkId);
+            break;
+    }
+}
+
+bool CPlugShader::PassesNeedSaving() const
+{
+    // Passes whose programs are all generated from a fixed stage are made
+    // again from it; only a program of a file needs the passes saved.
+    for (u32 i = 0; i < PassCount; i++)
+        for (u32 slot = 0; slot < 2; slot++)
+            if (const CPlugFileGPU* program = Passes[i]->GetProgram(slot))
+                if (program->FixedStageName.GetLength() == 0)
+                    return true;
+    return false;
+}
+
+void CPlugShader::ArchivePasses(CClassicArchive* archive)
+{
+    if (archive->IsWriting)
+    {
+        archive->DoNodRef(Function.Nod);
+        const u32 count = PassesNeedSaving() ? PassCount : 0;
+        archive->WriteNat32(count);
+        for (u32 i = 0; i < count; i++)
+        {
+            CMwNod* pass = Passes[i];
+            archive->DoNodPtr(&pass);
+        }
+        CMwNod* none = nullptr;
+        archive->DoNodPtr(&none);
+        return;
+    }
+    CMwNodRef function;
+    DoTypedNodRef(archive, function, PlugClassId_FuncShader);
+    SetFunction(function.Get());
+    RemoveAllPasses();
+    u32 count = 0;
+    if (!PlugArchive_ReadFixedCount(archive, &count, 4, PlugShader_MaxPasses, "shader passes"))
+        return;
+    for (u32 i = 0; i < count; i++)
+    {
+        CMwNodRef read;
+        DoTypedNodRef(archive, read, PlugClassId_ShaderPass);
+        CPlugShaderPass* pass = static_cast<CPlugShaderPass*>(read.Get());
+        if (!pass || pass->Owner)
+            continue; // a pass has one shader
+        pass->AddRef();
+        pass->SetOwner(this, PassCount);
+        Passes[PassCount++] = pass;
+    }
+    ReadIgnoredNod(archive);
+}
+
+void CPlugShader::ArchiveVariantTable(CClassicArchive* archive)
+{
+    if (archive->IsWriting)
+    {
+        archive->WriteNat32(PlugShader_VariantCount);
+        for (u32 i = 0; i < PlugShader_VariantCount; i++)
+        {
+            archive->DoFid(&VariantFiles[i]);
+            if (VariantFiles[i])
+                continue;
+            // Only a variant that cannot be made again is embedded.
+            u32 embedded = PlugShader_IsVariantDerivable(i) || GeneratorFiles[i] ? 0 : 1;
+            archive->DoBool(&embedded);
+            if (embedded)
+                archive->DoNodRef(Variants[i].Nod);
+        }
+        return;
+    }
+    u32 count = 0;
+    if (!PlugArchive_ReadCount(archive, &count, 4))
+        return;
+    for (u32 i = 0; i < count; i++)
+    {
+        CSystemFid* fid = nullptr;
+        archive->DoFid(&fid);
+        CMwNodRef variant;
+        if (!fid)
+        {
+            u32 embedded = 0;
+            archive->DoBool(&embedded);
+            if (embedded)
+                DoTypedNodRef(archive, variant, PlugClassId_Shader);
+        }
+        if (i >= PlugShader_VariantCount)
+            continue;
+        VariantFiles[i] = fid;
+        Variants[i].Set(variant.Get() == this ? nullptr : variant.Get());
+    }
+}
+
+void CPlugShader::ReadOldVariantList(CClassicArchive* archive, bool byFileForm)
+{
+    u32 count = 0;
+    if (!PlugArchive_ReadCount(archive, &count, 4))
+        return;
+    for (u32 i = 0; i < count; i++)
+    {
+        CSystemFid* fid = nullptr;
+        if (byFileForm)
+            archive->DoFid(&fid);
+        CMwNodRef variant;
+        if (!fid)
+            DoTypedNodRef(archive, variant, PlugClassId_Shader);
+        if (i >= PlugShader_VariantCount)
+            continue;
+        if (!byFileForm)
+            fid = OwnFileOf(variant.Get());
+        VariantFiles[i] = fid;
+        Variants[i].Set(variant.Get() == this ? nullptr : variant.Get());
+    }
+}
+
+void CPlugShader::SaveInContainer(const CFastStringInt& fileName)
+{
+    CPlugMaterial* material = new CPlugMaterial(this);
+    material->AddRef();
+    if (!ArchiveNod_SaveToFileName(fileName, material, nullptr, 8, 7, 1))
+    {
+        CFastString name;
+        name.AppendStringInt(fileName);
+        ClassicLog_LogLinef("[Plug] The shader could not be saved as \"%s\".", name.GetText());
+    }
+    material->Release();
+}
+
+bool CPlugShader::IsLayered() const
+{
+    return false;
+}
+
+void CPlugShader::GetLayerNameId(u32 index, CMwId* out) const
+{
+    CFastString name;
+    GetLayerNameText(index, &name);
+    out->SetName(name.GetText(), name.GetLength());
+}
+
+u32 CPlugShader::QueryTwoPassBlend(u32, u32*, u32*)
+{
+    return 0;
+}
+
+void CPlugShader::CheckProgramInputs(CPlugMessageContext*)
+{
+}
+
+void CPlugShader::OnBlendChanged()
+{
+    u32 src = 0, dst = 0;
+    GetBlendFactors(&src, &dst);
+    const bool alphaBlend = src == 4 && dst == 5;
+    if ((OptionWord0 & PlugShaderOpt0_Bit8) && !alphaBlend && !(OptionWord1 & Bit(19)))
+        OptionWord0 &= ~(Bit(13) | Bit(14));
+}
+
+void CPlugShader::GetBlendFactors(u32* src, u32* dst) const
+{
+    *src = 1;
+    *dst = 0;
+}
+
+bool CPlugShader::CanSetVertexProgram(u32, CPlugFileGPU*)
+{
+    return true;
+}
+
+bool CPlugShader::CanSetPixelProgram(u32, CPlugFileGPU*)
+{
+    return true;
+}
+
+void CPlugShader::SetDirty(bool dirty, bool rebuild)
+{
+    OptionWord0 = rebuild ? OptionWord0 | PlugShaderOpt0_Rebuild : OptionWord0 & ~PlugShaderOpt0_Rebuild;
+    const bool wasDirty = (OptionWord0 & PlugShaderOpt0_Dirty) != 0;
+    if (wasDirty == dirty)
+        return;
+    OptionWord0 = dirty ? OptionWord0 | PlugShaderOpt0_Dirty : OptionWord0 & ~PlugShaderOpt0_Dirty;
+    if (dirty && ChangedHook)
+        ChangedHook(ChangedContext, this);
+}
+
+void CPlugShader::SetOptionField2To6(u8 value)
+{
+    OptionWord0 = (OptionWord0 & ~(0x1Fu << 2)) | u32(value & 0x1F) << 2;
+    SetDirty(true, true);
+}
+
+void CPlugShader::SetOptionBit10(bool on)
+{
+    if (((OptionWord0 & Bit(10)) != 0) == on)
+        return;
+    OptionWord0 ^= Bit(10);
+    SetDirty(true, true);
+}
+
+void CPlugShader::SetOptionBit12(bool on)
+{
+    OptionWord0 = on ? OptionWord0 | Bit(12) : OptionWord0 & ~Bit(12);
+}
+
+void CPlugShader::SetOptionBits13To14(bool bit13, bool bit14)
+{
+    OptionWord0 = (OptionWord0 & ~(Bit(13) | Bit(14))) | (bit13 ? Bit(13) : 0) | (bit14 ? Bit(14) : 0);
+    SetDirty(true, true);
+}
+
+void CPlugShader::SetOptionBit17(bool on)
+{
+    if (((OptionWord1 & Bit(17)) != 0) == on)
+        return;
+    OptionWord1 ^= Bit(17);
+    SetDirty(true, true);
+}
+
+void CPlugShader::SetOptionBits4To15(u32 value)
+{
+    OptionWord1 = (OptionWord1 & ~(0xFFFu << 4)) | (value & 0xFFF) << 4;
+}
+
+void CPlugShader::SetOptionGroup18To29(bool flag, u32 a, s8 value, bool c, bool d)
+{
+    const s32 clamped = std::clamp<s32>(value, -63, 63);
+    u32 word = OptionWord0 & ~(0xFFFu << 18);
+    word |= (flag ? Bit(18) : 0) | (u32(clamped) & 0x7F) << 19 | (a & 3) << 26 | (c ? Bit(28) : 0);
+    if (d && !(OptionWord0 & PlugShaderOpt0_Bit8))
+        word |= Bit(29);
+    OptionWord0 = word;
+    if (flag)
+        OptionWord2 |= Bit(29);
+    SetDirty(true, true);
+}
+
+s32 CPlugShader::GetOptionValue19To25() const
+{
+    const u32 field = (OptionWord0 >> 19) & 0x7F;
+    return field & 0x40 ? s32(field) - 128 : s32(field);
+}
+
+void CPlugShader::SetOptionFields17To28(u8 a, u8 b, u8 c)
+{
+    const u32 fields = u32(a & 0xF) << 17 | u32(b & 0xF) << 21 | u32(c & 0xF) << 25;
+    if ((OptionWord2 & (0xFFFu << 17)) == fields)
+        return;
+    OptionWord2 = (OptionWord2 & ~(0xFFFu << 17)) | fields;
+    SetDirty(true, true);
+}
+
+void CPlugShader::SetRenderFlags(u16 flags)
+{
+    StateFlags = flags;
+}
+
+s32 CPlugShader::FindLayerIndexByText(const CFastString& name) const
+{
+    const u32 count = GetLayerCount();
+    for (u32 i = 0; i < count; i++)
+    {
+        CFastString text;
+        GetLayerNameText(i, &text);
+        if (text.GetLength() == name.GetLength() &&
+            std::equal(text.GetText(), text.GetText() + text.GetLength(), name.GetText()))
+            return s32(i);
+    }
+    return -1;
+}
+
+s32 CPlugShader::FindLayerIndexByName(const CMwId& name) const
+{
+    const u32 count = GetLayerCount();
+    for (u32 i = 0; i < count; i++)
+    {
+        CMwId id;
+        GetLayerNameId(i, &id);
+        if (id == name)
+            return s32(i);
+    }
+    return -1;
+}
+
+CMwNod* CPlugShader::GetLayerByText(const CFastString& name) const
+{
+    const s32 index = FindLayerIndexByText(name);
+    return index < 0 ? nullptr : GetLayer(u32(index));
+}
+
+CMwNod* CPlugShader::GetLayerByName(const CMwId& name) const
+{
+    const s32 index = FindLayerIndexByName(name);
+    return index < 0 ? nullptr : GetLayer(u32(index));
+}
+
+CMwNod* CPlugShader::GetPreLightGenLayer() const
+{
+    if (!(StateFlags & Bit(12)))
+        return nullptr;
+    if (CMwNod* layer = GetLayerByText(CFastString("PreLightGen")))
+        return layer;
+    return GetPreLightGenTxLayer();
+}
+
+CMwNod* CPlugShader::GetPreLightGenTxLayer() const
+{
+    return GetLayerByText(CFastString("PreLightGenTx"));
+}
+
+void CPlugShader::SetPassPixelProgram(u32 passIndex, CPlugFileGPU* program, CPlugMessageContext* report)
+{
+    if (program && !CanSetPixelProgram(passIndex, program))
+        return;
+    SetPassProgram(passIndex, program, 1, report);
+}
+
+void CPlugShader::SetPassVertexProgram(u32 passIndex, CPlugFileGPU* program, CPlugMessageContext* report)
+{
+    if (program && !CanSetVertexProgram(passIndex, program))
+        return;
+    SetPassProgram(passIndex, program, 0, report);
+}
+
+void CPlugShader::SetPassProgram(u32 passIndex, CPlugFileGPU* program, u32 slot, CPlugMessageContext* report)
+{
+    if (!program && passIndex >= PassCount)
+        return;
+    if (passIndex > PassCount || passIndex >= PlugShader_MaxPasses)
+    {
+        // Two passes at most, made in order.
+        if (report)
+            report->ReportError(true).AppendText("A shader holds two passes at most, made in order.");
+        return;
+    }
+    if (passIndex == PassCount)
+    {
+        CPlugShaderPass* pass = new CPlugShaderPass();
+        pass->AddRef();
+        pass->SetOwner(this, passIndex);
+        Passes[PassCount++] = pass;
+    }
+    CPlugShaderPass* pass = Passes[passIndex];
+    pass->SetProgram(slot, program, report);
+    if (!pass->GetProgram(0) && !pass->GetProgram(1))
+    {
+        pass->Owner = nullptr;
+        pass->Release();
+        for (u32 i = passIndex; i + 1 < PassCount; i++)
+        {
+            Passes[i] = Passes[i + 1];
+            Passes[i]->SetOwner(this, i);
+        }
+        Passes[--PassCount] = nullptr;
+    }
+    if (slot == 0)
+        CheckProgramInputs(report);
+    SetDirty(true, true);
+}
+
+void CPlugShader::RemoveAllPasses()
+{
+    for (u32 i = 0; i < PassCount; i++)
+    {
+        Passes[i]->Owner = nullptr;
+        Passes[i]->Release();
+        Passes[i] = nullptr;
+    }
+    PassCount = 0;
+}
+
+CMwNod* CPlugShader::GetFunction() const
+{
+    return Function.Get();
+}
+
+void CPlugShader::SetFunction(CMwNod* function)
+{
+    if (function && !function->IsA(PlugClassId_FuncShader))
+        return;
+    // The per-instance state belongs to the old function; nothing here makes
+    // one, so there is none to delete.
+    Function.Set(function);
+}
+
+f32* CPlugShader::FindGpuParamValue(CMwId id, const SGpuIdValue** outEntry, CPlugShaderPass** outPass,
+                                    u32* outProgramIndex, u32* outEntryIndex) const
+{
+    for (u32 i = 0; i < PassCount; i++)
+    {
+        CPlugShaderPass* pass = Passes[i];
+        for (u32 slot = 0; slot < PlugShaderPass_SlotCount; slot++)
+        {
+            const CPlugFileGPU* program = pass->GetProgram(slot);
+            s32 reg = -1;
+            const SGpuIdValue* entry = program ? program->FindParam(id, &reg) : nullptr;
+            if (!entry)
+                continue;
+            // The first program that knows the parameter decides; a register
+            // outside the pass's values gives nothing.
+            if (reg < 0 || u32(reg) >= pass->Values[slot].size())
+                return nullptr;
+            if (outEntry)
+                *outEntry = entry;
+            if (outPass)
+                *outPass = pass;
+            if (outProgramIndex)
+                *outProgramIndex = slot;
+            if (outEntryIndex)
+                *outEntryIndex = u32(entry - program->CompileRecord.ParamTable.data());
+            return pass->Values[slot][u32(reg)].V;
+        }
+    }
+    return nullptr;
+}
+
+bool CPlugShader::FindGpuParamRange(CMwId id, SPlugGpuParamRange* out) const
+{
+    CPlugShaderPass* pass = nullptr;
+    u32 slot = 0;
+    f32* values = FindGpuParamValue(id, nullptr, &pass, &slot, nullptr);
+    if (!values)
+        return false;
+    // The size in registers is the constant's, cut at the end of the values.
+    const u32 reg = u32((reinterpret_cast<SGpuRegister*>(values) - pass->Values[slot].data()));
+    u32 count = 1;
+    for (const SPlugGpuParamBinding& binding : pass->Bindings[slot])
+        if (binding.Name == id)
+            count = binding.RegisterCount();
+    out->Values = values;
+    out->RegisterCount = std::min<u32>(count, u32(pass->Values[slot].size()) - reg);
+    return true;
+}
+
+CPlugShader* CPlugShader::GetVariant(u32 index) const
+{
+    return index < PlugShader_VariantCount ? static_cast<CPlugShader*>(Variants[index].Get()) : nullptr;
+}
+
+bool ArchiveNod_LoadShaderFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags)
+{
+    return ArchiveNod_LoadTypedFromFid(out, fid, loadFlags, PlugClassId_Shader);
+}
+
+bool ArchiveNod_SaveToFileName(const CFastStringInt& fileName, CMwNod* nod, CSystemFids* folder, u32 saveMode,
+                               u32 loadMode, u32 onlyIfChanged)
+{
+    return CSystemArchiveNod::SaveToFile(nod, fileName.GetView(), folder, saveMode, loadMode, onlyIfChanged != 0);
+}
+
+MW_DEFINE_NO_MEMBERS(CPlugShader);

@@ -1,0 +1,161 @@
+#include "PlugLight.h"
+
+#include "ClassicArchive.h"
+#include "ClassicBufferMemory.h"
+#include "ClassicLog.h"
+#include "GxLightBall.h"
+#include "GxLightFrustum.h"
+#include "MwMemberTable.h"
+#include "MwNodRef.h"
+
+CPlugLight::CPlugLight()
+{
+}
+
+CPlugLight::~CPlugLight()
+{
+    SetLight(nullptr);
+    MwNod_SetRef(LightFunc, nullptr);
+    MwNod_SetRef(SecondRef, nullptr);
+    MwNod_SetRef(ColorBitmap, nullptr);
+}
+
+MW_DEFINE_CLASS(CPlugLight, 0x0901D000, "CPlugLight", MwClass_Creatable);
+
+MW_DEFINE_CHUNKS(CPlugLight,
+    {0x0901D000, MwChunk_ReadOnly}, {0x0901D001, MwChunk_ReadOnly}, {0x0901D002, MwChunk_ReadWrite});
+
+namespace
+{
+
+// Reads a counted reference into slot; a nod of another class is let go and
+// fails the load.
+bool ArchiveTypedRef(CClassicArchive* archive, CMwNod*& slot, u32 classId, const char* what)
+{
+    if (archive->IsWriting)
+    {
+        archive->DoNodRef(slot);
+        return true;
+    }
+    CMwNod* nod = nullptr;
+    archive->DoNodRef(nod);
+    if (nod && !nod->IsA(classId))
+    {
+        nod->Release();
+        ClassicLog_LogLinef("[Plug] CPlugLight: bad light in file (%s)", what);
+        ClassicArchive_OnReadFailure();
+        return false;
+    }
+    MwNod_SetRef(slot, nod);
+    if (nod)
+        nod->Release();
+    return true;
+}
+
+} // namespace
+
+void CPlugLight::ArchiveReferences(CClassicArchive* archive)
+{
+    CMwNod* light = Light;
+    if (!ArchiveTypedRef(archive, light, GxClassId_Light, "a light of another class"))
+        return;
+    if (!archive->IsWriting)
+    {
+        SetLight(static_cast<GxLight*>(light));
+        if (light)
+            light->Release(); // SetLight took its own
+    }
+    if (ArchiveTypedRef(archive, LightFunc, PlugClassId_Func, "a light function of another class"))
+    {
+        archive->DoNodRef(SecondRef);
+        ArchiveTypedRef(archive, ColorBitmap, PlugClassId_Bitmap, "a colour bitmap of another class");
+    }
+}
+
+void CPlugLight::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
+{
+    switch (chunkId)
+    {
+        case 0x0901D000:
+            ArchiveReferences(archive);
+            break;
+        case 0x0901D001:
+        case 0x0901D002:
+            ArchiveReferences(archive);
+            archive->DoData(&Flags, 4);
+            if (chunkId == 0x0901D001)
+                Flags &= ~2u;
+            break;
+        default:
+            Super::ArchiveChunk(archive, chunkId);
+            break;
+    }
+}
+
+void CPlugLight::SetLight(GxLight* light)
+{
+    if (light == Light)
+        return;
+    if (light)
+        light->AddRef();
+    if (Light)
+    {
+        // A light let go no longer names this resource as its owner.
+        if (Light->PlugLight == this)
+            Light->PlugLight = nullptr;
+        Light->Release();
+    }
+    Light = light;
+    if (Light)
+        Light->PlugLight = this;
+}
+
+void CPlugLight::OnArchiveLoaded()
+{
+    Super::OnArchiveLoaded();
+    if (Light)
+        Light->PlugLight = this;
+    // The colour bitmap's pixels come from the image readers, which hand
+    // none to this program's lights: the light keeps its stored colour.
+}
+
+void CPlugLight::SetDefaultContent()
+{
+    GxLightBall* ball = new GxLightBall();
+    ball->ResetToWhite();
+    if (Light)
+    {
+        ball->CopyColorFrom(*Light);
+        ball->Flags = Light->Flags;
+    }
+    SetLight(ball);
+}
+
+GxLight* PlugLight_CopyLight(const GxLight* light)
+{
+    if (!light)
+        return nullptr;
+    CMwNod* nod = light->GetClassInfo()->Create ? light->GetClassInfo()->Create() : nullptr;
+    if (!nod)
+        return nullptr;
+    // The light's chunks hold no reference: a plain archive in memory copies it.
+    CClassicBufferMemory memory;
+    CClassicArchive writer;
+    writer.AttachBuffer(&memory);
+    writer.IsWriting = 1;
+    const_cast<GxLight*>(light)->Archive(&writer);
+    memory.Rewind();
+    CClassicArchive reader;
+    reader.AttachBuffer(&memory);
+    if (nod->Archive(&reader) != 0)
+    {
+        nod->Delete(1);
+        return nullptr;
+    }
+    GxLight* copy = static_cast<GxLight*>(nod);
+    if (light->GetLightKind() == 4)
+        static_cast<GxLightFrustum*>(copy)->InstanceVector = static_cast<const GxLightFrustum*>(light)->InstanceVector;
+    return copy;
+}
+
+MW_DEFINE_NO_MEMBERS(CPlugLight);

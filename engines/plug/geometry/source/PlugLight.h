@@ -1,0 +1,51 @@
+#pragma once
+// CPlugLight: the shareable light resource. It owns a graphics-layer light
+// (the GxLight family) with its animation function and an optional colour
+// bitmap, and tells the light which resource it belongs to: the light's back
+// pointer is set while this resource holds it and cleared when it lets go.
+
+#include "GmVec.h"
+#include "Plug.h"
+#include "PlugBitmap.h"
+
+class GxLight;
+
+constexpr u32 PlugClassId_Light = 0x0901D000u;
+constexpr u32 PlugClassId_Func = 0x05010000u;
+
+constexpr u32 PlugLightFlag_NightOnly = 1u << 0;
+constexpr u32 PlugLightFlag_OwnCopyPerNode = 1u << 2;
+
+class CPlugLight : public CPlug
+{
+    MW_DECLARE_CLASS(CPlugLight, CPlug)
+public:
+    CPlugLight();
+    ~CPlugLight() override;
+
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    void OnArchiveLoaded() override;
+    // A white ball light, which keeps the colour, intensity and flags of the
+    // light it replaces.
+    void SetDefaultContent() override;
+
+    void SetLight(GxLight* light);
+    GxLight* GetLight() const { return Light; }
+    // Nodes need a light of their own when the light changes per place.
+    bool NeedsCopyPerNode() const { return Flags & (PlugLightFlag_OwnCopyPerNode | PlugLightFlag_NightOnly); }
+
+    // Fields, in order.
+    CMwNod* LightFunc = nullptr;   // counted
+    CMwNod* SecondRef = nullptr;   // counted; kept and saved as it is
+    CMwNod* ColorBitmap = nullptr; // counted
+    u32 Flags = PlugLightFlag_NightOnly;
+    GmVec3 InstanceVector = {0.f, 0.f, 0.f};
+
+private:
+    GxLight* Light = nullptr; // counted
+
+    void ArchiveReferences(CClassicArchive* archive);
+};
+
+// A copy of the light through its chunks (null when it cannot be made).
+GxLight* PlugLight_CopyLight(const GxLight* light);

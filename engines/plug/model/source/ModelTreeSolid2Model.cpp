@@ -1,0 +1,239 @@
+#include "ModelTreeSolid2Model.h"
+
+#include "CrystalConvertParams.h"
+#include "FastString.h"
+#include "IClassicLog.h"
+#include "MwNodRef.h"
+#include "PlugLightUserModel.h"
+#include "PlugMaterialUserInst.h"
+#include "PlugModel.h"
+#include "PlugModelExport.h"
+#include "PlugModelLodMesh.h"
+#include "PlugModelMesh.h"
+#include "PlugModelTree.h"
+#include "PlugSkel.h"
+#include "PlugSolid2Model.h"
+#include "PlugVisual3D.h"
+#include "SystemTimeStamp.h"
+
+#include <cstring>
+
+namespace
+{
+
+const char* const LodFusionMessage = "CPlugModelTree=>CPlugSolid2Model : Lod distance fusion not supported yet. TODO !\r\n";
+
+u32 IndexOfId(CFastBuffer<CMwId>& ids, const CMwId& id)
+{
+    for (u32 i = 0; i < ids.Count; i++)
+        if (ids[i] == id)
+            return i;
+    ids.Add(id);
+    return ids.Count - 1;
+}
+
+u32 IndexOfMaterialUser(CFastBuffer<CMwNod*>& users, CMwNod* user)
+{
+    for (u32 i = 0; i < users.Count; i++)
+        if (CPlugMaterialUserInst::IsSameAs(static_cast<CPlugMaterialUserInst*>(users[i]),
+                                            static_cast<CPlugMaterialUserInst*>(user), false))
+            return i;
+    MwNodBuffer_AddNod(users, user);
+    return users.Count - 1;
+}
+
+// Where the part's material lives: the first of the material nod, the material
+// user and the material name that the part has.
+u32 MaterialIndex(CPlugSolid2Model* solid, SPlugExportedPart& part)
+{
+    if (part.Material.Get())
+        return MwNodBuffer_AddUniqueRef(solid->Materials, part.Material.Get());
+    if (part.MaterialUser.Get())
+        return IndexOfMaterialUser(solid->MaterialUsers, part.MaterialUser.Get());
+    if (!part.MaterialId.IsUnassigned())
+        return IndexOfId(solid->MaterialIds, part.MaterialId);
+    return PlugSolid2Model_NoIndex;
+}
+
+// Every bone word becomes its joint in the solid's skeleton ("Default" is the
+// first joint). False when a name has no joint; every bone is still visited,
+// so the log names all of them.
+bool BindBonesToSkeleton(SPlugVisualSkin* skin, const CPlugSkel* skel, IClassicLog* log)
+{
+    static const CMwId DefaultName = [] {
+        CMwId id;
+        id.SetFromName("Default");
+        return id;
+    }();
+    bool ok = true;
+    skin->Bones.SetCount(skin->BoneIds.Count);
+    for (u32 b = 0; b < skin->BoneIds.Count; b++)
+    {
+        const CMwId& name = skin->BoneIds[b];
+        u32 joint = 0xFFFFFFFFu;
+        if (name == DefaultName)
+            joint = 0;
+        else if (skel && skel->FindJoint(name) != PlugSkel_NoJoint)
+            joint = skel->FindJoint(name);
+        if (joint == 0xFFFFFFFFu)
+        {
+            CFastString text;
+            name.AppendText(&text, false);
+            IClassicLog::Printf(log, "Influence not found in skel :%.*s\r\n", int(text.GetLength()), text.GetText());
+            ok = false;
+        }
+        skin->Bones[b] = joint;
+    }
+    return ok;
+}
+
+// Each light placed on the root becomes a socket joint of the skeleton, made
+// when the model has none; the same light placed twice is stored once.
+void AddLightSockets(CPlugSolid2Model* solid, CPlugModelTree* root)
+{
+    for (u32 i = 0; i < root->ChildGens.Count; i++)
+    {
+        CMwNod* gen = root->ChildGens[i];
+        if (!gen || !gen->IsA(PlugClassId_LightUserModel))
+            continue;
+        const u32 light = MwNodBuffer_AddUniqueRef(solid->LightUserModels, gen);
+        if (!solid->Skel)
+            MwNod_SetRef(solid->Skel, new CPlugSkel());
+        CPlugSkel* skel = static_cast<CPlugSkel*>(solid->Skel);
+        solid->LightJoints.Add({light, skel->JointCount});
+        skel->AddJoint(root->ChildGensIds[i], root->ChildGensLocs[i], PlugSkel_NoJoint);
+    }
+}
+
+bool ExportLodMesh(CPlugSolid2Model* solid, CPlugModelLodMesh* lod, const GmIso4& base,
+                   const CrystalConvertParams* params, IClassicLog* log)
+{
+    const u32 levels = lod->Levels.Count;
+    if (levels > 1)
+    {
+        if (solid->LodDistances.Count == 0)
+            for (u32 k = 0; k + 1 < levels; k++)
+                solid->LodDistances.Add(lod->Levels[k].Distance);
+        else if (log)
+            log->Write(LodFusionMessage, u32(std::strlen(LodFusionMessage)));
+    }
+    for (u32 k = 0; k < levels && k < 32; k++)
+    {
+        const CPlugModelLodMesh_Level& level = lod->Levels[k];
+        const u32 mask = levels == 1 ? PlugSolid2Model_AllLods : 1u << k;
+        for (u32 j = 0; j < level.Meshes.Count; j++)
+        {
+            // A level node that brought no mesh leaves an empty place.
+            auto* mesh = static_cast<CPlugModelMesh*>(level.Meshes[j]);
+            if (!mesh)
+                continue;
+            GmIso4 location = level.Locs[j];
+            location.PreMultiply(base);
+            if (!ModelTree_ExportMeshToSolid2Model(mesh, location, mask, solid, params, log))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Models placed inside models deeper than this are taken for a model that
+// holds itself, which would never end.
+constexpr u32 MaxInstanceDepth = 32;
+
+// node placed by parentWorld, its children, and the models placed on it as
+// instances of their whole tree.
+bool ExportNode(CPlugSolid2Model* solid, CPlugModelTree* node, const GmIso4& parentWorld, u32 depth,
+                const CrystalConvertParams* params, IClassicLog* log)
+{
+    GmIso4 world = node->Location;
+    world.PreMultiply(parentWorld);
+    for (u32 i = 0; i < node->LodMeshes.Count; i++)
+    {
+        auto* lod = MwNod_Cast<CPlugModelLodMesh>(node->LodMeshes[i]);
+        if (!lod)
+            continue;
+        GmIso4 base = node->LodMeshesLocs[i];
+        base.PreMultiply(world);
+        if (!ExportLodMesh(solid, lod, base, params, log))
+            return false;
+    }
+    for (u32 c = 0; c < node->Childs.Count; c++)
+        if (node->GetChild(c) && !ExportNode(solid, node->GetChild(c), world, depth, params, log))
+            return false;
+    for (u32 i = 0; i < node->ChildGens.Count; i++)
+    {
+        auto* model = MwNod_Cast<CPlugModel>(node->ChildGens[i]);
+        CPlugModelTree* tree = model ? model->GetModelTree() : nullptr;
+        if (!tree)
+            continue;
+        if (depth + 1 >= MaxInstanceDepth)
+        {
+            IClassicLog::Printf(log, "Model instances nested too deep\r\n");
+            return false;
+        }
+        GmIso4 placed = node->ChildGensLocs[i];
+        placed.PreMultiply(world);
+        if (!ExportNode(solid, tree, placed, depth + 1, params, log))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ModelTree_ExportMeshToSolid2Model(CPlugModelMesh* mesh, const GmIso4& location, u32 lodMask,
+                                       CPlugSolid2Model* solid, const CrystalConvertParams* params, IClassicLog* log)
+{
+    GmIso4 identity;
+    identity.SetIdentity();
+    CFastBuffer<SPlugExportedPart> parts;
+    if (!CPlugModelExport::NewExportPath(mesh, &identity, params, &parts, log))
+        return false;
+    bool ok = true;
+    for (u32 i = 0; i < parts.Count; i++)
+    {
+        SPlugExportedPart& part = parts[i];
+        auto* visual = MwNod_Cast<CPlugVisual>(part.Visual.Get());
+        if (!visual)
+            continue;
+        CPlugSolid2Model_ShadedGeom geom;
+        geom.VisualIndex = solid->Visuals.Count;
+        geom.MaterialIndex = MaterialIndex(solid, part);
+        geom.LodMask = lodMask;
+        solid->ShadedGeoms.Add(geom);
+        MwNodBuffer_AddNod(solid->Visuals, visual);
+        if (SPlugVisualSkin* skin = visual->GetSkin())
+            ok = BindBonesToSkeleton(skin, static_cast<CPlugSkel*>(solid->Skel), log) && ok;
+        else if (auto* rigid = MwNod_Cast<CPlugVisual3D>(visual))
+        {
+            rigid->TransformRigid(location);
+            rigid->UpdateBBox();
+        }
+    }
+    for (u32 i = 0; i < parts.Count; i++)
+        parts[i] = SPlugExportedPart();
+    return ok;
+}
+
+CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CPlugModel* model, const CrystalConvertParams* params,
+                                                 IClassicLog* log)
+{
+    CPlugModelTree* root = model ? model->GetModelTree() : nullptr;
+    CMwNodRef solidRef(new CPlugSolid2Model());
+    auto* solid = static_cast<CPlugSolid2Model*>(solidRef.Get());
+    MwNod_SetRef(solid->Skel, model ? model->Skel : nullptr);
+    solid->ConversionWord = 1;
+    if (root)
+    {
+        AddLightSockets(solid, root);
+        GmIso4 identity;
+        identity.SetIdentity();
+        if (!ExportNode(solid, root, identity, 0, params, log))
+            return nullptr;
+    }
+    CSystemTimeStamp now;
+    now.SetNow();
+    now.ToFileTime(&solid->CreationTime);
+    solid->AddRef();
+    return solid;
+}

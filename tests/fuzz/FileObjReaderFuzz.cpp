@@ -1,0 +1,62 @@
+// Fuzz target of the OBJ reader: the input is a file. Nothing may crash or
+// read outside the file; every mesh read must have polygons whose corners
+// point into its lists.
+#include "FuzzSupport.h"
+#include "ClassicBufferMemory.h"
+#include "ClassicMainThread.h"
+#include "FileObjReader.h"
+#include "ModelTreeLod.h"
+#include "MwId.h"
+#include "MwNod.h"
+#include "MwNodRef.h"
+#include "PlugModel.h"
+#include "PlugModelLodMesh.h"
+#include "PlugModelMesh.h"
+#include "PlugModelTree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool started = [] {
+        ClassicMainThread_Begin(1);
+        CMwClassInfo_Register(&CPlugModelMesh::ClassInfo);
+        CMwClassInfo_Register(&CPlugModelTree::ClassInfo);
+        CMwClassInfo_Register(&CPlugModelLodMesh::ClassInfo);
+        CMwClassInfo_Register(&CPlug::ClassInfo);
+        CMwClassInfo_Register(&CPlugTreeGenerator::ClassInfo);
+        CMwClassInfo_Register(&CPlugModel::ClassInfo);
+        return true;
+    }();
+    (void)started;
+    if (size > 0x40000)
+        return 0;
+    // A fresh name table for each input, so that a long run never fills it.
+    CMwNod_StaticShutdown();
+    CMwId::StaticShutdown();
+    CMwId::StaticInit();
+    FuzzCheck(CMwNod::MwNod_StaticInit());
+
+    std::vector<u8> bytes(data, data + size);
+    CClassicBufferMemory memory;
+    memory.AttachData(bytes.empty() ? nullptr : bytes.data(), u32(bytes.size()));
+    CMwNodRef model(FileObj_CreateModel(memory));
+    FuzzCheck(model.Nod != nullptr);
+    CPlugModelTree* root = static_cast<CPlugModel*>(model.Nod)->GetModelTree();
+    FuzzCheck(root != nullptr);
+    CFastBuffer<CMwNod*> meshes;
+    CFastBuffer<GmIso4> locations;
+    ModelTree_CollectMeshes(root, ModelTree_CollectFilter{}, meshes, locations);
+    FuzzCheck(meshes.Count == root->Childs.Count);
+    for (CMwNod* nod : meshes)
+    {
+        const auto* mesh = static_cast<const CPlugModelMesh*>(nod);
+        FuzzCheck(mesh->IsTopologyConsistent());
+        for (u32 p = 0; p < mesh->GetPolyCount(); p++)
+            for (u32 c = 0; c < 3; c++)
+                FuzzCheck(mesh->GetPolygonCorners(p, PlugMeshChannel_Position)[c] < mesh->Positions.Count);
+    }
+    return 0;
+}

@@ -1,0 +1,354 @@
+// Converting model trees into solid models: levels of detail with their masks
+// and distances, light sockets, placement, the unchanged input, and a converted
+// model saved to an object file, checked byte by byte and loaded back.
+#include "ModelTreeSolid2Model.h"
+
+#include "../../system/SystemEngineFixture.h"
+#include "CrystalConvertParams.h"
+#include "IClassicLog.h"
+#include "MeshBuilder.h"
+#include "ModelTestSupport.h"
+#include "MwNodRef.h"
+#include "PlugEngine.h"
+#include "PlugLibMaterial.h"
+#include "PlugLightUserModel.h"
+#include "PlugModel.h"
+#include "PlugModelLodMesh.h"
+#include "PlugModelTree.h"
+#include "PlugSkel.h"
+#include "PlugSolid2Model.h"
+#include "PlugSolid2ModelLoad.h"
+#include "PlugTestEnvironment.h"
+#include "PlugVisualIndexedTriangles.h"
+#include "SystemArchiveNod.h"
+#include "SystemObjectFileFormat.h"
+
+#include <gtest/gtest.h>
+#include <lzo/lzo1x.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+
+class CTextLog : public IClassicLog
+{
+public:
+    void Write(const char* text, u32 len) override { Text.append(text, len); }
+    std::string Text;
+};
+
+GmIso4 At(f32 x, f32 y, f32 z)
+{
+    GmIso4 iso;
+    iso.SetIdentity();
+    iso.trans = {x, y, z};
+    return iso;
+}
+
+u32 WordAt(const std::string& bytes, size_t at)
+{
+    u32 value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+// A mesh of w x 1 grid cells drawn with the library's "Rock".
+CPlugModelMesh* RockGrid(u32 w)
+{
+    CPlugModelMesh* mesh = BuildGrid(w, 1);
+    mesh->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, true);
+    mesh->SetMaterialCount(1);
+    mesh->SetMaterialId(0, MeshId("Rock"));
+    return mesh;
+}
+
+// A LOD mesh whose level k holds meshes[k], the last level without distance.
+CPlugModelLodMesh* Levels(std::vector<CPlugModelMesh*> meshes, std::vector<f32> distances)
+{
+    auto* lod = new CPlugModelLodMesh();
+    lod->SetLevelCount(u32(meshes.size()));
+    for (u32 k = 0; k < meshes.size(); k++)
+    {
+        lod->SetLevelMeshCount(k, 1);
+        lod->SetLevelMesh(k, 0, meshes[k]);
+        if (k < distances.size())
+            lod->SetLevelDistance(k, distances[k]);
+    }
+    return lod;
+}
+
+void AddLodMesh(CPlugModelTree* node, CPlugModelLodMesh* lod, const GmIso4& location)
+{
+    const u32 i = node->AddLodMesh();
+    node->SetLodMesh(i, lod);
+    node->SetLodMeshLoc(i, location);
+}
+
+void AddLight(CPlugModelTree* node, CMwNod* light, const char* name, const GmIso4& location)
+{
+    const u32 i = node->AddChildGen();
+    node->SetChildGen(i, light);
+    node->SetChildGenId(i, MeshId(name));
+    node->SetChildGenLoc(i, location);
+}
+
+class ModelTreeSolid2ModelTest : public SystemEngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        SystemEngineFixture::SetUp();
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
+        SetDiskRoots();
+        Library[0].Name = MeshId("Rock");
+        Params.MaterialLibrary = Library;
+        Params.MaterialLibraryCount = 1;
+        Model.Set(new CPlugModel());
+        Root.Set(new CPlugModelTree());
+        static_cast<CPlugModel*>(Model.Get())->SetModelTree(static_cast<CPlugModelTree*>(Root.Get()));
+    }
+    void TearDown() override
+    {
+        Root.Set(nullptr);
+        Model.Set(nullptr);
+        Held.Clear();
+        SystemEngineFixture::TearDown();
+    }
+
+    template <class T>
+    T* Own(T* nod)
+    {
+        Held.Add(CMwNodRef(nod));
+        return nod;
+    }
+
+    CPlugModelTree* RootNode() { return static_cast<CPlugModelTree*>(Root.Get()); }
+
+    // A child node at x = 10 with a two-level LOD mesh: 2 cells up to 30 m,
+    // then 1 cell.
+    CPlugModelTree* TwoLevelBody()
+    {
+        CPlugModelTree* body = Own(new CPlugModelTree());
+        body->Location = At(10.f, 0.f, 0.f);
+        AddLodMesh(body, Own(Levels({Own(RockGrid(2)), Own(RockGrid(1))}, {30.f})), At(0.f, 0.f, 0.f));
+        RootNode()->AddChild(body);
+        return body;
+    }
+
+    CPlugSolid2Model* Convert()
+    {
+        CPlugSolid2Model* solid =
+            ModelTree_ConvertToSolid2Model(static_cast<CPlugModel*>(Model.Get()), &Params, &Log);
+        if (solid)
+        {
+            Own(solid);
+            solid->Release();
+        }
+        return solid;
+    }
+
+    SPlugLibMaterial Library[1];
+    CrystalConvertParams Params;
+    CTextLog Log;
+    CMwNodRef Model;
+    CMwNodRef Root;
+    CFastBuffer<CMwNodRef> Held;
+};
+
+} // namespace
+
+TEST_F(ModelTreeSolid2ModelTest, TreeWithoutMeshesGivesAnEmptyDatedModel)
+{
+    CPlugSolid2Model* solid = Convert();
+    ASSERT_NE(solid, nullptr);
+    EXPECT_EQ(solid->RefCount, 1u);
+    EXPECT_EQ(solid->Visuals.Count, 0u);
+    EXPECT_EQ(solid->ShadedGeoms.Count, 0u);
+    EXPECT_EQ(solid->ConversionWord, 1u);
+    EXPECT_NE(solid->CreationTime, 0u);
+}
+
+TEST_F(ModelTreeSolid2ModelTest, LevelsGetMasksAndDistancesAndTheInputStaysAsItWas)
+{
+    CPlugModelTree* body = TwoLevelBody();
+    CPlugModelLodMesh* lod = static_cast<CPlugModelLodMesh*>(body->LodMeshes[0]);
+    const std::string before = DumpMesh(*static_cast<CPlugModelMesh*>(lod->Levels[0].Meshes[0]));
+    // A second node with one level: drawn at every level.
+    CPlugModelTree* prop = Own(new CPlugModelTree());
+    AddLodMesh(prop, Own(Levels({Own(RockGrid(1))}, {})), At(0.f, 5.f, 0.f));
+    RootNode()->AddChild(prop);
+
+    CPlugSolid2Model* solid = Convert();
+    ASSERT_NE(solid, nullptr) << Log.Text;
+    ASSERT_EQ(solid->ShadedGeoms.Count, 3u);
+    EXPECT_EQ(solid->ShadedGeoms[0].LodMask, 1u);
+    EXPECT_EQ(solid->ShadedGeoms[1].LodMask, 2u);
+    EXPECT_EQ(solid->ShadedGeoms[2].LodMask, PlugSolid2Model_AllLods);
+    for (u32 i = 0; i < 3; i++)
+    {
+        EXPECT_EQ(solid->ShadedGeoms[i].VisualIndex, i);
+        EXPECT_EQ(solid->ShadedGeoms[i].MaterialIndex, 0u);
+    }
+    ASSERT_EQ(solid->MaterialIds.Count, 1u);
+    EXPECT_EQ(MeshIdText(solid->MaterialIds[0]), "Rock");
+    ASSERT_EQ(solid->LodDistances.Count, 1u);
+    EXPECT_EQ(solid->LodDistances[0], 30.f);
+    // Visuals are placed in the model's space.
+    auto* first = MwNod_Cast<CPlugVisualIndexedTriangles>(solid->Visuals[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(V(first->GetBoundingBox().Center), V(GmVec3{11.f, 0.5f, 0.f}));
+    auto* third = MwNod_Cast<CPlugVisualIndexedTriangles>(solid->Visuals[2]);
+    EXPECT_EQ(V(third->GetBoundingBox().Center), V(GmVec3{0.5f, 5.5f, 0.f}));
+    EXPECT_EQ(DumpMesh(*static_cast<CPlugModelMesh*>(lod->Levels[0].Meshes[0])), before);
+    EXPECT_EQ(Log.Text, "");
+
+    // A second node with another level count keeps the first distances.
+    CPlugModelTree* other = Own(new CPlugModelTree());
+    AddLodMesh(other, Own(Levels({Own(RockGrid(1)), Own(RockGrid(1)), Own(RockGrid(1))}, {5.f, 8.f})),
+               At(0.f, 0.f, 0.f));
+    RootNode()->AddChild(other);
+    solid = Convert();
+    ASSERT_NE(solid, nullptr);
+    EXPECT_EQ(solid->LodDistances.Count, 1u);
+    EXPECT_EQ(solid->ShadedGeoms[5].LodMask, 4u);
+    EXPECT_EQ(Log.Text, "CPlugModelTree=>CPlugSolid2Model : Lod distance fusion not supported yet. TODO !\r\n");
+}
+
+TEST_F(ModelTreeSolid2ModelTest, ALightPlacedTwiceGivesOneLightAndTwoSockets)
+{
+    CMwNod* light = Own(new CPlugLightUserModel());
+    AddLight(RootNode(), light, "LampL", At(-1.f, 2.f, 0.f));
+    AddLight(RootNode(), light, "LampR", At(1.f, 2.f, 0.f));
+    CPlugSolid2Model* solid = Convert();
+    ASSERT_NE(solid, nullptr);
+    ASSERT_EQ(solid->LightUserModels.Count, 1u);
+    EXPECT_EQ(solid->LightUserModels[0], light);
+    ASSERT_EQ(solid->LightJoints.Count, 2u);
+    EXPECT_EQ(solid->LightJoints[0].Light, 0u);
+    EXPECT_EQ(solid->LightJoints[1].Light, 0u);
+    EXPECT_EQ(solid->LightJoints[0].Joint, 0u);
+    EXPECT_EQ(solid->LightJoints[1].Joint, 1u);
+    // The model had no skeleton: one is made of the sockets alone.
+    auto* skel = MwNod_Cast<CPlugSkel>(solid->Skel);
+    ASSERT_NE(skel, nullptr);
+    ASSERT_EQ(skel->JointCount, 2u);
+    EXPECT_EQ(MeshIdText(skel->JointNames[1]), "LampR");
+    EXPECT_EQ(skel->Parents[1], PlugSkel_NoJoint);
+    EXPECT_EQ(static_cast<CPlugModel*>(Model.Get())->Skel, nullptr);
+}
+
+TEST_F(ModelTreeSolid2ModelTest, AMeshThatCannotBeExportedFailsTheConversion)
+{
+    CPlugModelTree* body = TwoLevelBody();
+    auto* lod = static_cast<CPlugModelLodMesh*>(body->LodMeshes[0]);
+    static_cast<CPlugModelMesh*>(lod->Levels[1].Meshes[0])->SetMaterialId(0, MeshId("Marble"));
+    EXPECT_EQ(Convert(), nullptr);
+    EXPECT_NE(Log.Text.find("Marble"), std::string::npos);
+}
+
+TEST_F(ModelTreeSolid2ModelTest, ConvertedModelSavesAndLoadsBack)
+{
+    TwoLevelBody();
+    CPlugSolid2Model* solid = Convert();
+    ASSERT_NE(solid, nullptr) << Log.Text;
+    CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(":user:\\Rock.Mesh.hvk").GetView());
+    solid->Text.Set("made by a test");
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, solid, SystemSaveMode_Importer, false));
+    Engine->DetachNodFromItsFid(solid);
+
+    // The file as the object-file format spells it.
+    const std::string bytes = ReadNative("User/Rock.Mesh.hvk");
+    ASSERT_GT(bytes.size(), 40u);
+    EXPECT_EQ(bytes.substr(0, 3), "HVK");
+    EXPECT_EQ(u8(bytes[3]) | u8(bytes[4]) << 8, 6);
+    EXPECT_EQ(bytes[5], 'B');
+    EXPECT_EQ(bytes[7], 'C');
+    EXPECT_EQ(bytes[8], 'R');
+    EXPECT_EQ(WordAt(bytes, 9), 0x090BB000u);
+    // Header chunks: the solid model's one word, 5.
+    const u32 headerSize = WordAt(bytes, 13);
+    ASSERT_EQ(headerSize, 4u + 8u + 4u);
+    EXPECT_EQ(WordAt(bytes, 17), 1u);
+    EXPECT_EQ(WordAt(bytes, 21), 0x090BB000u);
+    EXPECT_EQ(WordAt(bytes, 25), 4u);
+    EXPECT_EQ(WordAt(bytes, 29), 5u);
+    // Node table, then no external reference.
+    size_t at = 17 + headerSize;
+    EXPECT_GE(WordAt(bytes, at), 1u);
+    EXPECT_EQ(WordAt(bytes, at + 4), 0u);
+    at += 8;
+    // The body: one LZO block holding the root's chunk stream.
+    const u32 plainSize = WordAt(bytes, at);
+    const u32 packedSize = WordAt(bytes, at + 4);
+    ASSERT_EQ(at + 8 + packedSize, bytes.size());
+    ASSERT_EQ(lzo_init(), LZO_E_OK);
+    std::vector<unsigned char> plain(plainSize);
+    lzo_uint plainLength = plainSize;
+    ASSERT_EQ(lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(bytes.data() + at + 8), packedSize,
+                                    plain.data(), &plainLength, nullptr),
+              LZO_E_OK);
+    ASSERT_EQ(plainLength, plainSize);
+    const std::string body(plain.begin(), plain.end());
+    EXPECT_EQ(WordAt(body, 0), 0x090BB000u);
+    EXPECT_EQ(WordAt(body, 4), 14u);
+    EXPECT_EQ(WordAt(body, body.size() - 4), 0xFACADE01u);
+
+    CMwNod* ref = nullptr;
+    ASSERT_NE(CPlugSolid2Model_SetNodRefFromFid(&ref, fid, 7), 0u);
+    CMwNodRef hold(ref);
+    ref->Release();
+    auto* back = MwNod_Cast<CPlugSolid2Model>(ref);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->ShadedGeoms.Count, 2u);
+    EXPECT_EQ(back->ShadedGeoms[0].LodMask, 1u);
+    EXPECT_EQ(back->ShadedGeoms[1].LodMask, 2u);
+    ASSERT_EQ(back->LodDistances.Count, 1u);
+    EXPECT_EQ(back->LodDistances[0], 30.f);
+    EXPECT_EQ(back->CreationTime, solid->CreationTime);
+    EXPECT_EQ(back->ConversionWord, 1u);
+    EXPECT_EQ(back->Text.GetLength(), 0u);
+    EXPECT_EQ(solid->Text.GetLength(), 0u);
+    EXPECT_EQ(back->SourceFid, fid);
+    ASSERT_EQ(back->LodVertexCounts.Count, 2u);
+    EXPECT_EQ(back->LodVertexCounts[0], 6u);
+    EXPECT_EQ(back->LodVertexCounts[1], 4u);
+    CFastString text;
+    CPlugSolid2Model_LogLodStatistics(back, text);
+    EXPECT_EQ(std::string(text.GetText(), text.GetLength()),
+              "Lod  0 : cPrim =  1, cVert=    6, cTri=    4, size = (2.00 1.00 0.00) \r\n"
+              "Lod  1 : cPrim =  1, cVert=    4, cTri=    2, size = (2.00 1.00 0.00) \r\n");
+}
+
+TEST_F(ModelTreeSolid2ModelTest, AModelPlacedTwiceIsExportedAtBothPlaces)
+{
+    CPlugModel* stone = Own(new CPlugModel());
+    CPlugModelTree* stoneRoot = Own(new CPlugModelTree());
+    AddLodMesh(stoneRoot, Own(Levels({Own(RockGrid(1))}, {})), At(0.f, 0.f, 0.f));
+    stone->SetModelTree(stoneRoot);
+    CPlugModelTree* base = Own(new CPlugModelTree());
+    base->Location = At(0.f, 0.f, 1.f);
+    RootNode()->AddChild(base);
+    AddLight(base, stone, "Left", At(-5.f, 0.f, 0.f));
+    AddLight(base, stone, "Right", At(5.f, 0.f, 0.f));
+
+    CPlugSolid2Model* solid = Convert();
+    ASSERT_NE(solid, nullptr) << Log.Text;
+    ASSERT_EQ(solid->Visuals.Count, 2u);
+    auto center = [&](u32 i) { return V(static_cast<CPlugVisual*>(solid->Visuals[i])->GetBoundingBox().Center); };
+    EXPECT_EQ(center(0), V(GmVec3{-4.5f, 0.5f, 1.f}));
+    EXPECT_EQ(center(1), V(GmVec3{5.5f, 0.5f, 1.f}));
+    // Models are no lights: no socket comes of them.
+    EXPECT_EQ(solid->LightJoints.Count, 0u);
+
+    // A model placed inside itself is refused, not followed for ever.
+    stoneRoot->AddChildGen();
+    stoneRoot->SetChildGen(0, stone);
+    EXPECT_EQ(Convert(), nullptr);
+    EXPECT_EQ(Log.Text, "Model instances nested too deep\r\n");
+    stoneRoot->SetChildGen(0, nullptr);
+}

@@ -1,0 +1,396 @@
+// Solid models: the stored body at version 14 and its header (golden bytes),
+// an older version read, copies, and the per-level statistics.
+#include "PlugSolid2Model.h"
+
+#include "ChunkStreamTestSupport.h"
+#include "GoldenBytesTestSupport.h"
+#include "MwNodRef.h"
+#include "PlugLightUserModel.h"
+#include "PlugSolidGenInfo.h"
+#include "PlugTestEnvironment.h"
+#include "PlugVisualIndexedTriangles.h"
+#include "RefArchiveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+
+constexpr u32 ChunkId = 0x090BB000u;
+
+CMwId Id(const char* text)
+{
+    CMwId id;
+    id.SetFromName(text);
+    return id;
+}
+
+void Real(Bytes& bytes, f32 value)
+{
+    u32 bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    Word(bytes, bits);
+}
+
+// An indexed-triangle visual of vertexCount vertices and triangles triangles,
+// its box centred at the origin with the given half size.
+CPlugVisualIndexedTriangles* Triangles(u32 vertexCount, u32 triangles, f32 half)
+{
+    auto* visual = new CPlugVisualIndexedTriangles();
+    visual->SetVertexCount(vertexCount);
+    visual->EnsureIndexBuffer();
+    visual->GetIndexArray()->SetCount(triangles * 3);
+    for (u32 i = 0; i < triangles * 3; i++)
+        (*visual->GetIndexArray())[i] = u16(i % vertexCount);
+    visual->SetBoundingBox({{0.f, 0.f, 0.f}, {half, half, half}});
+    return visual;
+}
+
+void AddGeom(CPlugSolid2Model& model, CMwNod* visual, u32 material, u32 mask)
+{
+    CPlugSolid2Model_ShadedGeom geom;
+    geom.VisualIndex = MwNodBuffer_AddUniqueRef(model.Visuals, visual);
+    geom.MaterialIndex = material;
+    geom.LodMask = mask;
+    model.ShadedGeoms.Add(geom);
+}
+
+class PlugSolid2ModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Visual = new CPlugVisualIndexedTriangles();
+        Visual->AddRef();
+        Light = new CPlugLightUserModel();
+        Light->AddRef();
+    }
+    void TearDown() override
+    {
+        Light->Release();
+        Visual->Release();
+    }
+
+    // A model with one of everything the body stores at version 14.
+    void Fill(CPlugSolid2Model& model)
+    {
+        AddGeom(model, Visual, 0, 1);
+        model.MaterialIds.Add(Id("Rock"));
+        model.LodDistances.Add(50.f);
+        model.Kind = ESolid2ModelKind_Static;
+        model.CreationTime = 0x0102030405060708ull;
+        model.WideText.SetAscii("note", 4);
+        model.MaterialFolder.SetAscii("Media\\Material\\", 15);
+        MwNodBuffer_AddUniqueRef(model.LightUserModels, Light);
+        model.LightJoints.Add({0, 0});
+        model.ValueWord = 7;
+        model.FlagsWord = 0xA;
+        model.ConversionWord = 1;
+        model.Text.Set("kept out of release files");
+    }
+
+    // The body of Fill's model, as the format spells it.
+    Bytes Golden(u32 version)
+    {
+        CIdBytes ids;
+        Bytes bytes;
+        Word(bytes, version);
+        ids.Unassigned(bytes); // model identifier
+        Word(bytes, 1);        // shaded geometries
+        Word(bytes, 0);        // visual index
+        Word(bytes, 0);        // material index
+        Word(bytes, 0xFFFFFFFFu);
+        Word(bytes, 1); // LOD mask
+        Word(bytes, 1); // visuals
+        Word(bytes, 0); // nod 0: the visual
+        Word(bytes, 1); // material identifiers
+        ids.Name(bytes, "Rock");
+        Word(bytes, 0);           // materials
+        Word(bytes, 0xFFFFFFFFu); // no skeleton
+        Word(bytes, 1);           // LOD distances
+        Real(bytes, 50.f);
+        Word(bytes, 1); // kind
+        Word(bytes, 0); // no pre-light record
+        Word(bytes, 0x05060708u);
+        Word(bytes, 0x01020304u);
+        String(bytes, "note");
+        String(bytes, "Media\\Material\\");
+        Word(bytes, 0); // lights
+        Word(bytes, 0); // material users
+        Word(bytes, 1); // light user models
+        Word(bytes, 1); // nod 1: the light
+        Word(bytes, 1); // light-joint pairs
+        Word(bytes, 0);
+        Word(bytes, 0);
+        Word(bytes, 7);   // value word
+        Word(bytes, 0xA); // flags word
+        Word(bytes, 1);   // made by the conversion
+        String(bytes, "");
+        return bytes;
+    }
+
+    CPlugVisualIndexedTriangles* Visual = nullptr;
+    CPlugLightUserModel* Light = nullptr;
+};
+
+TEST_F(PlugSolid2ModelTest, BodyAtVersion14MatchesTheFormat)
+{
+    CPlugSolid2Model model;
+    Fill(model);
+    CTestRefArchive out(true);
+    out.Nods = {Visual, Light};
+    model.ArchiveChunk(&out, ChunkId);
+    EXPECT_EQ(out.Content(), Golden(14));
+    // A release file carries no text, and neither does the model afterwards.
+    EXPECT_EQ(model.Text.GetLength(), 0u);
+
+    CPlugSolid2Model back;
+    CTestRefArchive in(false, Golden(14));
+    in.Nods = {Visual, Light};
+    back.ArchiveChunk(&in, ChunkId);
+    EXPECT_TRUE(in.AtEnd());
+    ASSERT_EQ(back.ShadedGeoms.Count, 1u);
+    EXPECT_EQ(back.ShadedGeoms[0].Enabled, 1u);
+    EXPECT_EQ(back.ShadedGeoms[0].LodMask, 1u);
+    ASSERT_EQ(back.Visuals.Count, 1u);
+    EXPECT_EQ(back.Visuals[0], Visual);
+    EXPECT_EQ(Visual->RefCount, 3u); // the fixture and both models
+    EXPECT_EQ(back.MaterialIds[0], Id("Rock"));
+    ASSERT_EQ(back.LodDistances.Count, 1u);
+    EXPECT_EQ(back.LodDistances[0], 50.f);
+    EXPECT_EQ(back.Kind, 1u);
+    EXPECT_EQ(back.CreationTime, 0x0102030405060708ull);
+    EXPECT_EQ(back.LightUserModels[0], Light);
+    EXPECT_EQ(back.ValueWord, 7u);
+    EXPECT_EQ(back.FlagsWord, 0xAu);
+    EXPECT_EQ(back.ConversionWord, 1u);
+}
+
+TEST_F(PlugSolid2ModelTest, Version5ListsVisualsInPlaceAndStopsBeforeTheFolder)
+{
+    CIdBytes ids;
+    Bytes bytes;
+    Word(bytes, 5);
+    ids.Unassigned(bytes);
+    Word(bytes, 2); // shaded geometries, each with its visual in place
+    for (u32 i = 0; i < 2; i++)
+    {
+        Word(bytes, i); // nod i
+        Word(bytes, 0xFFFFFFFFu);
+        Word(bytes, 0xFFFFFFFFu);
+        Word(bytes, 1u << i);
+    }
+    Word(bytes, 0);           // material identifiers
+    Word(bytes, 0);           // materials
+    Word(bytes, 0xFFFFFFFFu); // no skeleton
+    Word(bytes, 1);
+    Real(bytes, 30.f);
+    Word(bytes, 2); // kind
+    Word(bytes, 0); // no pre-light record
+    Word(bytes, 9);
+    Word(bytes, 0);
+    String(bytes, "");
+
+    CMwNodRef second(new CPlugVisualIndexedTriangles());
+    CPlugSolid2Model model;
+    CTestRefArchive in(false, bytes);
+    in.Nods = {Visual, second.Get()};
+    model.ArchiveChunk(&in, ChunkId);
+    EXPECT_TRUE(in.AtEnd());
+    ASSERT_EQ(model.Visuals.Count, 2u);
+    EXPECT_EQ(model.Visuals[1], second.Get());
+    EXPECT_EQ(model.ShadedGeoms[1].VisualIndex, 1u);
+    EXPECT_EQ(model.ShadedGeoms[1].LodMask, 2u);
+    EXPECT_EQ(model.Kind, 2u);
+    EXPECT_EQ(model.CreationTime, 9u);
+    EXPECT_EQ(model.MaterialFolder.GetLength(), 0u);
+    EXPECT_EQ(model.Lights.Count, 0u);
+    EXPECT_EQ(model.MaterialUsers.Count, 0u);
+    EXPECT_EQ(model.ConversionWord, 0u);
+}
+
+TEST_F(PlugSolid2ModelTest, NewerVersionIsRefused)
+{
+    Bytes bytes;
+    Word(bytes, 15);
+    CPlugSolid2Model model;
+    CTestRefArchive in(false, bytes);
+    model.ArchiveChunk(&in, ChunkId);
+    EXPECT_EQ(model.ShadedGeoms.Count, 0u);
+}
+
+TEST_F(PlugSolid2ModelTest, ChunksAndHeader)
+{
+    CPlugSolid2Model model;
+    EXPECT_EQ(model.GetChunkCount(), 3u);
+    EXPECT_EQ(model.GetChunkId(0), 0x01001000u);
+    EXPECT_EQ(model.GetChunkId(1), 0x090BB000u);
+    EXPECT_EQ(model.GetChunkId(2), 0x090BB001u);
+    EXPECT_EQ(model.GetChunkFlags(0x090BB000u), 3u);
+    EXPECT_EQ(model.GetChunkFlags(0x090BB001u), 1u);
+    ASSERT_EQ(model.GetHeaderChunkCount(), 2u);
+    EXPECT_EQ(model.GetHeaderChunkId(1), 0x090BB000u);
+
+    // Header chunk: one word, 5.
+    CTestRefArchive out(true);
+    u32 id = 0x090BB000u, heavy = 1;
+    model.ArchiveHeaderChunk(&out, &id, &heavy);
+    Bytes expected;
+    Word(expected, 5);
+    EXPECT_EQ(out.Content(), expected);
+}
+
+TEST_F(PlugSolid2ModelTest, CopyCountsReferencesAndDeepCopiesThePreLightRecord)
+{
+    CPlugSolid2Model source;
+    Fill(source);
+    source.PreLightGenInfo = new CPlugSolidGenInfo();
+    source.PreLightGenInfo->MetersPerUv = 2.f;
+    auto* light = new CPlugSolid2Model_Light();
+    light->Name = Id("Lamp");
+    MwNod_SetRef(light->Light, Light);
+    source.Lights.Add(light);
+    {
+        CPlugSolid2Model copy;
+        copy.CopyFrom(source);
+        EXPECT_EQ(copy.Visuals[0], Visual);
+        EXPECT_EQ(Visual->RefCount, 3u);
+        EXPECT_EQ(Light->RefCount, 5u); // the fixture, two lists, two lights
+        ASSERT_NE(copy.PreLightGenInfo, nullptr);
+        EXPECT_NE(copy.PreLightGenInfo, source.PreLightGenInfo);
+        EXPECT_EQ(copy.PreLightGenInfo->MetersPerUv, 2.f);
+        EXPECT_EQ(copy.Lights[0]->Name, Id("Lamp"));
+        EXPECT_EQ(copy.Text.GetLength(), 0u);
+        // A source without record takes the copy's away.
+        CPlugSolid2Model empty;
+        copy.CopyFrom(empty);
+        EXPECT_EQ(copy.PreLightGenInfo, nullptr);
+    }
+    EXPECT_EQ(Visual->RefCount, 2u);
+    EXPECT_EQ(Light->RefCount, 3u);
+}
+
+struct SLodCase
+{
+    const char* Name;
+    u32 Distances;
+    u32 Masks[3];
+    const char* Expected;
+};
+
+class PlugSolid2ModelLodTest : public ::testing::TestWithParam<SLodCase>
+{
+};
+
+TEST_P(PlugSolid2ModelLodTest, StatisticsLines)
+{
+    const SLodCase& c = GetParam();
+    CPlugSolid2Model model;
+    CMwNodRef big(Triangles(30, 20, 2.f));
+    CMwNodRef small(Triangles(8, 4, 1.f));
+    // A nod that is no indexed-triangle visual counts for nothing.
+    CMwNodRef other(new CPlugLightUserModel());
+    AddGeom(model, big.Get(), 0, c.Masks[0]);
+    AddGeom(model, small.Get(), 0, c.Masks[1]);
+    AddGeom(model, other.Get(), 0, c.Masks[2]);
+    for (u32 i = 0; i < c.Distances; i++)
+        model.LodDistances.Add(10.f * f32(i + 1));
+    CFastString text;
+    CPlugSolid2Model_LogLodStatistics(&model, text);
+    EXPECT_EQ(std::string(text.GetText(), text.GetLength()), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, PlugSolid2ModelLodTest,
+    ::testing::Values(
+        SLodCase{"EveryLevel", 0, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
+                 "Lod  0 : cPrim =  2, cVert=   38, cTri=   24, size = (4.00 4.00 4.00) \r\n"},
+        SLodCase{"TwoDistances", 2, {1u, 6u, 7u},
+                 "Lod  0 : cPrim =  1, cVert=   30, cTri=   20, size = (4.00 4.00 4.00) \r\n"
+                 "Lod  1 : cPrim =  1, cVert=    8, cTri=    4, size = (4.00 4.00 4.00) \r\n"
+                 "Lod  2 : cPrim =  1, cVert=    8, cTri=    4, size = (4.00 4.00 4.00) \r\n"}),
+    [](const ::testing::TestParamInfo<SLodCase>& info) { return std::string(info.param.Name); });
+
+TEST(PlugSolid2ModelLod, LoadedModelCountsVerticesPerLevelWhateverEnabled)
+{
+    CPlugSolid2Model model;
+    CMwNodRef big(Triangles(30, 20, 2.f));
+    CMwNodRef small(Triangles(8, 4, 1.f));
+    AddGeom(model, big.Get(), 0, 1u);
+    AddGeom(model, small.Get(), 0, 3u);
+    model.ShadedGeoms[1].Enabled = 0;
+    model.LodDistances.Add(10.f);
+    model.OnArchiveLoaded();
+    ASSERT_EQ(model.LodVertexCounts.Count, 2u);
+    EXPECT_EQ(model.LodVertexCounts[0], 38u);
+    EXPECT_EQ(model.LodVertexCounts[1], 8u);
+    // Disabled geometries are left out of the statistics.
+    u32 vertices = 0, triangles = 0, primitives = 0;
+    model.GetLodStatistics(2u, &vertices, &triangles, &primitives);
+    EXPECT_EQ(primitives, 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+class PlugSolid2ModelMergeTest : public ::testing::Test
+{
+protected:
+    CPlugSolid2Model Model;
+    CMwNodRef Held[3];
+};
+
+} // namespace
+
+TEST_F(PlugSolid2ModelMergeTest, OneLevelBecomesOneVisual)
+{
+    Held[0].Set(Triangles(4, 2, 1.f));
+    Held[1].Set(Triangles(3, 1, 2.f));
+    Held[2].Set(Triangles(5, 1, 1.f));
+    AddGeom(Model, Held[0].Get(), 0, 1u);
+    AddGeom(Model, Held[1].Get(), 0, 3u);
+    AddGeom(Model, Held[2].Get(), 0, 4u);
+
+    CMwNod* out = nullptr;
+    ASSERT_TRUE(Model.MergeVisualsOfLod(&out, 1u));
+    CMwNodRef merged(out);
+    out->Release();
+    auto* visual = MwNod_Cast<CPlugVisualIndexedTriangles>(out);
+    ASSERT_NE(visual, nullptr);
+    EXPECT_NE(out, Held[0].Get());
+    EXPECT_EQ(visual->GetVertexCount(), 7u);
+    ASSERT_EQ(visual->GetIndexCount(), 9u);
+    // The second visual's indices follow the first's vertices.
+    const CFastBuffer<u16>& indices = *visual->GetIndexArray();
+    EXPECT_EQ(indices[5], 1u);
+    EXPECT_EQ(indices[6], 4u);
+    EXPECT_EQ(indices[8], 6u);
+
+    // A level drawn by one visual gets that visual; a level drawn by none
+    // leaves the result alone.
+    CMwNod* single = nullptr;
+    ASSERT_TRUE(Model.MergeVisualsOfLod(&single, 4u));
+    EXPECT_EQ(single, Held[2].Get());
+    EXPECT_EQ(Held[2].Get()->RefCount, 3u);
+    ASSERT_TRUE(Model.MergeVisualsOfLod(&single, 8u));
+    EXPECT_EQ(single, Held[2].Get());
+    single->Release();
+}
+
+TEST_F(PlugSolid2ModelMergeTest, ALevelBeyond16BitIndicesIsNotMerged)
+{
+    Held[0].Set(Triangles(40000, 1, 1.f));
+    Held[1].Set(Triangles(30000, 1, 1.f));
+    AddGeom(Model, Held[0].Get(), 0, 1u);
+    AddGeom(Model, Held[1].Get(), 0, 1u);
+    CMwNod* out = nullptr;
+    EXPECT_FALSE(Model.MergeVisualsOfLod(&out, 1u));
+    EXPECT_EQ(out, nullptr);
+}
