@@ -2,6 +2,7 @@
 
 #include "ClassicBufferMemory.h"
 #include "ColladaReader.h"
+#include "CrystalConvertParams.h"
 #include "FastString.h"
 #include "FastStringInt.h"
 #include "File3dsReader.h"
@@ -10,12 +11,15 @@
 #include "ImporterMaterialLib.h"
 #include "ImporterReport.h"
 #include "ModelTreeLod.h"
+#include "ModelTreeSolid2Model.h"
 #include "PlugImportMeshParam.h"
 #include "PlugMaterialUserInst.h"
+#include "PlugModelShading.h"
 #include "PlugModel.h"
 #include "PlugModelMesh.h"
 #include "PlugModelTools.h"
 #include "PlugModelTree.h"
+#include "PlugSolid2Model.h"
 #include "PlugSurface.h"
 #include "SystemArchiveNod.h"
 #include "SystemEngine.h"
@@ -335,6 +339,27 @@ void CollectPrefixed(CPlugModelTree* node, const char* prefix, CFastBuffer<CPlug
             CollectPrefixed(static_cast<CPlugModelTree*>(child), prefix, meshes, locations);
 }
 
+bool IsCollisionNode(const CPlugModelTree* node)
+{
+    const char* name = node->Id.GetName();
+    return name && (std::string(name).rfind(SocketPrefix, 0) == 0 || std::string(name).rfind(TriggerPrefix, 0) == 0);
+}
+
+// Collision parts are shapes of their own: they are not drawn.
+void RemovePrefixed(CPlugModelTree* node)
+{
+    for (u32 i = node->Childs.Count; i-- > 0;)
+    {
+        CPlugModelTree* child = node->GetChild(i);
+        if (!child)
+            continue;
+        if (IsCollisionNode(child))
+            node->RemoveChild(i);
+        else
+            RemovePrefixed(child);
+    }
+}
+
 // The collision surface of the prefixed sub-meshes (one reference held), or
 // null when there are none.
 CPlugSurface* BuildShape(const SMeshCommand& command, const SMeshSource& source, const char* prefix)
@@ -359,13 +384,41 @@ struct SMeshOutput
     CMwNodRef Nod;
 };
 
-// The solid model belongs to the conversion of the model tree, which this
-// program does not have yet: the ".Mesh.hvk" cannot be made.
+// The visual side: the model tree as a solid model, collision parts left out.
 bool BuildSolidModel(const SMeshCommand& command, const SMeshSource& source, std::vector<SMeshOutput>& outputs)
 {
-    (void)outputs;
-    return command.Fail("solid model conversion not available: " + EnginePath(source.Relative) +
-                        " gives no .Mesh.hvk");
+    CPlugModel* model = static_cast<CPlugModel*>(source.Model.Get());
+    RemovePrefixed(model->GetModelTree());
+    // The export looks materials up in one list: every group, in order.
+    CPlugLibMaterialGroup library;
+    for (const SImporterLibGroup& group : command.Library.Groups)
+        if (!CPlugModelShading::AppendLibMaterials(library, group.Materials.Items, group.Materials.Count))
+            return command.Fail("the material library does not fit in memory");
+    CrystalConvertParams params;
+    params.Consolidate = command.Options.Consolidate;
+    params.MaterialLibrary = library.Items;
+    params.MaterialLibraryCount = library.Count;
+    CPlugSolid2Model* solid = ModelTree_ConvertToSolid2Model(model, &params, command.Output);
+    if (!solid)
+        return command.Fail("cannot convert the model of " + EnginePath(source.Relative));
+    outputs.insert(outputs.begin(), SMeshOutput{".Mesh.hvk", CMwNodRef(solid)});
+    solid->Release();
+    return true;
+}
+
+// A solid model carries the time it was made: a model made again from the same
+// source takes the time of the file it replaces, so that an unchanged import
+// writes the same bytes and the file is left alone.
+void KeepCreationTime(CSystemFid* fid, CMwNod* nod)
+{
+    CPlugSolid2Model* solid = MwNod_Cast<CPlugSolid2Model>(nod);
+    CMwNod* previous = nullptr;
+    if (!solid || !fid || !CSystemArchiveNod_LoadNodFromFidParametrized(&previous, fid, SystemLoadMode_Full))
+        return;
+    previous->AddRef();
+    if (const CPlugSolid2Model* old = MwNod_Cast<CPlugSolid2Model>(previous))
+        solid->CreationTime = old->CreationTime;
+    previous->Release();
 }
 
 bool SaveOutput(const SMeshCommand& command, const fs::path& relative, CMwNod* nod)
@@ -374,6 +427,7 @@ bool SaveOutput(const SMeshCommand& command, const fs::path& relative, CMwNod* n
     CFastStringInt wide;
     wide.SetUtf8(path.c_str(), u32(path.size()));
     CSystemFid* fid = SystemEngine_Get()->CreateFidByPath(nullptr, wide.GetView());
+    KeepCreationTime(fid, nod);
     bool written = false;
     if (!fid || !CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
         return command.Fail("cannot write " + EnginePath(relative));
@@ -404,7 +458,8 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
             outputs.push_back({suffix, CMwNodRef(surface)});
             surface->Release();
         }
-    const bool solid = BuildSolidModel(command, source, outputs);
+    if (!BuildSolidModel(command, source, outputs))
+        return false;
 
     const fs::path folder = relative.parent_path();
     std::error_code error;
@@ -414,7 +469,7 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
     bool saved = true;
     for (const SMeshOutput& output : outputs)
         saved = SaveOutput(command, folder / (relative.stem().string() + output.Suffix), output.Nod.Get()) && saved;
-    return solid && saved;
+    return saved;
 }
 
 } // namespace

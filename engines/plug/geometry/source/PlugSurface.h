@@ -18,7 +18,6 @@
 
 class GmSurf;
 
-constexpr u32 PlugClassId_Surface = 0x0900C000u;
 // The highest version of the current chunk this program reads and the one it writes.
 constexpr u32 PlugSurface_ChunkVersion = 2;
 // The shape version written inside the current chunk.
