@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzCheck(MwMembers_StaticInit());
         // Surfaces read their shared materials by surface id.
         PlugMaterial_CreateSurfaceDefaults();
+        std::atexit(PlugMaterial_ReleaseSurfaceDefaults);
         return true;
     }();
     (void)started;

@@ -6,8 +6,13 @@
 #include "MwMemberTable.h"
 #include "PlugMaterial.h"
 
-// Lists longer than this are corrupt, whatever the file says.
-static constexpr u32 PlugSurface_MaxListCount = 0x10000000u;
+// A list count read from a file: corrupt above the archived-array limit, and
+// refused when the stream cannot hold that many entries of itemBytes, so that a
+// damaged count never becomes a huge allocation.
+static bool PlugSurface_CheckReadCount(CClassicArchive* archive, u32 count, u32 itemBytes)
+{
+    return FastArray_CheckArchivedCount(count) && FastArray_CheckArchivedBytes(archive, count, itemBytes);
+}
 
 CPlugSurface::CPlugSurface() {}
 
@@ -90,11 +95,9 @@ bool CPlugSurface::ArchiveMaterials(CClassicArchive* archive)
     archive->DoNat32(&count);
     if (!archive->IsWriting)
     {
-        if (count > PlugSurface_MaxListCount)
-        {
-            ClassicArchive_OnReadFailure();
+        // Each entry holds at least its own-material flag.
+        if (!PlugSurface_CheckReadCount(archive, count, 4))
             return false;
-        }
         ClearMaterials();
         for (u32 i = 0; i < count; i++)
             Materials.Add(nullptr);
@@ -132,11 +135,8 @@ bool CPlugSurface::ArchiveSurfaceIds(CClassicArchive* archive, CFastBuffer<u8>& 
     archive->DoNat32(&count);
     if (!archive->IsWriting)
     {
-        if (count > PlugSurface_MaxListCount)
-        {
-            ClassicArchive_OnReadFailure();
+        if (!PlugSurface_CheckReadCount(archive, count, 1))
             return false;
-        }
         ids.SetCount(count);
     }
     if (count)
