@@ -28,6 +28,7 @@
 #include "windows/WinFileSystem.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
