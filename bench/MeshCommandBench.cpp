@@ -47,7 +47,7 @@ void WriteGrid(const fs::path& path, int n)
     floats("N", v, 3, [](int, int, int k) { return k == 1 ? 1.0 : 0.0; });
     floats("T", v, 2, [n](int x, int y, int k) { return (k ? y : x) / double(n); });
     std::fprintf(file, "<vertices id=\"V\"><input semantic=\"POSITION\" source=\"#P\"/></vertices>"
-                       "<triangles count=\"%d\"><input semantic=\"VERTEX\" source=\"#V\" offset=\"0\"/>"
+                       "<triangles count=\"%d\" material=\"Grid\"><input semantic=\"VERTEX\" source=\"#V\" offset=\"0\"/>"
                        "<input semantic=\"NORMAL\" source=\"#N\" offset=\"0\"/>"
                        "<input semantic=\"TEXCOORD\" source=\"#T\" offset=\"0\" set=\"0\"/><p>",
                  2 * n * n);
