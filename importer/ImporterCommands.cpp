@@ -2,12 +2,14 @@
 
 #include "FastString.h"
 #include "ImporterArgs.h"
+#include "ImporterMesh.h"
 #include "ImporterReport.h"
 
 #include <cstring>
 
 // The commands, one line each; the last entry ends the table.
 static const SImporterCommand ImporterCommands_Table[] = {
+    {"Mesh", ImporterMesh_Run},
     {nullptr, nullptr},
 };
 

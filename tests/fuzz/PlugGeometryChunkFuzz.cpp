@@ -4,7 +4,8 @@
 // read outside the input, and whatever was read whole must write and read back
 // whole.
 //
-// Input: byte 0 = the class (0 stream, 1 visual, 2 blend shapes), the rest =
+// Input: byte 0 = the class (0 stream, 1 visual, 2 blend shapes, 3 collision
+// surface), the rest =
 // the stream. References read as null (0xFFFFFFFF) and are written that way.
 #include "FuzzSupport.h"
 #include "ClassicArchive.h"
@@ -14,12 +15,15 @@
 #include "MwMemberTable.h"
 #include "PlugBlendShapes.h"
 #include "PlugEngine.h"
+#include "PlugMaterial.h"
+#include "PlugSurface.h"
 #include "PlugVertexStream.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "SystemEngineClasses.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -42,7 +46,8 @@ std::unique_ptr<CMwNod, void (*)(CMwNod*)> MakeNod(u8 kind)
 {
     CMwNod* nod = kind == 0 ? static_cast<CMwNod*>(new CPlugVertexStream())
                   : kind == 1 ? static_cast<CMwNod*>(new CPlugVisualIndexedTriangles())
-                              : static_cast<CMwNod*>(new CPlugBlendShapes());
+                  : kind == 2 ? static_cast<CMwNod*>(new CPlugBlendShapes())
+                              : static_cast<CMwNod*>(new CPlugSurface());
     return {nod, [](CMwNod* n) { n->Delete(1); }};
 }
 
@@ -84,12 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         PlugEngine_RegisterClasses();
         FuzzCheck(CMwNod::MwNod_StaticInit());
         FuzzCheck(MwMembers_StaticInit());
+        // Surfaces read their shared materials by surface id.
+        PlugMaterial_CreateSurfaceDefaults();
+        std::atexit(PlugMaterial_ReleaseSurfaceDefaults);
         return true;
     }();
     (void)started;
     if (size == 0 || size > 0x100000)
         return 0;
-    const u8 kind = data[0] % 3;
+    const u8 kind = data[0] % 4;
     const std::vector<u8> stream(data + 1, data + size);
     const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
     {

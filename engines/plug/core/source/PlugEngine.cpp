@@ -63,6 +63,7 @@
 #include "PlugSolid2Model.h"
 #include "PlugSphericalHarmonics.h"
 #include "PlugSpriteParam.h"
+#include "PlugSurface.h"
 #include "PlugTree.h"
 #include "PlugTreeFrustum.h"
 #include "PlugTreeGenerator.h"
@@ -199,6 +200,7 @@ void PlugEngine_RegisterClasses()
         &CPlugVisual::ClassInfo,                  // 0x09006000
         &CPlugVisualIndexedLines::ClassInfo,      // 0x09009000
         &CPlugVisualOctree::ClassInfo,            // 0x0900A000
+        &CPlugSurface::ClassInfo,                 // 0x0900C000
         &CPlugModelShading::ClassInfo,            // 0x0900E000
         &CPlugVisualSprite::ClassInfo,            // 0x09010000
         &CPlugBitmap::ClassInfo,                  // 0x09011000

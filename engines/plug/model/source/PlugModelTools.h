@@ -22,6 +22,8 @@
 #include "MeshConsolidateParams.h"
 #include "PlugModelMesh.h"
 
+class CPlugSurface;
+
 // One link of a polygon ring: the next link (PlugMesh_NoValue at the end) and
 // a polygon that uses the ring's value.
 struct SPlugMeshRingLink
@@ -118,6 +120,23 @@ struct CPlugModelTools
     // out receives new LOD meshes (one reference each), one per grid cell.
     static void LodMeshesSplitByGrid(const CPlugModelLodMesh* lod, const GmIso4* location, const GmVec3* origin,
                                      const GmVec3* cellSize, CFastBuffer<CPlugModelLodMesh*>* out);
+
+    // Collision surfaces (PlugModelToolsSurface.cpp). Materials of surface id
+    // 28 ("NotCollidable") give no collision geometry.
+    // One surface (never null, the caller takes the reference) of the mesh's
+    // spheres, boxes (as ellipsoids) and collidable polygons; its materials are
+    // the mesh's slots, a slot without a material taking the shared default of
+    // its MaterialUser's surface id.
+    static CPlugSurface* MeshExportToSurface(const CPlugModelMesh* mesh);
+    // One surface per collidable primitive and one per mesh with collidable
+    // polygons, appended with its location; the list holds one reference each.
+    static void MeshesExportToSurfaces(const CFastBuffer<CPlugModelMesh*>* meshes,
+                                       const CFastBuffer<GmIso4>* locations, CFastBuffer<CPlugSurface*>* outSurfaces,
+                                       CFastBuffer<GmIso4>* outLocations);
+    // The placed meshes as one collision mesh (positions, polygons, slots,
+    // primitives), consolidated; null when there is nothing to merge.
+    static CPlugModelMesh* MeshMergeTransformed(const CFastBuffer<CPlugModelMesh*>* meshes, const GmIso4* locations,
+                                                const SMeshConsolidateParams* params);
 };
 
 // f rounded down (or to the nearest with round), as a 32-bit integer that

@@ -1,0 +1,154 @@
+// The whole Mesh command, as a process, on a generated Collada grid of
+// 2 x n x n triangles (positions, normals and one UV set), beside its floor:
+// a bare tinyxml2 parse of the same file with every number converted, also a
+// process of its own. Each is timed by the wall clock and measured by its peak
+// resident memory (getrusage of the child). The aim: the command within twice
+// the floor's time, under 300 MiB at n = 708 (1,000,000 triangles), and the
+// same ratio at n = 1416.
+#include <benchmark/benchmark.h>
+#include <tinyxml2.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// The grid: (n + 1)^2 vertices, each corner of a triangle indexing all three
+// inputs with one index.
+void WriteGrid(const fs::path& path, int n)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const int v = (n + 1) * (n + 1);
+    auto floats = [&](const char* id, int count, int stride, auto value) {
+        std::fprintf(file, "<source id=\"%s\"><float_array id=\"%sA\" count=\"%d\">", id, id, count * stride);
+        for (int i = 0; i < count; i++)
+            for (int k = 0; k < stride; k++)
+                std::fprintf(file, "%g ", value(i % (n + 1), i / (n + 1), k));
+        std::fprintf(file, "</float_array><technique_common><accessor source=\"#%sA\" count=\"%d\" stride=\"%d\"/>"
+                           "</technique_common></source>\n",
+                     id, count, stride);
+    };
+    std::fprintf(file, "<?xml version=\"1.0\"?><COLLADA><asset><unit meter=\"1\"/></asset><library_geometries>"
+                       "<geometry id=\"G\"><mesh>\n");
+    floats("P", v, 3, [](int x, int y, int k) { return k == 0 ? x * 0.1 : k == 1 ? 0.0 : y * 0.1; });
+    floats("N", v, 3, [](int, int, int k) { return k == 1 ? 1.0 : 0.0; });
+    floats("T", v, 2, [n](int x, int y, int k) { return (k ? y : x) / double(n); });
+    std::fprintf(file, "<vertices id=\"V\"><input semantic=\"POSITION\" source=\"#P\"/></vertices>"
+                       "<triangles count=\"%d\" material=\"Grid\"><input semantic=\"VERTEX\" source=\"#V\" offset=\"0\"/>"
+                       "<input semantic=\"NORMAL\" source=\"#N\" offset=\"0\"/>"
+                       "<input semantic=\"TEXCOORD\" source=\"#T\" offset=\"0\" set=\"0\"/><p>",
+                 2 * n * n);
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++)
+        {
+            const int a = y * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+            std::fprintf(file, "%d %d %d %d %d %d ", a, c, b, b, c, d);
+        }
+    std::fprintf(file, "</p></triangles></mesh></geometry></library_geometries><library_visual_scenes>"
+                       "<visual_scene id=\"S\"><node name=\"Grid\"><instance_geometry url=\"#G\"/></node>"
+                       "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#S\"/></scene>"
+                       "</COLLADA>\n");
+    std::fclose(file);
+}
+
+// The floor, in the child: parse, then convert every number of every array.
+[[noreturn]] void RunFloor(const char* path)
+{
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile(path) != tinyxml2::XML_SUCCESS)
+        std::_Exit(1);
+    double sum = 0;
+    auto convert = [&](const char* text) {
+        for (char* end = nullptr; text && *text; text = end)
+        {
+            sum += std::strtod(text, &end);
+            if (end == text)
+                break;
+        }
+    };
+    std::function<void(const tinyxml2::XMLElement*)> walk = [&](const tinyxml2::XMLElement* e) {
+        for (; e; e = e->NextSiblingElement())
+        {
+            if (!std::strcmp(e->Name(), "float_array") || !std::strcmp(e->Name(), "p"))
+                convert(e->GetText());
+            walk(e->FirstChildElement());
+        }
+    };
+    walk(document.RootElement());
+    std::_Exit(sum == -1.0 ? 2 : 0);
+}
+
+struct SMeasure
+{
+    double Seconds = 0;
+    double PeakMiB = 0;
+    int Status = -1;
+};
+
+template <typename Child>
+SMeasure Measure(Child child)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+        child();
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    SMeasure m;
+    m.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.PeakMiB = double(usage.ru_maxrss) / 1024.0;
+    m.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return m;
+}
+
+void BM_MeshCommand(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    char pattern[] = "/tmp/TorvuMeshBench.XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    fs::create_directories(folder / "User" / "Work");
+    std::ofstream(folder / "Torvu.ini") << "[Quindral]\r\nUserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n";
+    std::ofstream(folder / "User" / "Work" / "TorvuImporterMaterialLib.txt")
+        << "DMaterial Plain\nDUvLayer BaseMaterial 0\nDSurfaceId Concrete\n";
+    std::ofstream(folder / "User" / "Work" / "Grid.MeshParams.xml")
+        << "<MeshParams><Material Name=\"Grid\" Link=\"Plain\"/></MeshParams>";
+    fs::copy_file(TORVU_IMPORTER_PATH, folder / "TorvuImporter");
+    const fs::path source = folder / "User" / "Work" / "Grid.dae";
+    WriteGrid(source, n);
+    const std::string program = (folder / "TorvuImporter").string();
+    for (auto _ : state)
+    {
+        const SMeasure floor = Measure([&] { RunFloor(source.c_str()); });
+        const SMeasure command = Measure([&] {
+            if (std::FILE* null = std::fopen("/dev/null", "w"))
+                dup2(fileno(null), 1);
+            execl(program.c_str(), program.c_str(), "Mesh", "Grid.dae", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        });
+        state.SetIterationTime(command.Seconds);
+        state.counters["Triangles"] = 2.0 * n * n;
+        state.counters["CommandExit"] = command.Status;
+        state.counters["CommandPeakMiB"] = command.PeakMiB;
+        state.counters["FloorSeconds"] = floor.Seconds;
+        state.counters["FloorPeakMiB"] = floor.PeakMiB;
+        state.counters["TimeRatio"] = command.Seconds / floor.Seconds;
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_MeshCommand)->Arg(708)->Arg(1416)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "ImporterMaterialLib.h"
+
+#include "PlugModelShading.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace
+{
+
+const char* const BuiltInGroupNames[PlugLibGroup_Count] = {"Dyna0", "Static", "Char", "Vehicle", "MenuBox3d"};
+
+template <size_t N>
+bool FindName(const char* const (&names)[N], const std::string& word, u32* out)
+{
+    for (u32 i = 0; i < N; i++)
+        if (word == names[i])
+        {
+            *out = i;
+            return true;
+        }
+    return false;
+}
+
+bool ReadNumber(const std::string& word, u32 limit, u32* out)
+{
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(word.c_str(), &end, 10);
+    if (word.empty() || *end || value > limit)
+        return false;
+    *out = u32(value);
+    return true;
+}
+
+SImporterLibGroup& GroupNamed(std::deque<SImporterLibGroup>& groups, const std::string& name)
+{
+    CMwId id;
+    id.SetFromName(name.c_str());
+    for (SImporterLibGroup& group : groups)
+        if (group.Name == id)
+            return group;
+    groups.emplace_back();
+    groups.back().Name = id;
+    return groups.back();
+}
+
+// One keyword line for the material; an empty answer is success.
+std::string ApplyKeyword(SImporterLibGroup& group, SPlugLibMaterial* material, const std::vector<std::string>& words)
+{
+    const std::string& key = words[0];
+    if (!material)
+        return key + " comes before any DMaterial";
+    const std::string arg = words.size() > 1 ? words[1] : std::string();
+    const std::string arg2 = words.size() > 2 ? words[2] : std::string("0");
+    u32 a = 0, b = 0;
+    if (key == "DUvLayer")
+    {
+        if (!FindName(PlugUvLayer_Names, arg, &a) || !ReadNumber(arg2, 255, &b))
+            return "bad DUvLayer \"" + arg + "\"";
+        return CPlugModelShading::AddUvLayer(material, a, u8(b)) ? "" : "too many UV layers";
+    }
+    if (key == "DCustomTexture")
+    {
+        if (!FindName(PlugTextureLayer_Names, arg, &a) || !ReadNumber(arg2, 1, &b))
+            return "bad DCustomTexture \"" + arg + "\"";
+        return CPlugModelShading::AddCustomTexture(material, a, b) ? "" : "too many texture layers";
+    }
+    if (key == "DTexture")
+    {
+        if (arg.empty())
+            return "DTexture without a name";
+        group.TextureNames.push_back(arg);
+        return CPlugModelShading::AddTextureName(material, group.TextureNames.back().c_str()) ? ""
+                                                                                            : "too many textures";
+    }
+    if (key == "DSurfaceId")
+    {
+        a = PlugSurfaceId_FromName(arg.c_str(), u32(arg.size()));
+        if (a == PlugSurfaceId_Null)
+            return "unknown surface \"" + arg + "\"";
+        material->SurfaceId = a;
+        return "";
+    }
+    if (key == "DPerVertexInfluenceCount")
+    {
+        if (!ReadNumber(arg, 8, &a))
+            return "bad DPerVertexInfluenceCount \"" + arg + "\"";
+        material->PerVertexInfluenceCount = a;
+        return "";
+    }
+    return "unknown keyword \"" + key + "\"";
+}
+
+} // namespace
+
+bool SImporterMaterialLib::AddBuiltIns()
+{
+    CPlugLibMaterialGroup builtIns[PlugLibGroup_Count];
+    if (!CPlugModelShading::BuildLibMaterials(nullptr, builtIns))
+        return false;
+    for (u32 g = 0; g < PlugLibGroup_Count; g++)
+    {
+        SImporterLibGroup& group = GroupNamed(Groups, BuiltInGroupNames[g]);
+        if (!CPlugModelShading::AppendLibMaterials(group.Materials, builtIns[g].Items, builtIns[g].Count))
+            return false;
+    }
+    return true;
+}
+
+bool SImporterMaterialLib::ReadText(const std::string& text, std::string* error)
+{
+    std::istringstream lines(text);
+    std::string line;
+    SImporterLibGroup* group = &GroupNamed(Groups, BuiltInGroupNames[PlugLibGroup_Static]);
+    SPlugLibMaterial* material = nullptr;
+    for (u32 number = 1; std::getline(lines, line); number++)
+    {
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        if (words.empty() || words[0][0] == '#' || words[0].rfind("//", 0) == 0)
+            continue;
+        std::string problem;
+        if (words[0].size() > 2 && words[0].front() == '[' && words[0].back() == ']')
+        {
+            group = &GroupNamed(Groups, words[0].substr(1, words[0].size() - 2));
+            material = nullptr;
+        }
+        else if (words[0] == "DMaterial")
+        {
+            material = words.size() > 1 ? CPlugModelShading::AddLibMaterial(group->Materials, words[1].c_str())
+                                        : nullptr;
+            if (!material)
+                problem = words.size() > 1 ? "material \"" + words[1] + "\" named twice" : "DMaterial without a name";
+        }
+        else
+            problem = ApplyKeyword(*group, material, words);
+        if (!problem.empty())
+        {
+            *error = "line " + std::to_string(number) + ": " + problem;
+            return false;
+        }
+    }
+    return true;
+}
+
+const SPlugLibMaterial* SImporterMaterialLib::Find(const CMwId& name, u32* outSurfaceId) const
+{
+    for (const SImporterLibGroup& group : Groups)
+    {
+        u32 index = 0;
+        if (CPlugModelShading::FindMaterialInLibrary(&name, group.Materials.Items, group.Materials.Count, &index,
+                                                     nullptr, outSurfaceId, nullptr))
+            return &group.Materials[index];
+    }
+    return nullptr;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The Mesh command: TorvuImporter Mesh <source> [options].
+//
+// <source> is a path below the work folder (":user:\Work\"), with "\" or "/"
+// between folders; its file name may hold the wildcards "*" and "?", and every
+// Collada (".dae") or 3DS (".3ds") file that matches is imported. For each one:
+// its parameter file (the same name ending ".MeshParams.xml") and the material
+// library give the materials, the reader of its extension gives the model, LOD
+// groups are made of "_LOD<n>" names, and the outputs are saved in the same
+// folder below the user folder (":user:\Sub\Car.dae" for ":user:\Work\Sub\Car.dae"):
+//
+//     Car.Mesh.hvk           the solid model
+//     Car.Shape.hvk          the "_socket_..." sub-meshes as one collision surface
+//     CarTrigger.Shape.hvk   the "_trigger_..." sub-meshes likewise
+//
+// A file is only written when its bytes changed; each one written is reported
+// as "Created <path below the user folder>". Options: "/Collection=<name>"
+// (checked against the known collections), "/ForceScale=<x>" (replaces the
+// reader's scale), "/NoWeld", "/NoRemoveDegenPolys", "/LogMeshStats";
+// "/MaxSize" and "/HqDds" belong to the texture import and are only read.
+//
+// Any failure is one line naming the file, the source's outputs are left as
+// they were, and the command fails (exit code 1) once every source was tried.
+
+class IClassicLog;
+struct SImporterArgs;
+
+bool ImporterMesh_Run(const SImporterArgs& args, IClassicLog* output);

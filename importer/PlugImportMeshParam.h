@@ -1,0 +1,55 @@
+#pragma once
+// CPlugImportMeshParam: what a mesh's parameter file (the source's name with
+// ".MeshParams.xml") tells the Mesh command: one material user per "Material"
+// element and one light per "Light" element. The file is read through the XML
+// layer; every element and attribute is optional except the names:
+//
+//     <MeshParams>
+//       <Material Name="Body" Link="Metal" BaseTexture="Car" Input="GameTime"/>
+//       <Light Name="Lamp" Type="Point" Color="FFE0C0" sRGB="1" Intensity="2" Distance="10"
+//              PointEmissionRadius="0" PointEmissionLength="0" SpotInnerAngle="20"
+//              SpotOuterAngle="40" SpotEmissionSizeX="0" SpotEmissionSizeY="0" NightOnly="0"/>
+//     </MeshParams>
+//
+// Not a nod: it lives only while one source is imported.
+
+#include "GameCtnImporterMeshOptions.h"
+#include "MwId.h"
+#include "MwNodRef.h"
+
+#include <string>
+#include <vector>
+
+// The light words, in the order of SGameCtnImporterMeshLight::Params.
+enum EImportMeshLightParam : u32
+{
+    ImportMeshLight_Type = 0, // 0 Point, 1 Spot
+    ImportMeshLight_Color,    // 0x00RRGGBB as written
+    ImportMeshLight_Srgb,
+    ImportMeshLight_Intensity, // this and the next ones: 32-bit floats
+    ImportMeshLight_Distance,
+    ImportMeshLight_PointEmissionRadius,
+    ImportMeshLight_PointEmissionLength,
+    ImportMeshLight_SpotInnerAngle,
+    ImportMeshLight_SpotOuterAngle,
+    ImportMeshLight_SpotEmissionSizeX,
+    ImportMeshLight_SpotEmissionSizeY,
+    ImportMeshLight_NightOnly,
+};
+
+// The inputs a material's animation may follow.
+inline constexpr const char* PlugImportMeshParam_InputNames[5] = {"GameTime", "LocalDayTime", "ChallengeStartLight",
+                                                                  "ChallengeStartLight5", "TurboRoulette"};
+
+class CPlugImportMeshParam
+{
+public:
+    // Reads the document text; false with *error set to what is wrong.
+    bool ReadXml(const std::string& text, std::string* error);
+    // The material whose name is id, or null.
+    class CPlugMaterialUserInst* FindMaterial(const CMwId& id) const;
+
+    std::vector<CMwNodRef> Materials;  // CPlugMaterialUserInst
+    std::vector<CMwId> MaterialInputs; // per material: the input name, unassigned when none
+    std::vector<SGameCtnImporterMeshLight> Lights;
+};

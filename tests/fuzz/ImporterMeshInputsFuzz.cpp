@@ -1,0 +1,50 @@
+// Fuzz target of the Mesh command's own text inputs: byte 0 picks the reader
+// (even: the material library text, odd: the mesh parameter file), the rest is
+// the file. Nothing may crash; every material read must carry the name the
+// reader required.
+#include "FuzzSupport.h"
+#include "ClassicMainThread.h"
+#include "ImporterMaterialLib.h"
+#include "MwId.h"
+#include "MwMemberTable.h"
+#include "MwNod.h"
+#include "PlugEngine.h"
+#include "PlugImportMeshParam.h"
+#include "PlugMaterialUserInst.h"
+#include "SystemEngineClasses.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool started = [] {
+        ClassicMainThread_Begin(1);
+        CMwId::StaticInit();
+        SystemEngine_RegisterClasses();
+        PlugEngine_RegisterClasses();
+        FuzzCheck(CMwNod::MwNod_StaticInit());
+        FuzzCheck(MwMembers_StaticInit());
+        return true;
+    }();
+    (void)started;
+    if (size == 0 || size > 0x40000)
+        return 0;
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string error;
+    if (data[0] % 2 == 0)
+    {
+        SImporterMaterialLib library;
+        if (library.ReadText(text, &error))
+            for (const SImporterLibGroup& group : library.Groups)
+                for (const SPlugLibMaterial& material : group.Materials)
+                    FuzzCheck(!material.Name.IsUnassigned());
+        return 0;
+    }
+    CPlugImportMeshParam params;
+    if (params.ReadXml(text, &error))
+        for (const CMwNodRef& material : params.Materials)
+            FuzzCheck(!static_cast<CPlugMaterialUserInst*>(material.Get())->Name.IsUnassigned());
+    return 0;
+}

@@ -1,0 +1,154 @@
+// The Mesh command's own inputs read in this process: the known collections,
+// the material library text and the mesh parameter file.
+#include "FastString.h"
+#include "FastStringInt.h"
+#include "ImporterCollections.h"
+#include "ImporterMaterialLib.h"
+#include "MwId.h"
+#include "PlugImportMeshParam.h"
+#include "PlugMaterialUserInst.h"
+#include "PlugTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+namespace
+{
+
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+
+const CMwId* Find(const char* name)
+{
+    return GameCollection_FindByName(CFastString(name));
+}
+
+std::string Folder(const CMwId* id)
+{
+    CFastStringInt folder;
+    GameCollection_GetMaterialFolder(id, folder);
+    CFastString text;
+    folder.GetUtf8(text);
+    return text.GetText();
+}
+
+TEST(ImporterCollectionsTest, NamesAndIdentifiersFindEachOther)
+{
+    CMwId pellor;
+    pellor.SetFromName("Pellor");
+    EXPECT_EQ(*Find("Vumbra"), pellor);
+    EXPECT_TRUE(Find("vumbra")->IsUnassigned()) << "letter case counts";
+    EXPECT_EQ(GameCollection_GetIndex(Find("Test1")), 20) << "the first of two rows named alike";
+    EXPECT_EQ(Find("Test1")->Value, 103u);
+
+    CMwId number;
+    number.Value = 10003;
+    EXPECT_STREQ(GameCollection_GetName(&number), "Common");
+    number.Value = 18;
+    EXPECT_STREQ(GameCollection_GetName(&number), "Unknown Collection");
+
+    EXPECT_EQ(Folder(GameCollection_GetIdPtr(8)), "Mesquar\\Media\\Material\\");
+    EXPECT_EQ(Folder(GameCollection_GetIdPtr(17)), "") << "Common has no folder of its own";
+    EXPECT_EQ(Folder(&number), "");
+}
+
+TEST(ImporterMaterialLibTest, KeywordsFillTheLastMaterialOfTheirGroup)
+{
+    SImporterMaterialLib library;
+    ASSERT_TRUE(library.AddBuiltIns());
+    std::string error;
+    ASSERT_TRUE(library.ReadText("# comment\n[Static]\nDMaterial Rock\nDUvLayer BaseMaterial 1\n"
+                                 "DCustomTexture Normal 1\nDTexture Rock_N.dds\nDSurfaceId ResonantMetal\n"
+                                 "[Mine]\nDMaterial Ore\n[Static]\nDMaterial Pebble\nDPerVertexInfluenceCount 2\n",
+                                 &error))
+        << error;
+    u32 groups = 0;
+    for (const SImporterLibGroup& group : library.Groups)
+        groups += group.Name.GetName() && std::string(group.Name.GetName()) == "Static";
+    EXPECT_EQ(groups, 1u) << "a group named again is the same group";
+
+    CMwId name;
+    name.SetFromName("Rock");
+    const SPlugLibMaterial* rock = library.Find(name, nullptr);
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(rock->SurfaceId, 22u);
+    ASSERT_EQ(rock->UvLayerCount, 1u);
+    EXPECT_EQ(rock->UvLayers[0].UvIndex, 1u);
+    ASSERT_EQ(rock->TextureLayerCount, 1u);
+    EXPECT_EQ(rock->Mandatory[0], 1u);
+    ASSERT_EQ(rock->TextureNameCount, 1u);
+    EXPECT_STREQ(rock->TextureNames[0], "Rock_N.dds");
+    name.SetFromName("Pebble");
+    ASSERT_NE(library.Find(name, nullptr), nullptr);
+    EXPECT_EQ(library.Find(name, nullptr)->PerVertexInfluenceCount, 2u);
+
+    const struct
+    {
+        const char* Text;
+        const char* Error;
+    } Bad[] = {
+        {"DSurfaceId Concrete\n", "line 1: DSurfaceId comes before any DMaterial"},
+        {"DMaterial A\nDMaterial A\n", "line 2: material \"A\" named twice"},
+        {"DMaterial A\n\nDUvLayer Sideways 0\n", "line 3: bad DUvLayer \"Sideways\""},
+        {"DMaterial A\nDCustomTexture Diffuse 2\n", "line 2: bad DCustomTexture \"Diffuse\""},
+        {"DMaterial A\nDColour red\n", "line 2: unknown keyword \"DColour\""},
+    };
+    for (const auto& c : Bad)
+    {
+        SImporterMaterialLib fresh;
+        std::string message;
+        EXPECT_FALSE(fresh.ReadText(c.Text, &message)) << c.Text;
+        EXPECT_EQ(message, c.Error);
+    }
+}
+
+TEST(PlugImportMeshParamTest, MaterialsAndLightsAreRead)
+{
+    CPlugImportMeshParam params;
+    std::string error;
+    ASSERT_TRUE(params.ReadXml("<MeshParams><Material Name=\"Body\" Link=\"Metal\" BaseTexture=\"Car\" "
+                               "Input=\"TurboRoulette\"/><Other/><Light Name=\"Lamp\" Type=\"Spot\" Color=\"FFE0C0\" "
+                               "sRGB=\"1\" Intensity=\"2.5\" SpotOuterAngle=\"40\" NightOnly=\"1\"/></MeshParams>",
+                               &error))
+        << error;
+    ASSERT_EQ(params.Materials.size(), 1u);
+    CMwId body;
+    body.SetFromName("Body");
+    const CPlugMaterialUserInst* material = params.FindMaterial(body);
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->Link.GetName(), "Metal");
+    EXPECT_EQ(material->BaseTexture.GetLength(), 3u);
+    EXPECT_STREQ(params.MaterialInputs[0].GetName(), "TurboRoulette");
+
+    ASSERT_EQ(params.Lights.size(), 1u);
+    const u32* words = params.Lights[0].Params;
+    EXPECT_EQ(words[ImportMeshLight_Type], 1u);
+    EXPECT_EQ(words[ImportMeshLight_Color], 0xFFE0C0u);
+    EXPECT_EQ(words[ImportMeshLight_Srgb], 1u);
+    EXPECT_EQ(std::bit_cast<f32>(words[ImportMeshLight_Intensity]), 2.5f);
+    EXPECT_EQ(std::bit_cast<f32>(words[ImportMeshLight_SpotOuterAngle]), 40.f);
+    EXPECT_EQ(words[ImportMeshLight_NightOnly], 1u);
+    EXPECT_EQ(words[ImportMeshLight_Distance], 0u) << "absent attributes stay 0";
+
+    const struct
+    {
+        const char* Text;
+        const char* Error;
+    } Bad[] = {
+        {"<MeshParams><Material Link=\"Metal\"/></MeshParams>", "Material (line 1) has no Name"},
+        {"<MeshParams><Material Name=\"A\" Input=\"Clock\"/></MeshParams>",
+         "Material (line 1): bad value of Input: \"Clock\""},
+        {"<MeshParams><Light Name=\"L\" Intensity=\"bright\"/></MeshParams>",
+         "Light (line 1): bad value of Intensity: \"bright\""},
+        {"", "not well-formed XML"},
+    };
+    for (const auto& c : Bad)
+    {
+        CPlugImportMeshParam fresh;
+        std::string message;
+        EXPECT_FALSE(fresh.ReadXml(c.Text, &message)) << c.Text;
+        EXPECT_NE(message.find(c.Error), std::string::npos) << message;
+    }
+}
+
+} // namespace

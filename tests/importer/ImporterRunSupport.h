@@ -1,0 +1,170 @@
+#pragma once
+// The built program run in a temporary installation of its own: the
+// installation folder, the program linked (or copied) into it, the ini file,
+// and one run with its exit code, standard output and standard error.
+//
+// The program is found as TORVU_IMPORTER_PATH when the build defines it, else
+// beside this test's folder (<build>/tests/.. -> <build>/importer/). Each run
+// gets a home, documents and shared data folder of its own, so that nothing
+// outside the test's folder is touched; the sanitizers' leak check of a
+// sanitized build ends a run that leaves anything alive with a failure code.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+inline std::string ProgramPath()
+{
+#ifdef TORVU_IMPORTER_PATH
+    return TORVU_IMPORTER_PATH;
+#else
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "importer" / "TorvuImporter").string();
+#endif
+}
+
+inline std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+inline void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string ReadAll(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, size_t(n));
+    close(fd);
+    return text;
+}
+
+struct SRun
+{
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// True when each line (ended by "\r\n") follows the one before in text.
+inline bool HasLinesInOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    size_t at = 0;
+    for (const std::string& line : lines)
+    {
+        const size_t found = text.find(line + "\r\n", at);
+        if (found == std::string::npos)
+            return false;
+        at = found + line.size() + 2;
+    }
+    return true;
+}
+
+class ImporterInstallTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/TorvuImporterRun.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Folder = pattern;
+        Install = Folder / "Game";
+        fs::create_directories(Install);
+        Program = ProgramPath();
+        ASSERT_TRUE(fs::exists(Program)) << Program << " is not built";
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(Folder, ignored);
+    }
+
+    // The program inside the installation, as a player has it: a hard link
+    // when the file system allows one, else a copy.
+    fs::path InstallProgram()
+    {
+        const fs::path target = Install / "TorvuImporter";
+        std::error_code error;
+        fs::create_hard_link(Program, target, error);
+        if (error)
+            fs::copy_file(Program, target, error);
+        EXPECT_FALSE(error) << error.message();
+        return target;
+    }
+
+    void WriteIni(const std::string& lines) { WriteFile(Install / "Torvu.ini", "[Quindral]\r\n" + lines); }
+
+    SRun Run(const fs::path& program, const std::vector<std::string>& args, const fs::path& workFolder)
+    {
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry; entry++)
+        {
+            const std::string text = *entry;
+            if (text.rfind("HOME=", 0) && text.rfind("XDG_CONFIG_HOME=", 0) && text.rfind("XDG_DATA_HOME=", 0))
+                env.push_back(text);
+        }
+        env.push_back("HOME=" + (Folder / "home").string());
+        env.push_back("XDG_CONFIG_HOME=" + (Folder / "config").string());
+        env.push_back("XDG_DATA_HOME=" + (Folder / "data").string());
+
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        // Standard output through a pipe, standard error into a file: a long
+        // sanitizer report can never block the child.
+        int out[2];
+        SRun run;
+        const fs::path errPath = Folder / "stderr.txt";
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || pipe(out) != 0)
+            return run;
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            dup2(out[1], 1);
+            dup2(err, 2);
+            close(out[0]);
+            if (chdir(workFolder.c_str()) == 0)
+                execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        close(out[1]);
+        close(err);
+        run.Out = ReadAll(out[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.Err = ReadFile(errPath);
+        return run;
+    }
+
+    fs::path Folder;
+    fs::path Install;
+    fs::path Program;
+};
