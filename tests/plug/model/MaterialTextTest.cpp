@@ -368,6 +368,18 @@ TEST_F(MaterialTextOverrideTest, TextureLinesImportTheirImagesOnce)
     EXPECT_NE(TakeMessages().find("refused path outside the game data : ..\\Car.Img.Hvk"), std::string::npos);
 }
 
+TEST_F(MaterialTextOverrideTest, ATargetFolderTakesACopyOfTheImage)
+{
+    std::filesystem::create_directories(OnDisk("Skin"));
+    Save(Own(new CTestImage()), "Skin\\Car.Img.Hvk");
+    Options.MaterialTargetFolder = CFastStringInt("Out", 3);
+    CPlugMaterial* material = Parse("Model=Mats\\Base.Material.Hvk\nDiffuse=Skin\\Car.Img.Hvk\n");
+    ASSERT_NE(Values(material), nullptr);
+    EXPECT_NE(Values(material)->Bitmaps[0].Fid, nullptr) << TakeMessages();
+    EXPECT_TRUE(std::filesystem::exists(OnDisk("Out/Skin/Car.Img.Hvk")));
+    EXPECT_TRUE(std::filesystem::exists(OnDisk("Out/Skin/Car.Img.Texture.Hvk")));
+}
+
 // The bitmap stores no addressing of its own yet, so a texture read back from
 // its file has the bitmap's default, Clamp.
 TEST_F(MaterialTextOverrideTest, TheCheckNamesAReadOnlyTextureOncePerList)

@@ -158,7 +158,6 @@ std::string CopyToTarget(const std::string& image, const std::string& target)
     if (CSystemFile::CreateDirectory(Wide(destination).GetView()) == 2 ||
         !CSystemFile::CopyFile(Wide(disk + image).GetView(), Wide(destination).GetView(), false, false))
         return std::string();
-    data->OnFolderChanged();
     return target;
 }
 
@@ -180,8 +179,6 @@ void SetTexture(CPlugMaterialCustom* custom, const std::string& key, const std::
         if (!name || !EqualsNoCase(key, name))
             continue;
         std::string image = Folder(options.MaterialSourceFolder) + value;
-        if (options.MaterialSourceFolder.GetLength() == 0)
-            image = value;
         if (IsPathRefused(image))
             return;
         if (options.MaterialTargetFolder.GetLength() != 0)
