@@ -1,15 +1,21 @@
 // Material text files: values normalised and rewritten, paths that could
 // leave the game data refused, "Name" and "Model" lines over material files
 // saved in a game data folder on disk, and a 3DS source whose material groups
-// take their materials from such files.
+// take their materials from such files; texture, colour and real overrides,
+// and the textures made for images.
 #include "File3dsReader.h"
 #include "MaterialText.h"
 
 #include "ChildProcessTestSupport.h"
 #include "ClassicThreadContext.h"
 #include "ClassicThreadInfo.h"
+#include "MwMemberTable.h"
+#include "PlugBitmap.h"
+#include "PlugFileImg.h"
 #include "PlugMaterial.h"
+#include "PlugMaterialCustom.h"
 #include "ReaderTestSupport.h"
+#include "SystemFid.h"
 #include "SystemFidFile.h"
 #include "SystemFids.h"
 
@@ -19,10 +25,24 @@
 #include <filesystem>
 #include <fstream>
 
+// An image file that can be saved as an object file, since no image format
+// reader is needed to tell an image from other files.
+class CTestImage : public CPlugFileImg
+{
+    MW_DECLARE_CLASS(CTestImage, CPlugFileImg)
+public:
+    CTestImage() = default;
+    ~CTestImage() override = default;
+};
+MW_DEFINE_CLASS(CTestImage, 0x2D0C3000, "CTestImage", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestImage);
+MW_DEFINE_NO_MEMBERS(CTestImage);
+
 namespace
 {
 
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+::testing::Environment* const Environment =
+    ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestImage::ClassInfo}));
 
 CFastString Text(const char* text)
 {
@@ -263,6 +283,126 @@ TEST_F(MaterialTextDiskTest, ThreeDsGroupsTakeTheirMaterialFiles)
     // No file for "Blue": the slot keeps the group's name.
     EXPECT_EQ(mesh->MaterialSlots[1].Material.Nod, nullptr);
     EXPECT_EQ(MeshIdText(mesh->MaterialSlots[1].Id), "Blue");
+}
+
+// A base material whose custom material has a texture "Diffuse", a colour
+// "Tint" and a real "Gloss".
+class MaterialTextOverrideTest : public MaterialTextDiskTest
+{
+protected:
+    void SetUp() override
+    {
+        MaterialTextDiskTest::SetUp();
+        CPlugMaterial* base = Own(new CPlugMaterial());
+        CMwNodRef custom(new CPlugMaterialCustom());
+        auto* values = static_cast<CPlugMaterialCustom*>(custom.Get());
+        values->Bitmaps.Add(SPlugCustomBitmap{Id("Diffuse"), nullptr});
+        SPlugCustomVector tint, gloss;
+        tint.Name = Id("Tint");
+        tint.SetCounts(4, 1);
+        gloss.Name = Id("Gloss");
+        gloss.SetCounts(1, 1);
+        values->Vectors[0] = {tint, gloss};
+        base->SetCustomMaterial(values);
+        Save(base, "Mats\\Base.Material.Hvk");
+    }
+
+    static CMwId Id(const char* name)
+    {
+        CMwId id;
+        id.SetFromName(name);
+        return id;
+    }
+
+    CSystemFid* Save(CMwNod* nod, const char* name)
+    {
+        CSystemFid* fid = SystemEngine_Get()->GetGameDataFolder()->CreateFidByPath(
+            CFastStringInt(name, u32(std::strlen(name))).GetView(), nullptr, false);
+        EXPECT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, nod, 8, false));
+        return fid;
+    }
+
+    CPlugMaterialCustom* Values(CPlugMaterial* material)
+    {
+        return material ? material->GetCustomMaterial() : nullptr;
+    }
+
+    SMaterialTextureSettings Settings;
+};
+
+TEST_F(MaterialTextOverrideTest, ColourAndRealLinesSetTheirParameters)
+{
+    CPlugMaterial* material = Parse("Tint=0xFF8000\nGloss= 0.25 \nModel=Mats\\Base.Material.Hvk\n"
+                                    "tint=16744448\nGloss=0.5\nGloss=half\n");
+    ASSERT_NE(Values(material), nullptr);
+    const SPlugCustomVector& tint = Values(material)->Vectors[0][0];
+    EXPECT_FALSE(tint.IsUnset());
+    EXPECT_FLOAT_EQ(tint.Elements[0].V[0], 1.f);
+    EXPECT_FLOAT_EQ(tint.Elements[0].V[1], 128.f / 255.f);
+    EXPECT_FLOAT_EQ(tint.Elements[0].V[2], 0.f);
+    EXPECT_FLOAT_EQ(tint.Elements[0].V[3], 0.f) << "alpha byte 0";
+    const SPlugCustomVector& gloss = Values(material)->Vectors[0][1];
+    for (f32 v : gloss.Elements[0].V)
+        EXPECT_FLOAT_EQ(v, 0.5f) << "an unreadable real changes nothing";
+}
+
+TEST_F(MaterialTextOverrideTest, TextureLinesImportTheirImagesOnce)
+{
+    std::filesystem::create_directories(OnDisk("Skin/Image"));
+    Save(Own(new CTestImage()), "Skin\\Image\\Car.Img.Hvk");
+    CPlugMaterial* material = Parse("Model=Mats\\Base.Material.Hvk\nDiffuse=Skin/Missing.dds\n"
+                                    "Diffuse=Mats/Base.Material.Hvk\nDiffuse=Skin/Image/Car.Img.Hvk\n");
+    ASSERT_NE(Values(material), nullptr);
+    const std::string messages = TakeMessages();
+    EXPECT_NE(messages.find("file not found : Skin\\Missing.dds\r\n"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("not a image : Mats\\Base.Material.Hvk\r\n"), std::string::npos) << messages;
+    CSystemFid* texture = Values(material)->Bitmaps[0].Fid;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(OnDisk("Skin/Car.Img.Texture.Hvk")));
+    CMwNodRef loaded;
+    EXPECT_TRUE(ArchiveNod_LoadBitmapFromFid(loaded, texture, 7));
+
+    // Found this time rather than made again.
+    EXPECT_EQ(MaterialText_ImportTexture("Skin\\Image\\Car.Img.Hvk", Settings, nullptr), texture);
+    EXPECT_EQ(MaterialText_ImportTexture("..\\Car.Img.Hvk", Settings, nullptr), nullptr);
+    EXPECT_NE(TakeMessages().find("refused path outside the game data : ..\\Car.Img.Hvk"), std::string::npos);
+}
+
+TEST_F(MaterialTextOverrideTest, ATargetFolderTakesACopyOfTheImage)
+{
+    std::filesystem::create_directories(OnDisk("Skin"));
+    Save(Own(new CTestImage()), "Skin\\Car.Img.Hvk");
+    Options.MaterialTargetFolder = CFastStringInt("Out", 3);
+    CPlugMaterial* material = Parse("Model=Mats\\Base.Material.Hvk\nDiffuse=Skin\\Car.Img.Hvk\n");
+    ASSERT_NE(Values(material), nullptr);
+    EXPECT_NE(Values(material)->Bitmaps[0].Fid, nullptr) << TakeMessages();
+    EXPECT_TRUE(std::filesystem::exists(OnDisk("Out/Skin/Car.Img.Hvk")));
+    EXPECT_TRUE(std::filesystem::exists(OnDisk("Out/Skin/Car.Img.Texture.Hvk")));
+}
+
+// The bitmap stores no addressing of its own yet, so a texture read back from
+// its file has the bitmap's default, Clamp.
+TEST_F(MaterialTextOverrideTest, TheCheckNamesAReadOnlyTextureOncePerList)
+{
+    std::filesystem::create_directories(OnDisk("Skin"));
+    Save(Own(new CTestImage()), "Skin\\Car.Img.Hvk");
+    CSystemFid* texture = MaterialText_ImportTexture("Skin\\Car.Img.Hvk", Settings, nullptr);
+    ASSERT_NE(texture, nullptr);
+    CFastBuffer<CFastStringInt> checked;
+    Settings.CheckAddress = 1;
+    Settings.AddressMode = PlugTexAddress_Wrap;
+
+    texture->SetReadOnly(true);
+    EXPECT_EQ(MaterialText_ImportTexture("Skin\\Car.Img.Hvk", Settings, &checked), texture);
+    EXPECT_EQ(TakeMessages(), "Texture \"Skin\\Car.Img.Texture.Hvk\" has bad TexAddress (Clamp!= Wrap), and "
+                              "texture is read-only.\r\n");
+    EXPECT_EQ(MaterialText_ImportTexture("Skin\\Car.Img.Hvk", Settings, &checked), texture);
+    EXPECT_EQ(TakeMessages(), "") << "each image is compared once";
+
+    texture->SetReadOnly(false);
+    checked.Free();
+    EXPECT_EQ(MaterialText_ImportTexture("Skin\\Car.Img.Hvk", Settings, &checked), texture);
+    EXPECT_EQ(TakeMessages(), "") << "a writable texture is set right without a word";
 }
 
 } // namespace

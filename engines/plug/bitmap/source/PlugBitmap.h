@@ -3,9 +3,13 @@
 // and how it is sampled and blended. Only the fields the materials and shaders
 // read are here so far.
 
+#include "MwNodRef.h"
 #include "Plug.h"
 
 constexpr u32 PlugClassId_Bitmap = 0x09011000u;
+
+constexpr u32 PlugTexAddress_Wrap = 0;
+constexpr u32 PlugTexAddress_Clamp = 2;
 
 // Render kinds.
 constexpr u8 PlugBitmapRender_None = 0;
@@ -27,4 +31,18 @@ public:
     u8 NoAlphaBlending = 0;
     u8 WantedFiltering = 0;      // 3 bits
     void* ExtraData = nullptr;   // not owned
+
+    // The image the texture is made from (counted), and its addressing
+    // (ETexAddress: 0 Wrap, 1 Mirror, 2 Clamp, 3 BorderSM3).
+    void SetImage(CMwNod* image) { Image.Set(image); }
+    void SetTexAddress(u32 u, u32 v, u32 w)
+    {
+        TexAddressU = u;
+        TexAddressV = v;
+        TexAddressW = w;
+    }
+    CMwNodRef Image;
+    u32 TexAddressU = PlugTexAddress_Clamp;
+    u32 TexAddressV = PlugTexAddress_Clamp;
+    u32 TexAddressW = PlugTexAddress_Clamp;
 };

@@ -4,12 +4,17 @@
 #include "ClassicThreadContext.h"
 #include "ClassicThreadInfo.h"
 #include "MwNod.h"
+#include "Plug.h"
+#include "PlugBitmap.h"
+#include "PlugFileImg.h"
 #include "PlugMaterial.h"
+#include "PlugMaterialCustom.h"
 #include "SystemArchiveNod.h"
 #include "SystemEngine.h"
 #include "SystemFid.h"
 #include "SystemFidLoader.h"
 #include "SystemFids.h"
+#include "SystemFile.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -102,7 +107,196 @@ CPlugMaterial* MaterialFromBase(CMwNod* base)
     auto* from = static_cast<CPlugMaterial*>(base);
     material->BaseMaterial.Set(base);
     material->MaterialFlags = from->MaterialFlags;
+    // The overrides land in the material's own parameter values: its custom
+    // material starts with the base's parameters and their values.
+    if (const CPlugMaterialCustom* baseCustom = from->GetCustomMaterial())
+    {
+        CMwNodRef custom(new CPlugMaterialCustom());
+        auto* own = static_cast<CPlugMaterialCustom*>(custom.Get());
+        own->Bitmaps.CopyFrom(baseCustom->Bitmaps);
+        own->Vectors[0] = baseCustom->Vectors[0];
+        own->Vectors[1] = baseCustom->Vectors[1];
+        material->SetCustomMaterial(own);
+    }
+    material->ResolveShaders();
     return material;
+}
+
+CSystemFids* DataFolder()
+{
+    CSystemEngine* engine = SystemEngine_Get();
+    return engine ? engine->GetGameDataFolder() : nullptr;
+}
+
+bool IsPathRefused(const std::string& path)
+{
+    if (MaterialText_IsSafeRelativePath(path))
+        return false;
+    Message("refused path outside the game data : " + path);
+    return true;
+}
+
+std::string Folder(const CFastStringInt& folder)
+{
+    std::string text = MaterialText_NormalizeValue(Utf8(folder), CFastString());
+    if (!text.empty() && text.back() != '\\')
+        text += '\\';
+    return text;
+}
+
+// Copies the image root + image to root + target, creating its folders; the
+// target-relative name, or empty when the copy failed.
+std::string CopyToTarget(const std::string& image, const std::string& target)
+{
+    CSystemFids* data = DataFolder();
+    if (!data)
+        return std::string();
+    CFastStringInt root;
+    data->GetFullName(root, false);
+    const std::string disk = Utf8(root);
+    const std::string destination = disk + target;
+    if (CSystemFile::CreateDirectory(Wide(destination).GetView()) == 2 ||
+        !CSystemFile::CopyFile(Wide(disk + image).GetView(), Wide(destination).GetView(), false, false))
+        return std::string();
+    return target;
+}
+
+bool LoadFid(CSystemFid* fid, CMwNod** out)
+{
+    CSystemArchiveNod archive;
+    archive.LoadMode = 7;
+    archive.Fid = fid;
+    return archive.LoadFromFidIfNeeded(out) && *out;
+}
+
+void SetTexture(CPlugMaterialCustom* custom, const std::string& key, const std::string& value,
+                const SMaterialTextOptions& options, const SMaterialTextureSettings& settings,
+                CFastBuffer<CFastStringInt>* checked)
+{
+    for (u32 i = 0; i < custom->Bitmaps.Count; i++)
+    {
+        const char* name = custom->Bitmaps[i].Name.GetName();
+        if (!name || !EqualsNoCase(key, name))
+            continue;
+        std::string image = Folder(options.MaterialSourceFolder) + value;
+        if (IsPathRefused(image))
+            return;
+        if (options.MaterialTargetFolder.GetLength() != 0)
+        {
+            const std::string target = Folder(options.MaterialTargetFolder) + value;
+            if (IsPathRefused(target))
+                return;
+            const std::string copied = CopyToTarget(image, target);
+            if (!copied.empty())
+                image = copied;
+        }
+        if (CSystemFid* texture = MaterialText_ImportTexture(image, settings, checked))
+        {
+            custom->SetBitmap(i, texture, false);
+            return;
+        }
+    }
+}
+
+// Colour and real parameters are the custom material's vector parameters; a
+// one-component vector is a real, any other a colour.
+SPlugCustomVector* FindVector(CPlugMaterialCustom* custom, const std::string& key, bool real, u32* list, u32* index)
+{
+    for (u32 l = 0; l < 2; l++)
+        for (u32 i = 0; i < custom->Vectors[l].size(); i++)
+        {
+            SPlugCustomVector& vector = custom->Vectors[l][i];
+            const char* name = vector.Name.GetName();
+            if (name && EqualsNoCase(key, name) && (vector.ComponentCount() == 1) == real)
+            {
+                *list = l;
+                *index = i;
+                return &vector;
+            }
+        }
+    return nullptr;
+}
+
+// The value goes into the shader's slot when a shader declares the name, and
+// into the parameter in any case.
+void SetVector(CPlugMaterialCustom* custom, u32 list, u32 index, const SGpuRegister& value)
+{
+    if (custom->SetVectorElement(list, index, value, 0))
+        return;
+    SPlugCustomVector& vector = custom->Vectors[list][index];
+    if (vector.Elements.empty())
+        return;
+    vector.Elements[0] = value;
+    vector.Flags &= ~PlugVector_Unset;
+    custom->RebuildParametrization();
+}
+
+bool ParseReal(const std::string& text, f32& out)
+{
+    const std::string trimmed = Trim(text);
+    if (trimmed.empty())
+        return false;
+    char* end = nullptr;
+    out = std::strtof(trimmed.c_str(), &end);
+    return end == trimmed.c_str() + trimmed.size();
+}
+
+void SetOverride(CPlugMaterial* material, const std::string& key, const std::string& value,
+                 const SMaterialTextOptions& options, const SMaterialTextureSettings& settings,
+                 CFastBuffer<CFastStringInt>* checked)
+{
+    CPlugMaterialCustom* custom = material->GetCustomMaterial();
+    if (!custom)
+        return;
+    SetTexture(custom, key, value, options, settings, checked);
+    u32 list, index;
+    if (FindVector(custom, key, false, &list, &index))
+    {
+        GmVec4 colour;
+        MaterialText_ParseColor(value, colour);
+        SetVector(custom, list, index, SGpuRegister{{colour.x, colour.y, colour.z, colour.w}});
+    }
+    f32 x;
+    if (FindVector(custom, key, true, &list, &index) && ParseReal(value, x))
+        SetVector(custom, list, index, SGpuRegister{{x, x, x, x}});
+}
+
+bool IsChecked(const CFastBuffer<CFastStringInt>& checked, const CFastStringInt& name)
+{
+    for (u32 i = 0; i < checked.Count; i++)
+        if (checked.Items[i].Compare(name) == 0)
+            return true;
+    return false;
+}
+
+// A texture made earlier may be addressed differently from what is wanted now:
+// it is set right unless it cannot be written.
+void CheckAddress(CSystemFid* textureFid, const std::string& textureName, const std::string& image,
+                  const SMaterialTextureSettings& settings, CFastBuffer<CFastStringInt>* checked)
+{
+    const CFastStringInt wideImage = Wide(image);
+    if (checked)
+    {
+        if (IsChecked(*checked, wideImage))
+            return;
+        checked->Add(wideImage);
+    }
+    CMwNodRef ref;
+    if (!ArchiveNod_LoadBitmapFromFid(ref, textureFid, 7))
+        return;
+    auto* bitmap = static_cast<CPlugBitmap*>(ref.Get());
+    const u32 wanted = settings.AddressMode;
+    if (bitmap->TexAddressU == wanted && bitmap->TexAddressV == wanted && bitmap->TexAddressW == wanted)
+        return;
+    if (textureFid->IsReadOnly())
+    {
+        Message(std::string("Texture \"") + textureName + "\" has bad TexAddress (" +
+                MaterialText_TexAddressName(bitmap->TexAddressU) + "!= " + MaterialText_TexAddressName(wanted) +
+                "), and texture is read-only.");
+        return;
+    }
+    bitmap->SetTexAddress(wanted, wanted, wanted);
+    CSystemArchiveNod_SaveNodToFid(textureFid, bitmap, 0, false);
 }
 
 } // namespace
@@ -176,7 +370,7 @@ std::string MaterialText_TextureFileName(const std::string& image)
 }
 
 CPlugMaterial* MaterialText_Parse(const std::string& text, const SMaterialTextOptions& options,
-                                  const SMaterialTextureSettings&, CFastBuffer<CFastStringInt>*)
+                                  const SMaterialTextureSettings& settings, CFastBuffer<CFastStringInt>* checked)
 {
     CPlugMaterial* material = nullptr;
     size_t begin = 0;
@@ -217,8 +411,7 @@ CPlugMaterial* MaterialText_Parse(const std::string& text, const SMaterialTextOp
             material = MaterialFromBase(loaded);
             continue;
         }
-        // The material's shader parameters are not modelled here yet: texture,
-        // colour and real overrides have no parameter to land in.
+        SetOverride(material, key, value, options, settings, checked);
     }
     if (!material)
         Message("no material to export");
@@ -251,4 +444,50 @@ CPlugMaterial* MaterialText_Load(const CFastString& fileName, const SMaterialTex
         text.append(chunk, got);
     loader->Close(fid, buffer);
     return MaterialText_Parse(text, options, settings, nullptr);
+}
+
+CSystemFid* MaterialText_ImportTexture(const std::string& image, const SMaterialTextureSettings& settings,
+                                       CFastBuffer<CFastStringInt>* checked)
+{
+    if (IsPathRefused(image))
+        return nullptr;
+    CSystemFids* data = DataFolder();
+    CSystemFid* imageFid = data ? data->GetFidByPath(Wide(image).GetView(), true) : nullptr;
+    if (!imageFid)
+    {
+        Message("file not found : " + image);
+        return nullptr;
+    }
+    const std::string textureName = MaterialText_TextureFileName(image);
+    CSystemFid* textureFid = data->GetFidByPath(Wide(textureName).GetView(), true);
+    if (!textureFid)
+    {
+        CMwNod* nod = nullptr;
+        if (!LoadFid(imageFid, &nod))
+        {
+            Message("unable to load : " + image);
+            return nullptr;
+        }
+        if (!nod->IsA(PlugClassId_FileImg))
+        {
+            // Let go of a stray nod nothing else holds.
+            nod->AddRef();
+            nod->Release();
+            Message("not a image : " + image);
+            return nullptr;
+        }
+        CMwNodRef bitmap(new CPlugBitmap());
+        auto* texture = static_cast<CPlugBitmap*>(bitmap.Get());
+        texture->SetImage(nod);
+        texture->SetTexAddress(settings.AddressMode, settings.AddressMode, settings.AddressMode);
+        textureFid = data->CreateFidByPath(Wide(textureName).GetView(), nullptr, true);
+        if (!textureFid || !CSystemArchiveNod_SaveNodToFid(textureFid, texture, 0, false))
+        {
+            Message("unable to save : " + textureName);
+            return nullptr;
+        }
+    }
+    if (settings.CheckAddress)
+        CheckAddress(textureFid, textureName, image, settings, checked);
+    return textureFid;
 }

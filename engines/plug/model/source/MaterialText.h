@@ -22,6 +22,7 @@
 #include <string>
 
 class CPlugMaterial;
+class CSystemFid;
 
 struct SMaterialTextOptions
 {
@@ -58,6 +59,13 @@ bool MaterialText_IsSafeRelativePath(const std::string& path);
 void MaterialText_ParseColor(const std::string& value, GmVec4& out);
 // "Wrap" for 0, "Clamp" for 2, the empty text otherwise.
 const char* MaterialText_TexAddressName(u32 mode);
+// The texture file (".Texture.Hvk", made with the wanted addressing when
+// missing) of an image under the game data folder, or null with a message.
+// With the check flag an existing texture addressed otherwise is set right and
+// saved again, or named in a message when read-only; each image is checked
+// once per list (checked may be null).
+CSystemFid* MaterialText_ImportTexture(const std::string& image, const SMaterialTextureSettings& settings,
+                                       CFastBuffer<CFastStringInt>* checked);
 // The engine texture file of an image: its folder (the parent when that is
 // named "Image\", in any case), its name without extension, ".Texture.Hvk".
 std::string MaterialText_TextureFileName(const std::string& image);
