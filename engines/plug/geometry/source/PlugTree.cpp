@@ -10,8 +10,10 @@
 #include "MwParamValue.h"
 #include "PlugBitMembers.h"
 #include "PlugMaterial.h"
+#include "PlugShader.h"
 #include "PlugTreeGenerator.h"
 #include "PlugVisual3D.h"
+#include "PlugVisualSprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -699,9 +701,30 @@ bool MaterialUsesShader(const CPlugMaterial* material, const CMwNod* shader)
     return shader && material->FindShader(shader, &index);
 }
 
+constexpr u32 ClassId_ShaderApply = 0x09026000u;
+constexpr u32 ClassId_ShaderSprite = 0x09068000u;
+
+CPlugShader* AsShader(CMwNod* nod)
+{
+    return nod && nod->IsA(PlugClassId_Shader) ? static_cast<CPlugShader*>(nod) : nullptr;
+}
+
+void CheckShaderInputs(CMwNod* shader)
+{
+    if (CPlugShader* plugShader = AsShader(shader))
+        plugShader->CheckProgramInputs(nullptr);
+}
+
+// The shader classes that draw camera-facing quads. The passes carry no sprite
+// mark of their own here, so the class decides.
+bool IsSpriteShader(const CMwNod* shader)
+{
+    return shader && shader->IsA(ClassId_ShaderSprite);
+}
+
 } // namespace
 
-void CPlugTree::SetVisual(CPlugVisual* visual, CMwNod* shader, CPlugMaterial* material, bool)
+void CPlugTree::SetVisual(CPlugVisual* visual, CMwNod* shader, CPlugMaterial* material, bool bindShader)
 {
     if (visual == Visual && (!shader || shader == Shader) && (!material || material == Material))
         return;
@@ -714,19 +737,28 @@ void CPlugTree::SetVisual(CPlugVisual* visual, CMwNod* shader, CPlugMaterial* ma
     }
     if (!material)
     {
-        // Without a shader the current one stays; the default white shader of
-        // the shader provider comes with the shaders themselves.
+        // Without a shader the current one stays. No default shader provider
+        // is installed in this program, so a node without any keeps none.
         if (shader && shader != Shader)
+        {
+            CheckShaderInputs(shader);
             MwNod_SetRef(Shader, shader);
+        }
         if (Material && !MaterialUsesShader(Material, Shader))
             SetCounted(Material, static_cast<CPlugMaterial*>(nullptr));
-        return;
     }
-    if (material != Material)
+    else if (material != Material)
     {
         SetCounted(Material, material);
         MwNod_SetRef(Shader, PlugTree_GetMaterialShader(material));
+        if (!Shader)
+            return;
     }
+    if (Visual->GetVisualKind() == 7)
+        UpdateSpriteShader(0);
+    if (bindShader)
+        if (CPlugShader* plugShader = AsShader(Shader))
+            Visual->ApplyToShader(plugShader);
 }
 
 void CPlugTree::SetMaterial(CPlugMaterial* material)
@@ -747,6 +779,57 @@ void CPlugTree::SetShaderKeepMaterial(CMwNod* shader)
     {
         SetCounted(SavedMaterial, Material);
         SetCounted(Material, static_cast<CPlugMaterial*>(nullptr));
+    }
+}
+
+CMwNod* CPlugTree::ChangeShaderClass(u32 classId)
+{
+    if (!Shader || Shader->GetClassId() == classId)
+        return Shader;
+    CMwNodRef fresh(CMwNod_CreateByClassId(classId));
+    CPlugShader* newShader = AsShader(fresh.Nod);
+    if (!newShader)
+        return Shader;
+    // Render mode 0 draws point sprites, which only a sprite shader can.
+    if (Visual && Visual->IsA(PlugClassId_VisualSprite) &&
+        static_cast<CPlugVisualSprite*>(Visual)->SpriteParam->GetRenderMode() == 0 && !IsSpriteShader(newShader))
+        return Shader;
+    SetShaderKeepMaterial(newShader);
+    if (Visual)
+        Visual->ApplyToShader(newShader);
+    return Shader;
+}
+
+void CPlugTree::UpdateSpriteShader(u32 option)
+{
+    if (!Visual || !Visual->IsA(PlugClassId_VisualSprite))
+        return;
+    CPlugSpriteParam* param = static_cast<CPlugVisualSprite*>(Visual)->SpriteParam;
+    const bool wantsSprite = param->GetRenderMode() == 0;
+    const bool isSprite = IsSpriteShader(Shader);
+    if (wantsSprite && !isSprite)
+    {
+        CMwNodRef fresh(CMwNod_CreateByClassId(ClassId_ShaderSprite));
+        if (!AsShader(fresh.Nod))
+            return;
+        fresh.Nod->SetDefaultContent();
+        CheckShaderInputs(fresh.Nod);
+        MwNod_SetRef(Shader, fresh.Nod);
+        return;
+    }
+    if (!wantsSprite && isSprite)
+    {
+        ChangeShaderClass(ClassId_ShaderApply);
+        return;
+    }
+    if (Visual->GetFlags() & (1u << 3))
+    {
+        // Neither side is a sprite: bit 10 follows the shader, which is no
+        // sprite shader, and a given option becomes the usage.
+        param->Flags &= ~(1u << 10);
+        if (option)
+            param->Flags = (param->Flags & ~(0x1Fu << PlugSpriteFlag_UsageShift)) |
+                           (option & 0x1F) << PlugSpriteFlag_UsageShift;
     }
 }
 

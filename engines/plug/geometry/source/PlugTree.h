@@ -124,6 +124,11 @@ public:
     void SetVisual(CPlugVisual* visual, CMwNod* shader, CPlugMaterial* material, bool bindShader);
     void SetMaterial(CPlugMaterial* material);
     void SetShaderKeepMaterial(CMwNod* shader);
+    // A new shader of classId in place of one of another class, bound to the
+    // visual; returns the node's shader.
+    CMwNod* ChangeShaderClass(u32 classId);
+    // Keeps a sprite visual's shader in line with its render mode.
+    void UpdateSpriteShader(u32 option);
     void SetFlag(u32 bit, bool on) { Flags = on ? Flags | bit : Flags & ~bit; }
 
     // Counting, under the filters: visible nodes only, root nodes only.
