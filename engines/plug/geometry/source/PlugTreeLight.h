@@ -20,6 +20,10 @@ public:
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     void SetDefaultContent() override;
     void CopyFrom(const CPlugTree* source, bool withLocation) override;
+    // The light is dropped when the set disables it; otherwise it shines by
+    // the set's night state.
+    void ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* recorder,
+                              CFastBuffer<SFileDependency>* dependencies) override;
     // A light node has no drawable box of its own.
     bool GetVisualBBox(bool, GmBox* out) const override;
 
