@@ -1,8 +1,16 @@
 // A node's shader against its visual: the options a sprite visual needs,
 // replacing the shader by another class, and the sprite render mode that
-// wants a sprite shader.
+// wants a sprite shader; and nodes that make their shared references their
+// own through copies in memory.
 #include "../core/PlugShaderTestSupport.h"
+#include "GxLightBall.h"
+#include "MwEngineMain.h"
 #include "MwNodRef.h"
+#include "PlugEngine.h"
+#include "PlugLight.h"
+#include "PlugTreeLight.h"
+#include "SystemEngine.h"
+#include "SystemParametrizationStack.h"
 #include "PlugTestEnvironment.h"
 #include "PlugTree.h"
 #include "PlugVisualSprite.h"
@@ -109,4 +117,110 @@ TEST_F(TreeShaderTest, SpriteRenderModeZeroWantsASpriteShader)
     EXPECT_EQ(Node()->Shader->GetClassId(), CTestApplyShader::ClassInfo.ClassId);
 }
 
+// Copies go through memory object files: the System and Plug engines run.
+struct RefsUniqueTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        SystemParametrization_ClearNonParametrizedClasses();
+        Main = new CMwEngineMain();
+        Main->AddRef();
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_System, new CSystemEngine()));
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
+    }
+    void TearDown() override
+    {
+        Held.clear();
+        Main->Shutdown();
+        Main->Release();
+    }
+    template <class T>
+    T* Own(T* nod)
+    {
+        Held.emplace_back(nod);
+        return nod;
+    }
+
+    // A parent and a child that share one visual and one shader.
+    CPlugTree* SharedPair()
+    {
+        auto* visual = Own(new CPlugVisualTriangles());
+        auto* shader = Own(new CTestShader());
+        auto* parent = Own(new CPlugTree());
+        parent->SetVisual(visual, shader, nullptr, false);
+        parent->AddNewChild(visual, shader);
+        return parent;
+    }
+
+    CMwEngineMain* Main = nullptr;
+    std::vector<CMwNodRef> Held;
+};
+
+TEST_F(RefsUniqueTest, WhichChoosesTheReferencesCopied)
+{
+    struct SCase
+    {
+        u32 Which;
+        bool VisualCopied, ShaderCopied;
+    };
+    const SCase cases[] = {
+        {PlugTreeUnique_Visual, true, false},
+        {PlugTreeUnique_Shader, false, true},
+        {PlugTreeUnique_Visual | PlugTreeUnique_Shader, true, true},
+        {PlugTreeUnique_Surface, false, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.Which);
+        CPlugTree* parent = SharedPair();
+        CPlugTree* child = parent->Childs[0];
+        CMwNod* visual = parent->Visual;
+        CMwNod* shader = parent->Shader;
+        parent->MakeRefsUnique(c.Which);
+        ASSERT_NE(parent->Visual, nullptr);
+        ASSERT_NE(parent->Shader, nullptr);
+        EXPECT_EQ(parent->Visual != visual, c.VisualCopied);
+        EXPECT_EQ(parent->Shader != shader, c.ShaderCopied);
+        EXPECT_TRUE(parent->Visual->IsA(CPlugVisualTriangles::ClassInfo.ClassId));
+        EXPECT_EQ(parent->Shader->GetClassId(), CTestShader::ClassInfo.ClassId);
+        EXPECT_EQ(child->Visual, visual) << "only this node";
+        EXPECT_EQ(child->Shader, shader);
+    }
+}
+
+TEST_F(RefsUniqueTest, DeepReachesEveryNodeAndInstancesStopBeingOne)
+{
+    CPlugTree* parent = SharedPair();
+    CPlugTree* child = parent->Childs[0];
+    CMwNod* visual = parent->Visual;
+    MwNod_SetRef(child->ModelSolid, Own(new CPlugTree()));
+
+    child->MakeRefsUnique(0); // an instance stops being one even when nothing is copied
+    EXPECT_EQ(child->ModelSolid, nullptr);
+    EXPECT_EQ(child->Visual, visual);
+    parent->MakeRefsUnique(0); // not an instance, nothing asked: nothing happens
+    EXPECT_EQ(parent->Visual, visual);
+
+    parent->MakeRefsUniqueDeep(PlugTreeUnique_Visual);
+    EXPECT_NE(parent->Visual, visual);
+    EXPECT_NE(child->Visual, visual);
+    EXPECT_NE(child->Visual, parent->Visual);
+}
+
+TEST_F(RefsUniqueTest, LightNodesCopyTheirLightResource)
+{
+    auto* node = Own(new CPlugTreeLight());
+    node->SetDefaultContent();
+    CPlugLight* shared = node->PlugLight;
+    node->MakeRefsUnique(PlugTreeUnique_Visual); // no light bit: the resource stays
+    EXPECT_EQ(node->PlugLight, shared);
+    node->MakeRefsUnique(PlugTreeUnique_Light);
+    ASSERT_NE(node->PlugLight, nullptr);
+    EXPECT_NE(node->PlugLight, shared);
+    ASSERT_NE(node->PlugLight->GetLight(), nullptr);
+    EXPECT_EQ(node->PlugLight->GetLight()->GetLightKind(), 3u);
+    EXPECT_NE(node->Light, nullptr);
+}
+
 } // namespace
+

@@ -14,6 +14,7 @@
 #include "PlugTreeGenerator.h"
 #include "PlugVisual3D.h"
 #include "PlugVisualSprite.h"
+#include "SystemArchiveNod.h"
 
 #include <algorithm>
 #include <cmath>
@@ -834,6 +835,70 @@ void CPlugTree::UpdateSpriteShader(u32 option)
 }
 
 // Copying and searching.
+
+CMwNod* PlugTree_CopyThroughMemory(CMwNod* nod)
+{
+    CMwNod* copy = nod;
+    if (!nod || !SystemArchiveNod_CloneThroughMemory(&copy, false) || !copy || copy == nod)
+        return nullptr;
+    return copy;
+}
+
+namespace
+{
+
+// The copy when one can be made, else the shared nod itself: a node that
+// cannot own a copy keeps drawing what it shared.
+CMwNodRef CopyOrShared(CMwNod* nod)
+{
+    CMwNod* copy = PlugTree_CopyThroughMemory(nod);
+    return CMwNodRef(copy ? copy : nod);
+}
+
+} // namespace
+
+void CPlugTree::MakeRefsUnique(u32 which)
+{
+    if (!ModelSolid && which == 0)
+        return;
+    MwNod_SetRef(ModelSolid, nullptr);
+    if (!Generator)
+    {
+        if (Visual)
+        {
+            CMwNodRef visual = (which & PlugTreeUnique_Visual) ? CopyOrShared(Visual) : CMwNodRef(Visual);
+            CMwNodRef shader(Shader);
+            CPlugMaterial* material = Material;
+            if ((which & PlugTreeUnique_Shader) && Shader)
+            {
+                shader = CopyOrShared(Shader);
+                // The copy is no longer the material's shader.
+                if (shader.Nod != Shader)
+                    material = nullptr;
+            }
+            SetVisual(static_cast<CPlugVisual*>(visual.Nod), shader.Nod, material, false);
+        }
+        if ((which & PlugTreeUnique_Surface) && Surface)
+            SetSurface(CopyOrShared(Surface).Nod);
+    }
+    else if (which & PlugTreeUnique_Generator)
+    {
+        CMwNodRef generator = CopyOrShared(Generator);
+        SetGenerator(static_cast<CPlugTreeGenerator*>(generator.Nod), true);
+    }
+    if ((which & PlugTreeUnique_FuncTree) && FuncTree)
+        SetFuncTree(CopyOrShared(FuncTree).Nod);
+    UpdateBBox(true);
+}
+
+void CPlugTree::MakeRefsUniqueDeep(u32 which)
+{
+    MakeRefsUnique(which);
+    const u32 count = GetChildCount(0);
+    for (u32 i = 0; i < count; i++)
+        if (CPlugTree* child = GetChild(i, 0))
+            child->MakeRefsUniqueDeep(which);
+}
 
 void CPlugTree::CopyFrom(const CPlugTree* source, bool withLocation)
 {

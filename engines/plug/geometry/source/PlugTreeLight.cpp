@@ -158,6 +158,19 @@ void CPlugTreeLight::ApplyParametrization(const CSystemParametrization* current,
         Light->SetNightState(state.On, *shared);
 }
 
+void CPlugTreeLight::MakeRefsUnique(u32 which)
+{
+    if ((which & PlugTreeUnique_Light) && PlugLight)
+        if (CMwNod* copy = PlugTree_CopyThroughMemory(PlugLight))
+        {
+            CMwNodRef held(copy);
+            SetPlugLight(static_cast<CPlugLight*>(copy));
+            if (Light)
+                UpdateLight();
+        }
+    Super::MakeRefsUnique(which);
+}
+
 void CPlugTreeLight::SetDefaultContent()
 {
     NewPlugLight()->SetDefaultContent();

@@ -20,6 +20,8 @@ public:
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     void SetDefaultContent() override;
     void CopyFrom(const CPlugTree* source, bool withLocation) override;
+    // With PlugTreeUnique_Light the light resource becomes a private copy too.
+    void MakeRefsUnique(u32 which) override;
     // The light is dropped when the set disables it; otherwise it shines by
     // the set's night state.
     void ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* recorder,
