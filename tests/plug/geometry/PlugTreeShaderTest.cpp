@@ -6,6 +6,8 @@
 #include "GxLightBall.h"
 #include "MwEngineMain.h"
 #include "MwNodRef.h"
+#include "MwParamByPath.h"
+#include "MwParamPath.h"
 #include "PlugEngine.h"
 #include "PlugLight.h"
 #include "PlugTreeLight.h"
@@ -114,6 +116,28 @@ TEST_F(TreeShaderTest, SpriteRenderModeZeroWantsASpriteShader)
     sprite->SpriteParam->SetRenderMode(1, false);
     Node()->UpdateSpriteShader(0);
     ASSERT_NE(Node()->Shader, nullptr);
+    EXPECT_EQ(Node()->Shader->GetClassId(), CTestApplyShader::ClassInfo.ClassId);
+}
+
+TEST_F(TreeShaderTest, LeavingPointModeThroughTheVisualPathDropsTheSpriteShader)
+{
+    auto* sprite = new CPlugVisualSprite();
+    sprite->SpriteParam->SetRenderMode(0, false);
+    CMwNodRef shader(new CTestShader());
+    Node()->SetVisual(sprite, shader.Nod, nullptr, false);
+    ASSERT_TRUE(Node()->Shader->IsA(CTestSpriteShader::ClassInfo.ClassId));
+
+    auto write = [&](u32 mode) {
+        CMwParamPath path;
+        EXPECT_TRUE(path.PushMember(CMwClassInfo_GetMemberById(0x0904F012)));
+        EXPECT_TRUE(path.PushMember(CMwClassInfo_GetMemberById(0x09010002)));
+        EXPECT_TRUE(path.PushMember(CMwClassInfo_GetMemberById(0x090AC000)));
+        return CMwNod_SetParamByPath(Node(), &path, &mode);
+    };
+    EXPECT_EQ(write(0), 0u); // unchanged: the sprite shader stays
+    EXPECT_TRUE(Node()->Shader->IsA(CTestSpriteShader::ClassInfo.ClassId));
+    EXPECT_EQ(write(1), 0u);
+    EXPECT_EQ(sprite->SpriteParam->GetRenderMode(), 1u);
     EXPECT_EQ(Node()->Shader->GetClassId(), CTestApplyShader::ClassInfo.ClassId);
 }
 

@@ -1132,6 +1132,22 @@ u32 CPlugTree::SetSubVisualMember(u32 index, const void* value)
     return MwParam_Ok;
 }
 
+u32 CPlugTree::SetParamInVisual(CMwParamPath* path, const void* value)
+{
+    auto* sprite = Visual && Visual->IsA(PlugClassId_VisualSprite) ? static_cast<CPlugVisualSprite*>(Visual) : nullptr;
+    const u32 before = sprite ? sprite->SpriteParam->GetRenderMode() : 0;
+    path->PopMember();
+    const u32 result = Visual ? CMwNod_SetParamByPath(Visual, path, value) : MwParam_BadPath;
+    // A sprite leaving point mode no longer draws with the sprite shader.
+    if (sprite && sprite == Visual)
+    {
+        const u32 after = sprite->SpriteParam->GetRenderMode();
+        if (after != before && after != 0)
+            ChangeShaderClass(ClassId_ShaderApply);
+    }
+    return result;
+}
+
 u32 CPlugTree::SetParam(CMwParamPath* path, const void* value)
 {
     u32 result = 0;
@@ -1139,6 +1155,8 @@ u32 CPlugTree::SetParam(CMwParamPath* path, const void* value)
         return result;
     const u32 index = MemberIndex(path);
     // Paths that go on into a held nod are the default handler's to forward.
+    if (index == Member_Visual && value && path->GetRemaining() > 1)
+        return SetParamInVisual(path, value);
     if (index == 0xFFFFFFFFu || !value || path->GetRemaining() > 1)
         return Super::SetParam(path, value);
     if (index == Member_SubVisualIndex1 + 2)

@@ -182,6 +182,7 @@ protected:
     bool ShouldSaveRootsOnly(const CClassicArchive* archive) const;
     bool ShouldSaveGenerator(const CClassicArchive* archive) const;
     u32 SetSubVisualMember(u32 index, const void* value);
+    u32 SetParamInVisual(CMwParamPath* path, const void* value);
 };
 
 // The references MakeRefsUnique copies.
