@@ -6,7 +6,10 @@
 #include "PlugGeometryTestSupport.h"
 #include "PlugLight.h"
 #include "PlugTestEnvironment.h"
+#include "PlugShared.h"
 #include "PlugTreeLight.h"
+#include "SystemParametrization.h"
+#include "SystemParametrizationSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -293,4 +296,84 @@ TEST(PlugTreeLight, NodesGetTheirOwnCopyWhenTheLightAsksForIt)
     EXPECT_TRUE(Contains(WriteGeometryStream(node), b));
 }
 
+// A set in force holding the switches given, each at 1.
+struct SSwitchSet
+{
+    explicit SSwitchSet(std::initializer_list<const CMwId*> keys)
+    {
+        for (const CMwId* key : keys)
+        {
+            CSystemParamSwitch entry(key->Value, 1);
+            Set.AddEntry(&entry);
+        }
+    }
+    CSystemParametrization Set;
+};
+
+constexpr u32 NightBits = GxLightFlag_DoLighting | GxLightFlag_DoSpecular | GxLightFlag_HasLensFlare;
+
+TEST(PlugTreeLight, NightOnlyLightsShineOnlyAtNight)
+{
+    CPlugTreeLight node;
+    node.SetDefaultContent(); // a night-only ball light, copied per node
+    node.PlugLight->GetLight()->Flags |= NightBits;
+
+    SSwitchSet day({});
+    CSystemParametrization recorded;
+    node.ApplyParametrization(&day.Set, &recorded, nullptr);
+    ASSERT_NE(node.Light, nullptr);
+    EXPECT_EQ(node.Light->Flags & NightBits, 0u);
+    EXPECT_EQ(node.PlugLight->GetLight()->Flags & NightBits, NightBits) << "the shared light is left alone";
+    EXPECT_EQ(recorded.GetEntryCount(), 1u) << "the night key is recorded";
+
+    SSwitchSet night({&CPlug_IdIsNight});
+    node.ApplyParametrization(&night.Set, nullptr, nullptr);
+    ASSERT_NE(node.Light, nullptr);
+    EXPECT_EQ(node.Light->Flags & NightBits, NightBits);
+
+    node.PlugLight->Flags = 0; // not night-only: on by day too, through the shared light
+    node.ApplyParametrization(&day.Set, nullptr, nullptr);
+    EXPECT_EQ(node.Light, node.PlugLight->GetLight());
+    EXPECT_EQ(node.Light->Flags & NightBits, NightBits);
+}
+
+TEST(PlugTreeLight, ProjectorsAreDisabledByTheirTechniqueKey)
+{
+    struct SCase
+    {
+        u32 Technique;
+        const CMwId* Key;
+        bool Enabled;
+    };
+    const SCase cases[] = {
+        {GxLightFrustumTechnique_2dBallLight, &PlugLight_IdDisableProjector2dBallLight, false},
+        {GxLightFrustumTechnique_2dBallLight, &PlugLight_IdDisableProjectorShadow, true},
+        {GxLightFrustumTechnique_GenShadowMask, &PlugLight_IdDisableProjectorShadow, false},
+        {GxLightFrustumTechnique_GenShadowMask, &PlugLight_IdDisableProjector2dBallLight, true},
+        {GxLightFrustumTechnique_RenderCube, &PlugLight_IdDisableProjectorShadow, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.Technique);
+        CPlugTreeLight node;
+        auto* resource = new CPlugLight();
+        resource->Flags = 0;
+        auto* frustum = new GxLightFrustum();
+        frustum->FrustumFlags = (frustum->FrustumFlags & ~(7u << GxLightFrustumFlag_TechniqueShift)) |
+                                c.Technique << GxLightFrustumFlag_TechniqueShift;
+        resource->SetLight(frustum);
+        node.SetPlugLight(resource);
+        node.UpdateLight();
+
+        SSwitchSet set({c.Key});
+        const CPlugLight::SState state = resource->GetLightState(&set.Set, nullptr);
+        EXPECT_EQ(state.Enabled, c.Enabled);
+        EXPECT_TRUE(state.On);
+        node.ApplyParametrization(&set.Set, nullptr, nullptr);
+        EXPECT_EQ(node.Light != nullptr, c.Enabled);
+    }
+    EXPECT_EQ(PlugLight_IdDisableProjectorShadow.GetName(), std::string("DisableProjectorShadow"));
+}
+
 } // namespace
+

@@ -285,6 +285,7 @@ void PlugEngine_RegisterClasses()
     PlugOptionalInput_InstallIds();
     PlugSkelJoints_InstallIds();
     PlugShader_InstallIds();
+    PlugLight_InstallIds();
     // The System engine hands its GPU summary to the materials' quality when
     // it is constructed, which is after this list; the GPU programs take the
     // device's shader model from it.

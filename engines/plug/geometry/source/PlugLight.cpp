@@ -7,6 +7,9 @@
 #include "GxLightFrustum.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "PlugShared.h"
+#include "SystemParametrization.h"
+#include "SystemParametrizationSwitch.h"
 
 CPlugLight::CPlugLight()
 {
@@ -25,8 +28,35 @@ MW_DEFINE_CLASS(CPlugLight, 0x0901D000, "CPlugLight", MwClass_Creatable);
 MW_DEFINE_CHUNKS(CPlugLight,
     {0x0901D000, MwChunk_ReadOnly}, {0x0901D001, MwChunk_ReadOnly}, {0x0901D002, MwChunk_ReadWrite});
 
+CMwId PlugLight_IdDisableProjector2dBallLight;
+CMwId PlugLight_IdDisableProjectorShadow;
+
 namespace
 {
+
+SMwIdStaticInitHook LightIdsHook;
+
+void NameLightIds(s32 start)
+{
+    if (start)
+    {
+        PlugLight_IdDisableProjector2dBallLight.SetFromName("DisableProjector2dBallLight");
+        PlugLight_IdDisableProjectorShadow.SetFromName("DisableProjectorShadow");
+        return;
+    }
+    PlugLight_IdDisableProjector2dBallLight = CMwId();
+    PlugLight_IdDisableProjectorShadow = CMwId();
+}
+
+// The switch value of key in the set in force (0 when it is not set).
+bool IsSwitchSet(const CMwId& key, const CSystemParametrization* current, CSystemParametrization* recorder)
+{
+    CSystemParamSwitch probe(key.Value, 0);
+    SystemParametrization_OrDefault(current).FindEntry(probe);
+    if (recorder)
+        recorder->AddEntry(&probe);
+    return probe.Value != 0;
+}
 
 // Reads a counted reference into slot; a nod of another class is let go and
 // fails the load.
@@ -53,6 +83,27 @@ bool ArchiveTypedRef(CClassicArchive* archive, CMwNod*& slot, u32 classId, const
 }
 
 } // namespace
+
+void PlugLight_InstallIds()
+{
+    Plug_InstallIdHook(LightIdsHook, &NameLightIds);
+}
+
+CPlugLight::SState CPlugLight::GetLightState(const CSystemParametrization* current,
+                                             CSystemParametrization* recorder) const
+{
+    SState state;
+    if ((Flags & PlugLightFlag_NightOnly) && !IsSwitchSet(CPlug_IdIsNight, current, recorder))
+        state.On = false;
+    if (!Light || Light->GetLightKind() != 4)
+        return state;
+    const u32 technique = static_cast<const GxLightFrustum*>(Light)->GetTechnique();
+    if (technique == GxLightFrustumTechnique_2dBallLight)
+        state.Enabled = !IsSwitchSet(PlugLight_IdDisableProjector2dBallLight, current, recorder);
+    else if (technique == GxLightFrustumTechnique_GenShadowMask)
+        state.Enabled = !IsSwitchSet(PlugLight_IdDisableProjectorShadow, current, recorder);
+    return state;
+}
 
 void CPlugLight::ArchiveReferences(CClassicArchive* archive)
 {

@@ -8,6 +8,7 @@
 #include "Plug.h"
 #include "PlugBitmap.h"
 
+class CSystemParametrization;
 class GxLight;
 
 constexpr u32 PlugClassId_Light = 0x0901D000u;
@@ -34,6 +35,16 @@ public:
     // Nodes need a light of their own when the light changes per place.
     bool NeedsCopyPerNode() const { return Flags & (PlugLightFlag_OwnCopyPerNode | PlugLightFlag_NightOnly); }
 
+    // Whether the light takes part under a parametrization set and whether it
+    // shines: a night-only light is off by day; a projector can be disabled by
+    // technique. Each key looked up is recorded in recorder when given.
+    struct SState
+    {
+        bool Enabled = true;
+        bool On = true;
+    };
+    SState GetLightState(const CSystemParametrization* current, CSystemParametrization* recorder) const;
+
     // Fields, in order.
     CMwNod* LightFunc = nullptr;   // counted
     CMwNod* SecondRef = nullptr;   // counted; kept and saved as it is
@@ -49,3 +60,9 @@ private:
 
 // A copy of the light through its chunks (null when it cannot be made).
 GxLight* PlugLight_CopyLight(const GxLight* light);
+
+// "DisableProjector2dBallLight" and "DisableProjectorShadow", named while the
+// identifier table runs.
+extern CMwId PlugLight_IdDisableProjector2dBallLight;
+extern CMwId PlugLight_IdDisableProjectorShadow;
+void PlugLight_InstallIds();

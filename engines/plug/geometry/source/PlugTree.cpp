@@ -10,8 +10,11 @@
 #include "MwParamValue.h"
 #include "PlugBitMembers.h"
 #include "PlugMaterial.h"
+#include "PlugShader.h"
 #include "PlugTreeGenerator.h"
 #include "PlugVisual3D.h"
+#include "PlugVisualSprite.h"
+#include "SystemArchiveNod.h"
 
 #include <algorithm>
 #include <cmath>
@@ -699,9 +702,30 @@ bool MaterialUsesShader(const CPlugMaterial* material, const CMwNod* shader)
     return shader && material->FindShader(shader, &index);
 }
 
+constexpr u32 ClassId_ShaderApply = 0x09026000u;
+constexpr u32 ClassId_ShaderSprite = 0x09068000u;
+
+CPlugShader* AsShader(CMwNod* nod)
+{
+    return nod && nod->IsA(PlugClassId_Shader) ? static_cast<CPlugShader*>(nod) : nullptr;
+}
+
+void CheckShaderInputs(CMwNod* shader)
+{
+    if (CPlugShader* plugShader = AsShader(shader))
+        plugShader->CheckProgramInputs(nullptr);
+}
+
+// The shader classes that draw camera-facing quads. The passes carry no sprite
+// mark of their own here, so the class decides.
+bool IsSpriteShader(const CMwNod* shader)
+{
+    return shader && shader->IsA(ClassId_ShaderSprite);
+}
+
 } // namespace
 
-void CPlugTree::SetVisual(CPlugVisual* visual, CMwNod* shader, CPlugMaterial* material, bool)
+void CPlugTree::SetVisual(CPlugVisual* visual, CMwNod* shader, CPlugMaterial* material, bool bindShader)
 {
     if (visual == Visual && (!shader || shader == Shader) && (!material || material == Material))
         return;
@@ -714,19 +738,28 @@ void CPlugTree::SetVisual(CPlugVisual* visual, CMwNod* shader, CPlugMaterial* ma
     }
     if (!material)
     {
-        // Without a shader the current one stays; the default white shader of
-        // the shader provider comes with the shaders themselves.
+        // Without a shader the current one stays. No default shader provider
+        // is installed in this program, so a node without any keeps none.
         if (shader && shader != Shader)
+        {
+            CheckShaderInputs(shader);
             MwNod_SetRef(Shader, shader);
+        }
         if (Material && !MaterialUsesShader(Material, Shader))
             SetCounted(Material, static_cast<CPlugMaterial*>(nullptr));
-        return;
     }
-    if (material != Material)
+    else if (material != Material)
     {
         SetCounted(Material, material);
         MwNod_SetRef(Shader, PlugTree_GetMaterialShader(material));
+        if (!Shader)
+            return;
     }
+    if (Visual->GetVisualKind() == 7)
+        UpdateSpriteShader(0);
+    if (bindShader)
+        if (CPlugShader* plugShader = AsShader(Shader))
+            Visual->ApplyToShader(plugShader);
 }
 
 void CPlugTree::SetMaterial(CPlugMaterial* material)
@@ -750,7 +783,122 @@ void CPlugTree::SetShaderKeepMaterial(CMwNod* shader)
     }
 }
 
+CMwNod* CPlugTree::ChangeShaderClass(u32 classId)
+{
+    if (!Shader || Shader->GetClassId() == classId)
+        return Shader;
+    CMwNodRef fresh(CMwNod_CreateByClassId(classId));
+    CPlugShader* newShader = AsShader(fresh.Nod);
+    if (!newShader)
+        return Shader;
+    // Render mode 0 draws point sprites, which only a sprite shader can.
+    if (Visual && Visual->IsA(PlugClassId_VisualSprite) &&
+        static_cast<CPlugVisualSprite*>(Visual)->SpriteParam->GetRenderMode() == 0 && !IsSpriteShader(newShader))
+        return Shader;
+    SetShaderKeepMaterial(newShader);
+    if (Visual)
+        Visual->ApplyToShader(newShader);
+    return Shader;
+}
+
+void CPlugTree::UpdateSpriteShader(u32 option)
+{
+    if (!Visual || !Visual->IsA(PlugClassId_VisualSprite))
+        return;
+    CPlugSpriteParam* param = static_cast<CPlugVisualSprite*>(Visual)->SpriteParam;
+    const bool wantsSprite = param->GetRenderMode() == 0;
+    const bool isSprite = IsSpriteShader(Shader);
+    if (wantsSprite && !isSprite)
+    {
+        CMwNodRef fresh(CMwNod_CreateByClassId(ClassId_ShaderSprite));
+        if (!AsShader(fresh.Nod))
+            return;
+        fresh.Nod->SetDefaultContent();
+        CheckShaderInputs(fresh.Nod);
+        MwNod_SetRef(Shader, fresh.Nod);
+        return;
+    }
+    if (!wantsSprite && isSprite)
+    {
+        ChangeShaderClass(ClassId_ShaderApply);
+        return;
+    }
+    if (Visual->GetFlags() & (1u << 3))
+    {
+        // Neither side is a sprite: bit 10 follows the shader, which is no
+        // sprite shader, and a given option becomes the usage.
+        param->Flags &= ~(1u << 10);
+        if (option)
+            param->Flags = (param->Flags & ~(0x1Fu << PlugSpriteFlag_UsageShift)) |
+                           (option & 0x1F) << PlugSpriteFlag_UsageShift;
+    }
+}
+
 // Copying and searching.
+
+CMwNod* PlugTree_CopyThroughMemory(CMwNod* nod)
+{
+    CMwNod* copy = nod;
+    if (!nod || !SystemArchiveNod_CloneThroughMemory(&copy, false) || !copy || copy == nod)
+        return nullptr;
+    return copy;
+}
+
+namespace
+{
+
+// The copy when one can be made, else the shared nod itself: a node that
+// cannot own a copy keeps drawing what it shared.
+CMwNodRef CopyOrShared(CMwNod* nod)
+{
+    CMwNod* copy = PlugTree_CopyThroughMemory(nod);
+    return CMwNodRef(copy ? copy : nod);
+}
+
+} // namespace
+
+void CPlugTree::MakeRefsUnique(u32 which)
+{
+    if (!ModelSolid && which == 0)
+        return;
+    MwNod_SetRef(ModelSolid, nullptr);
+    if (!Generator)
+    {
+        if (Visual)
+        {
+            CMwNodRef visual = (which & PlugTreeUnique_Visual) ? CopyOrShared(Visual) : CMwNodRef(Visual);
+            CMwNodRef shader(Shader);
+            CPlugMaterial* material = Material;
+            if ((which & PlugTreeUnique_Shader) && Shader)
+            {
+                shader = CopyOrShared(Shader);
+                // The copy is no longer the material's shader.
+                if (shader.Nod != Shader)
+                    material = nullptr;
+            }
+            SetVisual(static_cast<CPlugVisual*>(visual.Nod), shader.Nod, material, false);
+        }
+        if ((which & PlugTreeUnique_Surface) && Surface)
+            SetSurface(CopyOrShared(Surface).Nod);
+    }
+    else if (which & PlugTreeUnique_Generator)
+    {
+        CMwNodRef generator = CopyOrShared(Generator);
+        SetGenerator(static_cast<CPlugTreeGenerator*>(generator.Nod), true);
+    }
+    if ((which & PlugTreeUnique_FuncTree) && FuncTree)
+        SetFuncTree(CopyOrShared(FuncTree).Nod);
+    UpdateBBox(true);
+}
+
+void CPlugTree::MakeRefsUniqueDeep(u32 which)
+{
+    MakeRefsUnique(which);
+    const u32 count = GetChildCount(0);
+    for (u32 i = 0; i < count; i++)
+        if (CPlugTree* child = GetChild(i, 0))
+            child->MakeRefsUniqueDeep(which);
+}
 
 void CPlugTree::CopyFrom(const CPlugTree* source, bool withLocation)
 {
@@ -984,6 +1132,22 @@ u32 CPlugTree::SetSubVisualMember(u32 index, const void* value)
     return MwParam_Ok;
 }
 
+u32 CPlugTree::SetParamInVisual(CMwParamPath* path, const void* value)
+{
+    auto* sprite = Visual && Visual->IsA(PlugClassId_VisualSprite) ? static_cast<CPlugVisualSprite*>(Visual) : nullptr;
+    const u32 before = sprite ? sprite->SpriteParam->GetRenderMode() : 0;
+    path->PopMember();
+    const u32 result = Visual ? CMwNod_SetParamByPath(Visual, path, value) : MwParam_BadPath;
+    // A sprite leaving point mode no longer draws with the sprite shader.
+    if (sprite && sprite == Visual)
+    {
+        const u32 after = sprite->SpriteParam->GetRenderMode();
+        if (after != before && after != 0)
+            ChangeShaderClass(ClassId_ShaderApply);
+    }
+    return result;
+}
+
 u32 CPlugTree::SetParam(CMwParamPath* path, const void* value)
 {
     u32 result = 0;
@@ -991,6 +1155,8 @@ u32 CPlugTree::SetParam(CMwParamPath* path, const void* value)
         return result;
     const u32 index = MemberIndex(path);
     // Paths that go on into a held nod are the default handler's to forward.
+    if (index == Member_Visual && value && path->GetRemaining() > 1)
+        return SetParamInVisual(path, value);
     if (index == 0xFFFFFFFFu || !value || path->GetRemaining() > 1)
         return Super::SetParam(path, value);
     if (index == Member_SubVisualIndex1 + 2)

@@ -77,6 +77,9 @@ public:
     virtual CPlugTree* RemoveChildAt(u32 index);
     virtual CPlugTree* RemoveChild(CPlugTree* child);
     virtual void CopyFrom(const CPlugTree* source, bool withLocation);
+    // The node stops being an instance and takes private copies of the shared
+    // references which names (PlugTreeUnique_ bits).
+    virtual void MakeRefsUnique(u32 which);
     virtual CPlugTree* FindById(const CMwId& id);
     virtual CPlugTree* FindBySourceId(const CMwId& id);
     // The box of the sub-tree in the parent's space; false when nothing in it
@@ -124,6 +127,13 @@ public:
     void SetVisual(CPlugVisual* visual, CMwNod* shader, CPlugMaterial* material, bool bindShader);
     void SetMaterial(CPlugMaterial* material);
     void SetShaderKeepMaterial(CMwNod* shader);
+    // A new shader of classId in place of one of another class, bound to the
+    // visual; returns the node's shader.
+    CMwNod* ChangeShaderClass(u32 classId);
+    // Keeps a sprite visual's shader in line with its render mode.
+    void UpdateSpriteShader(u32 option);
+    // MakeRefsUnique on this node and every node below.
+    void MakeRefsUniqueDeep(u32 which);
     void SetFlag(u32 bit, bool on) { Flags = on ? Flags | bit : Flags & ~bit; }
 
     // Counting, under the filters: visible nodes only, root nodes only.
@@ -172,7 +182,20 @@ protected:
     bool ShouldSaveRootsOnly(const CClassicArchive* archive) const;
     bool ShouldSaveGenerator(const CClassicArchive* archive) const;
     u32 SetSubVisualMember(u32 index, const void* value);
+    u32 SetParamInVisual(CMwParamPath* path, const void* value);
 };
+
+// The references MakeRefsUnique copies.
+constexpr u32 PlugTreeUnique_Surface = 0x01;
+constexpr u32 PlugTreeUnique_Visual = 0x02;
+constexpr u32 PlugTreeUnique_Shader = 0x04;
+constexpr u32 PlugTreeUnique_Generator = 0x10;
+constexpr u32 PlugTreeUnique_FuncTree = 0x20;
+constexpr u32 PlugTreeUnique_Light = 0x40;
+
+// A private copy of nod made through an object image in memory (reference
+// count 0), or null when there is no nod or it cannot be copied.
+CMwNod* PlugTree_CopyThroughMemory(CMwNod* nod);
 
 // Fails the load of a node whose chunk cannot be trusted.
 void PlugTree_RefuseChunk(const char* className, const char* why);

@@ -140,6 +140,37 @@ void CPlugTreeLight::UpdateLight()
     SetUsedLight(copy);
 }
 
+void CPlugTreeLight::ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* recorder,
+                                          CFastBuffer<SFileDependency>* dependencies)
+{
+    Super::ApplyParametrization(current, recorder, dependencies);
+    if (!PlugLight)
+        return;
+    const CPlugLight::SState state = PlugLight->GetLightState(current, recorder);
+    if (state.Enabled)
+        UpdateLight();
+    else
+        SetUsedLight(nullptr);
+    // A light that could not be copied is the shared one: switching it off
+    // would darken every node that shares it.
+    const GxLight* shared = PlugLight->GetLight();
+    if (Light && shared && (Light != shared || state.On))
+        Light->SetNightState(state.On, *shared);
+}
+
+void CPlugTreeLight::MakeRefsUnique(u32 which)
+{
+    if ((which & PlugTreeUnique_Light) && PlugLight)
+        if (CMwNod* copy = PlugTree_CopyThroughMemory(PlugLight))
+        {
+            CMwNodRef held(copy);
+            SetPlugLight(static_cast<CPlugLight*>(copy));
+            if (Light)
+                UpdateLight();
+        }
+    Super::MakeRefsUnique(which);
+}
+
 void CPlugTreeLight::SetDefaultContent()
 {
     NewPlugLight()->SetDefaultContent();

@@ -20,6 +20,12 @@ public:
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     void SetDefaultContent() override;
     void CopyFrom(const CPlugTree* source, bool withLocation) override;
+    // With PlugTreeUnique_Light the light resource becomes a private copy too.
+    void MakeRefsUnique(u32 which) override;
+    // The light is dropped when the set disables it; otherwise it shines by
+    // the set's night state.
+    void ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* recorder,
+                              CFastBuffer<SFileDependency>* dependencies) override;
     // A light node has no drawable box of its own.
     bool GetVisualBBox(bool, GmBox* out) const override;
 

@@ -16,6 +16,7 @@
 #include "PlugVertexFormat.h"
 #include "PlugVisualTexCoordLayer.h"
 
+class CPlugShader;
 class CPlugVertexStream;
 
 constexpr u32 PlugClassId_Visual = 0x09006000u;
@@ -142,6 +143,9 @@ public:
 
     // Virtual operations after those of CPlug (the ones this program uses).
     virtual u32 GetVisualKind() const { return 12; }
+    // Lets the visual set the shader options its vertex layout needs when a
+    // node binds the two; most visuals need none.
+    virtual void ApplyToShader(CPlugShader*) {}
     virtual bool GetOwnVertexArray(u8** data, u32* count, bool position, bool normal, bool colour);
     virtual bool GetVertexAttribute(SPlugVertexDataView* view, u32 usage, u32 format, CPlugVertexStream** stream,
                                     bool allowConvert);

@@ -7,6 +7,7 @@
 #include "MwParam.h"
 #include "MwParamPath.h"
 #include "MwParamValue.h"
+#include "PlugShader.h"
 #include "PlugVertexStream.h"
 
 #include <algorithm>
@@ -158,6 +159,14 @@ void CPlugVisualSprite::SetSprite(u32 index, const GmVec3* centre, f32 size, con
     const u32 texture = AtlasRects.Count > 1 ? atlasIndex : value;
     Vertices[index] = {*centre, {size, BitsFloat(texture), BitsFloat(scaleBits)}, *colour};
     MarkDirty();
+}
+
+void CPlugVisualSprite::ApplyToShader(CPlugShader* shader)
+{
+    if (!shader)
+        return;
+    shader->SetOptionBits4To15(0);
+    shader->SetOptionBit12(false);
 }
 
 u32 CPlugVisualSprite::GetVertexCount() const

@@ -30,6 +30,9 @@ public:
     void OnArchiveLoaded() override;
 
     u32 GetVisualKind() const override { return 7; }
+    // Sprites carry no texture coordinates of their own: the shader's
+    // texture-coordinate field and option bit 12 are cleared.
+    void ApplyToShader(CPlugShader* shader) override;
     u32 GetVertexCount() const override;
     u32 GetTriangleIndices(u16** direct) override;
     void FillTriangleIndices(u16*) override {}

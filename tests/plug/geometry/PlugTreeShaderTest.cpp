@@ -1,0 +1,250 @@
+// A node's shader against its visual: the options a sprite visual needs,
+// replacing the shader by another class, and the sprite render mode that
+// wants a sprite shader; and nodes that make their shared references their
+// own through copies in memory.
+#include "../core/PlugShaderTestSupport.h"
+#include "GxLightBall.h"
+#include "MwEngineMain.h"
+#include "MwNodRef.h"
+#include "MwParamByPath.h"
+#include "MwParamPath.h"
+#include "PlugEngine.h"
+#include "PlugLight.h"
+#include "PlugTreeLight.h"
+#include "SystemEngine.h"
+#include "SystemParametrizationStack.h"
+#include "PlugTestEnvironment.h"
+#include "PlugTree.h"
+#include "PlugVisualSprite.h"
+#include "PlugVisualTriangles.h"
+
+#include <gtest/gtest.h>
+
+// Stand-ins for the sprite and the apply shader classes, under their ids.
+class CTestSpriteShader : public CTestShader
+{
+    MW_DECLARE_CLASS(CTestSpriteShader, CTestShader)
+public:
+    void SetDefaultContent() override { DefaultContentCalls++; }
+    u32 DefaultContentCalls = 0;
+};
+MW_DEFINE_CLASS(CTestSpriteShader, 0x09068000, "CTestSpriteShader", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestSpriteShader);
+MW_DEFINE_NO_MEMBERS(CTestSpriteShader);
+
+class CTestApplyShader : public CTestShader
+{
+    MW_DECLARE_CLASS(CTestApplyShader, CTestShader)
+};
+MW_DEFINE_CLASS(CTestApplyShader, 0x09026000, "CTestApplyShader", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestApplyShader);
+MW_DEFINE_NO_MEMBERS(CTestApplyShader);
+
+namespace
+{
+
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment(
+    {&CTestShader::ClassInfo, &CTestSpriteShader::ClassInfo, &CTestApplyShader::ClassInfo}));
+
+struct TreeShaderTest : ::testing::Test
+{
+    CMwNodRef Tree{new CPlugTree()};
+    CPlugTree* Node() const { return static_cast<CPlugTree*>(Tree.Nod); }
+};
+
+TEST_F(TreeShaderTest, BindingASpriteClearsTheTexCoordOptions)
+{
+    CMwNodRef shader(new CTestShader());
+    auto* plain = static_cast<CTestShader*>(shader.Nod);
+    plain->OptionWord0 |= 1u << 12;
+    plain->OptionWord1 = 0xFFFFFFFFu;
+
+    auto* sprite = new CPlugVisualSprite(); // render mode 1: no sprite shader wanted
+    Node()->SetVisual(sprite, plain, nullptr, true);
+
+    EXPECT_EQ(Node()->Shader, plain);
+    EXPECT_EQ(plain->OptionWord1, 0xFFFF000Fu);
+    EXPECT_EQ(plain->OptionWord0 & (1u << 12), 0u);
+}
+
+TEST_F(TreeShaderTest, UnboundShadersAndOtherVisualsAreLeftAlone)
+{
+    CMwNodRef shader(new CTestShader());
+    auto* plain = static_cast<CTestShader*>(shader.Nod);
+    plain->OptionWord1 = 0xFFFFFFFFu;
+    Node()->SetVisual(new CPlugVisualSprite(), plain, nullptr, false);
+    EXPECT_EQ(plain->OptionWord1, 0xFFFFFFFFu);
+
+    CMwNodRef other(new CTestShader());
+    static_cast<CTestShader*>(other.Nod)->OptionWord1 = 0xFFFFFFFFu;
+    CMwNodRef tree(new CPlugTree());
+    static_cast<CPlugTree*>(tree.Nod)->SetVisual(new CPlugVisualTriangles(), other.Nod, nullptr, true);
+    EXPECT_EQ(static_cast<CTestShader*>(other.Nod)->OptionWord1, 0xFFFFFFFFu);
+}
+
+TEST_F(TreeShaderTest, ChangeShaderClassReplacesOnlyAShaderOfAnotherClass)
+{
+    EXPECT_EQ(Node()->ChangeShaderClass(CTestApplyShader::ClassInfo.ClassId), nullptr) << "no shader, nothing made";
+
+    CMwNodRef shader(new CTestShader());
+    Node()->SetVisual(new CPlugVisualTriangles(), shader.Nod, nullptr, false);
+    EXPECT_EQ(Node()->ChangeShaderClass(CTestShader::ClassInfo.ClassId), shader.Nod);
+    EXPECT_EQ(Node()->ChangeShaderClass(0x0DEAD000), shader.Nod) << "an unknown class keeps the shader";
+    EXPECT_EQ(Node()->ChangeShaderClass(CPlugTree::ClassInfo.ClassId), shader.Nod) << "a non-shader is refused";
+
+    CMwNod* changed = Node()->ChangeShaderClass(CTestApplyShader::ClassInfo.ClassId);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed, Node()->Shader);
+    EXPECT_EQ(changed->GetClassId(), CTestApplyShader::ClassInfo.ClassId);
+}
+
+TEST_F(TreeShaderTest, SpriteRenderModeZeroWantsASpriteShader)
+{
+    auto* sprite = new CPlugVisualSprite();
+    sprite->SpriteParam->SetRenderMode(0, false);
+    CMwNodRef shader(new CTestShader());
+    Node()->SetVisual(sprite, shader.Nod, nullptr, false);
+
+    ASSERT_NE(Node()->Shader, nullptr);
+    ASSERT_TRUE(Node()->Shader->IsA(CTestSpriteShader::ClassInfo.ClassId));
+    EXPECT_EQ(static_cast<CTestSpriteShader*>(Node()->Shader)->DefaultContentCalls, 1u);
+    CMwNod* spriteShader = Node()->Shader;
+    EXPECT_EQ(Node()->ChangeShaderClass(CTestShader::ClassInfo.ClassId), spriteShader)
+        << "mode 0 refuses a class that is no sprite shader";
+
+    // Another mode no longer wants the sprite shader.
+    sprite->SpriteParam->SetRenderMode(1, false);
+    Node()->UpdateSpriteShader(0);
+    ASSERT_NE(Node()->Shader, nullptr);
+    EXPECT_EQ(Node()->Shader->GetClassId(), CTestApplyShader::ClassInfo.ClassId);
+}
+
+TEST_F(TreeShaderTest, LeavingPointModeThroughTheVisualPathDropsTheSpriteShader)
+{
+    auto* sprite = new CPlugVisualSprite();
+    sprite->SpriteParam->SetRenderMode(0, false);
+    CMwNodRef shader(new CTestShader());
+    Node()->SetVisual(sprite, shader.Nod, nullptr, false);
+    ASSERT_TRUE(Node()->Shader->IsA(CTestSpriteShader::ClassInfo.ClassId));
+
+    auto write = [&](u32 mode) {
+        CMwParamPath path;
+        EXPECT_TRUE(path.PushMember(CMwClassInfo_GetMemberById(0x0904F012)));
+        EXPECT_TRUE(path.PushMember(CMwClassInfo_GetMemberById(0x09010002)));
+        EXPECT_TRUE(path.PushMember(CMwClassInfo_GetMemberById(0x090AC000)));
+        return CMwNod_SetParamByPath(Node(), &path, &mode);
+    };
+    EXPECT_EQ(write(0), 0u); // unchanged: the sprite shader stays
+    EXPECT_TRUE(Node()->Shader->IsA(CTestSpriteShader::ClassInfo.ClassId));
+    EXPECT_EQ(write(1), 0u);
+    EXPECT_EQ(sprite->SpriteParam->GetRenderMode(), 1u);
+    EXPECT_EQ(Node()->Shader->GetClassId(), CTestApplyShader::ClassInfo.ClassId);
+}
+
+// Copies go through memory object files: the System and Plug engines run.
+struct RefsUniqueTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        SystemParametrization_ClearNonParametrizedClasses();
+        Main = new CMwEngineMain();
+        Main->AddRef();
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_System, new CSystemEngine()));
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
+    }
+    void TearDown() override
+    {
+        Held.clear();
+        Main->Shutdown();
+        Main->Release();
+    }
+    template <class T>
+    T* Own(T* nod)
+    {
+        Held.emplace_back(nod);
+        return nod;
+    }
+
+    // A parent and a child that share one visual and one shader.
+    CPlugTree* SharedPair()
+    {
+        auto* visual = Own(new CPlugVisualTriangles());
+        auto* shader = Own(new CTestShader());
+        auto* parent = Own(new CPlugTree());
+        parent->SetVisual(visual, shader, nullptr, false);
+        parent->AddNewChild(visual, shader);
+        return parent;
+    }
+
+    CMwEngineMain* Main = nullptr;
+    std::vector<CMwNodRef> Held;
+};
+
+TEST_F(RefsUniqueTest, WhichChoosesTheReferencesCopied)
+{
+    struct SCase
+    {
+        u32 Which;
+        bool VisualCopied, ShaderCopied;
+    };
+    const SCase cases[] = {
+        {PlugTreeUnique_Visual, true, false},
+        {PlugTreeUnique_Shader, false, true},
+        {PlugTreeUnique_Visual | PlugTreeUnique_Shader, true, true},
+        {PlugTreeUnique_Surface, false, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.Which);
+        CPlugTree* parent = SharedPair();
+        CPlugTree* child = parent->Childs[0];
+        CMwNod* visual = parent->Visual;
+        CMwNod* shader = parent->Shader;
+        parent->MakeRefsUnique(c.Which);
+        ASSERT_NE(parent->Visual, nullptr);
+        ASSERT_NE(parent->Shader, nullptr);
+        EXPECT_EQ(parent->Visual != visual, c.VisualCopied);
+        EXPECT_EQ(parent->Shader != shader, c.ShaderCopied);
+        EXPECT_TRUE(parent->Visual->IsA(CPlugVisualTriangles::ClassInfo.ClassId));
+        EXPECT_EQ(parent->Shader->GetClassId(), CTestShader::ClassInfo.ClassId);
+        EXPECT_EQ(child->Visual, visual) << "only this node";
+        EXPECT_EQ(child->Shader, shader);
+    }
+}
+
+TEST_F(RefsUniqueTest, DeepReachesEveryNodeAndInstancesStopBeingOne)
+{
+    CPlugTree* parent = SharedPair();
+    CPlugTree* child = parent->Childs[0];
+    CMwNod* visual = parent->Visual;
+    MwNod_SetRef(child->ModelSolid, Own(new CPlugTree()));
+
+    child->MakeRefsUnique(0); // an instance stops being one even when nothing is copied
+    EXPECT_EQ(child->ModelSolid, nullptr);
+    EXPECT_EQ(child->Visual, visual);
+    parent->MakeRefsUnique(0); // not an instance, nothing asked: nothing happens
+    EXPECT_EQ(parent->Visual, visual);
+
+    parent->MakeRefsUniqueDeep(PlugTreeUnique_Visual);
+    EXPECT_NE(parent->Visual, visual);
+    EXPECT_NE(child->Visual, visual);
+    EXPECT_NE(child->Visual, parent->Visual);
+}
+
+TEST_F(RefsUniqueTest, LightNodesCopyTheirLightResource)
+{
+    auto* node = Own(new CPlugTreeLight());
+    node->SetDefaultContent();
+    CPlugLight* shared = node->PlugLight;
+    node->MakeRefsUnique(PlugTreeUnique_Visual); // no light bit: the resource stays
+    EXPECT_EQ(node->PlugLight, shared);
+    node->MakeRefsUnique(PlugTreeUnique_Light);
+    ASSERT_NE(node->PlugLight, nullptr);
+    EXPECT_NE(node->PlugLight, shared);
+    ASSERT_NE(node->PlugLight->GetLight(), nullptr);
+    EXPECT_EQ(node->PlugLight->GetLight()->GetLightKind(), 3u);
+    EXPECT_NE(node->Light, nullptr);
+}
+
+} // namespace
+
