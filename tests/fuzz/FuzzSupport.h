@@ -66,39 +66,47 @@ private:
 
 // A chunk stream read into nod (anything with Archive(CClassicArchive*)) from
 // a copy of bytes, through archive as the caller set it up (form, reference
-// tables): false when the read failed or was cut short, the read-failure hook
-// unwinding. The archive is left without a buffer.
+// tables). The answer tells how the read ended: 0 whole, 1 failed, 2 the
+// read-failure hook unwound out of it. The archive is left without a buffer.
 template <class TNod>
-bool Fuzz_ReadFrom(TNod& nod, const std::vector<u8>& bytes, CClassicArchive& archive)
+u32 Fuzz_ReadStatus(TNod& nod, const std::vector<u8>& bytes, CClassicArchive& archive)
 {
     std::vector<u8> copy = bytes;
     CClassicBufferMemory memory;
     memory.AttachData(copy.empty() ? nullptr : copy.data(), u32(copy.size()));
     archive.AttachBuffer(&memory);
-    bool complete = false;
+    u32 status = 2;
     try
     {
-        complete = nod.Archive(&archive) == 0;
+        status = nod.Archive(&archive) == 0 ? 0 : 1;
     }
     catch (const SFuzzReadFailed&)
     {
-        complete = false;
+        status = 2;
     }
     FuzzCheck(archive.Buffer == &memory);
     FuzzCheck(memory.Position <= memory.Size);
     archive.AttachBuffer(nullptr);
-    return complete;
+    return status;
+}
+
+// True when the read ended whole.
+template <class TNod>
+bool Fuzz_ReadFrom(TNod& nod, const std::vector<u8>& bytes, CClassicArchive& archive)
+{
+    return Fuzz_ReadStatus(nod, bytes, archive) == 0;
 }
 
 // Nod's chunk stream written through archive (set up by the caller but for
-// its direction), which must succeed.
+// its direction); with mustSucceed, a failed write stops the run.
 template <class TNod>
-std::vector<u8> Fuzz_WriteOut(TNod& nod, CClassicArchive& archive)
+std::vector<u8> Fuzz_WriteOut(TNod& nod, CClassicArchive& archive, bool mustSucceed = true)
 {
     CClassicBufferMemory memory;
     archive.AttachBuffer(&memory);
     archive.IsWriting = 1;
-    FuzzCheck(nod.Archive(&archive) == 0);
+    const bool written = nod.Archive(&archive) == 0;
+    FuzzCheck(written || !mustSucceed);
     archive.AttachBuffer(nullptr);
     return std::vector<u8>(memory.Data, memory.Data + memory.Size);
 }

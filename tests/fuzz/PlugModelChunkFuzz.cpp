@@ -64,30 +64,16 @@ std::unique_ptr<CMwNod, void (*)(CMwNod*)> MakeNod(u8 kind)
 }
 
 // 0: read whole; 1: read with a failure; 2: the hook threw.
-u32 ReadInto(CMwNod& nod, std::vector<u8> bytes)
+u32 ReadInto(CMwNod& nod, const std::vector<u8>& bytes)
 {
-    CClassicBufferMemory memory;
-    memory.AttachData(bytes.empty() ? nullptr : bytes.data(), u32(bytes.size()));
     CNullRefArchive archive;
-    archive.AttachBuffer(&memory);
-    try
-    {
-        return nod.Archive(&archive);
-    }
-    catch (const SFuzzReadFailed&)
-    {
-        return 2;
-    }
+    return Fuzz_ReadStatus(nod, bytes, archive);
 }
 
 std::vector<u8> WriteOut(CMwNod& nod)
 {
-    CClassicBufferMemory memory;
     CNullRefArchive archive;
-    archive.AttachBuffer(&memory);
-    archive.IsWriting = 1;
-    nod.Archive(&archive);
-    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
+    return Fuzz_WriteOut(nod, archive, false);
 }
 
 } // namespace
