@@ -61,6 +61,15 @@ struct BrotherFixture
     }
 };
 
+// The material's main shader becomes one whose option word gives merge key 5.
+void GiveKeyedShader(CMwNodRef& material, CMwNodRef& shader)
+{
+    static_cast<CPlugShader*>(shader.Get())->OptionWord2 = PlugShader_InitialOption2 | 0x20u | (5u << 10);
+    auto* m = static_cast<CPlugMaterial*>(material.Get());
+    ASSERT_TRUE(m->Shaders.SetCount(1));
+    m->Shaders[0].Current.Set(shader.Get());
+}
+
 TEST(PlugSolidMergeBrotherTrees, MergesOnlyBrothersThatMayShareOneVisual)
 {
     struct Case
@@ -72,6 +81,19 @@ TEST(PlugSolidMergeBrotherTrees, MergesOnlyBrothersThatMayShareOneVisual)
     };
     const Case cases[] = {
         {"equal keys", [](BrotherFixture&) {}, 1, 1},
+        {"equal keys from the shaders",
+         [](BrotherFixture& f) {
+             CMwNodRef keyed(new CTestShader());
+             GiveKeyedShader(f.MaterialA, keyed);
+             GiveKeyedShader(f.MaterialB, keyed);
+         },
+         1, 1},
+        {"different keys",
+         [](BrotherFixture& f) {
+             CMwNodRef keyed(new CTestShader());
+             GiveKeyedShader(f.MaterialB, keyed);
+         },
+         0, 2},
         {"a shared material",
          [](BrotherFixture& f) { f.B->SetVisual(f.B->Visual, nullptr, f.A->Material, false); }, 0, 2},
         {"another shader",
