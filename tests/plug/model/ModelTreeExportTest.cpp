@@ -115,6 +115,23 @@ TEST_F(ModelTreeExportTest, PartsGoOntoAChildlessParentOrIntoNewChildren)
     EXPECT_TRUE(parent->Childs[1]->Flags & PlugTreeFlag_IsRooted);
 }
 
+TEST_F(ModelTreeExportTest, ThePartsMaterialSetsTheNodesVisibilityAndShadow)
+{
+    CFastBuffer<SPlugExportedPart> parts;
+    const GmIso4 identity = IdentityIso();
+    ASSERT_TRUE(CPlugModelExport::NewExportPath(Mesh(), &identity, &Params, &parts, &Log)) << Log.Text;
+    ASSERT_EQ(parts.Count, 1u);
+    auto* material = new CPlugMaterial();
+    material->RenderFlags = (material->RenderFlags & ~(1u << 17)) | (1u << 18); // hidden, casts shadows
+    parts[0].Material.Set(material);
+    CPlugTree* node = Own(new CPlugTree());
+    node->Flags = (node->Flags | (1u << 3)) & ~(1u << 14);
+    PlugModelTools_VisMatsExportToTree(parts.Items, 1, node, &Params);
+    EXPECT_EQ(node->Material, material);
+    EXPECT_FALSE(node->Flags & (1u << 3));
+    EXPECT_TRUE(node->Flags & (1u << 14));
+}
+
 TEST_F(ModelTreeExportTest, ModelTreeBecomesASceneTree)
 {
     CPlugModelTree* root = Own(new CPlugModelTree());

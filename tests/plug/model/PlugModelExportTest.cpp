@@ -11,10 +11,12 @@
 #include "PlugVertexFormat.h"
 #include "PlugVertexStream.h"
 #include "PlugVisualIndexedTriangles.h"
+#include "PlugVisualLines.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -421,3 +423,42 @@ TEST_F(PlugModelExportTest, FramesAndSecondPositionsGiveVertexSets)
     EXPECT_EQ(NearText(visual->Vertices[6].Normal), "(1,0,0)");
     EXPECT_EQ(NearText(visual->Vertices[7].Position), "(0,1,0)");
 }
+
+namespace
+{
+
+TEST_F(PlugModelExportTest, LinesBecomeALineVisualColouredByTheirRecords)
+{
+    CPlugModelMesh* mesh = Own(new CPlugModelMesh());
+    mesh->SetVertexCount(3);
+    mesh->SetPosition(0, {0, 0, 0});
+    mesh->SetPosition(1, {1, 0, 0});
+    mesh->SetPosition(2, {1, 2, 0});
+    mesh->SetLineCount(2);
+    mesh->Lines[0] = {0, 1};
+    mesh->Lines[1] = {1, 2};
+    const f32 record[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::memcpy(mesh->LineRecords[0].Bytes, record, sizeof(record));
+    std::memset(mesh->LineRecords[1].Bytes, 0, sizeof(record));
+
+    CPlugVisual* visual = CPlugModelExport::MeshExportToVisual_NewPath(mesh, &Params, &Log);
+    ASSERT_NE(visual, nullptr);
+    CMwNodRef held(visual);
+    visual->Release();
+    auto* lines = MwNod_Cast<CPlugVisualLines>(visual);
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->GetVertexCount(), 4u);
+    EXPECT_EQ(lines->Vertices[1].Position.x, 1.f);
+    EXPECT_EQ(lines->Vertices[3].Position.y, 2.f);
+    EXPECT_EQ(lines->Vertices[0].Normal.z, 1.f);
+    EXPECT_EQ(lines->Vertices[0].Color.x, 1.f);
+    EXPECT_EQ(lines->Vertices[1].Color.x, 5.f);
+    EXPECT_EQ(lines->Vertices[1].Color.w, 8.f);
+
+    // Nothing to draw: no visual.
+    CPlugModelMesh* empty = Own(new CPlugModelMesh());
+    empty->SetVertexCount(1);
+    EXPECT_EQ(CPlugModelExport::MeshExportToVisual_NewPath(empty, &Params, &Log), nullptr);
+}
+
+} // namespace

@@ -826,3 +826,11 @@ CPlugMaterial* PlugMaterial_GetSurfaceDefault(u32 surfaceId)
 }
 
 MW_DEFINE_NO_MEMBERS(CPlugMaterial);
+
+u32 CPlugMaterial_GetMergeKey(CPlugMaterial* material)
+{
+    const CPlugShader* shader = material ? material->GetShaderForQuality() : nullptr;
+    if (!shader || !(shader->OptionWord2 & 0x3E0u))
+        return 0;
+    return (shader->OptionWord2 >> 10) & 0x1Fu;
+}

@@ -162,3 +162,9 @@ void PlugMaterial_ReleaseSurfaceDefaults();
 u32 PlugMaterial_GetSurfaceDefaultCount();
 // The default material of a surface id, or null (none made, or id 69 and up).
 CPlugMaterial* PlugMaterial_GetSurfaceDefault(u32 surfaceId);
+
+// The key under which materials may share one merged visual: 0 when the main
+// shader's third option word has no bit in 0x3E0 (or there is no material or
+// shader), else bits 10-14 of that word. A material carries no override of
+// the key in this program.
+u32 CPlugMaterial_GetMergeKey(CPlugMaterial* material);

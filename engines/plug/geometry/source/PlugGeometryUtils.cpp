@@ -1,7 +1,11 @@
 #include "PlugGeometryUtils.h"
 
 #include "GmBox.h"
+#include "FastBuffer.h"
+#include "FastString.h"
+#include "PlugShader.h"
 #include "PlugTree.h"
+#include "PlugTreeIterator.h"
 #include "PlugTreeVisualMip.h"
 #include "PlugVertexFormat.h"
 #include "PlugVisual.h"
@@ -257,4 +261,33 @@ void CPlugVisual_FitPreLightUvs(const SPlugPreLightUv* entries, u32 count)
             uv[1] *= scale;
             std::memcpy(at, uv, sizeof(uv));
         }
+}
+
+bool CPlugShader_GetPreLightUvIndex(const CPlugShader* shader, s32* index)
+{
+    constexpr u32 PreLightFlag = 1u << 12;
+    constexpr u32 PreLightOptionOff = 1u << 9;
+    if (!shader || !(shader->OptionWord3 & PreLightFlag) || (shader->OptionWord0 & PreLightOptionOff))
+        return false;
+    const s32 layer = shader->FindLayerIndexByText(CFastString("PreLightGenTx"));
+    if (layer < 0)
+        return false;
+    *index = shader->GetLayerTexCoord(u32(layer));
+    return true;
+}
+
+void CPlugTree_CollectPreLightUvs(CPlugTree* tree, CFastBuffer<SPlugPreLightUv>* list)
+{
+    list->Clear();
+    if (!tree)
+        return;
+    CPlugTreeIterator walk;
+    walk.StartOnVisual(tree, PlugTreeWalk_All, 0);
+    CPlugTree* node = nullptr;
+    while (CPlugVisual* visual = walk.NextVisual(&node))
+    {
+        s32 index = -1;
+        if (CPlugShader_GetPreLightUvIndex(MwNod_Cast<CPlugShader>(node->Shader), &index) && index >= 0)
+            list->Add(SPlugPreLightUv{visual, u32(index)});
+    }
 }

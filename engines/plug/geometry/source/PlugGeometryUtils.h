@@ -5,6 +5,7 @@
 // texture coordinates into the unit square.
 
 #include "ClassicTypes.h"
+#include "FastBuffer.h"
 #include "GmIso4.h"
 
 class CPlugTree;
@@ -34,3 +35,14 @@ struct SPlugPreLightUv
 // Scales every listed layer (sprites and indices of 8 and up excluded) by
 // 0.99 / m, m the largest u or v of them all, when m is above 1.
 void CPlugVisual_FitPreLightUvs(const SPlugPreLightUv* entries, u32 count);
+
+class CPlugShader;
+
+// The texture-coordinate index of the shader's pre-light layer: only a shader
+// with flag bit 12 set and option bit 9 clear has one, in its layer named
+// "PreLightGenTx". False when there is none.
+bool CPlugShader_GetPreLightUvIndex(const CPlugShader* shader, s32* index);
+// The list is emptied, then gets {visual, index} of every node of the tree
+// whose shader gives a pre-light index. A layer on generated coordinates (a
+// negative index) has no coordinates to fit and is left out.
+void CPlugTree_CollectPreLightUvs(CPlugTree* tree, CFastBuffer<SPlugPreLightUv>* list);

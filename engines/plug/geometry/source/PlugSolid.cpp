@@ -8,8 +8,13 @@
 #include "MwNodRef.h"
 #include "PlugSolidGenInfo.h"
 #include "PlugMaterial.h"
+#include "PlugShader.h"
 #include "PlugTree.h"
+#include "PlugTreeIterator.h"
+#include "PlugTreeVisualMip.h"
 #include "PlugVisual.h"
+#include "PlugVisualIndexedTriangles.h"
+#include "PlugVisualMerge.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -571,6 +576,166 @@ void CPlugSolid::MakeNodeIdsUnique()
             continue;
         }
         table->Insert(id.Value, 0);
+    }
+}
+
+namespace
+{
+
+constexpr u32 TreeFlag_UseLocation = 1u << 2;
+constexpr u32 TreeFlag_IsVisible = 1u << 3;
+constexpr u32 TreeFlag_UseRenderBefore = 1u << 12;
+constexpr u32 TreeFlag_IsShadowCaster = 1u << 14;
+// Shader bits that keep a node out of the brother merge: the input flag and
+// two bits of the second option word.
+constexpr u32 ShaderInput_NoBrotherMerge = 1u << 8;
+constexpr u32 ShaderOpt1_NoBrotherMerge = 3u << 22;
+// What the shaders' flag words ask of the visuals, and the material's
+// render flag that turns vertex normals off.
+constexpr u32 PlugShaderFlag_VertexNormal = 1u << 6;
+constexpr u32 PlugShaderFlag_VertexColor = 1u << 9;
+constexpr u32 PlugShaderFlag_NoVertexNormal = 1u << 20;
+// 16-bit indices reach no further.
+constexpr u32 MergedVertexLimit = 0x10000u;
+
+CPlugShader* NodeShader(const CPlugTree* node)
+{
+    return MwNod_Cast<CPlugShader>(node->Shader);
+}
+
+bool QualifiesForBrotherMerge(const CPlugTree* node)
+{
+    const CPlugShader* shader = NodeShader(node);
+    return shader && !(shader->StateFlags & ShaderInput_NoBrotherMerge) &&
+           !(shader->OptionWord1 & ShaderOpt1_NoBrotherMerge) && node->Material &&
+           !(node->Flags & TreeFlag_UseRenderBefore) && node->Visual &&
+           node->Visual->IsA(PlugClassId_VisualIndexedTriangles);
+}
+
+bool CanTakeBrother(const CPlugTree* taker, const CPlugTree* given)
+{
+    constexpr u32 drawn = TreeFlag_IsVisible | TreeFlag_IsShadowCaster;
+    return taker->Shader == given->Shader && taker->Material != given->Material &&
+           CPlugMaterial_GetMergeKey(taker->Material) == CPlugMaterial_GetMergeKey(given->Material) &&
+           (taker->Flags & drawn) == (given->Flags & drawn) &&
+           !((taker->Flags | given->Flags) & TreeFlag_UseLocation);
+}
+
+// A visual that other nodes draw too is copied before it grows, so that the
+// merge changes only the node that takes its brother. The copy is the visual
+// merged alone into a new one: same vertices, layers and triangles. Null when
+// no copy can be made.
+CPlugVisualIndexedTriangles* OwnVisualForAppend(CPlugTree* node)
+{
+    CPlugVisual* const visual = node->Visual;
+    if (visual->RefCount <= 1)
+        return static_cast<CPlugVisualIndexedTriangles*>(visual);
+    CMwNodRef held(new CPlugVisualIndexedTriangles());
+    auto* const copy = static_cast<CPlugVisualIndexedTriangles*>(held.Get());
+    u32 usage = 0;
+    visual->GetUsageMask(&usage, false);
+    SPlugVisualMergeSource entry;
+    entry.Source = visual;
+    if (!copy->MergeVisuals(&entry, 1, &usage, &usage, nullptr, 0, nullptr))
+        return nullptr;
+    copy->SubVisuals.Clear();
+    node->SetVisual(copy, nullptr, nullptr, false);
+    return copy;
+}
+
+// Appends given's visual to taker's; false, both left as they were, when the
+// result would pass what 16-bit indices reach or the append fails.
+bool AppendBrother(CPlugTree* taker, CPlugTree* given)
+{
+    CPlugVisual* const source = given->Visual;
+    if (taker->Visual->GetVertexCount() + source->GetVertexCount() > MergedVertexLimit)
+        return false;
+    CPlugVisualIndexedTriangles* const target = OwnVisualForAppend(taker);
+    if (!target)
+        return false;
+    CPlugShader* const shader = NodeShader(given);
+    GmIso4 identity;
+    identity.SetIdentity();
+    SPlugVisualMergeSource entry;
+    entry.Source = source;
+    entry.Placement = &identity;
+    entry.Shader = shader;
+    entry.Options = PlugVisualMerge_RecordSubVisuals;
+    const u32 wanted = shader->OptionWord3;
+    const u32 convert = shader->VertexInputFlags;
+    if (!target->AppendVisual(&entry, &wanted, &convert, nullptr, 0))
+        return false;
+    target->SubVisuals.Clear();
+    return true;
+}
+
+// Child i merged into the first earlier qualifying brother that can take it.
+bool MergeIntoEarlierBrother(CPlugTree* tree, u32 i)
+{
+    CPlugTree* const given = tree->GetChild(i, 0);
+    for (u32 j = 0; j < i; j++)
+    {
+        CPlugTree* const taker = tree->GetChild(j, 0);
+        // A brother that cannot take this one (too many vertices) leaves the
+        // later brothers their chance.
+        if (QualifiesForBrotherMerge(taker) && CanTakeBrother(taker, given) && AppendBrother(taker, given))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CPlugSolid::MergeBrotherTrees(CPlugTree* tree, u32* mergeCount)
+{
+    if (!tree || tree->IsA(PlugClassId_TreeVisualMip))
+        return;
+    for (u32 i = 0; i < tree->GetChildCount(0);)
+    {
+        CPlugTree* const child = tree->GetChild(i, 0);
+        if (!QualifiesForBrotherMerge(child) || !MergeIntoEarlierBrother(tree, i))
+        {
+            i++;
+            continue;
+        }
+        if (mergeCount)
+            ++*mergeCount;
+        child->SetVisual(nullptr, nullptr, nullptr, false);
+        if (child->GetChildCount(0) == 0)
+            tree->DeleteChildAt(i);
+        else
+            i++;
+    }
+    for (u32 i = 0; i < tree->GetChildCount(0); i++)
+        MergeBrotherTrees(tree->GetChild(i, 0), mergeCount);
+}
+
+void CPlugSolid::ApplyShaderNeedsToVisuals(const u32* packBits)
+{
+    if (!Tree || !packBits)
+        return;
+    CPlugTreeIterator walk;
+    walk.StartOnVisual(Tree, PlugTreeWalk_All, 0);
+    CPlugTree* node = nullptr;
+    while (CPlugVisual* visual = walk.NextVisual(&node))
+    {
+        u32 shaderFlags = 0;
+        if (node->Material)
+        {
+            if (!node->Material->ResolveShaders())
+                continue;
+            node->Material->GetShaderFlagsUnion(&shaderFlags);
+        }
+        else if (const CPlugShader* shader = NodeShader(node))
+            shaderFlags = shader->OptionWord3;
+        else
+            continue;
+        if (shaderFlags & PlugShaderFlag_VertexNormal)
+            visual->SetUseVertexNormal(true);
+        else if (node->Material && (node->Material->RenderFlags & PlugShaderFlag_NoVertexNormal))
+            visual->SetUseVertexNormal(false);
+        visual->SetUseVertexColor(shaderFlags & PlugShaderFlag_VertexColor);
+        visual->SetPackFlags(*packBits);
     }
 }
 

@@ -57,6 +57,14 @@ public:
     // The node's section, its children's as sub-sections. Pointers that are
     // not live nods are reported, never followed.
     static void DescribeTree(CFastString& out, const CPlugTree* node, u32 depth = 0);
+    // Brother nodes drawn with one shader and materials of one merge key
+    // become one visual, child by child in the whole tree; *mergeCount (when
+    // given) grows by one per merge. A visual that other nodes draw too is
+    // copied first; a merge past 65,536 vertices is skipped.
+    static void MergeBrotherTrees(CPlugTree* tree, u32* mergeCount);
+    // Each visual of the tree takes the vertex normals and colours its
+    // shaders read, and bits 0-2 of packBits as its packing flags.
+    void ApplyShaderNeedsToVisuals(const u32* packBits);
     // True when the solid is model or a model of model's chain.
     bool IsInModelChain(const CPlugSolid* model) const;
 

@@ -191,6 +191,8 @@ public:
     bool SetUseVertexNormal(bool on);
     void SetUseVertexColor(bool on);
     void SetUseTangents(bool use);
+    // Bits 0-2 of bits become the packing flags: normals, colours, sparse vertices.
+    void SetPackFlags(u32 bits) { Flags = (Flags & ~(7u << 20)) | ((bits & 7u) << 20); }
     bool SetIndexationStaticInEffect(bool on);
     void MarkChanged();
     void MarkDirty();

@@ -9,6 +9,7 @@
 #include "PlugModelLodMesh.h"
 #include "PlugModelMesh.h"
 #include "PlugModelTree.h"
+#include "PlugShader.h"
 #include "PlugGeometryUtils.h"
 #include "PlugSolid.h"
 #include "PlugTree.h"
@@ -168,14 +169,17 @@ void PlugModelTools_VisMatsExportToTree(const SPlugExportedPart* parts, u32 coun
         }
         if (params->IsNodeIdFromMaterial && !part.MaterialId.IsUnassigned())
             node->SetId(part.MaterialId);
-        CMwNod* const material = part.Material.Get();
-        node->SetVisual(static_cast<CPlugVisual*>(part.Visual.Get()), nullptr,
-                        material && material->IsA(PlugClassId_Material) ? static_cast<CPlugMaterial*>(material)
-                                                                          : nullptr,
-                        false);
-        // The material's own say over the node's visibility and shadow flags
-        // needs the material's shaders, which this program does not hold yet:
-        // the node keeps the flags it was made with.
+        CPlugMaterial* const material = MwNod_Cast<CPlugMaterial>(part.Material.Get());
+        node->SetVisual(static_cast<CPlugVisual*>(part.Visual.Get()), nullptr, material, false);
+        // The material decides whether the node is seen and casts shadows.
+        if (material)
+        {
+            SPlugMaterialTree target;
+            target.Flags = &node->Flags;
+            target.Visual = node->Visual;
+            target.Shader = MwNod_Cast<CPlugShader>(node->Shader);
+            material->ApplyToTree(target);
+        }
     }
 }
 
@@ -244,8 +248,10 @@ CPlugTree* ModelTree_ConvertToPlugTree(CPlugModel* model, const CrystalConvertPa
         u32 examined = 0;
         CPlugTree_HoistSharedMipGeometry(tree, &examined);
     }
-    // Fitting pre-light coordinates needs the shaders' pre-light layers,
-    // which the shaders of this program do not describe yet.
+    // Pre-light coordinates are baked into one unit square: they must fit.
+    CFastBuffer<SPlugPreLightUv> preLightUvs;
+    CPlugTree_CollectPreLightUvs(tree, &preLightUvs);
+    CPlugVisual_FitPreLightUvs(preLightUvs.Items, preLightUvs.Count);
     return tree;
 }
 

@@ -9,6 +9,7 @@
 #include "PlugVertexFormat.h"
 #include "PlugVertexStream.h"
 #include "PlugVisualIndexedTriangles.h"
+#include "PlugVisualLines.h"
 
 #include <cmath>
 #include <cstdio>
@@ -629,13 +630,54 @@ bool CPlugModelExport::NewExportPath(CPlugModelMesh* mesh, const GmIso4* locatio
     return true;
 }
 
+namespace
+{
+
+// Each end of a line takes four floats of the line's record as its colour: the
+// first four for the first end, the last four for the second. A line without a
+// record gets zeros.
+CPlugVisual* ExportLines(const CPlugModelMesh& mesh)
+{
+    if (mesh.Lines.Count == 0)
+        return nullptr;
+    CPlugVisualLines* visual = new CPlugVisualLines();
+    visual->AddRef(); // the caller's reference, as for triangles
+    for (u32 i = 0; i < mesh.Lines.Count; i++)
+    {
+        f32 colours[8] = {};
+        if (i < mesh.LineRecords.Count)
+            std::memcpy(colours, mesh.LineRecords[i].Bytes, sizeof(colours));
+        const SPlugModelMeshLine& line = mesh.Lines[i];
+        const u32 vertexCount = mesh.GetVertexCount();
+        const GmVec3 origin{0.f, 0.f, 0.f};
+        const GmVec3 a = line.Vertex0 < vertexCount ? mesh.Positions[line.Vertex0] : origin;
+        const GmVec3 b = line.Vertex1 < vertexCount ? mesh.Positions[line.Vertex1] : origin;
+        const GmVec3 unit{1.f, 1.f, 1.f};
+        visual->AddLine({a, unit, {colours[0], colours[1], colours[2], colours[3]}},
+                        {b, unit, {colours[4], colours[5], colours[6], colours[7]}});
+    }
+    return visual;
+}
+
+} // namespace
+
 CPlugVisual* CPlugModelExport::MeshExportToVisual_NewPath(CPlugModelMesh* mesh, const CrystalConvertParams* params,
                                                           IClassicLog* log)
 {
     CClassicProfilerScope scope("CPlugModelTools::MeshExportToVisual_NewPath");
     (void)log;
-    if (mesh->GetVertexCount() == 0 || mesh->GetPolyCount() == 0)
+    if (mesh->GetVertexCount() == 0)
         return nullptr;
+    if (mesh->GetPolyCount() == 0)
+    {
+        // Sprite meshes are not exported to visuals by this program yet.
+        if (mesh->GetSpriteCount())
+            return nullptr;
+        CPlugVisual* lines = ExportLines(*mesh);
+        if (lines)
+            lines->UpdateBBox();
+        return lines;
+    }
     // The triangle visual reads vertex i of every channel: only a uniquely
     // indexed triangle piece below 65536 vertices can become one.
     if (!IsUniquelyIndexedTriangles(*mesh) || mesh->GetVertexCount() > 0x10000u)
