@@ -163,10 +163,12 @@ TEST(PlugSolidMergeBrotherTrees, AMergePastSixteenBitIndicesIsSkipped)
 TEST(PlugSolidShaderNeeds, VisualsTakeTheShadersNormalsColoursAndPacking)
 {
     CMwNodRef shader(new CTestShader());
-    static_cast<CPlugShader*>(shader.Get())->OptionWord3 = (1u << 6) | (1u << 9);
     CMwNodRef visual(MakeVisual(4, 0.f));
     CPlugTree* root = new CPlugTree();
     root->AddNewChild(static_cast<CPlugVisual*>(visual.Get()), shader.Get());
+    // Set after the node takes the shader: attaching it runs the shader's own
+    // program-input check, which rewrites these words.
+    static_cast<CPlugShader*>(shader.Get())->OptionWord3 = (1u << 6) | (1u << 9);
     CPlugTree* bare = root->AddNewChild(MakeVisual(4, 0.f), nullptr); // neither shader nor material
     const u32 bareFlags = bare->Visual->GetFlags();
     CPlugSolid solid;
@@ -200,6 +202,10 @@ TEST(PlugPreLightUvs, OnlyShadersWithAPreLightLayerGiveAnIndex)
     CMwNodRef visual(MakeVisual(4, 0.f));
     root->AddNewChild(static_cast<CPlugVisual*>(visual.Get()), shader);
     root->AddNewChild(MakeVisual(4, 0.f), nullptr); // no shader: left out
+    // Attaching the shader ran its program-input check: describe it again.
+    shader->TexCoords = {0, 2};
+    shader->OptionWord3 |= 1u << 12;
+    shader->OptionWord0 &= ~(1u << 9);
     CFastBuffer<SPlugPreLightUv> list;
     list.Add(SPlugPreLightUv{nullptr, 3}); // emptied first
     CPlugTree_CollectPreLightUvs(root, &list);
