@@ -110,3 +110,26 @@ std::vector<u8> Fuzz_WriteOut(TNod& nod, CClassicArchive& archive, bool mustSucc
     archive.AttachBuffer(nullptr);
     return std::vector<u8>(memory.Data, memory.Data + memory.Size);
 }
+
+// A stream read into a fresh nod, written, read back and written again: the
+// written form must read whole and be stable from its second write on (a read
+// cut short may keep what a write would filter). create makes a nod with one
+// reference; read and write are the target's own over its archives.
+template <class TCreate, class TRead, class TWrite>
+void Fuzz_CheckStableRoundTrip(const std::vector<u8>& stream, TCreate create, TRead read, TWrite write)
+{
+    const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
+    auto* nod = create();
+    read(*nod, stream);
+    const std::vector<u8> written = write(*nod);
+    auto* back = create();
+    FuzzCheck(read(*back, written));
+    const std::vector<u8> again = write(*back);
+    auto* backAgain = create();
+    FuzzCheck(read(*backAgain, again));
+    FuzzCheck(write(*backAgain) == again);
+    nod->Release();
+    back->Release();
+    backAgain->Release();
+    ClassicArchive_SetReadFailureHook(previous);
+}

@@ -102,22 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CSystemFid fidA;
     CSystemFid fidB;
     const SKnown known = {{&plain, &base}, {&fidA, &fidB}};
-    {
-        const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
-        CMwNod* nod = Create(classId);
-        ReadInto(*nod, stream, known);
-        const std::vector<u8> written = WriteOut(*nod, known);
-        CMwNod* back = Create(classId);
-        FuzzCheck(ReadInto(*back, written, known));
-        const std::vector<u8> again = WriteOut(*back, known);
-        CMwNod* backAgain = Create(classId);
-        FuzzCheck(ReadInto(*backAgain, again, known));
-        FuzzCheck(WriteOut(*backAgain, known) == again);
-        nod->Release();
-        back->Release();
-        backAgain->Release();
-        ClassicArchive_SetReadFailureHook(previous);
-    }
+    Fuzz_CheckStableRoundTrip(
+        stream, [&] { return Create(classId); },
+        [&](CMwNod& nod, const std::vector<u8>& bytes) { return ReadInto(nod, bytes, known); },
+        [&](CMwNod& nod) { return WriteOut(nod, known); });
     FuzzCheck(plain.RefCount == 1 && base.RefCount == 1);
     return 0;
 }

@@ -43,6 +43,32 @@ void RemoveAt(CFastBuffer<T>& list, u32 i)
     list.SetCount(list.Count - 1);
 }
 
+// Lists of placed nods (LOD meshes, surfaces, child generators) keep a
+// placement beside each entry: these keep the two in step.
+u32 AddPlaced(CFastBuffer<CMwNod*>& nods, CFastBuffer<GmIso4>& locs)
+{
+    MwNodBuffer_AddNod(nods, nullptr);
+    locs.Add(Identity());
+    return nods.Count - 1;
+}
+
+void RemovePlaced(CFastBuffer<CMwNod*>& nods, CFastBuffer<GmIso4>& locs, u32 i)
+{
+    MwNodBuffer_RemoveNodRange(nods, i, 1);
+    RemoveAt(locs, i);
+}
+
+// Every placement goes back to identity.
+void SetPlacedCount(CFastBuffer<CMwNod*>& nods, CFastBuffer<GmIso4>& locs, u32 n)
+{
+    if (n < nods.Count)
+        nods.Truncate(n);
+    else
+        nods.SetCount(n);
+    locs.SetCount(n);
+    locs.Fill(Identity());
+}
+
 void ArchiveVec3(CClassicArchive* archive, GmVec3& v)
 {
     archive->DoReal(&v.x);
@@ -289,9 +315,7 @@ void CPlugModelTree::SetChildCount(u32 n)
 
 u32 CPlugModelTree::AddLodMesh()
 {
-    MwNodBuffer_AddNod(LodMeshes, nullptr);
-    LodMeshesLocs.Add(Identity());
-    return LodMeshes.Count - 1;
+    return AddPlaced(LodMeshes, LodMeshesLocs);
 }
 
 void CPlugModelTree::SetLodMesh(u32 i, CMwNod* lodMesh)
@@ -301,25 +325,17 @@ void CPlugModelTree::SetLodMesh(u32 i, CMwNod* lodMesh)
 
 void CPlugModelTree::RemoveLodMesh(u32 i)
 {
-    MwNodBuffer_RemoveNodRange(LodMeshes, i, 1);
-    RemoveAt(LodMeshesLocs, i);
+    RemovePlaced(LodMeshes, LodMeshesLocs, i);
 }
 
 void CPlugModelTree::SetLodMeshCount(u32 n)
 {
-    if (n < LodMeshes.Count)
-        LodMeshes.Truncate(n);
-    else
-        LodMeshes.SetCount(n);
-    LodMeshesLocs.SetCount(n);
-    LodMeshesLocs.Fill(Identity());
+    SetPlacedCount(LodMeshes, LodMeshesLocs, n);
 }
 
 u32 CPlugModelTree::AddSurface()
 {
-    MwNodBuffer_AddNod(Surfaces, nullptr);
-    SurfaceLocs.Add(Identity());
-    return Surfaces.Count - 1;
+    return AddPlaced(Surfaces, SurfaceLocs);
 }
 
 void CPlugModelTree::SetSurface(u32 i, CMwNod* mesh)
@@ -329,29 +345,21 @@ void CPlugModelTree::SetSurface(u32 i, CMwNod* mesh)
 
 void CPlugModelTree::RemoveSurface(u32 i)
 {
-    MwNodBuffer_RemoveNodRange(Surfaces, i, 1);
-    RemoveAt(SurfaceLocs, i);
+    RemovePlaced(Surfaces, SurfaceLocs, i);
 }
 
 void CPlugModelTree::SetSurfaceCount(u32 n)
 {
-    if (n < Surfaces.Count)
-        Surfaces.Truncate(n);
-    else
-        Surfaces.SetCount(n);
-    SurfaceLocs.SetCount(n);
-    SurfaceLocs.Fill(Identity());
+    SetPlacedCount(Surfaces, SurfaceLocs, n);
 }
 
 // Child generators.
 
 u32 CPlugModelTree::AddChildGen()
 {
-    MwNodBuffer_AddNod(ChildGens, nullptr);
-    ChildGensLocs.Add(Identity());
     ChildGensIds.Add(CMwId());
     ChildGensDisableSurface.Add(0);
-    return ChildGens.Count - 1;
+    return AddPlaced(ChildGens, ChildGensLocs);
 }
 
 void CPlugModelTree::SetChildGen(u32 i, CMwNod* nod)
@@ -361,8 +369,7 @@ void CPlugModelTree::SetChildGen(u32 i, CMwNod* nod)
 
 void CPlugModelTree::RemoveChildGen(u32 i)
 {
-    MwNodBuffer_RemoveNodRange(ChildGens, i, 1);
-    RemoveAt(ChildGensLocs, i);
+    RemovePlaced(ChildGens, ChildGensLocs, i);
     RemoveAt(ChildGensIds, i);
     RemoveAt(ChildGensDisableSurface, i);
 }
