@@ -1,4 +1,4 @@
-# One static library per engine: every source file of <dir>/source (and of its
+# One library per engine (static, or shared in the test build): every source file of <dir>/source (and of its
 # subfolders) goes into it. New classes only have to be dropped into the folder.
 function(torvu_engine name dir)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/source/*.cpp)
@@ -7,7 +7,7 @@ function(torvu_engine name dir)
         set(sources ${CMAKE_CURRENT_BINARY_DIR}/${name}Empty.cpp)
         file(WRITE ${sources} "")
     endif()
-    add_library(${name} STATIC ${sources})
+    add_library(${name} ${TORVU_LIBRARY_KIND} ${sources})
     target_include_directories(${name} PUBLIC ${dir}/source)
     target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
@@ -41,7 +41,7 @@ function(torvu_engine_areas name dir)
             list(APPEND includes ${area_source})
         endif()
     endforeach()
-    add_library(${name} STATIC ${sources})
+    add_library(${name} ${TORVU_LIBRARY_KIND} ${sources})
     target_include_directories(${name} PUBLIC ${includes})
     target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()

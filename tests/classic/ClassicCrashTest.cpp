@@ -265,6 +265,10 @@ TEST(ClassicCrashReportTest, TheCrashSiteIsNamedByItsOffsetInsideItsModule)
     EXPECT_STREQ(name.GetText(), "LogCrash_1234ABCD.txt");
 }
 
+// Code of the test program itself: the engine libraries may be shared
+// libraries of their own, so their code does not name the program's module.
+void CodeOfTheTestProgram() {}
+
 TEST(ClassicCrashReportTest, ModulesAreListedFromTheHighestStart)
 {
     CFastArray<ClassicCrashModule> modules;
@@ -282,7 +286,7 @@ TEST(ClassicCrashReportTest, ModulesAreListedFromTheHighestStart)
     }
     EXPECT_EQ(programs, 1u);
     const ClassicCrashModule* own =
-        ClassicCrash_FindModule(modules, reinterpret_cast<uintptr_t>(&ClassicCrash_ListModules));
+        ClassicCrash_FindModule(modules, reinterpret_cast<uintptr_t>(&CodeOfTheTestProgram));
     ASSERT_NE(own, nullptr);
     EXPECT_STREQ(own->Name.GetText(), "classic_ClassicCrashTest");
 
