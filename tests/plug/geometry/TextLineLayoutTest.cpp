@@ -109,7 +109,7 @@ TEST(TextLineLayout, CodesTakeNoRoomAndCarryOn)
     EXPECT_EQ(lines[0].Text, u"$f00Red ");
     EXPECT_FLOAT_EQ(lines[0].Width, 0.2f);
     EXPECT_EQ(lines[1].Text, u"words$$ ");
-    EXPECT_EQ(lines[1].Start.Color.y, 0.f); // the colour goes on into the next line
+    EXPECT_EQ(lines[1].Start.Colour, 0xFFF00000u); // the colour goes on into the next line
     EXPECT_EQ(TextFormat_CutAfter(u"a$zbc", 1), u"a");
     EXPECT_EQ(TextFormat_CutAfter(u"a$zbc", 2), u"a$zb");
     EXPECT_EQ(TextFormat_VisibleLength(u"$$x$1"), 2u);

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 // An image file that can be saved as an object file, since no image format
 // reader is needed to tell an image from other files.
@@ -380,12 +381,11 @@ TEST_F(MaterialTextOverrideTest, ATargetFolderTakesACopyOfTheImage)
     EXPECT_TRUE(std::filesystem::exists(OnDisk("Out/Skin/Car.Img.Texture.Hvk")));
 }
 
-// The bitmap stores no addressing of its own yet, so a texture read back from
-// its file has the bitmap's default, Clamp.
 TEST_F(MaterialTextOverrideTest, TheCheckNamesAReadOnlyTextureOncePerList)
 {
     std::filesystem::create_directories(OnDisk("Skin"));
     Save(Own(new CTestImage()), "Skin\\Car.Img.Hvk");
+    Settings.AddressMode = PlugTexAddress_Clamp;
     CSystemFid* texture = MaterialText_ImportTexture("Skin\\Car.Img.Hvk", Settings, nullptr);
     ASSERT_NE(texture, nullptr);
     CFastBuffer<CFastStringInt> checked;
@@ -403,6 +403,33 @@ TEST_F(MaterialTextOverrideTest, TheCheckNamesAReadOnlyTextureOncePerList)
     checked.Free();
     EXPECT_EQ(MaterialText_ImportTexture("Skin\\Car.Img.Hvk", Settings, &checked), texture);
     EXPECT_EQ(TakeMessages(), "") << "a writable texture is set right without a word";
+}
+
+// The texture file keeps its addressing: a texture set right is found so
+// when it is read again from disk.
+TEST_F(MaterialTextOverrideTest, TexturesKeepTheirAddressingOnDisk)
+{
+    std::filesystem::create_directories(OnDisk("Skin"));
+    CSystemFid* imageFid = Save(Own(new CTestImage()), "Skin\\Car.Img.Hvk");
+    Settings.AddressMode = PlugTexAddress_Mirror;
+    CSystemFid* texture = MaterialText_ImportTexture("Skin\\Car.Img.Hvk", Settings, nullptr);
+    ASSERT_NE(texture, nullptr);
+    auto modesOnDisk = [&] {
+        CMwNodRef ref;
+        EXPECT_TRUE(ArchiveNod_LoadBitmapFromFid(ref, texture, 7));
+        auto* bitmap = static_cast<CPlugBitmap*>(ref.Get());
+        EXPECT_NE(bitmap->Image.Get(), nullptr);
+        EXPECT_EQ(bitmap->ImageFid, imageFid);
+        return std::vector<u32>{bitmap->TexAddressU, bitmap->TexAddressV, bitmap->TexAddressW};
+    };
+    EXPECT_EQ(modesOnDisk(), (std::vector<u32>(3, PlugTexAddress_Mirror)));
+
+    CFastBuffer<CFastStringInt> checked;
+    Settings.CheckAddress = 1;
+    Settings.AddressMode = PlugTexAddress_Wrap;
+    EXPECT_EQ(MaterialText_ImportTexture("Skin\\Car.Img.Hvk", Settings, &checked), texture);
+    EXPECT_EQ(TakeMessages(), "");
+    EXPECT_EQ(modesOnDisk(), (std::vector<u32>(3, PlugTexAddress_Wrap)));
 }
 
 } // namespace

@@ -1,6 +1,25 @@
 #include "PlugBitmap.h"
 
+#include "ClassicArchive.h"
+#include "ClassicLog.h"
 #include "MwMemberTable.h"
+#include "MwParam.h"
+#include "MwParamByPath.h"
+#include "MwParamPath.h"
+#include "PlugFileImg.h"
+#include "PlugModelArchive.h"
+
+namespace
+{
+
+constexpr u32 ImageMember = 0;
+
+bool IsTexAddress(u32 mode)
+{
+    return mode <= PlugTexAddress_BorderSM3;
+}
+
+} // namespace
 
 CPlugBitmap::CPlugBitmap()
 {
@@ -12,6 +31,63 @@ CPlugBitmap::~CPlugBitmap()
 
 MW_DEFINE_CLASS(CPlugBitmap, 0x09011000, "CPlugBitmap", MwClass_Creatable);
 
-MW_DEFINE_NO_CHUNKS(CPlugBitmap);
+// Skippable, so that a file from a later version still loads, addressed as
+// it was made.
+MW_DEFINE_CHUNKS(CPlugBitmap, {0x09011000, MwChunk_SkippableReadWrite});
 
-MW_DEFINE_NO_MEMBERS(CPlugBitmap);
+void CPlugBitmap::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
+{
+    if (chunkId != 0x09011000)
+        return Super::ArchiveChunk(archive, chunkId);
+    u32 version = 0;
+    if (!ArchiveChunkVersion(archive, chunkId, &version))
+        return;
+    CMwNod* image = Image.Get();
+    if (archive->IsWriting)
+        archive->DoNodRef(image);
+    else
+    {
+        image = nullptr;
+        archive->DoNodRef(image);
+        // Only an image file can be the bitmap's image; anything else is let go.
+        SetImage(image && image->IsA(PlugClassId_FileImg) ? image : nullptr);
+        MwNod_SetRef(image, nullptr);
+    }
+    u32 modes[3] = {TexAddressU, TexAddressV, TexAddressW};
+    for (u32& mode : modes)
+        archive->DoNat32(&mode);
+    if (archive->IsWriting)
+        return;
+    if (!IsTexAddress(modes[0]) || !IsTexAddress(modes[1]) || !IsTexAddress(modes[2]))
+    {
+        ClassicLog_LogLinef("[Plug] CPlugBitmap: bad texture addressing in file (%u, %u, %u)", modes[0], modes[1],
+                            modes[2]);
+        ClassicArchive_OnReadFailure();
+        return;
+    }
+    SetTexAddress(modes[0], modes[1], modes[2]);
+}
+
+void CPlugBitmap::SetImage(CMwNod* image)
+{
+    Image.Set(image);
+    ImageFid = image ? image->Fid : nullptr;
+}
+
+// The image is set through the class, so that the image's file follows it.
+u32 CPlugBitmap::SetParam(CMwParamPath* path, const void* value)
+{
+    if (PlugModel_MemberIndex(path->PeekMember(), ClassInfo) != ImageMember)
+        return Super::SetParam(path, value);
+    path->PopMember();
+    // A longer path goes on into the image held.
+    if (path->HasMore())
+        return Image.Get() ? CMwNod_SetParamByPath(Image.Get(), path, value) : MwParam_BadPath;
+    CMwNod* image = static_cast<CMwNod*>(const_cast<void*>(value));
+    SetImage(image && image->IsA(PlugClassId_FileImg) ? image : nullptr);
+    return MwParam_Ok;
+}
+
+MW_BEGIN_MEMBERS(CPlugBitmap)
+    MW_MEMBER_NODREF(0, "Image", Image, MwMemberFlags_ReadWrite | MwMemberFlag_ClassSet, CPlugFileImg),
+MW_END_MEMBERS(CPlugBitmap);

@@ -1,15 +1,22 @@
 #pragma once
 // CPlugBitmap: a texture as the engine draws it: the image file it comes from
-// and how it is sampled and blended. Only the fields the materials and shaders
-// read are here so far.
+// and how it is sampled and blended.
+//
+// Stored form: one versioned chunk with the image (a reference to its image
+// file) and the three addressing modes, so that a texture made once keeps how
+// it is addressed. The other fields are worked out when the texture is drawn
+// and are not stored.
 
 #include "MwNodRef.h"
 #include "Plug.h"
 
 constexpr u32 PlugClassId_Bitmap = 0x09011000u;
 
+// ETexAddress.
 constexpr u32 PlugTexAddress_Wrap = 0;
+constexpr u32 PlugTexAddress_Mirror = 1;
 constexpr u32 PlugTexAddress_Clamp = 2;
+constexpr u32 PlugTexAddress_BorderSM3 = 3;
 
 // Render kinds.
 constexpr u8 PlugBitmapRender_None = 0;
@@ -18,12 +25,17 @@ constexpr u8 PlugBitmapRender_Target = 4;
 class CPlugBitmap : public CPlug
 {
     MW_DECLARE_CLASS(CPlugBitmap, CPlug)
+    MW_MEMBER_TABLE_ACCESS(CPlugBitmap);
+
 public:
     CPlugBitmap();
     ~CPlugBitmap() override;
 
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    u32 SetParam(CMwParamPath* path, const void* value) override;
+
     // Fields after those of CPlug.
-    CSystemFid* ImageFid = nullptr; // the image file; not counted
+    CSystemFid* ImageFid = nullptr; // the image's file; not counted (the image holds it)
     u8 RenderKind = PlugBitmapRender_None;
     u8 Format = 0;               // the image format
     u8 HasAlpha = 0;
@@ -32,16 +44,16 @@ public:
     u8 WantedFiltering = 0;      // 3 bits
     void* ExtraData = nullptr;   // not owned
 
-    // The image the texture is made from (counted), and its addressing
-    // (ETexAddress: 0 Wrap, 1 Mirror, 2 Clamp, 3 BorderSM3).
-    void SetImage(CMwNod* image) { Image.Set(image); }
+    // Holds the image file (counted; null lets it go); the image's file
+    // becomes the bitmap's ImageFid.
+    void SetImage(CMwNod* image);
     void SetTexAddress(u32 u, u32 v, u32 w)
     {
         TexAddressU = u;
         TexAddressV = v;
         TexAddressW = w;
     }
-    CMwNodRef Image;
+    CMwNodRef Image; // a CPlugFileImg
     u32 TexAddressU = PlugTexAddress_Clamp;
     u32 TexAddressV = PlugTexAddress_Clamp;
     u32 TexAddressW = PlugTexAddress_Clamp;

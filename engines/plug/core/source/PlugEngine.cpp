@@ -23,6 +23,7 @@
 #include "PlugFilePHlsl.h"
 #include "PlugFileVHlsl.h"
 #include "PlugFont.h"
+#include "PlugFontBitmap.h"
 #include "PlugFurWind.h"
 #include "PlugGpuBuffer.h"
 #include "PlugGpuCompileCache.h"
@@ -66,6 +67,7 @@
 #include "PlugSurface.h"
 #include "PlugTree.h"
 #include "PlugTreeFrustum.h"
+#include "PlugTreeGenText.h"
 #include "PlugTreeGenerator.h"
 #include "PlugTreeLight.h"
 #include "PlugTreeVisualMip.h"
@@ -222,10 +224,12 @@ void PlugEngine_RegisterClasses()
         &CPlugVisualGrid::ClassInfo,              // 0x0903B000
         &CPlugVisualPath::ClassInfo,              // 0x0903C000
         &CPlugBlendShapes::ClassInfo,             // 0x0903E000
+        &CPlugTreeGenText::ClassInfo,             // 0x0903F000
         &CPlugFileGPU::ClassInfo,                 // 0x09040000
         &CPlugVisual2D::ClassInfo,                // 0x0904A000
         &CPlugVisualQuads2D::ClassInfo,           // 0x0904B000
         &CPlugFont::ClassInfo,                    // 0x0904D000
+        &CPlugFontBitmap::ClassInfo,              // 0x0904E000
         &CPlugTree::ClassInfo,                    // 0x0904F000
         &CPlugTreeGenerator::ClassInfo,           // 0x09051000
         &CPlugGpuCompileCache::ClassInfo,         // 0x09053000

@@ -5,7 +5,7 @@
 namespace
 {
 
-bool IsPairedScript(u16 c)
+bool IsPairedScript(u32 c)
 {
     return (c >= 0x3040 && c <= 0x312F) || (c >= 0x3400 && c <= 0x9FAF) || c >= 0xF900;
 }
@@ -13,7 +13,8 @@ bool IsPairedScript(u16 c)
 struct SWord
 {
     std::u16string Text;
-    bool EndsLine = false; // a line feed followed it
+    bool EndsLine = false;   // a line feed followed it
+    CTextFormatState After;  // the state once the word is read
 };
 
 // The words of the text, in order.
@@ -27,13 +28,15 @@ std::vector<SWord> SplitWords(const std::u16string& text, CTextFormatState state
     for (;;)
     {
         std::u16string piece;
-        const u16 c = TextFormat_ReadNext(text, &pos, state, &piece);
+        CTextFormatState before = state;
+        const u32 c = TextFormat_ReadNext(text, &pos, state, &piece);
         if (c == 0)
             break;
         if (c == '\n')
         {
             word.Text.append(piece, 0, piece.size() - 1); // the codes before it stay
             word.EndsLine = true;
+            word.After = state;
             words.push_back(word);
             word = SWord{};
             inBreak = false;
@@ -43,6 +46,7 @@ std::vector<SWord> SplitWords(const std::u16string& text, CTextFormatState state
         const bool isBreak = TextLayout_IsBreakChar(c);
         if ((inBreak && !isBreak) || (IsPairedScript(c) && pairedRun == 2))
         {
+            word.After = before;
             words.push_back(word);
             word = SWord{};
             pairedRun = 0;
@@ -52,7 +56,10 @@ std::vector<SWord> SplitWords(const std::u16string& text, CTextFormatState state
         pairedRun = IsPairedScript(c) ? pairedRun + 1 : 0;
     }
     if (!word.Text.empty())
+    {
+        word.After = state;
         words.push_back(word);
+    }
     return words;
 }
 
@@ -93,10 +100,13 @@ public:
         return false;
     }
 
-    void Append(const std::u16string& word, f32 width)
+    // after: the state once the word is read in the whole text, which the
+    // next line starts from.
+    void Append(const std::u16string& word, f32 width, const CTextFormatState& after)
     {
         Line.Text += word;
         Line.Width += width;
+        State = after;
     }
 
     void Emit()
@@ -105,14 +115,9 @@ public:
         if (Params.ClipLineMin < Params.ClipLineMax && Params.ClipLineMax != 0xFFFFFFFFu)
             Line.Drawn = index >= Params.ClipLineMin && index <= Params.ClipLineMax;
         // The state goes on into the next line.
-        CTextFormatState next = Line.Start;
-        u32 pos = 0;
-        while (TextFormat_ReadNext(Line.Text, &pos, next, nullptr) != 0)
-        {
-        }
         Lines.push_back(Line);
         Line = STextLayoutLine{};
-        Line.Start = next;
+        Line.Start = State;
     }
 
     bool Full() const
@@ -125,7 +130,7 @@ public:
 
     CPlugFont& Font;
     const STextLayoutParams& Params;
-    CTextFormatState State;
+    CTextFormatState State; // after the last word placed
     STextLayoutLine Line;
     std::vector<STextLayoutLine> Lines;
 };
@@ -158,18 +163,18 @@ std::vector<STextLayoutLine> TextLayout_BreakLines(const std::u16string& text, C
         bool endsLine = word.EndsLine;
         if (!fits && b.IsLastLine() && params.EllipsisOnLastLine && b.Ellipsis(word.Text, text))
         {
-            b.Append(text, b.Extra(text));
+            b.Append(text, b.Extra(text), word.After);
             b.Emit();
             continue;
         }
         if (fits || (b.IsLastLine() && params.NoWrapOnLastLine))
-            b.Append(text, width);
+            b.Append(text, width, word.After);
         else
         {
             b.Emit();
             if (b.Full())
                 break;
-            b.Append(text, b.Extra(text));
+            b.Append(text, b.Extra(text), word.After);
         }
         if (endsLine)
             b.Emit();

@@ -10,7 +10,7 @@
 // with an ellipsis that keeps the line within its clip (EllipsisOnLastLine).
 
 #include "ClassicTypes.h"
-#include "TextFormat.h"
+#include "TextFormatString.h"
 
 #include <string>
 #include <vector>

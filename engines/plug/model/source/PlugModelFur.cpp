@@ -103,7 +103,7 @@ u32 CPlugModelFur::SetParam(CMwParamPath* path, const void* value)
     if (nod && nod->IsA(PlugClassId_FileImg))
     {
         CPlugBitmap* bitmap = new CPlugBitmap();
-        bitmap->ImageFid = nod->Fid;
+        bitmap->SetImage(nod);
         wrapped.Set(bitmap);
         nod = bitmap;
     }
