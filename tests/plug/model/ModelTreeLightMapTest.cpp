@@ -386,6 +386,14 @@ TEST_F(ModelTreeLightMapTest, MissingLayersAndCoordinatesOutOfRangeAreBlockingUn
     EXPECT_FALSE(SolidGenInfo_ComputeLightMapStatistics(&info, true, 0, &wide, 1, false, &solid, &log));
     EXPECT_EQ(log.Text, "LightMap OutOfRangeU\r\n  Visual 0\r\n");
     EXPECT_EQ(info.FlagWord & 0xFFu, 0u);
+
+    // Geometry of one sample per object is no charted geometry: not measured.
+    log.Text.clear();
+    SPlugLightMapRecord sampled = wide;
+    sampled.Shader = SampleShader(0);
+    EXPECT_TRUE(SolidGenInfo_ComputeLightMapStatistics(&info, true, 0, &sampled, 1, false, &solid, &log));
+    EXPECT_EQ(info.FlagWord, 0x100u);
+    EXPECT_EQ(log.Text, "");
     solid.Visuals.Clear();
     visual->Release();
 }

@@ -13,6 +13,7 @@
 #include "PlugSolidGenInfo.h"
 #include "PlugVertexFormat.h"
 #include "PlugVisualIndexedTriangles.h"
+#include "PlugVisualSprite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,6 +265,17 @@ bool MeasureWithMaterialShaders(SPlugLightMapStats& stats, CFastBuffer<SPlugLigh
     return false;
 }
 
+// Sprites drawn with a shader, and geometry whose shader takes one sample per
+// object, get their lightmap coordinates from the sprite grid rather than
+// from charts: they are not measured as charted geometry.
+bool IsSpriteRecord(const SPlugLightMapRecord& record)
+{
+    s32 sampleLayer = -1;
+    return record.Shader && record.Visual &&
+           (record.Visual->IsA(PlugClassId_VisualSprite) ||
+            PlugShader_IsLightMapSingleSample(record.Shader, &sampleLayer));
+}
+
 } // namespace
 
 void SPlugLightMapChartStats::Reset()
@@ -436,6 +448,8 @@ bool SolidGenInfo_ComputeLightMapStatistics(CPlugSolidGenInfo* info, bool strict
     for (u32 r = 0; r < count; r++)
     {
         const SPlugLightMapRecord& record = records[r];
+        if (IsSpriteRecord(record))
+            continue;
         f32 ratio = 0.f;
         bool measured = false;
         if (strictMaterials && record.Material)
