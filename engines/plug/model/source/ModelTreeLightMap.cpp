@@ -66,11 +66,21 @@ u32 PolygonSlot(const CPlugModelMesh* mesh, u32 p)
     return p < mesh->PolyMaterialIndices.Count ? mesh->PolyMaterialIndices[p] : PlugMesh_NoValue;
 }
 
+// Whether polygon p is a triangle or more with corners in channel (a channel
+// switched on without corner lists of its own has none).
+bool HasTriangleCorners(const CPlugModelMesh* mesh, u32 p, u32 channel)
+{
+    if (mesh->GetPolygonCornerCount(p) < 3 || !mesh->HasChannel(channel))
+        return false;
+    const SPlugModelMeshBlock& block = mesh->Blocks[mesh->Polygons[p].Block];
+    return block.Channels[channel].Count == block.Channels[PlugMeshChannel_Position].Count;
+}
+
 // The first three corners of p in channel, when each points at one of count
 // values.
 bool TriangleCorners(const CPlugModelMesh* mesh, u32 p, u32 channel, u32 count, u32 out[3])
 {
-    if (mesh->GetPolygonCornerCount(p) < 3 || !mesh->HasChannel(channel))
+    if (!HasTriangleCorners(mesh, p, channel))
         return false;
     const u32* corners = mesh->GetPolygonCorners(p, channel);
     for (u32 c = 0; c < 3; c++)
@@ -341,7 +351,7 @@ void ModelMesh_SetLightMapSample(CPlugModelMesh* mesh, const GmVec2& point)
     for (u32 p = 0; p < mesh->GetPolyCount(); p++)
     {
         const u32 slot = PolygonSlot(mesh, p);
-        if (slot >= samples.Count || samples[slot] < 0 || mesh->GetPolygonCornerCount(p) < 3)
+        if (slot >= samples.Count || samples[slot] < 0)
             continue;
         const u32 layer = u32(samples[slot]);
         if (valueOfLayer[layer] == PlugMesh_NoValue)
@@ -350,6 +360,8 @@ void ModelMesh_SetLightMapSample(CPlugModelMesh* mesh, const GmVec2& point)
             valueOfLayer[layer] = mesh->TexCoords[layer].Count;
             mesh->TexCoords[layer].Add(point);
         }
+        if (!HasTriangleCorners(mesh, p, PlugMeshChannel_UvLayer0 + layer))
+            continue;
         u32* corners = mesh->GetPolygonCorners(p, PlugMeshChannel_UvLayer0 + layer);
         for (u32 c = 0; c < 3; c++)
             corners[c] = valueOfLayer[layer];
