@@ -3,6 +3,7 @@
 // model saved to an object file, checked byte by byte and loaded back.
 #include "ModelTreeSolid2Model.h"
 
+#include "../core/PlugShaderTestSupport.h"
 #include "../../system/SystemEngineFixture.h"
 #include "CrystalConvertParams.h"
 #include "IClassicLog.h"
@@ -13,20 +14,24 @@
 #include "PlugEngine.h"
 #include "PlugLibMaterial.h"
 #include "PlugLightUserModel.h"
+#include "PlugMaterial.h"
 #include "PlugModel.h"
 #include "PlugModelLodMesh.h"
 #include "PlugModelTree.h"
 #include "PlugSkel.h"
 #include "PlugSolid2Model.h"
 #include "PlugSolid2ModelLoad.h"
+#include "PlugSolidGenInfo.h"
 #include "PlugTestEnvironment.h"
 #include "PlugVisualIndexedTriangles.h"
+#include "Solid2ModelLightMap.h"
 #include "SystemArchiveNod.h"
 #include "SystemObjectFileFormat.h"
 
 #include <gtest/gtest.h>
 #include <lzo/lzo1x.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,7 +39,7 @@
 namespace
 {
 
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestShader::ClassInfo}));
 
 class CTextLog : public IClassicLog
 {
@@ -578,4 +583,120 @@ TEST_F(ModelTreeSolid2ModelTest, MergeableChecksCompareWhatTheMergeCannotReconci
     }
     EXPECT_TRUE(ModelMesh_IsMergeable(nullptr, nullptr));
     EXPECT_FALSE(ModelMesh_IsMergeable(mesh, nullptr));
+}
+
+TEST_F(ModelTreeSolid2ModelTest, LightMapIsFittedAndMeasuredOnRequestWithoutTouchingTheInput)
+{
+    // The library's Rock takes its lightmap from UV layer 0; the mesh's
+    // coordinates reach 1.5.
+    Library[0].UvLayers[0] = {1, 0};
+    Library[0].UvLayerCount = 1;
+    CPlugModelMesh* mesh = Own(BuildGrid(2, 1, true));
+    for (GmVec2& uv : mesh->TexCoords[0])
+        uv = uv * 1.5f;
+    mesh->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, true);
+    mesh->SetMaterialCount(1);
+    mesh->SetMaterialId(0, MeshId("Rock"));
+    AddLodMesh(RootNode(), Own(Levels({mesh}, {})), At(0.f, 0.f, 0.f));
+    const std::string before = DumpMesh(*mesh);
+
+    CPlugSolid2Model* solid = Convert();
+    ASSERT_NE(solid, nullptr) << Log.Text;
+    EXPECT_EQ(solid->PreLightGenInfo, nullptr) << "not asked for";
+
+    Params.IsComputeLightmap = 1;
+    solid = Convert();
+    ASSERT_NE(solid, nullptr) << Log.Text;
+    EXPECT_EQ(Log.Text, "");
+    const CPlugSolidGenInfo* info = solid->PreLightGenInfo;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->FlagWord, 0x101u);
+    EXPECT_FLOAT_EQ(info->Ranges[0][2], 0.99f);
+    EXPECT_FLOAT_EQ(info->Ranges[0][3], 0.99f);
+    // Each triangle: half a square metre over half of 0.495 x 0.99.
+    EXPECT_NEAR(info->MetersPerUv, 1.f / std::sqrt(0.495f * 0.99f), 1e-4f);
+    EXPECT_EQ(DumpMesh(*mesh), before);
+
+    // A name the library does not know cannot be resolved.
+    solid->MaterialIds[0] = MeshId("Marble");
+    CFastBuffer<SPlugPreLightUv> layers;
+    EXPECT_FALSE(Solid2Model_CollectLightMapLayers(solid, Library, 1, 0, &layers, &Log, nullptr));
+}
+
+TEST_F(ModelTreeSolid2ModelTest, LightMapLayersComeFromTheFirstMaterialListThatIsNotEmpty)
+{
+    Library[0].UvLayers[0] = {0, 0};
+    Library[0].UvLayers[1] = {1, 1};
+    Library[0].UvLayerCount = 2;
+    CPlugSolid2Model* solid = Own(new CPlugSolid2Model());
+    for (u32 i = 0; i < 3; i++)
+    {
+        MwNodBuffer_AddNod(solid->Visuals, Own(new CPlugVisualIndexedTriangles()));
+        CPlugSolid2Model_ShadedGeom geom;
+        geom.VisualIndex = i;
+        geom.MaterialIndex = i == 2 ? PlugSolid2Model_NoIndex : 0u;
+        geom.LodMask = i == 0 ? 1u : 2u;
+        solid->ShadedGeoms.Add(geom);
+    }
+    CFastBuffer<SPlugPreLightUv> layers;
+    // Without any material list nothing is lightmapped.
+    EXPECT_TRUE(Solid2Model_CollectLightMapLayers(solid, Library, 1, 0, &layers, &Log, nullptr));
+    EXPECT_EQ(layers.Count, 0u);
+
+    solid->MaterialIds.Add(MeshId("Rock"));
+    ASSERT_TRUE(Solid2Model_CollectLightMapLayers(solid, Library, 1, 0, &layers, &Log, nullptr));
+    ASSERT_EQ(layers.Count, 2u);
+    EXPECT_EQ(layers[1].Visual, solid->Visuals[1]);
+    EXPECT_EQ(layers[1].TexCoordIndex, 1u);
+    // Pass 1 keeps level 0 only.
+    ASSERT_TRUE(Solid2Model_CollectLightMapLayers(solid, Library, 1, 1, &layers, &Log, nullptr));
+    ASSERT_EQ(layers.Count, 1u);
+    EXPECT_EQ(layers[0].Visual, solid->Visuals[0]);
+
+    // Material nods come first: one without a shader cannot be resolved.
+    MwNodBuffer_AddNod(solid->Materials, Own(new CPlugMaterial()));
+    EXPECT_FALSE(Solid2Model_CollectLightMapLayers(solid, Library, 1, 0, &layers, &Log, nullptr));
+}
+
+TEST_F(ModelTreeSolid2ModelTest, InstancesOfAModelGetChartsOfTheirOwnInTheSolidsLightMap)
+{
+    // A shader whose pre-light layer reads UV layer 0.
+    CMwNodRef shaderRef(new CTestShader());
+    auto* shader = static_cast<CTestShader*>(shaderRef.Get());
+    shader->Names = {"PreLightGenTx"};
+    shader->Layers = {shader};
+    shader->TexCoords = {0};
+    shader->StateFlags |= 1u << 12;
+    shader->OptionWord3 |= 1u << 12;
+    CPlugMaterial* lit = Own(new CPlugMaterial());
+    ASSERT_TRUE(lit->Shaders.SetCount(1));
+    lit->Shaders[0].Current.Set(shader);
+    Params.MaterialLibraryCount = 0;
+    Params.IsComputeLightmap = 1;
+    // The material's needs would come from its shader's programs, which the
+    // test shader has none of: the mesh keeps its layer as it is.
+    Params.IsIgnoreMaterialNeeds = 1;
+
+    CPlugModelMesh* mesh = Own(BuildGrid(1, 1, true));
+    mesh->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, true);
+    mesh->SetMaterialCount(1);
+    mesh->SetMaterial(0, lit);
+    CPlugModel* stone = Own(new CPlugModel());
+    CPlugModelTree* stoneRoot = Own(new CPlugModelTree());
+    AddLodMesh(stoneRoot, Own(Levels({mesh}, {})), At(0.f, 0.f, 0.f));
+    stone->SetModelTree(stoneRoot);
+    AddLight(RootNode(), stone, "Left", At(-5.f, 0.f, 0.f));
+    AddLight(RootNode(), stone, "Right", At(5.f, 0.f, 0.f));
+    const std::string before = DumpMesh(*mesh);
+
+    CPlugSolid2Model* solid = Convert();
+    ASSERT_NE(solid, nullptr) << Log.Text;
+    const CPlugSolidGenInfo* info = solid->PreLightGenInfo;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->FlagWord, 0x101u) << Log.Text;
+    // Two unit charts one unit apart, then fitted into the unit square.
+    ASSERT_EQ(info->Charts.Count, 2u);
+    EXPECT_FLOAT_EQ(std::max(info->Ranges[0][2], info->Ranges[0][3]), 0.99f);
+    EXPECT_FLOAT_EQ(info->Charts[0].Ratio, info->Charts[1].Ratio);
+    EXPECT_EQ(DumpMesh(*mesh), before);
 }

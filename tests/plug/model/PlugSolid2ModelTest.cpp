@@ -6,10 +6,13 @@
 #include "GoldenBytesTestSupport.h"
 #include "MwNodRef.h"
 #include "PlugLightUserModel.h"
+#include "PlugMaterial.h"
+#include "PlugMaterialCustom.h"
 #include "PlugSolidGenInfo.h"
 #include "PlugTestEnvironment.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "RefArchiveTestSupport.h"
+#include "SystemFid.h"
 
 #include <gtest/gtest.h>
 
@@ -393,4 +396,29 @@ TEST_F(PlugSolid2ModelMergeTest, ALevelBeyond16BitIndicesIsNotMerged)
     CMwNod* out = nullptr;
     EXPECT_FALSE(Model.MergeVisualsOfLod(&out, 1u));
     EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(PlugSolid2ModelTest, MaterialBitmapsAreTheBitmapBindingsOfCustomMaterials)
+{
+    CSystemFid* fid = new CSystemFid();
+    CMwNodRef custom(new CPlugMaterialCustom());
+    auto* bindings = static_cast<CPlugMaterialCustom*>(custom.Get());
+    bindings->Bitmaps.Add(SPlugCustomBitmap{Id("Diffuse"), fid});
+    bindings->Booleans.Add(SPlugCustomWord{Id("Shiny"), 0});
+    CMwNodRef withCustom(new CPlugMaterial());
+    ASSERT_TRUE(static_cast<CPlugMaterial*>(withCustom.Get())->SetCustomMaterial(bindings));
+    CMwNodRef plain(new CPlugMaterial());
+    CPlugSolid2Model model;
+    MwNodBuffer_AddNod(model.Materials, plain.Get());
+    MwNodBuffer_AddNod(model.Materials, withCustom.Get());
+
+    std::vector<SPlugCustomBitmapPair> list(1);
+    model.CollectMaterialBitmaps(list);
+    // Appended after what the list held; the boolean binding is no bitmap.
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].Value, reinterpret_cast<uintptr_t>(fid));
+    EXPECT_EQ(list[1].Name, Id("Diffuse"));
+
+    bindings->Bitmaps.Free();
+    fid->Delete(1);
 }

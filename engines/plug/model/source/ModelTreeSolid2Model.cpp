@@ -4,6 +4,7 @@
 #include "FastString.h"
 #include "IClassicLog.h"
 #include "ModelTreeFlatten.h"
+#include "ModelTreeLightMap.h"
 #include "MwNodRef.h"
 #include "PlugLightUserModel.h"
 #include "PlugMaterialUserInst.h"
@@ -15,6 +16,7 @@
 #include "PlugSkel.h"
 #include "PlugSolid2Model.h"
 #include "PlugVisual3D.h"
+#include "Solid2ModelLightMap.h"
 #include "SystemTimeStamp.h"
 
 #include <cstring>
@@ -169,7 +171,7 @@ void MergeLodMeshesOfTree(CPlugModelTree* node, const SMeshConsolidateParams* se
 }
 
 // The tree the conversion works on: its own copy, meshes included, so that
-// folding damage variants and moving lightmap coordinates never change the
+// moving lightmap coordinates and folding damage variants never change the
 // caller's model.
 CMwNodRef WorkingTree(CPlugModelTree* root, const CrystalConvertParams* params, IClassicLog* log)
 {
@@ -183,6 +185,7 @@ CMwNodRef WorkingTree(CPlugModelTree* root, const CrystalConvertParams* params, 
     }
     tree.Set(clone);
     clone->Release();
+    ModelTree_TransformTreeGenSolidLightMapUvs(clone);
     if (!params || !params->IsMergeNodes)
         return tree;
     CPlugModelTree* flat = ModelTree_Flatten(clone, char(params->DamagePrefix), log);
@@ -249,6 +252,10 @@ CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CPlugModel* model, const Crysta
         if (!ExportNode(solid, work, identity, params, log))
             return nullptr;
     }
+    if (params && params->IsComputeLightmap &&
+        !Solid2Model_ComputeLightMap(solid, static_cast<const SPlugLibMaterial*>(params->MaterialLibrary),
+                                     params->MaterialLibraryCount, params->MaterialContext, log))
+        return nullptr;
     CSystemTimeStamp now;
     now.SetNow();
     now.ToFileTime(&solid->CreationTime);

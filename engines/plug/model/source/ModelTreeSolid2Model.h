@@ -4,9 +4,12 @@
 // the root become skeleton sockets, and the level switch distances are kept.
 //
 // The conversion works on its own copy of the tree, meshes included: models
-// placed on a node become numbered instances, loose nodes are flattened into
-// their kept ancestor with damage variants folded in, and the LOD meshes of a
-// node are merged, as the parameters ask. The caller's model is not changed.
+// placed on a node become numbered instances whose lightmap charts are packed
+// side by side, loose nodes are flattened into their kept ancestor with damage
+// variants folded in, and the LOD meshes of a node are merged, as the
+// parameters ask. The caller's model is not changed. On request the solid's
+// lightmap coordinates are fitted into the unit square and measured into its
+// pre-light record.
 
 #include "GmIso4.h"
 
@@ -17,7 +20,7 @@ class IClassicLog;
 struct CrystalConvertParams;
 
 // A new solid model with one reference for the caller, or null when a mesh
-// cannot be exported. log may be null.
+// cannot be exported or the lightmap asked for cannot be made. log may be null.
 CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CPlugModel* model, const CrystalConvertParams* params,
                                                  IClassicLog* log);
 // Appends the visuals of mesh, placed by location, drawn at the levels of

@@ -5,6 +5,8 @@
 #include "GmArchive.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "PlugMaterial.h"
+#include "PlugMaterialCustom.h"
 #include "PlugModelArchive.h"
 #include "PlugSkel.h"
 #include "PlugSolidGenInfo.h"
@@ -454,6 +456,23 @@ bool CPlugSolid2Model::MergeVisualsOfLod(CMwNod** out, u32 mask) const
     merged->UpdateBBox();
     MwNod_SetRef(*out, merged);
     return true;
+}
+
+void CPlugSolid2Model::CollectMaterialBitmaps(std::vector<SPlugCustomBitmapPair>& list) const
+{
+    for (CMwNod* nod : Materials)
+    {
+        auto* material = MwNod_Cast<CPlugMaterial>(nod);
+        const CPlugMaterialCustom* custom = material ? material->GetCustomMaterial() : nullptr;
+        if (!custom)
+            continue;
+        std::vector<SPlugCustomBitmapPair> pairs;
+        custom->GetBitmaps(pairs);
+        // 0 and 1 are the values of boolean bindings; anything else is a bitmap.
+        for (const SPlugCustomBitmapPair& pair : pairs)
+            if (pair.Value != 0 && pair.Value != 1)
+                list.push_back(pair);
+    }
 }
 
 void CPlugSolid2Model::RemapInfluences(CPlugVisual* merged, CPlugVisual* visual, CPlugVertexStream* stream,

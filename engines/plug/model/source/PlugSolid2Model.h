@@ -18,7 +18,10 @@
 #include "MwNod.h"
 #include "PlugSolid2ModelLoad.h"
 
+#include <vector>
+
 class CPlugSolidGenInfo;
+struct SPlugCustomBitmapPair;
 class CPlugVertexStream;
 class CPlugVisual;
 class CSystemFid;
@@ -92,6 +95,10 @@ public:
     // when no visual draws them, and when the merged visual would have more
     // vertices than 16-bit indices reach (then false).
     bool MergeVisualsOfLod(CMwNod** out, u32 mask) const;
+
+    // The bitmap bindings (first word neither 0 nor 1) of the custom materials
+    // of the materials list, appended to list.
+    virtual void CollectMaterialBitmaps(std::vector<SPlugCustomBitmapPair>& list) const;
 
     u32 GetLodCount() const { return LodDistances.Count + 1; }
     CMwNod* GetVisual(u32 index) const { return index < Visuals.Count ? Visuals[index] : nullptr; }
