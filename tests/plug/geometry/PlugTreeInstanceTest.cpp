@@ -12,15 +12,20 @@
 #include "PlugTestEnvironment.h"
 #include "PlugTree.h"
 #include "PlugTreeGizmo.h"
+#include "PlugVisualIndexedLines.h"
 #include "PlugVisualLines.h"
 #include "PlugVisualQuads.h"
+#include "PlugVisualQuads2D.h"
+#include "PlugVisualSprite.h"
 #include "PlugVisualTriangles.h"
+#include "PlugVisualVertexs.h"
 #include "SystemParametrization.h"
 #include "SystemParametrizationSwitch.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 // A generic shader that can be made by class id (the family is abstract).
@@ -310,6 +315,73 @@ TEST(PlugTree, GenericShadersKeepTheirColoursAcrossAClassChange)
     // A shader of another family starts from its own state.
     CMwNod* other = node.ChangeShaderClass(TestShaderClassId);
     EXPECT_TRUE(other->IsA(TestShaderClassId));
+}
+
+// The shader state a visual leaves, as the setters named give it directly.
+bool SameShaderState(const CTestGenericShader& a, const CTestGenericShader& b)
+{
+    return std::memcmp(&a.RenderState, &b.RenderState, sizeof(a.RenderState)) == 0 &&
+           a.OptionWord0 == b.OptionWord0 && a.OptionWord1 == b.OptionWord1 && a.OptionWord2 == b.OptionWord2 &&
+           a.OptionWord3 == b.OptionWord3;
+}
+
+TEST(PlugVisual, PointLineSpriteAnd2DVisualsSetAGenericShadersColours)
+{
+    const f32 red[4] = {1.f, 0.f, 0.f, 1.f};
+    const f32 white[4] = {1.f, 1.f, 1.f, 1.f};
+    struct SCase
+    {
+        const char* What;
+        CPlugVisual* (*Make)();
+        u32 Kind; // the render state the shader should end in
+        const f32* Colour;
+        bool OptionBit10;
+    };
+    const SCase cases[] = {
+        {"points", [] { return static_cast<CPlugVisual*>(new CPlugVisualVertexs()); }, 1, nullptr, false},
+        {"lines", [] { return static_cast<CPlugVisual*>(new CPlugVisualLines()); }, 1, nullptr, false},
+        {"indexed lines", [] { return static_cast<CPlugVisual*>(new CPlugVisualIndexedLines()); }, 1, nullptr, false},
+        {"2-D, coloured", [] {
+             auto* v = new CPlugVisualQuads2D();
+             v->SetUseVertexColor(true);
+             return static_cast<CPlugVisual*>(v);
+         }, 1, nullptr, true},
+        {"2-D, plain", [] {
+             auto* v = new CPlugVisualQuads2D();
+             v->SetUseVertexColor(false);
+             return static_cast<CPlugVisual*>(v);
+         }, 0, white, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        CMwNodRef visual(c.Make());
+        CTestGenericShader shader, expected;
+        shader.SetRenderState(2, red);
+        expected.SetRenderState(2, red);
+        static_cast<CPlugVisual*>(visual.Nod)->ApplyToShader(&shader);
+        expected.SetRenderState(c.Kind, c.Colour);
+        if (c.OptionBit10)
+            expected.SetOptionBit10(true);
+        EXPECT_TRUE(SameShaderState(shader, expected));
+    }
+
+    // A sprite clears its texture-coordinate options first.
+    CPlugVisualSprite sprite;
+    CTestGenericShader shader, expected;
+    shader.OptionWord1 = expected.OptionWord1 = 0xFFFFFFFFu;
+    sprite.ApplyToShader(&shader);
+    expected.SetOptionBits4To15(0);
+    expected.SetOptionBit12(false);
+    expected.SetRenderState(1, nullptr);
+    EXPECT_TRUE(SameShaderState(shader, expected));
+
+    // Shaders of other families are left alone.
+    CTestShader plain;
+    const u32 before = plain.OptionWord0;
+    CPlugVisualLines lines;
+    lines.ApplyToShader(&plain);
+    EXPECT_EQ(plain.OptionWord0, before);
 }
 
 } // namespace

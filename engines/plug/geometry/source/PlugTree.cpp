@@ -774,7 +774,6 @@ bool MaterialUsesShader(const CPlugMaterial* material, const CMwNod* shader)
 }
 
 constexpr u32 ClassId_ShaderApply = 0x09026000u;
-constexpr u32 PlugClassId_ShaderGeneric = 0x09004000u;
 constexpr u32 ClassId_ShaderSprite = 0x09068000u;
 
 CPlugShader* AsShader(CMwNod* nod)
@@ -870,7 +869,7 @@ CMwNod* CPlugTree::ChangeShaderClass(u32 classId)
     CMwNodRef old(Shader);
     SetShaderKeepMaterial(newShader);
     // Generic shaders carry their colour state over to one another.
-    if (old.Nod->IsA(PlugClassId_ShaderGeneric) && newShader->IsA(PlugClassId_ShaderGeneric))
+    if (old.Nod->IsA(CPlugShaderGeneric::ClassInfo.ClassId) && newShader->IsA(CPlugShaderGeneric::ClassInfo.ClassId))
         static_cast<CPlugShaderGeneric*>(newShader)->SetRenderStateRaw(
             &static_cast<CPlugShaderGeneric*>(old.Nod)->RenderState);
     if (Visual)

@@ -214,6 +214,7 @@ void CPlugVisualSprite::ApplyToShader(CPlugShader* shader)
         return;
     shader->SetOptionBits4To15(0);
     shader->SetOptionBit12(false);
+    PlugVisual_ApplyVertexColorMode(shader);
 }
 
 u32 CPlugVisualSprite::GetVertexCount() const
