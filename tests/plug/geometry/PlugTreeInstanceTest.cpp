@@ -217,10 +217,10 @@ TEST(PlugTreeGizmo, BuildsItsDisplayAndAnswersAsATree)
     EXPECT_EQ(nod.Nod->GetClassId(), PlugClassId_Tree);
     auto* gizmo = static_cast<CPlugTreeGizmo*>(nod.Nod);
     ASSERT_EQ(gizmo->Childs.Count, 2u);
-    EXPECT_EQ(gizmo->Childs[0], gizmo->GizmoTree);
-    ASSERT_EQ(gizmo->GizmoTree->Childs.Count, 2u);
-    EXPECT_TRUE(gizmo->GizmoTree->Childs[0]->Visual->IsA(CPlugVisualQuads::ClassInfo.ClassId));
-    EXPECT_TRUE(gizmo->GizmoTree->Childs[1]->Visual->IsA(CPlugVisualLines::ClassInfo.ClassId));
+    EXPECT_EQ(gizmo->Childs[0], gizmo->GetGizmoTree());
+    ASSERT_EQ(gizmo->GetGizmoTree()->Childs.Count, 2u);
+    EXPECT_TRUE(gizmo->GetGizmoTree()->Childs[0]->Visual->IsA(CPlugVisualQuads::ClassInfo.ClassId));
+    EXPECT_TRUE(gizmo->GetGizmoTree()->Childs[1]->Visual->IsA(CPlugVisualLines::ClassInfo.ClassId));
     EXPECT_EQ(gizmo->Childs[1]->Visual, gizmo->Lines);
     EXPECT_TRUE(gizmo->Lines->UsesVertexColor());
     // A clone is a plain tree: the gizmo's children come with CloneTree.
@@ -228,6 +228,9 @@ TEST(PlugTreeGizmo, BuildsItsDisplayAndAnswersAsATree)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Childs.Count, 0u);
     copy->Delete(1);
+    // Once its children are gone the gizmo no longer names a sub-tree.
+    gizmo->DeleteAllChilds();
+    EXPECT_EQ(gizmo->GetGizmoTree(), nullptr);
 }
 
 // A pass known by a name, as a pass that renders before the rest is named.

@@ -23,9 +23,15 @@ public:
     CPlugTreeGizmo();
     ~CPlugTreeGizmo() override;
 
+    // The gizmo sub-tree while it is still one of the node's children (a
+    // child list read or edited later may have deleted it), else null.
+    CPlugTree* GetGizmoTree() const { return GetChildIndex(GizmoTree) >= 0 ? GizmoTree : nullptr; }
+
     // Fields after those of the tree.
     CPlugVisualLines* Lines = nullptr; // counted
-    CPlugTree* GizmoTree = nullptr;    // the first child; owned as a child
+
+private:
+    CPlugTree* GizmoTree = nullptr; // the first child; owned as a child, never read through here
 };
 
 // The class record of the retired id, for the Plug engine's registration
