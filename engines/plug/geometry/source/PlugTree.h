@@ -10,6 +10,12 @@
 // adopted: a node named twice, one that already has a parent, or this node or
 // one above it would make the sub-tree a loop or free a node twice, so such a
 // file fails its load.
+//
+// Inside a solid (OwnerSolid set), the solid keeps the ids of its tree unique:
+// a child adopted by a setter, a root given a new id and a node that becomes a
+// root are registered with it at once; a child taken out leaves it. An
+// instance node (ModelSolid set) takes its content from its model node after
+// a load.
 
 #include "GmBox.h"
 #include "GmIso4.h"
