@@ -27,12 +27,13 @@ namespace
 const u32 Classes[] = {0x0904F000, 0x0903B000, 0x09009000, 0x0902A000, 0x0904B000, 0x09014000, 0x09028000,
                        0x09027000, 0x09016000, 0x090B1000, 0x04001000, 0x04003000, 0x04002000, 0x0400B000,
                        0x0400A000, 0x0901D000, 0x09062000, 0x09015000, 0x0906B000, 0x090A0000,
-                       0x09010000, 0x090AC000};
+                       0x09010000, 0x090AC000, 0x09007000};
 
 // Nodes hold references of their own: they are written, not compared.
 bool IsTreeNode(u32 classId)
 {
-    return classId == 0x0904F000 || classId == 0x09062000 || classId == 0x09015000 || classId == 0x0906B000;
+    return classId == 0x0904F000 || classId == 0x09062000 || classId == 0x09015000 || classId == 0x0906B000 ||
+           classId == 0x09007000;
 }
 constexpr u32 ClassCount = u32(sizeof(Classes) / sizeof(Classes[0]));
 

@@ -4,6 +4,8 @@
 #include "MwParamPath.h"
 #include "MwParamValue.h"
 #include "PlugGeometryTestSupport.h"
+#include "MwMemberTable.h"
+#include "PlugFileImg.h"
 #include "PlugLight.h"
 #include "PlugTestEnvironment.h"
 #include "PlugShared.h"
@@ -17,10 +19,38 @@
 #include <cmath>
 #include <memory>
 
+// Stand-ins, under their ids, for the light function's time model (whose
+// fourth member is RandomizePhase) and for a video image.
+class CTestFuncPlug : public CMwNod
+{
+    MW_DECLARE_CLASS(CTestFuncPlug, CMwNod)
+    MW_MEMBER_TABLE_ACCESS(CTestFuncPlug);
+public:
+    f32 Period = 1.f, Phase = 0.f;
+    u32 AutoCreateMotion = 1, RandomizePhase = 0;
+};
+MW_DEFINE_CLASS(CTestFuncPlug, 0x0500B000, "CTestFuncPlug", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestFuncPlug);
+MW_BEGIN_MEMBERS(CTestFuncPlug)
+    MW_MEMBER(0, Real, "Period", Period, MwMemberFlags_ReadWrite),
+    MW_MEMBER(1, Real, "Phase", Phase, MwMemberFlags_ReadWrite),
+    MW_MEMBER(2, Bool, "AutoCreateMotion", AutoCreateMotion, MwMemberFlags_ReadWrite),
+    MW_MEMBER(3, Bool, "RandomizePhase", RandomizePhase, MwMemberFlags_ReadWrite),
+MW_END_MEMBERS(CTestFuncPlug);
+
+class CTestVideo : public CPlugFileImg
+{
+    MW_DECLARE_CLASS(CTestVideo, CPlugFileImg)
+};
+MW_DEFINE_CLASS(CTestVideo, 0x09060000, "CTestVideo", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestVideo);
+MW_DEFINE_NO_MEMBERS(CTestVideo);
+
 namespace
 {
 
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(
+    new CPlugEngineEnvironment({&CTestFuncPlug::ClassInfo, &CTestVideo::ClassInfo}));
 
 Bytes Stream(const Bytes& chunks)
 {
@@ -375,5 +405,74 @@ TEST(PlugTreeLight, ProjectorsAreDisabledByTheirTechniqueKey)
     EXPECT_EQ(PlugLight_IdDisableProjectorShadow.GetName(), std::string("DisableProjectorShadow"));
 }
 
-} // namespace
+TEST(PlugTreeLight, APhaseRandomizingFunctionGivesEachNodeItsOwnLight)
+{
+    CPlugTreeLight node;
+    node.SetDefaultContent();
+    node.PlugLight->Flags = 0;
+    CMwNodRef function(new CTestFuncPlug());
+    MwNod_SetRef(node.PlugLight->LightFunc, function.Nod);
+    node.UpdateLight();
+    EXPECT_EQ(node.Light, node.PlugLight->GetLight());
+    static_cast<CTestFuncPlug*>(function.Nod)->RandomizePhase = 1;
+    node.UpdateLight();
+    ASSERT_NE(node.Light, nullptr);
+    EXPECT_NE(node.Light, node.PlugLight->GetLight());
+}
 
+// A colour bitmap that holds one pixel, or none.
+struct SPixelSource
+{
+    static inline bool Available = true;
+    static inline bool Readable = true;
+    static inline u32 Pixel = 0;
+    static bool Regenerate(CPlugBitmap*) { return Available; }
+    static bool Read(CPlugBitmap*, u32* argb)
+    {
+        *argb = Pixel;
+        return Readable;
+    }
+};
+
+TEST(PlugLight, TakesItsColourFromTheColourBitmap)
+{
+    const SPlugLightPixelReader reader = {&SPixelSource::Regenerate, &SPixelSource::Read};
+    struct SCase
+    {
+        const char* What;
+        bool Installed, Available, Readable, Video, Frustum;
+        u32 Pixel;
+        GmVec3 Colour;
+    };
+    const GmVec3 kept = {0.2f, 0.4f, 0.6f};
+    const SCase cases[] = {
+        {"red pixel", true, true, true, false, false, 0xFFFF0000u, {1.f, 0.f, 0.f}},
+        {"grey video", true, true, true, true, false, 0u, {0.5f, 0.5f, 0.5f}},
+        {"no image", true, false, true, false, false, 0xFFFFFFFFu, kept},
+        {"unreadable format", true, true, false, false, false, 0xFFFFFFFFu, kept},
+        {"projector", true, true, true, false, true, 0xFFFFFFFFu, kept},
+        {"no reader", false, true, true, false, false, 0xFFFFFFFFu, kept},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        PlugLight_SetPixelReader(c.Installed ? &reader : nullptr);
+        SPixelSource::Available = c.Available;
+        SPixelSource::Readable = c.Readable;
+        SPixelSource::Pixel = c.Pixel;
+        CPlugLight resource;
+        GxLight* light = c.Frustum ? static_cast<GxLight*>(new GxLightFrustum()) : new GxLightBall();
+        light->SetColor(kept);
+        resource.SetLight(light);
+        CMwNodRef bitmap(new CPlugBitmap());
+        static_cast<CPlugBitmap*>(bitmap.Nod)->SetImage(c.Video ? new CTestVideo() : new CPlugFileImg());
+        MwNod_SetRef(resource.ColorBitmap, bitmap.Nod);
+        resource.OnArchiveLoaded(); // as after a load
+        EXPECT_NEAR(light->Color.x, c.Colour.x, 1e-6f);
+        EXPECT_NEAR(light->Color.y, c.Colour.y, 1e-6f);
+        EXPECT_NEAR(light->Color.z, c.Colour.z, 1e-6f);
+    }
+    PlugLight_SetPixelReader(nullptr);
+}
+
+} // namespace

@@ -103,6 +103,50 @@ TEST_F(TreeShaderTest, ChangeShaderClassReplacesOnlyAShaderOfAnotherClass)
     EXPECT_EQ(changed->GetClassId(), CTestApplyShader::ClassInfo.ClassId);
 }
 
+TEST(PlugVisualSprite, EnsureTexCoordLayersGivesTheShadersLayers)
+{
+    CMwNodRef layerNod(new CPlugTree()); // any nod stands for the layer
+    CTestShader shader;
+    shader.Names = {"Diffuse", "PreLightGen"};
+    shader.Layers = {nullptr, layerNod.Nod};
+    shader.TexCoords = {0, 1};
+    shader.StateFlags |= 1u << 12; // the shader generates pre-light
+    shader.SetTexCoordCount(3);
+
+    CPlugVisualSprite sprite;
+    sprite.SetVertexCount(4);
+    ASSERT_EQ(sprite.GetVertexCount(), 4u);
+    // Layer 1 exists with the wrong kind: it is replaced.
+    EXPECT_GE(sprite.AddTexCoordLayerScaled(1.f, 1.f, 0.f, 0.f), 0);
+    EXPECT_GE(sprite.AddTexCoordLayerScaled(1.f, 1.f, 0.f, 0.f), 0);
+    sprite.GetTexCoordLayerRecord(1)->Kind = 1;
+    ASSERT_TRUE(sprite.EnsureTexCoordLayers(&shader));
+    ASSERT_EQ(sprite.GetTexCoordLayerCount(), 3u);
+    const u8 kinds[] = {1, 0, 1}; // the pre-light layer's (u, v), three floats elsewhere
+    for (u32 k = 0; k < 3; k++)
+    {
+        EXPECT_EQ(sprite.GetTexCoordLayerRecord(k)->Kind, kinds[k]) << k;
+        EXPECT_EQ(sprite.GetTexCoordLayerRecord(k)->Count, 4u) << k;
+    }
+
+    // A 3-D decal reads two layers whatever the shader's count.
+    CPlugVisualSprite decal;
+    decal.SetVertexCount(4);
+    decal.SpriteParam->Flags |= 3u << PlugSpriteFlag_UsageShift;
+    ASSERT_TRUE(decal.EnsureTexCoordLayers(&shader));
+    EXPECT_EQ(decal.GetTexCoordLayerCount(), 2u);
+
+    // No count or no pre-light layer: false, nothing added.
+    CPlugVisualSprite untouched;
+    untouched.SetVertexCount(4);
+    shader.SetTexCoordCount(0);
+    EXPECT_FALSE(untouched.EnsureTexCoordLayers(&shader));
+    shader.SetTexCoordCount(3);
+    shader.StateFlags &= ~(1u << 12);
+    EXPECT_FALSE(untouched.EnsureTexCoordLayers(&shader));
+    EXPECT_EQ(untouched.GetTexCoordLayerCount(), 0u);
+}
+
 TEST_F(TreeShaderTest, SpriteRenderModeZeroWantsASpriteShader)
 {
     auto* sprite = new CPlugVisualSprite();

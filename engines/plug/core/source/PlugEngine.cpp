@@ -69,6 +69,7 @@
 #include "PlugTreeFrustum.h"
 #include "PlugTreeGenText.h"
 #include "PlugTreeGenerator.h"
+#include "PlugTreeGizmo.h"
 #include "PlugTreeLight.h"
 #include "PlugTreeVisualMip.h"
 #include "PlugVertexStream.h"
@@ -200,6 +201,7 @@ void PlugEngine_RegisterClasses()
         &CPlugShaderGeneric::ClassInfo,           // 0x09004000
         &CPlugSolid::ClassInfo,                   // 0x09005000
         &CPlugVisual::ClassInfo,                  // 0x09006000
+        &PlugTreeGizmo_ClassInfo,                 // 0x09007000, the retired gizmo node
         &CPlugVisualIndexedLines::ClassInfo,      // 0x09009000
         &CPlugVisualOctree::ClassInfo,            // 0x0900A000
         &CPlugSurface::ClassInfo,                 // 0x0900C000

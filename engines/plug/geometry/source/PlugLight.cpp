@@ -5,6 +5,7 @@
 #include "ClassicLog.h"
 #include "GxLightBall.h"
 #include "GxLightFrustum.h"
+#include "MwMemberInfo.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "PlugShared.h"
@@ -82,7 +83,49 @@ bool ArchiveTypedRef(CClassicArchive* archive, CMwNod*& slot, u32 classId, const
     return true;
 }
 
+// The light function's RandomizePhase member (the function engine's CFuncPlug),
+// read through its descriptor: the lights do not link that engine.
+constexpr u32 FuncPlugClassId = 0x0500B000u;
+constexpr u32 FuncPlugMember_RandomizePhase = 0x0500B003u;
+
+bool RandomizesPhase(CMwNod* function)
+{
+    if (!function || !function->IsA(FuncPlugClassId))
+        return false;
+    const CMwMemberInfo* member = CMwMemberInfo_FindById(FuncPlugMember_RandomizePhase);
+    return member && member->Type == MwMemberType_Bool && *static_cast<const u32*>(member->GetField(function)) != 0;
+}
+
+SPlugLightPixelReader PixelReader = {};
+
 } // namespace
+
+void PlugLight_SetPixelReader(const SPlugLightPixelReader* reader)
+{
+    PixelReader = reader ? *reader : SPlugLightPixelReader{};
+}
+
+bool CPlugLight::NeedsCopyPerNode() const
+{
+    return (Flags & (PlugLightFlag_OwnCopyPerNode | PlugLightFlag_NightOnly)) || RandomizesPhase(LightFunc);
+}
+
+void CPlugLight::UpdateColorFromBitmap()
+{
+    if (!ColorBitmap || !Light || Light->GetLightKind() == 4)
+        return;
+    CPlugBitmap* bitmap = static_cast<CPlugBitmap*>(ColorBitmap);
+    const bool available = PixelReader.Regenerate ? PixelReader.Regenerate(bitmap) : bitmap->Image.Nod != nullptr;
+    if (!available)
+        return;
+    if (bitmap->Image.Nod && bitmap->Image.Nod->IsA(PlugClassId_FileVideo))
+        return Light->SetColor({0.5f, 0.5f, 0.5f});
+    u32 argb = 0;
+    if (!PixelReader.ReadCornerPixel || !PixelReader.ReadCornerPixel(bitmap, &argb))
+        return;
+    auto channel = [argb](u32 shift) { return f32((argb >> shift) & 0xFFu) / 255.f; };
+    Light->SetColor({channel(16), channel(8), channel(0)});
+}
 
 void PlugLight_InstallIds()
 {
@@ -166,8 +209,7 @@ void CPlugLight::OnArchiveLoaded()
     Super::OnArchiveLoaded();
     if (Light)
         Light->PlugLight = this;
-    // The colour bitmap's pixels come from the image readers, which hand
-    // none to this program's lights: the light keeps its stored colour.
+    UpdateColorFromBitmap();
 }
 
 void CPlugLight::SetDefaultContent()

@@ -32,8 +32,13 @@ public:
 
     void SetLight(GxLight* light);
     GxLight* GetLight() const { return Light; }
-    // Nodes need a light of their own when the light changes per place.
-    bool NeedsCopyPerNode() const { return Flags & (PlugLightFlag_OwnCopyPerNode | PlugLightFlag_NightOnly); }
+    // Nodes need a light of their own when the light changes per place: by
+    // flag, or when its function starts each node at a phase of its own.
+    bool NeedsCopyPerNode() const;
+    // The light takes its colour from pixel (0, 0) of the colour bitmap's
+    // last mip level (grey for a video); nothing changes when there is no
+    // bitmap or light, for a projector, or when no pixel can be had.
+    void UpdateColorFromBitmap();
 
     // Whether the light takes part under a parametrization set and whether it
     // shines: a night-only light is off by day; a projector can be disabled by
@@ -57,6 +62,22 @@ private:
 
     void ArchiveReferences(CClassicArchive* archive);
 };
+
+// How a colour bitmap's pixel is had. The bitmap layer that holds pixels
+// installs a reader; without one, a bitmap counts as available when it has an
+// image and gives no pixel, so the light keeps its colour.
+struct SPlugLightPixelReader
+{
+    // Makes the bitmap's image available; false when it cannot be produced.
+    bool (*Regenerate)(CPlugBitmap* bitmap);
+    // Pixel (0, 0) of the last mip level as 0xAARRGGBB; false when the image's
+    // format cannot be read pixel by pixel.
+    bool (*ReadCornerPixel)(CPlugBitmap* bitmap, u32* argb);
+};
+// null restores the default (no reader).
+void PlugLight_SetPixelReader(const SPlugLightPixelReader* reader);
+
+constexpr u32 PlugClassId_FileVideo = 0x09060000u;
 
 // A copy of the light through its chunks (null when it cannot be made).
 GxLight* PlugLight_CopyLight(const GxLight* light);

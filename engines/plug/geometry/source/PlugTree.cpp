@@ -2,6 +2,7 @@
 
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
+#include "GmSurf.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "MwParam.h"
@@ -11,10 +12,17 @@
 #include "PlugBitMembers.h"
 #include "PlugMaterial.h"
 #include "PlugShader.h"
+#include "PlugShaderGeneric.h"
+#include "PlugShaderPass.h"
+#include "PlugSolid.h"
+#include "PlugSurface.h"
 #include "PlugTreeGenerator.h"
 #include "PlugVisual3D.h"
 #include "PlugVisualSprite.h"
 #include "SystemArchiveNod.h"
+#include "SystemParametrization.h"
+#include "SystemParametrizationStack.h"
+#include "SystemParametrizationSwitch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -438,11 +446,68 @@ void CPlugTree::OnArchiveLoaded()
 {
     Super::OnArchiveLoaded();
     Flags |= PlugTreeFlag_LocationDirty;
-    // An instance node would copy its model node here; the solid that holds
-    // the model's node table is not part of this program, so the node keeps
-    // the ids it read.
     if (ModelSolid)
-        Generate(false);
+        RefreshFromModel();
+}
+
+CPlugTree* CPlugTree::FindInModel() const
+{
+    if (!ModelSolid || !ModelSolid->IsA(PlugClassId_Solid))
+        return nullptr;
+    CPlugTree* tree = static_cast<CPlugSolid*>(ModelSolid)->Tree;
+    return tree ? tree->FindById(ModelNodeId) : nullptr;
+}
+
+void CPlugTree::RefreshFromModel()
+{
+    // A model node on this node's own branch (a file whose instance names its
+    // own solid) would copy a sub-tree into itself without end: it is skipped.
+    CPlugTree* model = FindInModel();
+    if (model && !IsSelfOrAncestor(model) && !model->IsSelfOrAncestor(this))
+        CopyFrom(model, false);
+    Generate(false);
+}
+
+namespace
+{
+
+// The identifier of the switch entries that name a pass drawn before the rest:
+// a switch of this id whose value is the pass's id.
+constexpr char RenderBeforeName[] = "RenderBefore";
+
+bool ShaderHasPassId(CMwNod* shader, u32 id)
+{
+    CPlugShader* plugShader = static_cast<CPlugShader*>(shader);
+    for (u32 p = 0; p < plugShader->GetPassCount(); p++)
+    {
+        CPlugShaderPass* pass = plugShader->GetPass(p);
+        const CMwId* passId = pass ? pass->GetIdPtr() : nullptr;
+        if (passId && passId->Value == id)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CPlugTree::ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* recorder,
+                                     CFastBuffer<SFileDependency>* dependencies)
+{
+    Super::ApplyParametrization(current, recorder, dependencies);
+    if (!current || !Shader || !Shader->IsA(PlugClassId_Shader))
+        return;
+    CMwId key;
+    key.SetFromName(RenderBeforeName);
+    const u32 count = current->GetKindCount(SystemParamKind_Switch);
+    for (u32 i = 0; i < count; i++)
+    {
+        auto* entry = static_cast<CSystemParamSwitch*>(current->GetKindEntry(SystemParamKind_Switch, i));
+        if (!entry || entry->Id != key.Value || !ShaderHasPassId(Shader, entry->Value))
+            continue;
+        Flags |= PlugTreeFlag_UseRenderBefore;
+        if (recorder)
+            recorder->AddEntry(entry);
+    }
 }
 
 // Children.
@@ -488,10 +553,11 @@ s32 CPlugTree::GetChildIndex(const CPlugTree* child) const
     return -1;
 }
 
-void CPlugTree::SetParent(CPlugTree* child)
+void CPlugTree::SetParent(CPlugTree* child, bool registerInSolid)
 {
     child->Parent = this;
-    // Adoption by a solid (its node table) belongs to the solid.
+    if (registerInSolid && OwnerSolid)
+        static_cast<CPlugSolid*>(OwnerSolid)->RegisterTree(child);
 }
 
 void CPlugTree::DetachChild(CPlugTree* child)
@@ -617,11 +683,16 @@ void CPlugTree::SetUseLocation(bool on)
 void CPlugTree::SetIsRooted(bool on)
 {
     SetFlag(PlugTreeFlag_IsRooted, on);
+    // The solid's ids are unique among its roots: a new root may clash.
+    if (on && OwnerSolid)
+        static_cast<CPlugSolid*>(OwnerSolid)->MakeNodeIdsUnique();
 }
 
 void CPlugTree::SetId(const CMwId& id)
 {
     Id = id;
+    if (OwnerSolid && IsRoot())
+        static_cast<CPlugSolid*>(OwnerSolid)->RegisterTree(this);
 }
 
 bool CPlugTree::SetIdName(const char* text)
@@ -795,7 +866,12 @@ CMwNod* CPlugTree::ChangeShaderClass(u32 classId)
     if (Visual && Visual->IsA(PlugClassId_VisualSprite) &&
         static_cast<CPlugVisualSprite*>(Visual)->SpriteParam->GetRenderMode() == 0 && !IsSpriteShader(newShader))
         return Shader;
+    CMwNodRef old(Shader);
     SetShaderKeepMaterial(newShader);
+    // Generic shaders carry their colour state over to one another.
+    if (old.Nod->IsA(CPlugShaderGeneric::ClassInfo.ClassId) && newShader->IsA(CPlugShaderGeneric::ClassInfo.ClassId))
+        static_cast<CPlugShaderGeneric*>(newShader)->SetRenderStateRaw(
+            &static_cast<CPlugShaderGeneric*>(old.Nod)->RenderState);
     if (Visual)
         Visual->ApplyToShader(newShader);
     return Shader;
@@ -842,6 +918,17 @@ CMwNod* PlugTree_CopyThroughMemory(CMwNod* nod)
     if (!nod || !SystemArchiveNod_CloneThroughMemory(&copy, false) || !copy || copy == nod)
         return nullptr;
     return copy;
+}
+
+CMwNodRef PlugTree_ResolveForCopy(CMwNod* nod, u32 classId)
+{
+    if (!nod || !nod->Fid)
+        return CMwNodRef(nod);
+    CMwNodRef loaded;
+    if (NodRef_LoadFromFid(loaded, nod->Fid, 0) && loaded.Nod->IsA(classId))
+        return loaded;
+    // The file no longer gives a nod of the class: the copy shares the nod it had.
+    return CMwNodRef(nod);
 }
 
 namespace
@@ -906,17 +993,23 @@ void CPlugTree::CopyFrom(const CPlugTree* source, bool withLocation)
         return;
     if (Generator)
         Generator->Ungenerate(this);
-    // Files are not loaded again under a parametrization here: the nods are
-    // shared as they are.
+    // Nods that come from files are loaded again under the current set, so
+    // that the copy takes the variant the set selects.
     if (source->Generator)
-        source->Generator->Instantiate(const_cast<CPlugTree*>(source), this);
+    {
+        CMwNodRef generator = PlugTree_ResolveForCopy(source->Generator, PlugClassId_TreeGenerator);
+        static_cast<CPlugTreeGenerator*>(generator.Nod)->Instantiate(const_cast<CPlugTree*>(source), this);
+    }
     else
     {
-        SetVisual(source->Visual, source->Material ? nullptr : source->Shader, source->Material, false);
+        CMwNodRef visual = PlugTree_ResolveForCopy(source->Visual, PlugClassId_Visual);
+        CMwNodRef material = PlugTree_ResolveForCopy(source->Material, PlugClassId_Material);
+        CMwNodRef shader = PlugTree_ResolveForCopy(source->Material ? nullptr : source->Shader, PlugClassId_Shader);
+        SetVisual(static_cast<CPlugVisual*>(visual.Nod), shader.Nod, static_cast<CPlugMaterial*>(material.Nod), false);
         SetSurface(source->Surface);
         SetGenerator(nullptr, true);
     }
-    SetFuncTree(source->FuncTree);
+    SetFuncTree(PlugTree_ResolveForCopy(source->FuncTree, PlugClassId_FuncTree).Nod);
     const u32 copied = 0x30u | PlugTreeFlag_IsPortal | PlugTreeFlag_IsShadowCaster | PlugTreeFlag_IsRooted;
     Flags = (Flags & ~copied) | (source->Flags & copied);
     if (withLocation)
@@ -942,6 +1035,7 @@ CPlugTree* CPlugTree::Clone() const
     const bool named = (Id.Value >> 30) == 1;
     clone->ModelNodeId = Parent || named ? Id : CMwId();
     clone->CopyFrom(this, true);
+    clone->ApplyParametrization(CSystemParametrization_GetCurrent(), nullptr, nullptr);
     return clone;
 }
 
@@ -1369,6 +1463,9 @@ void CPlugTree::Transform(const GmIso4& iso)
         local.rot = iso.rot;
     if (Visual && Visual->IsA(PlugClassId_Visual3D))
         static_cast<CPlugVisual3D*>(static_cast<CPlugVisual*>(Visual))->Transform(local);
+    if (Surface && Surface->IsA(PlugClassId_Surface))
+        if (GmSurf* shape = static_cast<CPlugSurface*>(Surface)->GetGeom())
+            shape->Transform(local);
     for (CPlugTree* child : Childs)
         child->Transform(local);
 }
@@ -1405,12 +1502,41 @@ CPlugTree* CPlugTree::CloneNode(const CPlugTree* source)
     copy->CopyFrom(source, true);
     copy->Id = source->Id;
     copy->SetIsRooted(source->IsRoot());
+    copy->ApplyParametrization(CSystemParametrization_GetCurrent(), nullptr, nullptr);
+    return copy;
+}
+
+CPlugTree* CPlugTree::CloneInstance(const CPlugTree* source)
+{
+    const CPlugTree* model = source->ModelSolid ? source->FindInModel() : nullptr;
+    if (!model)
+        return CloneNode(source);
+    CPlugTree* copy = model->Clone();
+    if (!copy)
+        return nullptr;
+    // The clone sits where the model node sits; the instance was placed on
+    // its own, and its copy stays there.
+    copy->SetFlag(PlugTreeFlag_UseLocation, (source->Flags & PlugTreeFlag_UseLocation) != 0);
+    copy->SetLocation(source->Location);
+    copy->Id = source->Id;
+    copy->SetIsRooted(source->IsRoot());
     return copy;
 }
 
 CPlugTree* CPlugTree::CloneRootedTree() const
 {
     return const_cast<CPlugTree*>(this)->CloneTree(&CPlugTree::CloneNode, true, nullptr);
+}
+
+CPlugTree* CPlugTree::CloneForInstance() const
+{
+    CPlugTree* copy = const_cast<CPlugTree*>(this)->CloneTree(&CPlugTree::CloneInstance, true, nullptr);
+    if (copy)
+    {
+        copy->Generate(false);
+        copy->UpdateBBox(true);
+    }
+    return copy;
 }
 
 void CPlugTree::CloneGeneratedInto(const CPlugTree* source)

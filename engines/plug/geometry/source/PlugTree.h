@@ -10,10 +10,17 @@
 // adopted: a node named twice, one that already has a parent, or this node or
 // one above it would make the sub-tree a loop or free a node twice, so such a
 // file fails its load.
+//
+// Inside a solid (OwnerSolid set), the solid keeps the ids of its tree unique:
+// a child adopted by a setter, a root given a new id and a node that becomes a
+// root are registered with it at once; a child taken out leaves it. An
+// instance node (ModelSolid set) takes its content from its model node after
+// a load.
 
 #include "GmBox.h"
 #include "GmIso4.h"
 #include "MwId.h"
+#include "MwNodRef.h"
 #include "Plug.h"
 
 class CPlugMaterial;
@@ -61,6 +68,10 @@ public:
     // An instance node stores no content of its own: its content chunk is read only.
     u32 GetChunkFlags(u32 chunkId) const override;
     void OnArchiveLoaded() override;
+    // Entries of the current set that name one of the shader's passes as
+    // drawn before the rest set UseRenderBefore.
+    void ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* recorder,
+                              CFastBuffer<SFileDependency>* dependencies) override;
 
     // Virtual operations after those of CPlug, in slot order.
     virtual void Generate(bool force);
@@ -103,8 +114,18 @@ public:
     void GetContentBBox(GmBox* out) const;
     void UpdateVisibilityFromContent();
     static CPlugTree* CloneNode(const CPlugTree* source);
+    // CloneNode, except that an instance node is cloned from its model node
+    // (and keeps its own placement).
+    static CPlugTree* CloneInstance(const CPlugTree* source);
     CPlugTree* CloneRootedTree() const;
     void CloneGeneratedInto(const CPlugTree* source);
+    // The rooted tree cloned for instancing, generated and boxed.
+    CPlugTree* CloneForInstance() const;
+    // The node of the model solid's tree this instance node stands for; null
+    // without a model tree.
+    CPlugTree* FindInModel() const;
+    // An instance node takes its model node's content again.
+    void RefreshFromModel();
     // One step of the process-wide walk over a whole tree (see the source).
     CPlugTree* NextInWalk(u32* cookie);
 
@@ -170,7 +191,9 @@ public:
     u32 SubVisualWord = 0;
 
 protected:
-    void SetParent(CPlugTree* child);
+    // With registerInSolid, the owner solid (when there is one) adopts the
+    // child's sub-tree.
+    void SetParent(CPlugTree* child, bool registerInSolid = true);
     void DetachChild(CPlugTree* child);
     bool IsSelfOrAncestor(const CMwNod* nod) const;
     void ArchiveChilds(CClassicArchive* archive);
@@ -196,6 +219,11 @@ constexpr u32 PlugTreeUnique_Light = 0x40;
 // A private copy of nod made through an object image in memory (reference
 // count 0), or null when there is no nod or it cannot be copied.
 CMwNod* PlugTree_CopyThroughMemory(CMwNod* nod);
+
+// The nod a copy takes in place of nod: a nod that comes from a file is loaded
+// again from it under the current parametrization set, when that gives a nod
+// of classId; any other nod is taken as it is.
+CMwNodRef PlugTree_ResolveForCopy(CMwNod* nod, u32 classId);
 
 // Fails the load of a node whose chunk cannot be trusted.
 void PlugTree_RefuseChunk(const char* className, const char* why);

@@ -183,7 +183,9 @@ void CPlugTreeLight::CopyFrom(const CPlugTree* source, bool withLocation)
     if (!source || source == this || !source->IsA(PlugClassId_TreeLight))
         return;
     const CPlugTreeLight* light = static_cast<const CPlugTreeLight*>(source);
-    SetPlugLight(light->PlugLight);
+    // A light resource from a file is loaded again under the current set, as
+    // the tree's own references are.
+    SetPlugLight(static_cast<CPlugLight*>(PlugTree_ResolveForCopy(light->PlugLight, PlugClassId_Light).Nod));
     if (light->Light)
         UpdateLight();
 }

@@ -7,6 +7,7 @@
 #include "MwNodRef.h"
 #include "PlugBitMembers.h"
 #include "PlugGeometryHooks.h"
+#include "PlugShaderGeneric.h"
 #include "PlugVertexStream.h"
 
 #include <algorithm>
@@ -47,6 +48,12 @@ void PlugVisual_RefuseChunk(const char* className, const char* why)
 {
     ClassicLog_LogLinef("[Plug] %s: bad visual in file (%s)", className, why);
     ClassicArchive_OnReadFailure();
+}
+
+void PlugVisual_ApplyVertexColorMode(CPlugShader* shader)
+{
+    if (shader && shader->IsA(CPlugShaderGeneric::ClassInfo.ClassId))
+        static_cast<CPlugShaderGeneric*>(shader)->SetRenderState(1, nullptr);
 }
 
 SPlugVisualRefRecord::~SPlugVisualRefRecord()

@@ -280,3 +280,8 @@ protected:
 // Fails the load of a visual whose chunk cannot be trusted: logs why, then
 // goes through the archive's read failure.
 void PlugVisual_RefuseChunk(const char* className, const char* why);
+
+// Points, lines and sprites are coloured by their vertices: a generic shader
+// takes both colour channels from them (its vertex mode 1). Other shaders are
+// left alone.
+void PlugVisual_ApplyVertexColorMode(CPlugShader* shader);

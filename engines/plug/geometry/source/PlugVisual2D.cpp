@@ -3,6 +3,7 @@
 #include "ClassicArchive.h"
 #include "GmGeometry.h"
 #include "MwMemberTable.h"
+#include "PlugShaderGeneric.h"
 #include "PlugVertexStream.h"
 
 #include <algorithm>
@@ -39,6 +40,19 @@ void CPlugVisual2D::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     }
     if (count)
         archive->DoData(Vertices.Items, count * u32(sizeof(SPlugVertex2D)));
+}
+
+void CPlugVisual2D::ApplyToShader(CPlugShader* shader)
+{
+    if (!shader || !shader->IsA(CPlugShaderGeneric::ClassInfo.ClassId))
+        return;
+    auto* generic = static_cast<CPlugShaderGeneric*>(shader);
+    static const f32 White[4] = {1.f, 1.f, 1.f, 1.f};
+    if (UsesVertexColor())
+        generic->SetRenderState(1, nullptr);
+    else
+        generic->SetRenderState(0, White);
+    generic->SetOptionBit10(true);
 }
 
 bool CPlugVisual2D::GetVertexAttribute(SPlugVertexDataView* view, u32 usage, u32 format, CPlugVertexStream** stream,

@@ -26,6 +26,9 @@ public:
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
 
+    // A generic shader takes the vertices' colours, or plain white without
+    // them, and draws in 2-D.
+    void ApplyToShader(CPlugShader* shader) override;
     bool GetVertexAttribute(SPlugVertexDataView* view, u32 usage, u32 format, CPlugVertexStream** stream,
                             bool allowConvert) override;
     u32 GetVertexCount() const override;

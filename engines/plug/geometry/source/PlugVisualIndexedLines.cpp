@@ -40,6 +40,11 @@ void CPlugVisualIndexedLines::OnArchiveLoaded()
     }
 }
 
+void CPlugVisualIndexedLines::ApplyToShader(CPlugShader* shader)
+{
+    PlugVisual_ApplyVertexColorMode(shader);
+}
+
 u32 CPlugVisualIndexedLines::GetTriangleIndices(u16** direct)
 {
     if (direct)

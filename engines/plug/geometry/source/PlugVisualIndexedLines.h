@@ -17,6 +17,7 @@ public:
     void OnArchiveLoaded() override;
 
     u32 GetVisualKind() const override { return 1; }
+    void ApplyToShader(CPlugShader* shader) override;
     u32 GetTriangleIndices(u16** direct) override;
     void FillTriangleIndices(u16*) override {}
     // A segment has no side to turn.

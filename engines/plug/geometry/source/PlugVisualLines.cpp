@@ -14,6 +14,11 @@ MW_DEFINE_CLASS(CPlugVisualLines, 0x09013000, "CPlugVisualLines", MwClass_Creata
 
 MW_DEFINE_NO_CHUNKS(CPlugVisualLines);
 
+void CPlugVisualLines::ApplyToShader(CPlugShader* shader)
+{
+    PlugVisual_ApplyVertexColorMode(shader);
+}
+
 u32 CPlugVisualLines::GetTriangleIndices(u16** direct)
 {
     if (direct)

@@ -11,6 +11,7 @@ public:
     ~CPlugVisualLines() override;
 
     u32 GetVisualKind() const override { return 4; }
+    void ApplyToShader(CPlugShader* shader) override;
     u32 GetTriangleIndices(u16** direct) override;
     void FillTriangleIndices(u16*) override {}
     // A line has no side to turn.

@@ -161,12 +161,60 @@ void CPlugVisualSprite::SetSprite(u32 index, const GmVec3* centre, f32 size, con
     MarkDirty();
 }
 
+namespace
+{
+
+// Usage 3, "T3 Decal3d", always draws with two layers.
+constexpr u32 SpriteUsage_Decal3d = 3;
+
+// The texture-coordinate index the shader's pre-light layer names; -1 when it
+// names none or the shader has no such layer.
+s32 PreLightTexCoord(const CPlugShader* shader, const CMwNod* layer)
+{
+    for (u32 i = 0; i < shader->GetLayerCount(); i++)
+        if (shader->GetLayer(i) == layer)
+            return shader->GetLayerTexCoord(i);
+    return -1;
+}
+
+} // namespace
+
+bool CPlugVisualSprite::EnsureTexCoordLayers(CPlugShader* shader)
+{
+    if (!shader)
+        return false;
+    const u32 usage = (SpriteParam->Flags >> PlugSpriteFlag_UsageShift) & 31u;
+    const u32 count = usage == SpriteUsage_Decal3d ? 2 : shader->GetTexCoordCount();
+    const CMwNod* preLight = shader->GetPreLightGenLayer();
+    if (count == 0 || !preLight)
+        return false;
+    const s32 preLightIndex = PreLightTexCoord(shader, preLight);
+    const u32 vertices = GetVertexCount();
+    for (u32 k = 0; k < count; k++)
+    {
+        // The pre-light layer holds (u, v); the others three floats each.
+        const u8 kind = s32(k) == preLightIndex ? 0 : 1;
+        const SPlugVisualTexCoordLayer* layer = GetTexCoordLayerRecord(k);
+        if (layer && layer->Kind == kind)
+            continue;
+        SPlugVisualTexCoordLayer fresh;
+        if (!fresh.AllocLayerOfKind(kind, vertices))
+            return false;
+        if (layer)
+            SetTexCoordLayer(k, fresh);
+        else if (AddTexCoordLayer(fresh) < 0)
+            return false; // no vertices to hold, or no room for another layer
+    }
+    return true;
+}
+
 void CPlugVisualSprite::ApplyToShader(CPlugShader* shader)
 {
     if (!shader)
         return;
     shader->SetOptionBits4To15(0);
     shader->SetOptionBit12(false);
+    PlugVisual_ApplyVertexColorMode(shader);
 }
 
 u32 CPlugVisualSprite::GetVertexCount() const

@@ -49,6 +49,12 @@ public:
 
     void SetSprite(u32 index, const GmVec3* centre, f32 size, const GmVec4* colour, u32 value, u32 scaleBits,
                    u32 atlasIndex);
+    // Gives the visual the texture-coordinate layers the shader reads: two
+    // for a 3-D decal, else the shader's count; the layer its pre-light layer
+    // names holds two floats, every other three. Missing layers are added and
+    // layers of the wrong kind replaced. False when the shader reads none or
+    // has no pre-light layer (nothing changes), or a layer cannot be had.
+    bool EnsureTexCoordLayers(CPlugShader* shader);
     // Counts below 2 become 1; false (nothing changed) beyond the atlas limit.
     bool SetAtlasGrid(u16 columns, u16 rows);
 

@@ -14,6 +14,11 @@ MW_DEFINE_CLASS(CPlugVisualVertexs, 0x09017000, "CPlugVisualVertexs", MwClass_Cr
 
 MW_DEFINE_NO_CHUNKS(CPlugVisualVertexs);
 
+void CPlugVisualVertexs::ApplyToShader(CPlugShader* shader)
+{
+    PlugVisual_ApplyVertexColorMode(shader);
+}
+
 u32 CPlugVisualVertexs::GetTriangleIndices(u16** direct)
 {
     if (direct)

@@ -11,6 +11,7 @@ public:
     ~CPlugVisualVertexs() override;
 
     u32 GetVisualKind() const override { return 10; }
+    void ApplyToShader(CPlugShader* shader) override;
     u32 GetTriangleIndices(u16** direct) override;
     void FillTriangleIndices(u16*) override {}
     void Inverse() override { NegateNormals(); }
