@@ -338,6 +338,8 @@ TEST(PlugMaterialCustomTest, TheSetHoldsWhatIsSet)
 
 TEST_F(PlugMaterialCustomFileTest, MaterialsLoadTheirShadersOnDemand)
 {
+    // The stored texcoord count comes back as it was saved.
+    STestShaderRawLoads raw;
     CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(":user:\\Out\\a.Shader.Hvk").GetView());
     {
         CTestShader* shader = new CTestShader();
