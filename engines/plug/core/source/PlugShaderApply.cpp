@@ -404,21 +404,26 @@ void CPlugShaderApply::ReadOldLayers(CClassicArchive* archive, bool textWord)
     w &= 0x3F;
     u32 ignored = 0;
     archive->DoNat32(&ignored);
-    std::vector<CPlugBitmapAddress*> old;
-    const bool valid = ReadAddressList(archive, 5, old, "old layer");
-    bool fourComponents = false;
-    for (CPlugBitmapAddress* layer : old)
+    // The old layers are only copied: they go when the chunk is done, also
+    // when a failed read unwinds out of it.
+    struct SOldLayers
     {
-        if (valid)
+        std::vector<CPlugBitmapAddress*> List;
+        ~SOldLayers()
         {
-            AddLayerCopy(layer);
-            const CPlugBitmap* bitmap = layer->GetBitmap();
-            fourComponents |= bitmap && bitmap->GetImageNbComp() >= 4;
+            for (CPlugBitmapAddress* layer : List)
+                layer->Release();
         }
-        layer->Release();
-    }
-    if (!valid)
+    } old;
+    if (!ReadAddressList(archive, 5, old.List, "old layer"))
         return;
+    bool fourComponents = false;
+    for (CPlugBitmapAddress* layer : old.List)
+    {
+        AddLayerCopy(layer);
+        const CPlugBitmap* bitmap = layer->GetBitmap();
+        fourComponents |= bitmap && bitmap->GetImageNbComp() >= 4;
+    }
     u32 preset = 1;
     if (w & 1)
         preset = 2;
