@@ -445,3 +445,52 @@ TEST(PlugShaderApplyTest, TheAnalysisAfterALoadReadsTheLayers)
     shader.OnArchiveLoaded();
     EXPECT_TRUE(shader.IsBlendPreset(0));
 }
+
+TEST(PlugShaderApplyTest, TheFirstPassSaysWhatCanBeParametrized)
+{
+    struct SCase
+    {
+        EPlugShaderId Key;
+        bool Vertex, Pixel, PreLightGen, SecondPass;
+        bool Expected;
+    };
+    const SCase cases[] = {
+        {PlugShaderId_Opacity, true, true, false, false, true},
+        {PlugShaderId_Opacity, true, false, false, false, false},
+        {PlugShaderId_Opacity, true, true, false, true, false},       // two passes
+        {PlugShaderId_VSplitIndex, true, false, false, false, true},  // the vertex program decides
+        {PlugShaderId_DblSideBlackBack, false, true, false, false, true}, // the pixel program decides
+        {PlugShaderId_LightFromMap, true, true, false, false, false}, // only with pre-light generation
+        {PlugShaderId_LightFromMap, true, true, true, false, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(PlugShader_GetId(c.Key).GetName());
+        CPlugShaderApply shader;
+        SPrograms programs = AddPass(shader, {});
+        const u32 key = PlugShader_GetId(c.Key).Value;
+        if (c.Vertex)
+            programs.Vertex->Keys.insert(key);
+        if (c.Pixel)
+            programs.Pixel->Keys.insert(key);
+        if (c.PreLightGen)
+            shader.StateFlags |= 1u << 12;
+        if (c.SecondPass)
+            AddPass(shader, {});
+        EXPECT_EQ(shader.CanParametrize(PlugShader_GetId(c.Key)), c.Expected);
+    }
+}
+
+TEST(PlugShaderApplyTest, AFailedPassIsReportedAfterTheLoad)
+{
+    CPlugShaderApply shader;
+    AddPass(shader, {});
+    EXPECT_TRUE(shader.IsCompiled());
+    shader.GetPass(0)->State |= PlugPassState_Invalid;
+    EXPECT_FALSE(shader.IsCompiled());
+    CPlugMessageContext report(0, &shader);
+    PlugShader_SetMessageContext(&report);
+    shader.OnArchiveLoaded();
+    PlugShader_SetMessageContext(nullptr);
+    EXPECT_NE(std::string(report.ErrorText.GetText()).find("Invalid shader (compilation failed)"), std::string::npos);
+}

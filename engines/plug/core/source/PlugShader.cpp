@@ -1483,9 +1483,9 @@ void CPlugShader::OnArchiveLoaded()
         return;
     if (!(StateFlags & Bit(2)))
         StateFlags |= 1;
-    // A state bit tied to the display: set while the display's shadows are
-    // off (the display option of the configuration in use that this field
-    // follows).
+    // A state bit tied to the display configuration in use: set while its
+    // option is 0. The option is the display's shadow setting: the bit
+    // marks a shader drawn without shadows.
     if (((AuxWord >> 6) & 0xFF) == 1 && CurrentSystemConfig)
         if (const CSystemConfigDisplay* display = CurrentSystemConfig->GetActiveDisplay())
             StateFlags = display->Shadows == 0 ? u16(StateFlags | 0x100) : u16(StateFlags & ~0x100);

@@ -200,7 +200,10 @@ CPlugShaderApply::~CPlugShaderApply()
     Layers.clear();
     ClearPool();
     for (CPlugShaderPass* pass : RetiredPasses)
+    {
+        pass->Owner = nullptr;
         pass->Release();
+    }
     RetiredPasses.clear();
     // The global forgets the default bitmap when this release destroys it.
     if (DefaultBitmap->RefCount <= 1)
