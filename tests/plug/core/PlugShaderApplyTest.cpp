@@ -494,3 +494,17 @@ TEST(PlugShaderApplyTest, AFailedPassIsReportedAfterTheLoad)
     PlugShader_SetMessageContext(nullptr);
     EXPECT_NE(std::string(report.ErrorText.GetText()).find("Invalid shader (compilation failed)"), std::string::npos);
 }
+
+TEST(PlugShaderApplyTest, TheDefaultBitmapGoesWithTheLastShader)
+{
+    CMwNodRef layer;
+    {
+        CPlugShaderApply shader;
+        layer.Set(shader.AddBitmapLayer(PlugShaderApply_GetDefaultBitmap(), 0));
+    }
+    EXPECT_EQ(PlugShaderApply_GetDefaultBitmap(), nullptr) << "no shader left";
+    const CPlugBitmap* kept = static_cast<CPlugBitmapAddress*>(layer.Get())->GetBitmap();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->RefCount, 1u) << "the layer that outlived the shader holds it";
+    EXPECT_EQ(static_cast<CPlugBitmapAddress*>(layer.Get())->Owner, nullptr);
+}

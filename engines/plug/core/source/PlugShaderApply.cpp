@@ -41,6 +41,7 @@ const struct
 };
 
 CPlugBitmap* DefaultBitmap = nullptr;
+u32 DefaultBitmapUsers = 0;
 
 enum EApplyId : u32
 {
@@ -190,6 +191,7 @@ CPlugShaderApply::CPlugShaderApply()
     if (!DefaultBitmap)
         DefaultBitmap = new CPlugBitmap();
     DefaultBitmap->AddRef();
+    DefaultBitmapUsers++;
 }
 
 CPlugShaderApply::~CPlugShaderApply()
@@ -205,15 +207,13 @@ CPlugShaderApply::~CPlugShaderApply()
         pass->Release();
     }
     RetiredPasses.clear();
-    // The global forgets the default bitmap when this release destroys it.
-    if (DefaultBitmap->RefCount <= 1)
-    {
-        CPlugBitmap* last = DefaultBitmap;
+    // The global forgets the default bitmap with the last apply shader: a
+    // layer that outlives it keeps its own reference, and the global never
+    // points at a bitmap it does not hold.
+    CPlugBitmap* bitmap = DefaultBitmap;
+    if (--DefaultBitmapUsers == 0)
         DefaultBitmap = nullptr;
-        last->Release();
-    }
-    else
-        DefaultBitmap->Release();
+    bitmap->Release();
 }
 
 MW_DEFINE_CLASS(CPlugShaderApply, 0x09026000, "CPlugShaderApply", MwClass_Creatable);
@@ -258,7 +258,7 @@ void CPlugShaderApply::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         }
         case 0x09026001:
         {
-            ArchiveChunk(archive, 0x09026000);
+            CPlugShaderApply::ArchiveChunk(archive, 0x09026000);
             u32 w = 0;
             archive->DoNat32(&w);
             BlendWord = (BlendWord & ~(0xFFu << 14) & ~(7u << 24)) | ((w >> 1) & 0xFF) << 14 | (w & 1 ? 3u : 6u) << 24 |
