@@ -8,6 +8,7 @@
 #include "LogTestSupport.h"
 #include "PlugFileImg.h"
 #include "PlugMaterial.h"
+#include "PlugShaderApply.h"
 #include "PlugParamUvAnim.h"
 #include "PlugShaderTestSupport.h"
 #include "PlugTestEnvironment.h"
@@ -338,6 +339,8 @@ TEST(PlugMaterialCustomTest, TheSetHoldsWhatIsSet)
 
 TEST_F(PlugMaterialCustomFileTest, MaterialsLoadTheirShadersOnDemand)
 {
+    // The stored texcoord count comes back as it was saved.
+    STestShaderRawLoads raw;
     CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(":user:\\Out\\a.Shader.Hvk").GetView());
     {
         CTestShader* shader = new CTestShader();
@@ -369,4 +372,27 @@ TEST_F(PlugMaterialCustomFileTest, MaterialsLoadTheirShadersOnDemand)
     EXPECT_NE(based.Shaders[0].Current.Get(), nullptr);
     b->ClearShaders();
     material.ClearShaders();
+}
+
+TEST_F(PlugMaterialCustomFileTest, OnlyOpacityInAlphaShadersHoldTheAttachedObject)
+{
+    auto save = [&](const char* path, u32 preset) {
+        CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(path).GetView());
+        CPlugShaderApply* shader = new CPlugShaderApply();
+        shader->AddRef();
+        shader->ApplyPreset(preset);
+        EXPECT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, shader, 0, false));
+        Engine->DetachNodFromItsFid(shader);
+        shader->Release();
+        return fid;
+    };
+    CSystemFid* blended = save(":user:\\Out\\blended.Shader.Hvk", 1);
+    CSystemFid* opaque = save(":user:\\Out\\opaque.Shader.Hvk", 0);
+    CPlugMaterialCustom custom;
+    custom.AttachedObject.Set(new CPlug());
+    CMwNodRef loaded;
+    ASSERT_TRUE(PlugMaterialCustom_LoadShader(loaded, blended, &custom));
+    EXPECT_EQ(static_cast<CPlugShader*>(loaded.Get())->HeldNod.Get(), custom.AttachedObject.Get());
+    ASSERT_TRUE(PlugMaterialCustom_LoadShader(loaded, opaque, &custom));
+    EXPECT_EQ(static_cast<CPlugShader*>(loaded.Get())->HeldNod.Get(), nullptr) << "an opaque shader takes none";
 }

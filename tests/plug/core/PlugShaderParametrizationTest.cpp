@@ -1,9 +1,14 @@
 // Shaders under a parametrization set: the material's render state taken into
 // the option words (or left alone when absent), the fill value, the named
-// reals, the dependencies, and pre-lit vertices on a generic shader.
+// reals, the dependencies, pre-lit vertices on a generic shader, and the UV
+// animations that become the shader's layer functions.
 #include "PlugShader.h"
 
+#include "FuncShaderLayerUV.h"
+#include "FuncShaders.h"
+#include "LogTestSupport.h"
 #include "PlugParamRenderState.h"
+#include "PlugParamUvAnim.h"
 #include "PlugShaderGeneric.h"
 #include "PlugShaderTestSupport.h"
 #include "PlugTestEnvironment.h"
@@ -31,6 +36,46 @@ struct SWords
     u32 Word0, Word1, Word2, Aux;
     u16 State;
 };
+
+CMwId Id(const char* name)
+{
+    CMwId id;
+    id.SetFromName(name);
+    return id;
+}
+
+// A set with one UV animation per (layer, type, scale U) triple.
+struct SUvAnim
+{
+    const char* Layer;
+    const char* Type;
+    f32 ScaleU;
+};
+
+CSystemParametrization UvAnimSet(std::initializer_list<SUvAnim> anims)
+{
+    CPlugParamUvAnim entry;
+    for (const SUvAnim& anim : anims)
+    {
+        SPlugUvAnim record;
+        PlugUvAnim_Clear(record);
+        record.Layer = Id(anim.Layer);
+        record.Type = Id(anim.Type);
+        record.Period = 2.0f;
+        record.Params.Linear.ScaleU = anim.ScaleU;
+        record.Params.Linear.ScaleV = 1.0f;
+        entry.Records.push_back(record);
+    }
+    CSystemParametrization set;
+    set.AddEntry(&entry);
+    return set;
+}
+
+const CFuncShaderLayerUV* AsLayerFunction(const CMwNod* nod)
+{
+    return nod && nod->IsA(CFuncShaderLayerUV::ClassInfo.ClassId) ? static_cast<const CFuncShaderLayerUV*>(nod)
+                                                                   : nullptr;
+}
 
 SWords WordsOf(const CPlugShader& shader)
 {
@@ -107,4 +152,67 @@ TEST(PlugShaderParametrizationTest, NamedValuesSetTheirFields)
 
     CSystemParamSwitch probe(PlugShader_GetId(PlugShaderId_FillValue).Value, 0);
     EXPECT_TRUE(used.FindEntry(probe)) << "what was looked up is recorded";
+}
+
+TEST(PlugShaderParametrizationTest, UvAnimationsReplaceTheFunctionsOfTheirLayers)
+{
+    CTestShader shader;
+    shader.Names = {"Diffuse", "Detail"};
+    CSystemParametrization one = UvAnimSet({{"Diffuse", "TransLinear", 1.0f}});
+    shader.ApplyParametrization(&one, nullptr, nullptr);
+    const CFuncShaderLayerUV* first = AsLayerFunction(shader.GetFunction());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->LayerName.GetText(), std::string("Diffuse"));
+    EXPECT_FLOAT_EQ(first->GetPeriod(), 2.0f);
+
+    // A second animation of the same layer replaces the first.
+    CSystemParametrization second = UvAnimSet({{"Diffuse", "TransLinear", 3.0f}});
+    shader.ApplyParametrization(&second, nullptr, nullptr);
+    const CFuncShaderLayerUV* replaced = AsLayerFunction(shader.GetFunction());
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_FLOAT_EQ(replaced->Real(2), 3.0f);
+
+    // One for a layer the shader lacks is dropped, one of an unknown type
+    // makes nothing, one for another layer joins in a list.
+    CSystemParametrization more =
+        UvAnimSet({{"Missing", "TransLinear", 1.0f}, {"Detail", "Rotate", 1.0f}, {"Detail", "TransSubTexture", 0}});
+    shader.ApplyParametrization(&more, nullptr, nullptr);
+    CMwNod* function = shader.GetFunction();
+    ASSERT_TRUE(function->IsA(CFuncShaders::ClassInfo.ClassId));
+    const CFuncShaders* list = static_cast<const CFuncShaders*>(function);
+    ASSERT_EQ(list->FuncShaders.Count, 2u);
+    EXPECT_EQ(list->FuncShaders[0], replaced);
+    const CFuncShaderLayerUV* detail = AsLayerFunction(list->FuncShaders[1]);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetSignalType(), u32(CFuncShaderLayerUV::TransSubTexture));
+}
+
+TEST(PlugShaderParametrizationTest, FunctionFilesMustHoldShaderFunctions)
+{
+    CTestShader shader;
+    shader.Names = {"Diffuse"};
+    CPlugParamUvAnim entry;
+    entry.Functions.resize(2);
+    entry.Functions[0].Nod.Set(new CPlug());
+    // A list that holds itself next to a layer function: the walk over it
+    // stops where it has been.
+    CFuncShaders* looped = new CFuncShaders();
+    entry.Functions[1].Nod.Set(looped);
+    CFuncShaderLayerUV* layer = new CFuncShaderLayerUV();
+    layer->SetLayerName("Diffuse");
+    looped->AddShaderFunc(layer);
+    looped->AddRef();
+    looped->FuncShaders.Add(looped);
+    CSystemParametrization set;
+    set.AddEntry(&entry);
+
+    CLogCapture log;
+    shader.ApplyParametrization(&set, nullptr, nullptr);
+    EXPECT_NE(log.Get().find("not a shader function: skipped"), std::string::npos);
+    EXPECT_EQ(shader.GetFunction(), looped);
+
+    looped->RemoveChild(1); // the loop goes, so that the list can
+    shader.SetFunction(nullptr);
+    entry.Functions.clear();
+    set.Clear();
 }

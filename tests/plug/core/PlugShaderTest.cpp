@@ -51,6 +51,7 @@ u32 Read(CMwNod& nod, const Bytes& chunk, const std::vector<CMwNod*>& nods = {})
 {
     CTestRefArchive reader(false, CatBytes({chunk, ChunkStreamEnd}));
     reader.Nods = nods;
+    STestShaderRawLoads raw;
     return nod.Archive(&reader);
 }
 

@@ -41,10 +41,27 @@ public:
             TexCoords[index] = texCoord;
     }
 
+    // Tests of the stored form and of the materials around a shader read
+    // the chunks alone, without the preparation after a load (which checks
+    // the layers against the programs and so resets the texcoord count).
+    static inline bool PrepareAfterLoad = true;
+    void OnArchiveLoaded() override
+    {
+        if (PrepareAfterLoad)
+            CPlugShader::OnArchiveLoaded();
+    }
+
     std::vector<std::string> Names;
     std::vector<CMwNod*> Layers; // not counted
     std::vector<s32> TexCoords;  // one per name when the test needs them
     mutable u32 NameRequests = 0;
+};
+
+// While it lives, test shaders load without the preparation after a load.
+struct STestShaderRawLoads
+{
+    STestShaderRawLoads() { CTestShader::PrepareAfterLoad = false; }
+    ~STestShaderRawLoads() { CTestShader::PrepareAfterLoad = true; }
 };
 
 inline constexpr u32 TestShaderClassId = 0x2D0C1000u;

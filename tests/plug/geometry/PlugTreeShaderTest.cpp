@@ -10,6 +10,7 @@
 #include "MwParamPath.h"
 #include "PlugEngine.h"
 #include "PlugLight.h"
+#include "PlugShaderApply.h"
 #include "PlugTreeLight.h"
 #include "SystemEngine.h"
 #include "SystemParametrizationStack.h"
@@ -20,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-// Stand-ins for the sprite and the apply shader classes, under their ids.
+// A stand-in for the sprite shader class, under its id.
 class CTestSpriteShader : public CTestShader
 {
     MW_DECLARE_CLASS(CTestSpriteShader, CTestShader)
@@ -32,19 +33,12 @@ MW_DEFINE_CLASS(CTestSpriteShader, 0x09068000, "CTestSpriteShader", MwClass_Crea
 MW_DEFINE_NO_CHUNKS(CTestSpriteShader);
 MW_DEFINE_NO_MEMBERS(CTestSpriteShader);
 
-class CTestApplyShader : public CTestShader
-{
-    MW_DECLARE_CLASS(CTestApplyShader, CTestShader)
-};
-MW_DEFINE_CLASS(CTestApplyShader, 0x09026000, "CTestApplyShader", MwClass_Creatable);
-MW_DEFINE_NO_CHUNKS(CTestApplyShader);
-MW_DEFINE_NO_MEMBERS(CTestApplyShader);
 
 namespace
 {
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment(
-    {&CTestShader::ClassInfo, &CTestSpriteShader::ClassInfo, &CTestApplyShader::ClassInfo}));
+    {&CTestShader::ClassInfo, &CTestSpriteShader::ClassInfo}));
 
 // The shader's texture-coordinate count in its second option word.
 constexpr u32 TexCoordCountBits = 0xFu;
@@ -89,7 +83,7 @@ TEST_F(TreeShaderTest, UnboundShadersAndOtherVisualsAreLeftAlone)
 
 TEST_F(TreeShaderTest, ChangeShaderClassReplacesOnlyAShaderOfAnotherClass)
 {
-    EXPECT_EQ(Node()->ChangeShaderClass(CTestApplyShader::ClassInfo.ClassId), nullptr) << "no shader, nothing made";
+    EXPECT_EQ(Node()->ChangeShaderClass(CPlugShaderApply::ClassInfo.ClassId), nullptr) << "no shader, nothing made";
 
     CMwNodRef shader(new CTestShader());
     Node()->SetVisual(new CPlugVisualTriangles(), shader.Nod, nullptr, false);
@@ -97,10 +91,10 @@ TEST_F(TreeShaderTest, ChangeShaderClassReplacesOnlyAShaderOfAnotherClass)
     EXPECT_EQ(Node()->ChangeShaderClass(0x0DEAD000), shader.Nod) << "an unknown class keeps the shader";
     EXPECT_EQ(Node()->ChangeShaderClass(CPlugTree::ClassInfo.ClassId), shader.Nod) << "a non-shader is refused";
 
-    CMwNod* changed = Node()->ChangeShaderClass(CTestApplyShader::ClassInfo.ClassId);
+    CMwNod* changed = Node()->ChangeShaderClass(CPlugShaderApply::ClassInfo.ClassId);
     ASSERT_NE(changed, nullptr);
     EXPECT_EQ(changed, Node()->Shader);
-    EXPECT_EQ(changed->GetClassId(), CTestApplyShader::ClassInfo.ClassId);
+    EXPECT_EQ(changed->GetClassId(), CPlugShaderApply::ClassInfo.ClassId);
 }
 
 TEST(PlugVisualSprite, EnsureTexCoordLayersGivesTheShadersLayers)
@@ -165,7 +159,7 @@ TEST_F(TreeShaderTest, SpriteRenderModeZeroWantsASpriteShader)
     sprite->SpriteParam->SetRenderMode(1, false);
     Node()->UpdateSpriteShader(0);
     ASSERT_NE(Node()->Shader, nullptr);
-    EXPECT_EQ(Node()->Shader->GetClassId(), CTestApplyShader::ClassInfo.ClassId);
+    EXPECT_EQ(Node()->Shader->GetClassId(), CPlugShaderApply::ClassInfo.ClassId);
 }
 
 TEST_F(TreeShaderTest, LeavingPointModeThroughTheVisualPathDropsTheSpriteShader)
@@ -187,7 +181,7 @@ TEST_F(TreeShaderTest, LeavingPointModeThroughTheVisualPathDropsTheSpriteShader)
     EXPECT_TRUE(Node()->Shader->IsA(CTestSpriteShader::ClassInfo.ClassId));
     EXPECT_EQ(write(1), 0u);
     EXPECT_EQ(sprite->SpriteParam->GetRenderMode(), 1u);
-    EXPECT_EQ(Node()->Shader->GetClassId(), CTestApplyShader::ClassInfo.ClassId);
+    EXPECT_EQ(Node()->Shader->GetClassId(), CPlugShaderApply::ClassInfo.ClassId);
 }
 
 // Copies go through memory object files: the System and Plug engines run.

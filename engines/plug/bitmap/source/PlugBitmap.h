@@ -44,6 +44,18 @@ public:
     u8 WantedFiltering = 0;      // 3 bits
     void* ExtraData = nullptr;   // not owned
 
+    // What the shaders read of the image and the render target: the image's
+    // component count, the format flags word (its bit 12 decides how an
+    // alpha-blended shader draws it), the render target's kind code, kind and
+    // flags, and whether decals are placed on the bitmap.
+    u32 GetImageNbComp() const { return ImageNbComp; }
+    u32 ImageNbComp = 0;
+    u32 FormatFlags = 0;
+    u32 RenderTargetCode = 0;
+    u32 RenderTargetKind = 0;
+    u32 RenderTargetFlags = 0;
+    bool HasDecals = false;
+
     // Holds the image file (counted; null lets it go); the image's file
     // becomes the bitmap's ImageFid.
     void SetImage(CMwNod* image);

@@ -11,6 +11,7 @@
 #include "Plug.h"
 #include "PlugAnimLocSimple.h"
 #include "PlugBitmap.h"
+#include "PlugBitmapAddress.h"
 #include "PlugBlendShapes.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
@@ -53,6 +54,7 @@
 #include "PlugPoissonDiscDistribution.h"
 #include "PlugSeams.h"
 #include "PlugShader.h"
+#include "PlugShaderApply.h"
 #include "PlugShaderGeneric.h"
 #include "PlugShaderPass.h"
 #include "PlugShaderQuality.h"
@@ -217,6 +219,7 @@ void PlugEngine_RegisterClasses()
         &CPlugVisualIndexedTriangles::ClassInfo,  // 0x0901E000
         &CPlugFile::ClassInfo,                    // 0x09020000
         &CPlugFileImg::ClassInfo,                 // 0x09025000
+        &CPlugShaderApply::ClassInfo,             // 0x09026000
         &CPlugVisualQuads::ClassInfo,             // 0x09027000
         &CPlugVisualTriangles::ClassInfo,         // 0x09028000
         &CPlugVisualIndexedStrip::ClassInfo,      // 0x0902A000
@@ -228,6 +231,8 @@ void PlugEngine_RegisterClasses()
         &CPlugBlendShapes::ClassInfo,             // 0x0903E000
         &CPlugTreeGenText::ClassInfo,             // 0x0903F000
         &CPlugFileGPU::ClassInfo,                 // 0x09040000
+        &CPlugBitmapSampler::ClassInfo,           // 0x09046000
+        &CPlugBitmapAddress::ClassInfo,           // 0x09047000
         &CPlugVisual2D::ClassInfo,                // 0x0904A000
         &CPlugVisualQuads2D::ClassInfo,           // 0x0904B000
         &CPlugFont::ClassInfo,                    // 0x0904D000
@@ -291,6 +296,7 @@ void PlugEngine_RegisterClasses()
     PlugOptionalInput_InstallIds();
     PlugSkelJoints_InstallIds();
     PlugShader_InstallIds();
+    PlugShaderApply_InstallIds();
     PlugLight_InstallIds();
     // The System engine hands its GPU summary to the materials' quality when
     // it is constructed, which is after this list; the GPU programs take the

@@ -14,6 +14,7 @@
 #include "PlugParamVector.h"
 #include "PlugMaterial.h"
 #include "PlugShader.h"
+#include "PlugShaderApply.h"
 #include "PlugShaderPass.h"
 #include "SystemFid.h"
 #include "SystemParametrizationStack.h"
@@ -590,8 +591,12 @@ bool PlugMaterialCustom_LoadShader(CMwNodRef& out, CSystemFid* fid, CPlugMateria
     const bool loaded = ArchiveNod_LoadShaderFromFid(out, fid, LoadFlags);
     CSystemParametrization_PopCurrent();
     // The attached object goes only to bitmap-layer shaders that show
-    // opacity in alpha; a shader of this base class holds none.
-    return loaded && out.Get();
+    // opacity in alpha.
+    CMwNod* shader = out.Get();
+    if (loaded && shader && custom->AttachedObject.Get() && shader->IsA(PlugClassId_ShaderApply) &&
+        static_cast<CPlugShaderApply*>(shader)->IsOpacityInAlphaShader())
+        static_cast<CPlugShader*>(shader)->HeldNod.Set(custom->AttachedObject.Get());
+    return loaded && shader;
 }
 
 MW_DEFINE_NO_MEMBERS(CPlugMaterialCustom);

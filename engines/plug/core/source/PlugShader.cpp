@@ -3,21 +3,34 @@
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
 #include "FastStringInt.h"
+#include "FuncShaderLayerUV.h"
+#include "FuncShaders.h"
 #include "MwMemberTable.h"
 #include "PlugFileGPU.h"
 #include "PlugFileGPUV.h"
 #include "PlugMaterial.h"
+#include "ParametrizationItemFlag.h"
 #include "PlugMessageContext.h"
 #include "PlugOptionalInput.h"
+#include "PlugParamBitmap.h"
 #include "PlugParamRenderState.h"
+#include "PlugParamUvAnim.h"
+#include "PlugShaderApply.h"
+#include "PlugShaderQuality.h"
+#include "PlugBitmap.h"
+#include "PlugBitmapAddress.h"
+#include "SystemConfig.h"
+#include "SystemConfigDisplay.h"
 #include "PlugShaderOptionFormats.h"
 #include "PlugShaderPass.h"
 #include "SystemArchiveNod.h"
 #include "SystemFid.h"
 #include "SystemParametrization.h"
+#include "SystemParametrizationStack.h"
 #include "SystemParametrizationSwitch.h"
 
 #include <algorithm>
+#include <set>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +41,7 @@ PlugShaderChangedHook ChangedHook = nullptr;
 void* ChangedContext = nullptr;
 bool CompileMessagesSilenced = false;
 CSystemFid* GeneratorFiles[PlugShader_VariantCount] = {};
+CPlugMessageContext* MessageContext = nullptr;
 
 const char* const IdNames[PlugShaderId_Count] = {
     "Shadow", "PreLightV", "VSelfIllum", "VSplitIndex", "VInstancingSM3", "WaterFog", "Projector",
@@ -161,6 +175,16 @@ CMwId PlugShader_GetId(EPlugShaderId which)
 void PlugShader_InstallIds()
 {
     Plug_InstallIdHook(IdsHook, &NameIds);
+}
+
+CPlugMessageContext* PlugShader_GetMessageContext()
+{
+    return MessageContext;
+}
+
+void PlugShader_SetMessageContext(CPlugMessageContext* context)
+{
+    MessageContext = context;
 }
 
 void PlugShader_SetChangedHook(PlugShaderChangedHook hook, void* context)
@@ -627,6 +651,8 @@ void CPlugShader::ApplyParametrization(const CSystemParametrization* current, CS
         if (value != 0.0f)
             *r.Field = value;
     }
+
+    ApplyUvAnimations(current, used);
 
     if (!dependencies)
         return;
@@ -1095,7 +1121,172 @@ bool CPlugShader::FindGpuParamRange(CMwId id, SPlugGpuParamRange* out) const
     return true;
 }
 
-CPlugShader* CPlugShader::GetVariant(u32 index) const
+namespace
+{
+
+CSystemFid* ResolvedFile(CSystemFid* fid)
+{
+    return fid ? fid->ResolveAlias() : nullptr;
+}
+
+// The set a variant is loaded under: the file's own set (the default set
+// when it has none).
+CSystemParametrization OwnSetOf(const CMwNod* nod)
+{
+    const CSystemFid* fid = nod->Fid;
+    return fid && fid->ParamSet ? *fid->ParamSet : SystemParametrization_GetDefaultSet();
+}
+
+void AddFlag(CSystemParametrization& set, const CMwId& key)
+{
+    CParametrizationItemFlag flag(false, key, 1, nullptr);
+    set.AddEntry(&flag);
+}
+
+void AddValue(CSystemParametrization& set, const CMwId& key, u32 value)
+{
+    CSystemParamSwitch entry(key.Value, value);
+    set.AddEntry(&entry);
+}
+
+void AddFileValue(CSystemParametrization& set, const CMwId& key, CSystemFid* fid)
+{
+    CPlugParamBitmap entry(key, fid);
+    set.AddEntry(&entry);
+}
+
+// Loads a shader from fid under set; null when the file holds no shader.
+CMwNodRef LoadShaderUnder(const CSystemParametrization& set, CSystemFid* fid)
+{
+    CMwNodRef out;
+    if (!fid)
+        return out;
+    CSystemParametrization_PushCurrent(&set, false);
+    CMwNod* nod = nullptr;
+    if (CSystemArchiveNod_LoadNodFromFidParametrized(&nod, fid, 7) && nod && nod->IsA(PlugClassId_Shader))
+        out.Set(nod);
+    CSystemParametrization_PopCurrent();
+    return out;
+}
+
+CMwId IdFromName(const char* name)
+{
+    CMwId id;
+    id.SetFromName(name);
+    return id;
+}
+
+CSystemFid* BitmapFileOf(const CMwNod* layer)
+{
+    if (!layer || !layer->IsA(PlugClassId_BitmapAddress))
+        return nullptr;
+    const CPlugBitmap* bitmap = static_cast<const CPlugBitmapAddress*>(layer)->GetBitmap();
+    return bitmap ? (bitmap->ImageFid ? bitmap->ImageFid : bitmap->Fid) : nullptr;
+}
+
+} // namespace
+
+CSystemParametrization CPlugShader::MakeVariantSet() const
+{
+    CSystemParametrization set = OwnSetOf(this);
+    if (PassCount == 1)
+        for (const CMwId& define : Passes[0]->VertexSkipMaps)
+            AddFlag(set, define);
+    return set;
+}
+
+CPlugShader* CPlugShader::LoadVariantFromFile(u32 index)
+{
+    CSystemParametrization set = MakeVariantSet();
+    if (index == 9)
+    {
+        // The shadow variant keeps the shader's own state flags.
+        CPlugParamRenderState state;
+        if (set.FindEntry(state))
+        {
+            state.Flags &= ~1u;
+            state.StateMask = 0;
+            set.AddEntry(&state);
+        }
+    }
+    CMwNodRef loaded = LoadShaderUnder(set, VariantFiles[index]);
+    if (loaded.Get() == this)
+        return nullptr;
+    Variants[index].Set(loaded.Get());
+    return static_cast<CPlugShader*>(loaded.Get());
+}
+
+CPlugShader* CPlugShader::DeriveVariant(u32 index)
+{
+    // Each index is attempted once, and only for a shader of a file.
+    if (index == 0 || !(PendingVariantMask & Bit(index)) || !OwnFileOf(this))
+        return nullptr;
+    PendingVariantMask &= ~Bit(index);
+    CSystemParametrization set = MakeVariantSet();
+    CMwNodRef loaded;
+    if ((index == 4 || index == 11) && GeneratorFiles[index])
+    {
+        CPlugFileGPUV* vertex = VertexProgramOf(GetPass(0));
+        if (vertex && !vertex->GetCompiled())
+            vertex->Compile(0, nullptr, 0);
+        if (vertex && !(vertex->InputFlags & Bit(0)))
+            return nullptr;
+        const CMwId preLightGen = PlugShader_GetId(PlugShaderId_PreLightGen);
+        s32 layer = FindLayerIndexByName(preLightGen);
+        const bool named = layer >= 0;
+        if (!named)
+            layer = FindLayerIndexByName(PlugShader_GetId(PlugShaderId_PreLightGenTx));
+        if (layer < 0)
+            return nullptr;
+        const s32 texCoord = GetLayerTexCoord(u32(layer));
+        if (texCoord != 0)
+            AddValue(set, IdFromName("InputTc_PreLightGen"), u32(texCoord));
+        if (named)
+            AddFileValue(set, preLightGen, BitmapFileOf(GetLayer(u32(layer))));
+        if (index == 11)
+        {
+            const CMwId opacityInAlpha = IdFromName("OpacityInAlpha");
+            CMwNod* main = IsA(PlugClassId_ShaderApply)
+                               ? static_cast<CPlugShaderApply*>(this)->GetMainLayer(nullptr)
+                               : nullptr;
+            if (OptionWord0 & Bit(7))
+                AddFileValue(set, opacityInAlpha, BitmapFileOf(main));
+            else
+                AddFlag(set, opacityInAlpha);
+        }
+        loaded = LoadShaderUnder(set, GeneratorFiles[index]);
+    }
+    else if (index == 10)
+    {
+        if (!VariantFiles[6])
+            return nullptr;
+        AddFlag(set, IdFromName("ILightInput"));
+        loaded = LoadShaderUnder(set, VariantFiles[6]);
+        if (CPlugShader* variant = static_cast<CPlugShader*>(loaded.Get()))
+        {
+            variant->SetOptionBit10(true);
+            if (variant->IsA(PlugClassId_ShaderApply))
+                static_cast<CPlugShaderApply*>(variant)->ApplyPreset(2);
+        }
+    }
+    else if (index == 1 || index == 2 || index == 5)
+    {
+        const EPlugShaderId key =
+            index == 1 ? PlugShaderId_DblSideBlackBack : index == 2 ? PlugShaderId_Opacity : PlugShaderId_PlaneDToAlpha;
+        if (!CanParametrize(PlugShader_GetId(key)))
+            return nullptr;
+        AddValue(set, PlugShader_GetId(key), 1);
+        loaded = LoadShaderUnder(set, Fid);
+        if (loaded.Get() != this && index == 1 && loaded.Get())
+            static_cast<CPlugShader*>(loaded.Get())->SetOptionBit10(true);
+    }
+    if (loaded.Get() == this)
+        return nullptr;
+    Variants[index].Set(loaded.Get());
+    return static_cast<CPlugShader*>(loaded.Get());
+}
+
+CPlugShader* CPlugShader::GetVariant(u32 index)
 {
     if (index >= PlugShader_VariantCount)
         return nullptr;
@@ -1104,10 +1295,239 @@ CPlugShader* CPlugShader::GetVariant(u32 index) const
     // The pre-lit variants only exist for shaders that generate pre-lighting.
     if ((index == 6 || index == 11) && !(StateFlags & Bit(12)) && ((OptionWord1 >> 24) & 7) != 3)
         return nullptr;
-    const CSystemFid* own = OwnFileOf(this);
-    if (VariantFiles[index] && own && VariantFiles[index]->ResolveAlias() == own->ResolveAlias())
-        return const_cast<CPlugShader*>(this);
-    return nullptr;
+    CSystemFid* own = OwnFileOf(this);
+    CPlugShader* variant = nullptr;
+    if (VariantFiles[index] && own)
+    {
+        if (ResolvedFile(VariantFiles[index]) == ResolvedFile(own))
+            return this;
+        variant = LoadVariantFromFile(index);
+    }
+    else if (PlugShader_IsVariantDerivable(index) || GeneratorFiles[index])
+        variant = DeriveVariant(index);
+    if (!variant)
+        return nullptr;
+    variant->VariantIndex = index;
+    if (index == 12)
+        variant->ApplyVariant12Rule();
+    return variant;
+}
+
+void CPlugShader::ApplyVariant12Rule()
+{
+    if (PlugShaderQuality_Current.Major < 3)
+        return;
+    if (PlugShaderQuality_Current.Level < 3)
+        SetOptionFields17To28(3, 15, 15);
+    else
+        SetOptionFields17To28(7, 7, 15);
+}
+
+bool CPlugShader::IsCompiled() const
+{
+    for (u32 i = 0; i < PassCount; i++)
+        if (!Passes[i]->IsValid())
+            return false;
+    return true;
+}
+
+bool CPlugShader::CanParametrize(const CMwId& key) const
+{
+    if (key == PlugShader_GetId(PlugShaderId_LightFromMap) && !(StateFlags & Bit(12)))
+        return false;
+    if (PassCount != 1)
+        return false;
+    CPlugFileGPU* vertex = Passes[0]->GetProgram(0);
+    CPlugFileGPU* pixel = Passes[0]->GetProgram(1);
+    const bool v = vertex && vertex->IsParamRelevant(key);
+    if (key == PlugShader_GetId(PlugShaderId_PlaneDToAlpha) || key == PlugShader_GetId(PlugShaderId_VSelfIllum) ||
+        key == PlugShader_GetId(PlugShaderId_VSplitIndex) || key == PlugShader_GetId(PlugShaderId_VInstancingSM3))
+        return v;
+    const bool p = pixel && pixel->IsParamRelevant(key);
+    if (key == PlugShader_GetId(PlugShaderId_DblSideBlackBack))
+        return p;
+    return v && p;
+}
+
+namespace
+{
+
+// The layer names a function animates, through its lists; a list met twice
+// (a cycle, or one list held twice) is walked once.
+void CollectLayerNames(CMwNod* function, std::set<const CMwNod*>& visited, std::vector<CMwId>& names)
+{
+    if (!function || !visited.insert(function).second)
+        return;
+    if (function->IsA(CFuncShaders::ClassInfo.ClassId))
+    {
+        const CFuncShaders* list = static_cast<const CFuncShaders*>(function);
+        for (u32 i = 0; i < list->FuncShaders.Count; i++)
+            CollectLayerNames(list->FuncShaders[i], visited, names);
+    }
+    else if (function->IsA(CFuncShaderLayerUV::ClassInfo.ClassId))
+        names.push_back(IdFromName(static_cast<const CFuncShaderLayerUV*>(function)->LayerName.GetText()));
+}
+
+// A layer function made from a UV-animation record; null for a type that
+// makes none.
+CMwNodRef MakeLayerFunction(const SPlugUvAnim& record)
+{
+    static const CMwId transLinear = IdFromName("TransLinear");
+    static const CMwId transSubTexture = IdFromName("TransSubTexture");
+    CMwNodRef out;
+    if (record.Type != transLinear && record.Type != transSubTexture)
+        return out;
+    CFuncShaderLayerUV* function = new CFuncShaderLayerUV();
+    out.Set(function);
+    const char* layer = record.Layer.GetName();
+    function->SetLayerName(layer ? layer : "");
+    function->SetPeriod(record.Period);
+    function->SetInputId(record.InputVal);
+    if (record.Type == transLinear)
+    {
+        function->SetAnimKind(CFuncShaderLayerUV::TransLinear);
+        function->SetReal(2, record.Params.Linear.ScaleU);
+        function->SetReal(3, record.Params.Linear.ScaleV);
+    }
+    else
+    {
+        function->SetAnimKind(CFuncShaderLayerUV::TransSubTexture);
+        function->SetFrameCount(0, record.Params.SubTexture.Count);
+        function->SetFrameCount(1, record.Params.SubTexture.CountX);
+        function->SetNatural(2, record.Params.SubTexture.CountY);
+        function->SetBit(5, 0, false);
+    }
+    function->UpdateFrameLayout();
+    return out;
+}
+
+} // namespace
+
+void CPlugShader::ApplyUvAnimations(const CSystemParametrization* current, CSystemParametrization* used)
+{
+    CPlugParamUvAnim entry;
+    if (current)
+        current->FindEntry(entry);
+    if (used)
+        used->AddEntry(&entry);
+    if (!entry.Functions.empty())
+    {
+        for (SPlugFunctionFile& file : entry.Functions)
+        {
+            if (!file.Nod.Get() && file.Fid)
+                NodRef_LoadFromFid(file.Nod, file.Fid, 0);
+            CMwNod* nod = file.Nod.Get();
+            if (nod && !nod->IsA(PlugClassId_FuncShader))
+            {
+                ClassicLog_LogLinef("[Plug] A UV animation file holds a %s, not a shader function: skipped.",
+                                    nod->GetClassInfo() ? nod->GetClassInfo()->Name : "?");
+                continue;
+            }
+            AddLayerFunction(nod);
+        }
+        return;
+    }
+    for (const SPlugUvAnim& record : entry.Records)
+    {
+        CMwNodRef function = MakeLayerFunction(record);
+        AddLayerFunction(function.Get());
+    }
+}
+
+void CPlugShader::AddLayerFunction(CMwNod* function)
+{
+    if (!function)
+        return;
+    CMwNodRef held(function);
+    std::set<const CMwNod*> visited;
+    std::vector<CMwId> names;
+    CollectLayerNames(function, visited, names);
+    // The new function replaces what the current one does to its layers.
+    for (const CMwId& name : names)
+    {
+        CFuncShader* slot = static_cast<CFuncShader*>(GetFunction());
+        while (slot && CFuncShader_RemoveLayerFunc(&slot, name))
+        {
+        }
+        if (!slot)
+            SetFunction(nullptr);
+    }
+    for (const CMwId& name : names)
+    {
+        const char* text = name.GetName();
+        if (FindLayerIndexByText(CFastString(text ? text : "")) < 0)
+            return; // a function for a layer the shader lacks is dropped
+    }
+    CMwNod* existing = GetFunction();
+    if (!existing)
+    {
+        SetFunction(function);
+        return;
+    }
+    if (existing == function)
+        return;
+    if (existing->IsA(CFuncShaders::ClassInfo.ClassId))
+    {
+        static_cast<CFuncShaders*>(existing)->AddShaderFunc(static_cast<CFuncShader*>(function));
+        return;
+    }
+    CMwNodRef list(new CFuncShaders());
+    static_cast<CFuncShaders*>(list.Get())->AddShaderFunc(static_cast<CFuncShader*>(existing));
+    static_cast<CFuncShaders*>(list.Get())->AddShaderFunc(static_cast<CFuncShader*>(function));
+    SetFunction(list.Get());
+}
+
+void CPlugShader::OnArchiveLoaded()
+{
+    if (PlugShaderQuality_Windowless)
+        return;
+    if (!(StateFlags & Bit(2)))
+        StateFlags |= 1;
+    // A state bit tied to the display configuration in use: set while its
+    // option is 0. The option is the display's shadow setting: the bit
+    // marks a shader drawn without shadows.
+    if (((AuxWord >> 6) & 0xFF) == 1 && CurrentSystemConfig)
+        if (const CSystemConfigDisplay* display = CurrentSystemConfig->GetActiveDisplay())
+            StateFlags = display->Shadows == 0 ? u16(StateFlags | 0x100) : u16(StateFlags & ~0x100);
+    OptionWord0 &= ~Bit(30);
+    if (!IsA(PlugClassId_ShaderApply))
+        for (u32 p = 0; p < PassCount; p++)
+        {
+            Passes[p]->SetOwner(this, p);
+            Passes[p]->ReloadPrograms(nullptr, nullptr);
+        }
+    if (!CompileMessagesSilenced)
+    {
+        CheckProgramInputs(MessageContext);
+        OnBlendChanged();
+    }
+    OptionWord0 = (OptionWord0 & ~(PlugShaderOpt0_Dirty | Bit(31))) | Bit(15);
+    if (OptionWord0 & PlugShaderOpt0_Group)
+        OptionWord2 |= Bit(29);
+    CSystemFid* own = OwnFileOf(this);
+    if (own && VariantFiles[12] && ResolvedFile(VariantFiles[12]) == ResolvedFile(own))
+        ApplyVariant12Rule();
+    SetDirty(true, true);
+    // The layer functions of this program name their layer; none designates
+    // it by index, so there are no names to fill in.
+    LoadLinkedNod();
+    if (!CompileMessagesSilenced && !IsCompiled() && MessageContext)
+        MessageContext->ReportError(true).AppendText("Invalid shader (compilation failed)");
+    LoadState = CanParametrize(PlugShader_GetId(PlugShaderId_VSplitIndex)) ? LoadState | 1u : LoadState & ~1u;
+}
+
+void CPlugShader::LoadLinkedNod()
+{
+    if (!LinkedFile || PassCount == 0)
+        return;
+    CSystemParametrization set = SystemParametrization_GetDefaultSet();
+    for (const CMwId& define : Passes[0]->VertexSkipMaps)
+        AddFlag(set, define);
+    CSystemParametrization_PushCurrent(&set, false);
+    CMwNod* nod = nullptr;
+    if (CSystemArchiveNod_LoadNodFromFidParametrized(&nod, LinkedFile, 7) && nod && nod != this)
+        LinkedNod.Set(nod);
+    CSystemParametrization_PopCurrent();
 }
 
 bool ArchiveNod_LoadShaderFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags)

@@ -100,6 +100,12 @@ void PlugShader_InstallIds();
 bool PlugShader_CompileMessagesSilenced();
 void PlugShader_SetCompileMessagesSilenced(bool silenced);
 
+// The shader message context: receives the validation messages of shaders
+// and passes while they prepare after a load, when one is set. Nothing in
+// this program sets it; the checks run all the same.
+CPlugMessageContext* PlugShader_GetMessageContext();
+void PlugShader_SetMessageContext(CPlugMessageContext* context);
+
 // The built-in generation table of the variants: whether variant index can
 // be derived without a file (1, 2, 5 and 10 can).
 bool PlugShader_IsVariantDerivable(u32 index);
@@ -116,9 +122,11 @@ public:
     ~CPlugShader() override;
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
-    // Takes the material's render state and the named values of the set into
-    // the option words; lists the program files and its own file. (The UV
-    // animations of the set are not taken here.)
+    // Prepares the loaded shader: state flags, its passes' programs, the
+    // input check, the linked nod and the load state.
+    void OnArchiveLoaded() override;
+    // Takes the material's render state, the named values and the UV
+    // animations of the set; lists the program files and its own file.
     void ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* used,
                               CFastBuffer<SFileDependency>* dependencies) override;
     // Wrapped in a new material made from this shader and saved as it.
@@ -204,10 +212,18 @@ public:
                            u32* outProgramIndex, u32* outEntryIndex) const;
     bool FindGpuParamRange(CMwId id, SPlugGpuParamRange* out) const;
 
-    // A stored variant; the shader itself when the slot's file is its own
-    // file; null for the pre-lit variants 6 and 11 of a shader without
-    // pre-lighting. Variants are not loaded or derived from files here.
-    CPlugShader* GetVariant(u32 index) const;
+    // The variant of index 1-12 (0 only when stored): the stored one; the
+    // shader itself when the slot's file is its own file; otherwise loaded
+    // from the slot's file (tried again on each request) or derived from the
+    // shader's own file (tried once). Null for the pre-lit variants 6 and 11
+    // of a shader without pre-lighting.
+    CPlugShader* GetVariant(u32 index);
+    // False when a pass holds a program that failed to compile.
+    bool IsCompiled() const;
+    // Whether the first pass's programs declare key.
+    bool CanParametrize(const CMwId& key) const;
+    // The option fields a variant 12 takes at a high quality.
+    void ApplyVariant12Rule();
 
     // Fields after those of CPlug, in order.
     u32 HostWord = 0;
@@ -251,6 +267,13 @@ private:
     void ReadOldVariantList(CClassicArchive* archive, bool byFileForm);
     void ReadOldChunk(CClassicArchive* archive, u32 chunkId);
     bool PassesNeedSaving() const;
+    void ApplyUvAnimations(const CSystemParametrization* current, CSystemParametrization* used);
+    void AddLayerFunction(CMwNod* function);
+    void LoadLinkedNod();
+    CPlugShader* LoadVariantFromFile(u32 index);
+    CPlugShader* DeriveVariant(u32 index);
+    // The shader file's own set with the single pass's defines as flags.
+    CSystemParametrization MakeVariantSet() const;
 };
 
 // Loads a shader (0x09002000) through the typed loader family.
