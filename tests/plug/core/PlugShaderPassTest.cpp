@@ -7,6 +7,7 @@
 #include "MwParamByPath.h"
 #include "MwParamPath.h"
 #include "MwParamValue.h"
+#include "PlugBitmapSampler.h"
 #include "PlugParamVector.h"
 #include "PlugShaderTestSupport.h"
 #include "PlugTestEnvironment.h"
@@ -338,4 +339,52 @@ TEST(PlugShaderPassTest, MembersServeTheStateAndTheSlots)
     nod = nullptr;
     EXPECT_EQ(SetMember(pass, 8, &nod), 0u);
     EXPECT_EQ(pass.GetProgram(2), nullptr);
+}
+
+namespace
+{
+
+u32 IdValue(const char* name)
+{
+    CMwId id;
+    id.SetFromName(name);
+    return id.Value;
+}
+
+} // namespace
+
+TEST(PlugShaderPassTest, VertexTexturesFollowTheVertexProgramsBindingTable)
+{
+    auto withTextures = [](std::initializer_list<const char*> names) {
+        SGpuCompileRecord record = MakeRecord({{"A", 1, 1, 1, 0}}, 1);
+        for (const char* name : names)
+            record.BindingTable.push_back({IdValue(name), 0});
+        return record;
+    };
+    CMwNodRef program(MakeProgram<CPlugFileGPUV>({}, 0));
+    Gpu(program)->SetCompiledRecordForTest(withTextures({"T0", "T1"}));
+    CPlugShaderPass pass;
+    pass.SetProgram(0, Gpu(program), nullptr);
+    ASSERT_EQ(pass.VertexTextures.Count, 2u);
+    auto sampler = [&](u32 i) { return MwNod_Cast<CPlugBitmapSampler>(pass.VertexTextures[i]); };
+    ASSERT_NE(sampler(0), nullptr);
+    ASSERT_NE(sampler(1), nullptr);
+    EXPECT_EQ(sampler(0)->GetWantedFiltering(), 0u);
+    EXPECT_EQ(sampler(0)->GetRegisterWord(), IdValue("T0"));
+    EXPECT_EQ(sampler(1)->GetRegisterWord(), IdValue("T1"));
+
+    // Recompiled with one texture: the first sampler stays, renamed.
+    const CPlugBitmapSampler* first = sampler(0);
+    Gpu(program)->SetCompiledRecordForTest(withTextures({"T9"}));
+    pass.ResyncSlot(Gpu(program));
+    ASSERT_EQ(pass.VertexTextures.Count, 1u);
+    EXPECT_EQ(sampler(0), first);
+    EXPECT_EQ(sampler(0)->GetRegisterWord(), IdValue("T9"));
+
+    // A pixel program has no say in them.
+    CMwNodRef pixel(MakeProgram<CPlugFileGPUP>({}, 0));
+    pass.SetProgram(1, Gpu(pixel), nullptr);
+    EXPECT_EQ(pass.VertexTextures.Count, 1u);
+    pass.SetProgram(0, nullptr, nullptr);
+    pass.SetProgram(1, nullptr, nullptr);
 }

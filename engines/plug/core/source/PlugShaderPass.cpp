@@ -10,6 +10,7 @@
 #include "PlugFileGPUP.h"
 #include "PlugFileGPUV.h"
 #include "ParametrizationItemFlag.h"
+#include "PlugBitmapSampler.h"
 #include "PlugMessageContext.h"
 #include "PlugOptionalInput.h"
 #include "PlugParamVector.h"
@@ -618,6 +619,31 @@ void CPlugShaderPass::CopyBindingsFromProgram(u32 slot)
         binding.Packed = constant.Packed;
         Bindings[slot].push_back(binding);
     }
+    if (slot == 0)
+        SyncVertexTextures();
+}
+
+void CPlugShaderPass::SyncVertexTextures()
+{
+    const CPlugFileGPU* program = GetProgram(0);
+    const SGpuCompiledProgram* compiled = program ? program->GetCompiled() : nullptr;
+    if (!compiled)
+        return;
+    const std::vector<SGpuIdValue>& table = compiled->Record.BindingTable;
+    const u32 wanted = static_cast<u32>(table.size());
+    if (VertexTextures.Count > wanted)
+        MwNodBuffer_RemoveNodRange(VertexTextures, wanted, VertexTextures.Count - wanted);
+    while (VertexTextures.Count < wanted)
+    {
+        // The holder frees the sampler when the list has no room for it.
+        CMwNodRef sampler(new CPlugBitmapSampler());
+        static_cast<CPlugBitmapSampler*>(sampler.Get())->SetWantedFiltering(0);
+        if (!MwNodBuffer_AddNod(VertexTextures, sampler.Get()))
+            return;
+    }
+    for (u32 i = 0; i < wanted; i++)
+        if (CPlugBitmapSampler* sampler = MwNod_Cast<CPlugBitmapSampler>(VertexTextures[i]))
+            sampler->SetRegisterWord(table[i].Id);
 }
 
 void CPlugShaderPass::SyncSlotFromProgram(u32 slot)
@@ -626,6 +652,8 @@ void CPlugShaderPass::SyncSlotFromProgram(u32 slot)
     const SGpuCompiledProgram* compiled = program ? program->GetCompiled() : nullptr;
     if (!compiled)
         return;
+    if (slot == 0)
+        SyncVertexTextures();
     const SGpuCompileRecord& record = compiled->Record;
     std::vector<SGpuRegister>& values = Values[slot];
     if (SameBindings(Bindings[slot], record.Constants))

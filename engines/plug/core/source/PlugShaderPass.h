@@ -120,6 +120,9 @@ public:
     void CopyBindingsFromProgram(u32 slot);
     // Rebuilds the slot's values for a program whose constants may have moved.
     void SyncSlotFromProgram(u32 slot);
+    // One sampler per entry of the compiled vertex program's binding table,
+    // each answering to its binding's identifier.
+    void SyncVertexTextures();
     // A program of this pass changed.
     void ResyncSlot(CPlugFileGPU* program);
     // Copies the pending values that name constants of the slot's program.
