@@ -1,3 +1,5 @@
+#include "../core/PlugShaderTestSupport.h"
+#include "MwNodRef.h"
 #include "PlugGeometryTestSupport.h"
 #include "PlugTestEnvironment.h"
 #include "PlugVertexStream.h"
@@ -13,7 +15,7 @@
 namespace
 {
 
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestShader::ClassInfo}));
 
 using Visual = CPlugVisualIndexedTriangles;
 
@@ -409,6 +411,76 @@ TEST(PlugVisualMerge, StreamSourcesGiveOneStream)
     ASSERT_TRUE(visual.RemoveSubVisual(1));
     EXPECT_EQ(PositionsX(visual), (std::vector<f32>{0, 1, 2, 0, 1, 2}));
     EXPECT_EQ(IndicesOf(visual), (std::vector<u16>{0, 1, 2, 3, 4, 5}));
+}
+
+// The (u, v) of every element of layer 0.
+std::vector<f32> UvsOf(CPlugVisual& visual)
+{
+    const SPlugVisualTexCoordLayer* layer = visual.GetTexCoordLayerRecord(0);
+    const f32* values = reinterpret_cast<const f32*>(layer->Data);
+    return std::vector<f32>(values, values + 2 * layer->Count);
+}
+
+TEST(PlugVisualMerge, AdjustedCoordinatesTakeTheirTransforms)
+{
+    // The shader's pre-light layer names coordinates 0. With the atlas option
+    // the layer is "PreLightGenTx" and vertex j takes table[UV group j + base];
+    // an index beyond the table takes the entry's own transform.
+    CMwNodRef held(new CTestShader());
+    auto* shader = static_cast<CTestShader*>(held.Get());
+    shader->Names = {"Diffuse", "PreLightGenTx"};
+    shader->TexCoords = {1, 0};
+    shader->OptionWord0 |= 1u << 12;
+    const SPlugVisualUvTransform table[2] = {{2.f, 2.f, 0.f, 0.f}, {1.f, 1.f, 100.f, 0.f}};
+    struct Case
+    {
+        const char* What;
+        u32 Options;
+        s32 Base;
+        u32 TableSize;
+        std::vector<f32> Uvs;
+    };
+    // Source coordinates (0, 10), (1, 11), (2, 12) in UV groups 0, 0, 9; the
+    // entry's own transform is (2u + 2, 2v + 4).
+    const Case cases[] = {
+        {"no adjustment asked", 0, 1, 2, {0, 10, 1, 11, 2, 12}},
+        {"table by group + base", PlugVisualMerge_AdjustTexCoords, 1, 2, {100, 10, 101, 11, 6, 28}},
+        {"every index beyond a table of one", PlugVisualMerge_AdjustTexCoords, 1, 1, {2, 24, 4, 26, 6, 28}},
+        {"no base: the entry's own", PlugVisualMerge_AdjustTexCoords, -1, 2, {2, 24, 4, 26, 6, 28}},
+    };
+    for (const Case& c : cases)
+    {
+        auto source = MakeVisual(3, Triangle);
+        AddUvLayer(*source);
+        source->UvGroups.SetCount(3);
+        source->UvGroups.Fill(0);
+        source->UvGroups[2] = 9;
+        SPlugVisualMergeSource entry = Entry(source.get(), nullptr, c.Options);
+        entry.Shader = shader;
+        entry.AtlasBase = c.Base;
+        entry.Transform = {2.f, 2.f, 2.f, 4.f};
+        Visual visual;
+        ASSERT_TRUE(visual.MergeVisuals(&entry, 1, nullptr, nullptr, table, c.TableSize, nullptr)) << c.What;
+        EXPECT_EQ(UvsOf(visual), c.Uvs) << c.What;
+    }
+
+    // Appending to own arrays takes the entry's own transform, table or not.
+    auto first = MakeVisual(3, Triangle);
+    AddUvLayer(*first);
+    Visual visual;
+    SPlugVisualMergeSource start = Entry(first.get());
+    ASSERT_TRUE(visual.AppendVisual(&start, nullptr, nullptr, nullptr, 0));
+    auto more = MakeVisual(3, Triangle);
+    AddUvLayer(*more);
+    more->UvGroups.SetCount(3);
+    more->UvGroups.Fill(0);
+    SPlugVisualMergeSource appended = Entry(more.get(), nullptr, PlugVisualMerge_AdjustTexCoords);
+    appended.Shader = shader;
+    appended.AtlasBase = 1;
+    appended.Transform = {2.f, 2.f, 2.f, 4.f};
+    ASSERT_TRUE(visual.AppendVisual(&appended, nullptr, nullptr, table, 2));
+    const std::vector<f32> uvs = UvsOf(visual);
+    EXPECT_EQ(std::vector<f32>(uvs.begin() + 6, uvs.end()), (std::vector<f32>{2, 24, 4, 26, 6, 28}));
 }
 
 } // namespace
