@@ -689,7 +689,9 @@ bool CPlugSolid::SetModel(CPlugSolid* model)
         NextNumberId = Model->NextNumberId;
         if (Model->Tree)
         {
-            CPlugTree* clone = Model->Tree->CloneTree(&CPlugTree::CloneNode, false, nullptr);
+            // The model's own content is its rooted nodes; what generators
+            // made below them is made again by the clone's generators.
+            CPlugTree* clone = Model->Tree->CloneRootedTree();
             if (clone)
                 SetTree(clone, false);
         }
@@ -705,8 +707,10 @@ void CPlugSolid::SetUseModel(bool use)
     Flags = use ? Flags | PlugSolidFlag_UseModel : Flags & ~PlugSolidFlag_UseModel;
     if (use && Model)
         SetModel(Model);
-    // Making the clone's references the solid's own needs a deep reference
-    // copy of the tree, which the tree does not offer: they stay shared.
+    // A tree that no longer follows the model is the solid's own, down to
+    // what its nodes reference.
+    else if (!use && Tree)
+        Tree->MakeRefsUniqueDeep(0xFFFFFFFFu);
 }
 
 void CPlugSolid::RegisterTree(CPlugTree* node)

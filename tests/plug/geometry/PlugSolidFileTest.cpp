@@ -1,0 +1,124 @@
+// Solids whose model lives in a file of its own, and the load of a solid.
+#include "../../system/SystemEngineFixture.h"
+#include "ChunkStreamTestSupport.h"
+#include "MwNodRef.h"
+#include "PlugEngine.h"
+#include "PlugSolid.h"
+#include "PlugTestEnvironment.h"
+#include "PlugTree.h"
+#include "RefArchiveTestSupport.h"
+#include "SystemArchiveNod.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+
+class PlugSolidFileTest : public SystemEngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        SystemEngineFixture::SetUp();
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
+        SetDiskRoots();
+    }
+
+    // A model solid of a root and two children saved at path; the fid keeps
+    // no nod afterwards.
+    CSystemFid* SavedModel(const std::string& path)
+    {
+        CMwNodRef model(new CPlugSolid());
+        CPlugTree* root = new CPlugTree();
+        root->AddNewChild(nullptr, nullptr);
+        root->AddNewChild(nullptr, nullptr);
+        static_cast<CPlugSolid*>(model.Get())->SetTree(root, true);
+        CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(path).GetView());
+        EXPECT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, model.Get(), 0, false));
+        Engine->DetachNodFromItsFid(model.Get());
+        return fid;
+    }
+
+    CMwNodRef Load(CSystemFid* fid)
+    {
+        CMwNod* nod = nullptr;
+        CSystemArchiveNod archive;
+        archive.LoadMode = 7;
+        archive.Fid = fid;
+        EXPECT_TRUE(archive.LoadFromFidIfNeeded(&nod));
+        return CMwNodRef(nod);
+    }
+};
+
+Bytes ModelByFileChunk(u32 useModel)
+{
+    Bytes b;
+    Word(b, 0x09005011);
+    Word(b, useModel);
+    Word(b, 1); // has a model
+    Word(b, 1); // by file
+    Word(b, 0); // the file reference
+    return b;
+}
+
+TEST_F(PlugSolidFileTest, AModelByFileIsLoadedFromItsFileAndWrittenAsIt)
+{
+    CSystemFid* modelFile = SavedModel(":user:\\Wheel.Solid.hvk");
+    for (const u32 useModel : {1u, 0u})
+    {
+        CPlugSolid solid;
+        CTestRefArchive reading(false, CatBytes({ModelByFileChunk(useModel), ChunkStreamEnd}));
+        reading.Fids = {modelFile};
+        ASSERT_EQ(solid.Archive(&reading), 0u) << useModel;
+        ASSERT_NE(solid.Model, nullptr);
+        EXPECT_EQ(solid.Model->Fid, modelFile);
+        EXPECT_EQ(solid.IsUsingModel(), bool(useModel));
+        // The tree is the model's clone either way.
+        ASSERT_NE(solid.Tree, nullptr);
+        EXPECT_NE(solid.Tree, solid.Model->Tree);
+        EXPECT_EQ(solid.Tree->Childs.Count, 2u);
+
+        // Written back as the same file reference; the tree is not written.
+        CTestRefArchive writing(true);
+        writing.Fids = {modelFile};
+        solid.ArchiveChunk(&writing, 0x09005011);
+        Bytes expected = ModelByFileChunk(useModel);
+        expected.erase(expected.begin(), expected.begin() + 4);
+        EXPECT_EQ(writing.Content(), expected);
+    }
+
+    // A file that holds no solid leaves the solid without a model.
+    CSystemFid* missing = Engine->CreateFidByPath(nullptr, TestWide(":user:\\Missing.Solid.hvk").GetView());
+    CPlugSolid orphan;
+    CTestRefArchive reading(false, CatBytes({ModelByFileChunk(1), ChunkStreamEnd}));
+    reading.Fids = {missing};
+    orphan.Archive(&reading);
+    EXPECT_EQ(orphan.Model, nullptr);
+}
+
+TEST_F(PlugSolidFileTest, ASolidSavedWithItsModelFileLoadsBackWithTheModel)
+{
+    CSystemFid* modelFile = SavedModel(":user:\\Body.Solid.hvk");
+    CMwNodRef model = Load(modelFile);
+    ASSERT_NE(model.Get(), nullptr);
+    CMwNodRef outer(new CPlugSolid());
+    auto* solid = static_cast<CPlugSolid*>(outer.Get());
+    ASSERT_TRUE(solid->SetModel(static_cast<CPlugSolid*>(model.Get())));
+    CSystemFid* outerFile = Engine->CreateFidByPath(nullptr, TestWide(":user:\\Car.Solid.hvk").GetView());
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(outerFile, solid, 0, false));
+    Engine->DetachNodFromItsFid(solid);
+
+    CMwNodRef loaded = Load(outerFile);
+    auto* back = MwNod_Cast<CPlugSolid>(loaded.Get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Model, model.Get()); // the model already loaded from its file
+    EXPECT_EQ(back->SourceFid, outerFile);
+    ASSERT_NE(back->Tree, nullptr);
+    EXPECT_EQ(back->Tree->Childs.Count, 2u);
+}
+
+} // namespace
