@@ -417,7 +417,9 @@ void PlugModelTools_VisMatsExportToTree(const SPlugExportedPart* parts, u32 coun
     {
         const SPlugExportedPart& part = parts[i];
         CPlugTree* node = parent;
-        if (!(params->IsSinglePartInParent && count == 1 && parent->GetChildCount(0) == 0))
+        // A parent that already draws a visual (an earlier LOD mesh's part)
+        // keeps it: the part gets a node of its own.
+        if (!(params->IsSinglePartInParent && count == 1 && parent->GetChildCount(0) == 0 && !parent->Visual))
         {
             node = new CPlugTree();
             node->SetIsRooted(params->IsRooted);
