@@ -6,6 +6,7 @@
 #include "PlugSolid.h"
 #include "PlugTestEnvironment.h"
 #include "PlugTree.h"
+#include "PlugVisualQuads.h"
 #include "RefArchiveTestSupport.h"
 #include "SystemArchiveNod.h"
 
@@ -119,6 +120,28 @@ TEST_F(PlugSolidFileTest, ASolidSavedWithItsModelFileLoadsBackWithTheModel)
     EXPECT_EQ(back->SourceFid, outerFile);
     ASSERT_NE(back->Tree, nullptr);
     EXPECT_EQ(back->Tree->Childs.Count, 2u);
+}
+
+TEST_F(PlugSolidFileTest, ASolidThatStopsFollowingItsModelOwnsWhatItsTreeDraws)
+{
+    CMwNodRef modelRef(new CPlugSolid());
+    auto* model = static_cast<CPlugSolid*>(modelRef.Get());
+    model->SetDefaultContent();
+    ASSERT_NE(model->Tree, nullptr);
+    auto* cube = MwNod_Cast<CPlugVisualQuads>(model->Tree->Visual);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->GetVertexCount(), 24u);
+    EXPECT_TRUE(cube->UsesVertexColor());
+
+    CPlugSolid solid;
+    ASSERT_TRUE(solid.SetModel(model));
+    ASSERT_NE(solid.Tree, nullptr);
+    EXPECT_EQ(solid.Tree->Visual, cube); // a clone drawing the model's visual
+    solid.SetUseModel(false);
+    ASSERT_NE(solid.Tree->Visual, nullptr);
+    EXPECT_NE(solid.Tree->Visual, cube);
+    EXPECT_EQ(solid.Tree->Visual->GetVertexCount(), 24u);
+    EXPECT_EQ(model->Tree->Visual, cube);
 }
 
 } // namespace
