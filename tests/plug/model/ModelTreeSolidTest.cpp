@@ -273,6 +273,20 @@ TEST_F(ModelTreeSolidTest, QuantisationWorksOnCopiesAndGridSplitsCutLodMeshes)
     EXPECT_NE(whole->Tree->Visual, nullptr);
 }
 
+TEST_F(ModelTreeSolidTest, AModelPlacedInsideItselfIsPassedOver)
+{
+    Root->SetLodMesh(Root->AddLodMesh(), Levels(1));
+    Root->SetChildGen(Root->AddChildGen(), TheModel());
+    CPlugSolid* solid = Convert();
+    ASSERT_NE(solid->Tree, nullptr);
+    EXPECT_EQ(solid->Tree->Childs.Count, 0u);
+    EXPECT_NE(solid->Tree->Visual, nullptr); // the rest of the model is kept
+    EXPECT_NE(Log.Text.find("nested too deep"), std::string::npos) << Log.Text;
+    EXPECT_EQ(Console, std::vector<std::string>{" while exporting tree(Car), gen of unsupported classid ( " +
+                                                std::to_string(PlugClassId_Model) + ")\r\n"});
+    Root->SetChildGen(0, nullptr); // the model holds itself: let it go
+}
+
 // A sprite mesh of three sprites; sub-identifiers "Leaf", "Bud", "Stone".
 CPlugModelMesh* SpriteMesh(CPlugMaterial* material)
 {

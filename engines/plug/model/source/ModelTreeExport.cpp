@@ -500,7 +500,12 @@ CPlugTree* ModelTree_ConvertToPlugTree(CPlugModel* model, const CrystalConvertPa
     CPlugModelTree* const modelTree = model ? model->GetModelTree() : nullptr;
     const CMwNodRef work = modelTree ? WorkingTree(model, modelTree, params, log) : CMwNodRef();
     CPlugModelTree* const workTree = static_cast<CPlugModelTree*>(work.Get());
-    CPlugTree* const tree = workTree ? ModelTree_ExportToPlugTree(workTree, params, log) : new CPlugTree();
+    // A model placed inside itself cannot be copied: the model's own tree is
+    // then exported as it stands (the export only reads it), the model that
+    // generates itself passed over with a warning, rather than losing it all.
+    CPlugTree* const tree = workTree    ? ModelTree_ExportToPlugTree(workTree, params, log)
+                            : modelTree ? ModelTree_ExportToPlugTree(modelTree, params, log)
+                                        : new CPlugTree();
     tree->UpdateVisibilityFromContent();
     tree->UpdateBBox(false);
     if (params->IsShareMipGeometry)
