@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -481,6 +482,79 @@ TEST(PlugVisualMerge, AdjustedCoordinatesTakeTheirTransforms)
     ASSERT_TRUE(visual.AppendVisual(&appended, nullptr, nullptr, table, 2));
     const std::vector<f32> uvs = UvsOf(visual);
     EXPECT_EQ(std::vector<f32>(uvs.begin() + 6, uvs.end()), (std::vector<f32>{2, 24, 4, 26, 6, 28}));
+}
+
+TEST(PlugVisualMerge, SourcesAreGivenWhatTheShaderReads)
+{
+    CMwNodRef held(new CTestShader());
+    auto* shader = static_cast<CTestShader*>(held.Get());
+    shader->OptionWord3 = PlugVertexMask_Position | PlugVertexMask_Normal | PlugVertexMask_Color0 | 0x800u | 0x2000u;
+    struct Case
+    {
+        const char* What;
+        const u32* Allowed;
+        u32 Layers;
+        bool Normal, Colour;
+    };
+    const u32 normalOnly = PlugVertexMask_Normal;
+    const Case cases[] = {{"everything", nullptr, 2, true, true}, {"only what is allowed", &normalOnly, 0, true, false}};
+    for (const Case& c : cases)
+    {
+        auto visual = MakeVisual(3, Triangle);
+        visual->SetUseVertexNormal(false);
+        visual->SetUseVertexColor(false);
+        u32 missing = 0;
+        EXPECT_FALSE(PlugVisualMerge_MatchUsageMask(shader, visual.get(), &missing)) << c.What;
+        EXPECT_EQ(missing, PlugVertexMask_Normal | PlugVertexMask_Color0 | 0x800u | 0x2000u) << c.What;
+        PlugVisualMerge_MakeUsages(visual.get(), shader, c.Allowed, nullptr);
+        EXPECT_EQ(visual->GetTexCoordLayerCount(), c.Layers) << c.What;
+        EXPECT_EQ(visual->UsesVertexNormal(), c.Normal) << c.What;
+        EXPECT_EQ(visual->UsesVertexColor(), c.Colour) << c.What;
+    }
+
+    // Tangents the shader reads are computed on the first layer.
+    shader->OptionWord3 = PlugVertexMask_Position | PlugVertexMask_TangentU | 0x800u;
+    auto withLayer = MakeVisual(3, Triangle);
+    AddUvLayer(*withLayer);
+    PlugVisualMerge_MakeUsages(withLayer.get(), shader, nullptr, nullptr);
+    EXPECT_EQ(withLayer->TangentsU.Count, 3u);
+
+    // A merge drawn with a shader gives every source its usages first.
+    shader->OptionWord3 = PlugVertexMask_Position | PlugVertexMask_Color0;
+    auto a = MakeVisual(3, Triangle);
+    auto b = MakeVisual(4, Quad);
+    a->SetUseVertexColor(false);
+    b->SetUseVertexColor(false);
+    SPlugVisualMergeSource entries[2] = {Entry(a.get()), Entry(b.get())};
+    entries[0].Shader = shader;
+    Visual merged;
+    ASSERT_TRUE(merged.MergeVisuals(entries, 2, nullptr, nullptr, nullptr, 0, nullptr));
+    EXPECT_TRUE(a->UsesVertexColor());
+    EXPECT_TRUE(b->UsesVertexColor());
+    EXPECT_TRUE(merged.UsesVertexColor());
+}
+
+TEST(PlugVisualMerge, AStreamWithoutColourGainsOpaqueWhite)
+{
+    auto visual = MakeVisual(4, Quad, 5.f);
+    const u32 wanted = PlugVertexMask_Position | PlugVertexMask_Normal;
+    PlugVisualMerge_ConvertToStream(visual.get(), &wanted);
+    ASSERT_EQ(visual->GetStreamCount(), 1u);
+    CMwNodRef held(new CTestShader());
+    auto* shader = static_cast<CTestShader*>(held.Get());
+    shader->OptionWord3 = PlugVertexMask_Position | PlugVertexMask_Color0;
+    PlugVisualMerge_MakeUsages(visual.get(), shader, nullptr, nullptr);
+    ASSERT_EQ(visual->GetStreamCount(), 1u);
+    CPlugVertexStream* stream = visual->GetStream(0);
+    EXPECT_TRUE(stream->GetUsageMask() & PlugVertexMask_Color0);
+    SPlugVertexDataView colours;
+    ASSERT_TRUE(stream->GetAttributeData(&colours, stream->FindAttribute(PlugVertexUsage_Color0),
+                                         PlugVertexFormat_ColorD3D, false));
+    ASSERT_EQ(colours.Count, 4u);
+    u32 colour = 0;
+    std::memcpy(&colour, colours.Data + 3 * colours.Stride, 4);
+    EXPECT_EQ(colour, 0xFFFFFFFFu);
+    EXPECT_EQ(PositionsX(*visual), (std::vector<f32>{5, 6, 7, 8})); // the vertices came along
 }
 
 } // namespace

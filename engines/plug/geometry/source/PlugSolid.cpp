@@ -13,6 +13,7 @@
 #include "PlugLight.h"
 #include "PlugMaterial.h"
 #include "PlugShader.h"
+#include "PlugShaderGeneric.h"
 #include "PlugShared.h"
 #include "PlugSurface.h"
 #include "PlugTree.h"
@@ -532,6 +533,12 @@ void CPlugSolid::SetDefaultContent()
     CMwNodRef shader(CMwNod_CreateByClassId(PlugClassId_ShaderApply));
     if (shader.Get())
         shader.Get()->SetDefaultContent();
+    // The cube's colour comes from its vertices.
+    if (auto* generic = MwNod_Cast<CPlugShaderGeneric>(shader.Get()))
+    {
+        const f32 rgba[4] = {1.f, 1.f, 1.f, 1.f};
+        generic->SetRenderState(3, rgba);
+    }
     node->SetVisual(cube, shader.Get(), nullptr, false);
     SetTree(node, true);
 }

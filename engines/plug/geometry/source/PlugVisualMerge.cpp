@@ -2,8 +2,10 @@
 
 #include "ClassicLog.h"
 #include "ClassicMem.h"
+#include "MwNodRef.h"
 #include "PlugShader.h"
 #include "PlugVertexStream.h"
+#include "PlugVisualSprite.h"
 
 #include <algorithm>
 #include <cstring>
@@ -541,6 +543,145 @@ bool MergeIntoOwnArrays(CPlugVisual3D* target, SPlugVisualMergeSource* sources, 
 
 } // namespace
 
+namespace
+{
+
+constexpr u32 TexCoordFloat2(u32 k)
+{
+    return 0x800u << (2 * k);
+}
+
+// The shader's 3-bit mode field and the two bits that qualify it.
+u32 ShaderMode(const CPlugShader* shader)
+{
+    return (shader->OptionWord1 >> 24) & 7u;
+}
+
+// What a sprite gives: its positions make quads whose corners carry
+// texture coordinates, point sizes or blend values as its parameters and
+// the shader's mode ask.
+u32 SpriteUsageMask(const CPlugVisualSprite* sprite, const CPlugShader* shader, u32 mask)
+{
+    u32 layers = HighestTexCoordLayer(mask);
+    if (sprite->Spare[0].Count || sprite->Spare[1].Count)
+        layers++;
+    const u32 mode = ShaderMode(shader);
+    if (!(mode == 3 && !(shader->OptionWord1 & (3u << 28))))
+        layers++;
+    for (u32 k = 0; k < layers && k < PlugVisual_MaxTexCoordLayers; k++)
+        mask = (mask & ~PlugVertexMask_TexCoordField(k)) | TexCoordFloat2(k);
+    const u32 flags = sprite->SpriteParam->Flags;
+    if ((flags & 7u) == 0)
+        return mask | VertexUsage_GetSingleBit(PlugVertexUsage_PointSize);
+    if (mode == 5 || mode == 6)
+        mask = (mask & ~PlugVertexMask_BlendWeightField) | VertexUsage_GetSingleBit(PlugVertexUsage_BlendWeight);
+    if ((shader->OptionWord3 & PlugVertexMask_BlendIndices) && ((flags >> 11) & 31u) == 3)
+        mask = PlugVertexMask_Position | PlugVertexMask_BlendIndices;
+    return mask;
+}
+
+constexpr u32 TangentBits = PlugVertexMask_TangentU | PlugVertexMask_TangentV;
+
+} // namespace
+
+bool PlugVisualMerge_MatchUsageMask(CPlugShader* shader, CPlugVisual* visual, u32* missingOut)
+{
+    u32 mask = 0;
+    visual->GetDisplayedUsageMask(&mask);
+    if (const CPlugVisualSprite* sprite = MwNod_Cast<CPlugVisualSprite>(visual))
+        mask = SpriteUsageMask(sprite, shader, mask);
+    const u32 missing = shader->OptionWord3 & ~mask;
+    if (missing && missingOut)
+        *missingOut = missing;
+    return missing == 0;
+}
+
+void PlugVisualMerge_MakeUsages(CPlugVisual* visual, CPlugShader* shader, const u32* allowed, CFastString* log)
+{
+    if (!visual || !shader)
+        return;
+    u32 missing = 0;
+    if (PlugVisualMerge_MatchUsageMask(shader, visual, &missing))
+        return;
+    if (allowed)
+        missing &= *allowed;
+    if (!missing)
+        return;
+    u32 k = 0;
+    while (k < PlugVisual_MaxTexCoordLayers && !(missing & PlugVertexMask_TexCoordField(k)))
+        k++;
+    for (; k < PlugVisual_MaxTexCoordLayers && (missing & PlugVertexMask_TexCoordField(k)); k++)
+        if (visual->AddTexCoordLayerScaled(1.f, 1.f, 0.f, 0.f) < 0)
+            break;
+    if (missing & PlugVertexMask_Normal)
+        visual->SetUseVertexNormal(true);
+    if (missing & PlugVertexMask_Color0)
+        visual->SetUseVertexColor(true);
+    if (missing & TangentBits)
+    {
+        visual->SetUseTangents(true);
+        u32 still = 0;
+        const bool matched = PlugVisualMerge_MatchUsageMask(shader, visual, &still);
+        // Tangents are computed unless what is still missing is something else.
+        if (CPlugVisual3D* visual3D = As3D(visual); visual3D && (matched || (still & TangentBits)))
+            visual3D->ComputeTangents(0, false, shader->OptionWord3 & PlugVertexMask_TangentU,
+                                      shader->OptionWord3 & PlugVertexMask_TangentV, log);
+    }
+    if (visual->GetStreamCount() == 0)
+        return;
+    u32 streamsMask = 0;
+    for (u32 i = 0; i < visual->GetStreamCount(); i++)
+        streamsMask |= visual->GetStream(i)->GetDisplayedUsageMask();
+    if (!(shader->OptionWord3 & ~streamsMask & PlugVertexMask_Color0))
+        return;
+    CPlugVertexStream* const old = visual->GetStream(0);
+    CMwNodRef coloured(PlugVisualMerge_BuildStreamWithColor(old));
+    if (!coloured.Get())
+        return;
+    // The coloured stream takes the first place; the others keep theirs.
+    CPlugVertexStream* others[PlugVisual_MaxStreams];
+    CMwNodRef held[PlugVisual_MaxStreams];
+    const u32 count = StreamsOf(visual, others);
+    for (u32 i = 0; i < count; i++)
+        held[i].Set(others[i]);
+    ReleaseAllStreams(visual);
+    visual->AddVertexStream(static_cast<CPlugVertexStream*>(coloured.Get()), 0);
+    for (u32 i = 1; i < count; i++)
+        visual->AddVertexStream(others[i], 0);
+}
+
+CPlugVertexStream* PlugVisualMerge_BuildStreamWithColor(CPlugVertexStream* source)
+{
+    if (!source)
+        return nullptr;
+    const u32 count = source->GetVertexCount();
+    const SPlugVertexStreamMergeEntry entries[2] = {{source, 0, 0},
+                                                    {nullptr, PlugVertexUsage_Color0, PlugVertexFormat_ColorD3D}};
+    CPlugVertexStream* stream = new CPlugVertexStream();
+    stream->MergeFormats(entries, 2, count, false);
+    stream->SetIsStatic(true);
+    for (u32 a = 0; a < stream->GetAttributeCount(); a++)
+    {
+        const SPlugVertexAttribute* to = &stream->GetAttributes()[a];
+        SPlugVertexDataView out;
+        if (!stream->GetAttributeData(&out, to, to->GetFormat(), false) || !out.Data)
+            continue;
+        const SPlugVertexAttribute* from = source->FindAttribute(to->GetUsage());
+        SPlugVertexDataView in;
+        const bool copied = from && source->GetAttributeData(&in, from, to->GetFormat(), false) && in.Data;
+        const u32 size = VertexFormat_GetByteSize(to->GetFormat());
+        for (u32 v = 0; v < count && v < out.Count; v++)
+        {
+            u8* at = out.Data + size_t(v) * out.Stride;
+            if (copied && v < in.Count)
+                std::memcpy(at, in.Data + size_t(v) * in.Stride, size);
+            else
+                std::memset(at, 0xFF, size); // the new colour: opaque white
+        }
+    }
+    return stream;
+}
+
 u32 PlugVisualMerge_GetDerivedFlags(CPlugVisual* visual)
 {
     u32 mask = 0;
@@ -629,6 +770,8 @@ bool PlugVisualMerge_MergeVertices(CPlugVisual3D* target, SPlugVisualMergeSource
     for (u32 s = 0; s < count; s++)
     {
         sources[s].DerivedFlags = 0;
+        // Every source gives what the first entry's shader reads.
+        PlugVisualMerge_MakeUsages(sources[s].Source, sources[0].Shader, nullptr, nullptr);
         if (anyStreams && sources[s].Source->GetStreamCount() == 0)
             PlugVisualMerge_ConvertToStream(sources[s].Source, convertMask);
     }

@@ -13,7 +13,9 @@
 #include "GmIso4.h"
 #include "PlugVisual3D.h"
 
+class CFastString;
 class CPlugShader;
+class CPlugVertexStream;
 
 // (u, v) becomes (u * ScaleU + OffsetU, v * ScaleV + OffsetV).
 struct SPlugVisualUvTransform
@@ -73,6 +75,18 @@ u32 PlugVisualMerge_GetDerivedFlags(CPlugVisual* visual);
 // Gives the source its difference bits against *reference and adjusts the
 // reference to what both can provide.
 void PlugVisualMerge_Compare(SPlugVisualMergeSource* source, u32* reference);
+// True when the visual gives every usage the shader's vertex input mask
+// wants (a sprite counted with what its parameters and the shader's mode
+// add); otherwise *missingOut (when given) receives the missing usages.
+bool PlugVisualMerge_MatchUsageMask(CPlugShader* shader, CPlugVisual* visual, u32* missingOut);
+// Gives the visual the missing usages it can (within *allowed when given):
+// default texture-coordinate layers, normals, colours, computed tangents, a
+// colour in its first stream.
+void PlugVisualMerge_MakeUsages(CPlugVisual* visual, CPlugShader* shader, const u32* allowed, CFastString* log);
+// A new static stream (no reference taken) with the source's attributes and
+// vertices plus an opaque white Color0.
+CPlugVertexStream* PlugVisualMerge_BuildStreamWithColor(CPlugVertexStream* source);
+
 // Moves the visual's own arrays into one new vertex stream, notifications
 // muted around the change.
 void PlugVisualMerge_ConvertToStream(CPlugVisual* visual, const u32* wantedMask);
