@@ -8,7 +8,10 @@
 #include "PlugTree.h"
 #include "PlugVisualQuads.h"
 #include "RefArchiveTestSupport.h"
+#include "PlugShared.h"
 #include "SystemArchiveNod.h"
+#include "SystemParametrization.h"
+#include "SystemParametrizationSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,16 @@ TEST_F(PlugSolidFileTest, ASolidSavedWithItsModelFileLoadsBackWithTheModel)
     EXPECT_EQ(back->SourceFid, outerFile);
     ASSERT_NE(back->Tree, nullptr);
     EXPECT_EQ(back->Tree->Childs.Count, 2u);
+
+    // The model's file is a dependency; the keys its file was loaded under
+    // (none: every key, as looked at) are the solid's too.
+    CFastBuffer<SFileDependency> dependencies;
+    CSystemParametrization recorded(1);
+    back->ApplyParametrization(nullptr, &recorded, &dependencies);
+    ASSERT_EQ(dependencies.Count, 1u);
+    EXPECT_EQ(dependencies[0].Fid, modelFile);
+    CSystemParamSwitch night(CPlug_IdIsNight.Value, 0);
+    EXPECT_TRUE(recorded.FindEntry(night));
 }
 
 TEST_F(PlugSolidFileTest, ASolidThatStopsFollowingItsModelOwnsWhatItsTreeDraws)

@@ -5,7 +5,10 @@
 #include "PlugSolid.h"
 #include "PlugTestEnvironment.h"
 #include "PlugTree.h"
+#include "PlugBitmap.h"
+#include "PlugBitmapAtlas.h"
 #include "PlugVisualIndexedTriangles.h"
+#include "PlugVisualSprite.h"
 #include "SystemParametrization.h"
 #include "SystemParametrizationSwitch.h"
 
@@ -176,6 +179,29 @@ TEST(PlugSolidMergeBrotherTrees, PackingFollowsTheParametrizationInForce)
         CSystemParamSwitch terrain(PlugSolid_IdCtnTerrainModifier.Value, 0);
         EXPECT_TRUE(recorded.FindEntry(terrain));
     }
+}
+
+TEST(PlugSolidLoad, SpritesTakeTheAtlasOfTheBitmapTheirShaderDraws)
+{
+    CMwNodRef atlas(new CPlugBitmapAtlas());
+    static_cast<CPlugBitmapAtlas*>(atlas.Get())->AddEntry({0.f, 0.f, 0.5f, 1.f}, CMwId());
+    static_cast<CPlugBitmapAtlas*>(atlas.Get())->AddEntry({0.5f, 0.f, 1.f, 1.f}, CMwId());
+    CMwNodRef bitmap(new CPlugBitmap());
+    static_cast<CPlugBitmap*>(bitmap.Get())->Atlas.Set(atlas.Get());
+    CMwNodRef shader(new CTestShader());
+    static_cast<CTestShader*>(shader.Get())->Names = {"Diffuse"};
+    static_cast<CTestShader*>(shader.Get())->Layers = {bitmap.Get()};
+
+    CPlugSolid solid;
+    CPlugTree* root = new CPlugTree();
+    CPlugTree* node = root->AddNewChild(nullptr, nullptr);
+    CPlugVisualSprite* sprite = new CPlugVisualSprite();
+    node->SetVisual(sprite, nullptr, nullptr, false);
+    MwNod_SetRef(node->Shader, shader.Get());
+    solid.SetTree(root, true);
+    solid.OnArchiveLoaded();
+    EXPECT_EQ(sprite->BitmapAtlas, atlas.Get());
+    EXPECT_EQ(sprite->AtlasRects.Count, 2u);
 }
 
 TEST(PlugSolidMergeBrotherTrees, ASharedVisualIsCopiedBeforeItGrows)

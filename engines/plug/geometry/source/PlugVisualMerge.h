@@ -44,8 +44,9 @@ struct SPlugVisualMergeSource
 {
     CPlugVisual* Source = nullptr;
     const GmIso4* Placement = nullptr; // null: placed as it is
-    // The shader the merged visual is drawn with: with
-    // PlugVisualMerge_AdjustTexCoords, its pre-light layer names the
+    // The shader the merged visual is drawn with. A merge gives every source
+    // the usages of the first entry's shader; with
+    // PlugVisualMerge_AdjustTexCoords, the entry's pre-light layer names the
     // coordinates that take the entry's (or the table's) transform.
     CPlugShader* Shader = nullptr;
     u32 BlendIndices = 0;              // with PlugVisualMerge_ConstantBlendIndices
