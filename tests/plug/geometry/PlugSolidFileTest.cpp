@@ -135,6 +135,36 @@ TEST_F(PlugSolidFileTest, ASolidSavedWithItsModelFileLoadsBackWithTheModel)
     EXPECT_TRUE(recorded.FindEntry(night));
 }
 
+TEST_F(PlugSolidFileTest, ModelFilesThatNameEachOtherEndTheLoad)
+{
+    // Car names Body by file and Body names Car: written one after the other,
+    // read back as a loop.
+    CSystemFid* carFile = SavedModel(":user:\\Car.Solid.hvk");
+    CMwNodRef car = Load(carFile);
+    CMwNodRef body(new CPlugSolid());
+    ASSERT_TRUE(static_cast<CPlugSolid*>(body.Get())->SetModel(static_cast<CPlugSolid*>(car.Get())));
+    CSystemFid* bodyFile = Engine->CreateFidByPath(nullptr, TestWide(":user:\\Body.Solid.hvk").GetView());
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(bodyFile, body.Get(), 0, false));
+    CMwNodRef loop(new CPlugSolid());
+    ASSERT_TRUE(static_cast<CPlugSolid*>(loop.Get())->SetModel(static_cast<CPlugSolid*>(body.Get())));
+    Engine->DetachNodFromItsFid(car.Get());
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(carFile, loop.Get(), 0, false));
+    Engine->DetachNodFromItsFid(loop.Get());
+    Engine->DetachNodFromItsFid(body.Get());
+
+    CMwNod* nod = nullptr;
+    CSystemArchiveNod archive;
+    archive.LoadMode = 7;
+    archive.Fid = carFile;
+    archive.LoadFromFidIfNeeded(&nod);
+    CMwNodRef loaded(nod);
+    // The load ends (here it fails), and whatever it read holds no loop of models.
+    u32 steps = 0;
+    for (const CPlugSolid* m = MwNod_Cast<CPlugSolid>(nod); m && steps < 8; m = m->Model)
+        steps++;
+    EXPECT_LT(steps, 8u);
+}
+
 TEST_F(PlugSolidFileTest, ASolidThatStopsFollowingItsModelOwnsWhatItsTreeDraws)
 {
     CMwNodRef modelRef(new CPlugSolid());
