@@ -225,6 +225,14 @@ TEST_F(ModelTreeSolidTest, SurfacesMergeOrGoOntoNodesOfTheirOwn)
     EXPECT_NE(merged->Tree->Surface, nullptr);
     EXPECT_EQ(merged->Tree->Childs.Count, 0u);
 
+    // Surfaces that merge into nothing stay as they are, with one log line.
+    Root->SetSurfaceCount(0);
+    AddSurface(Root, Own(new CPlugModelMesh()), IdentityIso());
+    AddSurface(Root, Own(new CPlugModelMesh()), IdentityIso());
+    CPlugSolid* empty = Convert();
+    EXPECT_EQ(empty->Tree->Surface, nullptr);
+    EXPECT_EQ(Log.Text, "surfaces of Car not merged\r\n");
+
     // A bare node with one surface carries it itself, at the surface's place.
     CPlugModelTree* bare = Own(new CPlugModelTree());
     bare->Location = At(0.f, 2.f, 0.f);
