@@ -1,4 +1,9 @@
 #include "ClassicMem.h"
+#include "GmSurfCompound.h"
+#include "GmSurfSphere.h"
+#include "MwNodRef.h"
+#include "PlugSkel.h"
+#include "PlugSurface.h"
 #include "PlugGeometryUtils.h"
 #include "PlugTestEnvironment.h"
 #include "PlugTree.h"
@@ -35,6 +40,72 @@ GmIso4 Identity()
 }
 
 const std::vector<GmVec3> Corner = {{0.f, 0.f, 0.f}, {2.f, 0.f, 0.f}, {0.f, 1.f, 0.f}};
+
+// A collidable child of parent, at x when placed, with a sphere surface
+// when withSurface.
+CPlugTree* CollidableChild(CPlugTree* parent, const char* name, f32 x, bool withSurface)
+{
+    CPlugTree* node = parent->AddNewChild(nullptr, nullptr);
+    CMwId id;
+    id.SetFromName(name);
+    node->Id = id;
+    node->SetFlag(PlugTreeFlag_IsCollidable, true);
+    if (x != 0.f)
+    {
+        GmIso4 at = Identity();
+        at.trans = {x, 0.f, 0.f};
+        node->SetLocation(at);
+        node->SetUseLocation(true);
+    }
+    if (withSurface)
+    {
+        CMwNodRef surface(new CPlugSurface());
+        static_cast<CPlugSurface*>(surface.Get())->SetGeom(new GmSurfSphere());
+        node->SetSurface(surface.Get());
+    }
+    return node;
+}
+
+TEST(PlugGeometryUtils, CompoundSurfaceGathersTheCollidableNodesOfATree)
+{
+    CPlugTree* root = new CPlugTree();
+    EXPECT_EQ(CPlugSurface_CreateCompoundFromTree(root), nullptr); // not collidable
+    root->SetFlag(PlugTreeFlag_IsCollidable, true);
+    CPlugTree* bare = CollidableChild(root, "Bare", 0.f, false);
+    EXPECT_EQ(CPlugSurface_CreateCompoundFromTree(root), nullptr); // nothing to collide with
+
+    // A wheel at x = 2 under the bare node at x = 1 (placements compose), a
+    // door at x = 5, and a hidden branch that is not collidable.
+    bare->SetLocation([] {
+        GmIso4 at = Identity();
+        at.trans = {1.f, 0.f, 0.f};
+        return at;
+    }());
+    bare->SetUseLocation(true);
+    CollidableChild(bare, "Wheel", 2.f, true);
+    CollidableChild(root, "Door", 5.f, true);
+    CPlugTree* off = CollidableChild(root, "Off", 0.f, false);
+    off->SetFlag(PlugTreeFlag_IsCollidable, false);
+    CollidableChild(off, "Inside", 0.f, true);
+
+    CMwNodRef held(CPlugSurface_CreateCompoundFromTree(root));
+    auto* surface = static_cast<CPlugSurface*>(held.Get());
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->GetGeom()->Type, u32(GmSurfType_Compound));
+    auto* compound = static_cast<GmSurfCompound*>(surface->GetGeom());
+    ASSERT_EQ(compound->Children.Count, 2u);
+    EXPECT_EQ(compound->ChildLocations[0].trans.x, 3.f);
+    EXPECT_EQ(compound->ChildLocations[1].trans.x, 5.f);
+    EXPECT_EQ(compound->ChildIds[0], 0u);
+    EXPECT_EQ(compound->ChildIds[1], 1u);
+    auto* skel = MwNod_Cast<CPlugSkel>(surface->Skel);
+    ASSERT_NE(skel, nullptr);
+    ASSERT_EQ(skel->JointCount, 2u);
+    EXPECT_STREQ(skel->JointNames[0].GetName(), "Wheel");
+    EXPECT_STREQ(skel->JointNames[1].GetName(), "Door");
+    EXPECT_EQ(skel->RefCount, 1u); // the surface holds the only reference
+    root->Delete(1);
+}
 
 TEST(PlugGeometryUtils, SameGeometryComparesPlacedPositions)
 {

@@ -27,6 +27,29 @@ void Read(CPlugSolidGenInfo& info, Bytes bytes)
     info.Archive(&archive);
 }
 
+TEST(PlugSolidGenInfo, CopyKeepsTheStoredFlagBits)
+{
+    CPlugSolidGenInfo source;
+    source.MetersPerUv = 0.25f;
+    source.Ranges[1][2] = 7.f;
+    source.GridColumns = 3;
+    source.GridRows = 4;
+    source.Cells.Add({{1.f, 2.f, 3.f}, {0.5f, 0.5f, 0.5f}});
+    source.Charts.Add({2.f, {0.f, 0.f, 1.f, 1.f}});
+    source.FlagWord = 0xFFFF0000u | (1u << 8) | 5u;
+    CPlugSolidGenInfo copy;
+    copy.FlagWord = 0x00FF0000u;
+    copy.CopyFrom(source);
+    EXPECT_EQ(copy.MetersPerUv, 0.25f);
+    EXPECT_EQ(copy.Ranges[1][2], 7.f);
+    EXPECT_EQ(copy.GridColumns, 3u);
+    EXPECT_EQ(copy.GridRows, 4u);
+    ASSERT_EQ(copy.Cells.Count, 1u);
+    EXPECT_EQ(copy.Cells[0].Center.y, 2.f);
+    ASSERT_EQ(copy.Charts.Count, 1u);
+    EXPECT_EQ(copy.FlagWord, (1u << 8) | 5u);
+}
+
 TEST(PlugSolidGenInfo, NewRecordSavesItsInitialValues)
 {
     CPlugSolidGenInfo info;

@@ -5,7 +5,12 @@
 #include "PlugSolid.h"
 #include "PlugTestEnvironment.h"
 #include "PlugTree.h"
+#include "PlugBitmap.h"
+#include "PlugBitmapAtlas.h"
 #include "PlugVisualIndexedTriangles.h"
+#include "PlugVisualSprite.h"
+#include "SystemParametrization.h"
+#include "SystemParametrizationSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +134,74 @@ TEST(PlugSolidMergeBrotherTrees, MergesOnlyBrothersThatMayShareOneVisual)
             EXPECT_EQ(f.B->Material, nullptr);
         }
     }
+}
+
+TEST(PlugSolidMergeBrotherTrees, PackingFollowsTheParametrizationInForce)
+{
+    struct Case
+    {
+        const char* Name;
+        s32 Switch; // -1: the set does not carry it
+        bool WithModel;
+        u32 Children;
+    };
+    const Case cases[] = {
+        {"switched on", 1, false, 1},
+        {"switched off", 0, false, 2},
+        {"absent", -1, false, 2},
+        {"a solid with a model keeps its tree", 1, true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        BrotherFixture f;
+        CPlugTree* root = f.Root;
+        f.Root = new CPlugTree(); // the solid takes the brothers' tree
+        CMwNodRef solidRef(new CPlugSolid());
+        auto* solid = static_cast<CPlugSolid*>(solidRef.Get());
+        CMwNodRef model(new CPlugSolid());
+        if (c.WithModel)
+        {
+            solid->SetUseModel(false); // keeps the tree below, not the model's
+            ASSERT_TRUE(solid->SetModel(static_cast<CPlugSolid*>(model.Get())));
+        }
+        solid->SetTree(root, false);
+        CSystemParametrization current;
+        CSystemParamSwitch pack(PlugSolid_IdPackBrotherShaders.Value, u32(c.Switch));
+        if (c.Switch >= 0)
+            current.AddEntry(&pack);
+        CSystemParametrization recorded(1);
+        solid->ApplyParametrization(&current, &recorded, nullptr);
+        EXPECT_EQ(root->Childs.Count, c.Children);
+        // Both keys are recorded as looked at.
+        CSystemParamSwitch probe(PlugSolid_IdPackBrotherShaders.Value, 0);
+        EXPECT_TRUE(recorded.FindEntry(probe));
+        CSystemParamSwitch terrain(PlugSolid_IdCtnTerrainModifier.Value, 0);
+        EXPECT_TRUE(recorded.FindEntry(terrain));
+    }
+}
+
+TEST(PlugSolidLoad, SpritesTakeTheAtlasOfTheBitmapTheirShaderDraws)
+{
+    CMwNodRef atlas(new CPlugBitmapAtlas());
+    static_cast<CPlugBitmapAtlas*>(atlas.Get())->AddEntry({0.f, 0.f, 0.5f, 1.f}, CMwId());
+    static_cast<CPlugBitmapAtlas*>(atlas.Get())->AddEntry({0.5f, 0.f, 1.f, 1.f}, CMwId());
+    CMwNodRef bitmap(new CPlugBitmap());
+    static_cast<CPlugBitmap*>(bitmap.Get())->Atlas.Set(atlas.Get());
+    CMwNodRef shader(new CTestShader());
+    static_cast<CTestShader*>(shader.Get())->Names = {"Diffuse"};
+    static_cast<CTestShader*>(shader.Get())->Layers = {bitmap.Get()};
+
+    CPlugSolid solid;
+    CPlugTree* root = new CPlugTree();
+    CPlugTree* node = root->AddNewChild(nullptr, nullptr);
+    CPlugVisualSprite* sprite = new CPlugVisualSprite();
+    node->SetVisual(sprite, nullptr, nullptr, false);
+    MwNod_SetRef(node->Shader, shader.Get());
+    solid.SetTree(root, true);
+    solid.OnArchiveLoaded();
+    EXPECT_EQ(sprite->BitmapAtlas, atlas.Get());
+    EXPECT_EQ(sprite->AtlasRects.Count, 2u);
 }
 
 TEST(PlugSolidMergeBrotherTrees, ASharedVisualIsCopiedBeforeItGrows)

@@ -1,3 +1,5 @@
+#include "../core/PlugShaderTestSupport.h"
+#include "MwNodRef.h"
 #include "PlugGeometryTestSupport.h"
 #include "PlugTestEnvironment.h"
 #include "PlugVertexStream.h"
@@ -6,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,7 +16,7 @@
 namespace
 {
 
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestShader::ClassInfo}));
 
 using Visual = CPlugVisualIndexedTriangles;
 
@@ -409,6 +412,149 @@ TEST(PlugVisualMerge, StreamSourcesGiveOneStream)
     ASSERT_TRUE(visual.RemoveSubVisual(1));
     EXPECT_EQ(PositionsX(visual), (std::vector<f32>{0, 1, 2, 0, 1, 2}));
     EXPECT_EQ(IndicesOf(visual), (std::vector<u16>{0, 1, 2, 3, 4, 5}));
+}
+
+// The (u, v) of every element of layer 0.
+std::vector<f32> UvsOf(CPlugVisual& visual)
+{
+    const SPlugVisualTexCoordLayer* layer = visual.GetTexCoordLayerRecord(0);
+    const f32* values = reinterpret_cast<const f32*>(layer->Data);
+    return std::vector<f32>(values, values + 2 * layer->Count);
+}
+
+TEST(PlugVisualMerge, AdjustedCoordinatesTakeTheirTransforms)
+{
+    // The shader's pre-light layer names coordinates 0. With the atlas option
+    // the layer is "PreLightGenTx" and vertex j takes table[UV group j + base];
+    // an index beyond the table takes the entry's own transform.
+    CMwNodRef held(new CTestShader());
+    auto* shader = static_cast<CTestShader*>(held.Get());
+    shader->Names = {"Diffuse", "PreLightGenTx"};
+    shader->TexCoords = {1, 0};
+    shader->OptionWord0 |= 1u << 12;
+    const SPlugVisualUvTransform table[2] = {{2.f, 2.f, 0.f, 0.f}, {1.f, 1.f, 100.f, 0.f}};
+    struct Case
+    {
+        const char* What;
+        u32 Options;
+        s32 Base;
+        u32 TableSize;
+        std::vector<f32> Uvs;
+    };
+    // Source coordinates (0, 10), (1, 11), (2, 12) in UV groups 0, 0, 9; the
+    // entry's own transform is (2u + 2, 2v + 4).
+    const Case cases[] = {
+        {"no adjustment asked", 0, 1, 2, {0, 10, 1, 11, 2, 12}},
+        {"table by group + base", PlugVisualMerge_AdjustTexCoords, 1, 2, {100, 10, 101, 11, 6, 28}},
+        {"every index beyond a table of one", PlugVisualMerge_AdjustTexCoords, 1, 1, {2, 24, 4, 26, 6, 28}},
+        {"no base: the entry's own", PlugVisualMerge_AdjustTexCoords, -1, 2, {2, 24, 4, 26, 6, 28}},
+    };
+    for (const Case& c : cases)
+    {
+        auto source = MakeVisual(3, Triangle);
+        AddUvLayer(*source);
+        source->UvGroups.SetCount(3);
+        source->UvGroups.Fill(0);
+        source->UvGroups[2] = 9;
+        SPlugVisualMergeSource entry = Entry(source.get(), nullptr, c.Options);
+        entry.Shader = shader;
+        entry.AtlasBase = c.Base;
+        entry.Transform = {2.f, 2.f, 2.f, 4.f};
+        Visual visual;
+        ASSERT_TRUE(visual.MergeVisuals(&entry, 1, nullptr, nullptr, table, c.TableSize, nullptr)) << c.What;
+        EXPECT_EQ(UvsOf(visual), c.Uvs) << c.What;
+    }
+
+    // Appending to own arrays takes the entry's own transform, table or not.
+    auto first = MakeVisual(3, Triangle);
+    AddUvLayer(*first);
+    Visual visual;
+    SPlugVisualMergeSource start = Entry(first.get());
+    ASSERT_TRUE(visual.AppendVisual(&start, nullptr, nullptr, nullptr, 0));
+    auto more = MakeVisual(3, Triangle);
+    AddUvLayer(*more);
+    more->UvGroups.SetCount(3);
+    more->UvGroups.Fill(0);
+    SPlugVisualMergeSource appended = Entry(more.get(), nullptr, PlugVisualMerge_AdjustTexCoords);
+    appended.Shader = shader;
+    appended.AtlasBase = 1;
+    appended.Transform = {2.f, 2.f, 2.f, 4.f};
+    ASSERT_TRUE(visual.AppendVisual(&appended, nullptr, nullptr, table, 2));
+    const std::vector<f32> uvs = UvsOf(visual);
+    EXPECT_EQ(std::vector<f32>(uvs.begin() + 6, uvs.end()), (std::vector<f32>{2, 24, 4, 26, 6, 28}));
+}
+
+TEST(PlugVisualMerge, SourcesAreGivenWhatTheShaderReads)
+{
+    CMwNodRef held(new CTestShader());
+    auto* shader = static_cast<CTestShader*>(held.Get());
+    shader->OptionWord3 = PlugVertexMask_Position | PlugVertexMask_Normal | PlugVertexMask_Color0 | 0x800u | 0x2000u;
+    struct Case
+    {
+        const char* What;
+        const u32* Allowed;
+        u32 Layers;
+        bool Normal, Colour;
+    };
+    const u32 normalOnly = PlugVertexMask_Normal;
+    const Case cases[] = {{"everything", nullptr, 2, true, true}, {"only what is allowed", &normalOnly, 0, true, false}};
+    for (const Case& c : cases)
+    {
+        auto visual = MakeVisual(3, Triangle);
+        visual->SetUseVertexNormal(false);
+        visual->SetUseVertexColor(false);
+        u32 missing = 0;
+        EXPECT_FALSE(PlugVisualMerge_MatchUsageMask(shader, visual.get(), &missing)) << c.What;
+        EXPECT_EQ(missing, PlugVertexMask_Normal | PlugVertexMask_Color0 | 0x800u | 0x2000u) << c.What;
+        PlugVisualMerge_MakeUsages(visual.get(), shader, c.Allowed, nullptr);
+        EXPECT_EQ(visual->GetTexCoordLayerCount(), c.Layers) << c.What;
+        EXPECT_EQ(visual->UsesVertexNormal(), c.Normal) << c.What;
+        EXPECT_EQ(visual->UsesVertexColor(), c.Colour) << c.What;
+    }
+
+    // Tangents the shader reads are computed on the first layer.
+    shader->OptionWord3 = PlugVertexMask_Position | PlugVertexMask_TangentU | 0x800u;
+    auto withLayer = MakeVisual(3, Triangle);
+    AddUvLayer(*withLayer);
+    PlugVisualMerge_MakeUsages(withLayer.get(), shader, nullptr, nullptr);
+    EXPECT_EQ(withLayer->TangentsU.Count, 3u);
+
+    // A merge drawn with a shader gives every source its usages first.
+    shader->OptionWord3 = PlugVertexMask_Position | PlugVertexMask_Color0;
+    auto a = MakeVisual(3, Triangle);
+    auto b = MakeVisual(4, Quad);
+    a->SetUseVertexColor(false);
+    b->SetUseVertexColor(false);
+    SPlugVisualMergeSource entries[2] = {Entry(a.get()), Entry(b.get())};
+    entries[0].Shader = shader;
+    Visual merged;
+    ASSERT_TRUE(merged.MergeVisuals(entries, 2, nullptr, nullptr, nullptr, 0, nullptr));
+    EXPECT_TRUE(a->UsesVertexColor());
+    EXPECT_TRUE(b->UsesVertexColor());
+    EXPECT_TRUE(merged.UsesVertexColor());
+}
+
+TEST(PlugVisualMerge, AStreamWithoutColourGainsOpaqueWhite)
+{
+    auto visual = MakeVisual(4, Quad, 5.f);
+    const u32 wanted = PlugVertexMask_Position | PlugVertexMask_Normal;
+    PlugVisualMerge_ConvertToStream(visual.get(), &wanted);
+    ASSERT_EQ(visual->GetStreamCount(), 1u);
+    CMwNodRef held(new CTestShader());
+    auto* shader = static_cast<CTestShader*>(held.Get());
+    shader->OptionWord3 = PlugVertexMask_Position | PlugVertexMask_Color0;
+    PlugVisualMerge_MakeUsages(visual.get(), shader, nullptr, nullptr);
+    ASSERT_EQ(visual->GetStreamCount(), 1u);
+    CPlugVertexStream* stream = visual->GetStream(0);
+    EXPECT_TRUE(stream->GetUsageMask() & PlugVertexMask_Color0);
+    SPlugVertexDataView colours;
+    ASSERT_TRUE(stream->GetAttributeData(&colours, stream->FindAttribute(PlugVertexUsage_Color0),
+                                         PlugVertexFormat_ColorD3D, false));
+    ASSERT_EQ(colours.Count, 4u);
+    u32 colour = 0;
+    std::memcpy(&colour, colours.Data + 3 * colours.Stride, 4);
+    EXPECT_EQ(colour, 0xFFFFFFFFu);
+    EXPECT_EQ(PositionsX(*visual), (std::vector<f32>{5, 6, 7, 8})); // the vertices came along
 }
 
 } // namespace

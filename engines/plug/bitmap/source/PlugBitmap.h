@@ -69,4 +69,9 @@ public:
     u32 TexAddressU = PlugTexAddress_Clamp;
     u32 TexAddressV = PlugTexAddress_Clamp;
     u32 TexAddressW = PlugTexAddress_Clamp;
+    // The texture's sub-images (a CPlugBitmapAtlas) and the sprite parameters
+    // it asks of the sprites drawn with it (a CPlugSpriteParam); both counted,
+    // may be null.
+    CMwNodRef Atlas;
+    CMwNodRef SpriteParam;
 };

@@ -12,6 +12,7 @@
 #include "PlugAnimLocSimple.h"
 #include "PlugBitmap.h"
 #include "PlugBitmapAddress.h"
+#include "PlugBitmapAtlas.h"
 #include "PlugBlendShapes.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
@@ -269,6 +270,7 @@ void PlugEngine_RegisterClasses()
         &CPlugViewDepLocator::ClassInfo,          // 0x090A0000
         &CPlugModelFences::ClassInfo,             // 0x090A4000
         &CPlugFurWind::ClassInfo,                 // 0x090A6000
+        &CPlugBitmapAtlas::ClassInfo,             // 0x090A8000
         &CPlugSphericalHarmonics::ClassInfo,      // 0x090AA000
         &CPlugSpriteParam::ClassInfo,             // 0x090AC000
         &CPlugPoissonDiscDistribution::ClassInfo, // 0x090AE000
@@ -298,6 +300,7 @@ void PlugEngine_RegisterClasses()
     PlugShader_InstallIds();
     PlugShaderApply_InstallIds();
     PlugLight_InstallIds();
+    PlugSolid_InstallIds();
     // The System engine hands its GPU summary to the materials' quality when
     // it is constructed, which is after this list; the GPU programs take the
     // device's shader model from it.

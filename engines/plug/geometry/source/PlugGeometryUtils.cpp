@@ -1,6 +1,10 @@
 #include "PlugGeometryUtils.h"
 
 #include "GmBox.h"
+#include "GmSurfCompound.h"
+#include "MwNodRef.h"
+#include "PlugSkel.h"
+#include "PlugSurface.h"
 #include "FastBuffer.h"
 #include "FastString.h"
 #include "PlugShader.h"
@@ -290,4 +294,50 @@ void CPlugTree_CollectPreLightUvs(CPlugTree* tree, CFastBuffer<SPlugPreLightUv>*
         if (CPlugShader_GetPreLightUvIndex(MwNod_Cast<CPlugShader>(node->Shader), &index) && index >= 0)
             list->Add(SPlugPreLightUv{visual, u32(index)});
     }
+}
+
+void CPlugTree_CollectSurfacesIntoCompound(GmSurfCompound* compound, CPlugTree* node, const GmIso4& parentPlacement,
+                                           CFastBuffer<CPlugTree*>* nodes, CPlugSkel* skel)
+{
+    if (!node || !(node->Flags & PlugTreeFlag_IsCollidable))
+        return;
+    GmIso4 placement = parentPlacement;
+    if (node->Flags & PlugTreeFlag_UseLocation)
+    {
+        placement = node->Location;
+        placement.PreMultiply(parentPlacement);
+    }
+    const CPlugSurface* surface = MwNod_Cast<CPlugSurface>(node->Surface);
+    if (GmSurf* shape = surface ? surface->GetGeom() : nullptr)
+    {
+        const u16 joint = skel ? skel->JointCount : PlugSkel_NoJoint;
+        compound->AddChild(shape, placement, joint);
+        if (nodes)
+            nodes->Add(node);
+        if (skel)
+            skel->AddJoint(node->Id, placement, PlugSkel_NoJoint);
+    }
+    for (CPlugTree* child : node->Childs)
+        CPlugTree_CollectSurfacesIntoCompound(compound, child, placement, nodes, skel);
+}
+
+CPlugSurface* CPlugSurface_CreateCompoundFromTree(CPlugTree* tree)
+{
+    if (!tree || !(tree->Flags & PlugTreeFlag_IsCollidable))
+        return nullptr;
+    GmSurfCompound* compound = new GmSurfCompound();
+    compound->AddRef();
+    CMwNodRef skel(new CPlugSkel());
+    GmIso4 identity;
+    identity.SetIdentity();
+    CPlugTree_CollectSurfacesIntoCompound(compound, tree, identity, nullptr, static_cast<CPlugSkel*>(skel.Get()));
+    CPlugSurface* surface = nullptr;
+    if (compound->Children.Count)
+    {
+        surface = new CPlugSurface();
+        MwNod_SetRef(surface->Skel, skel.Get());
+        surface->SetGeom(compound);
+    }
+    compound->Release();
+    return surface;
 }

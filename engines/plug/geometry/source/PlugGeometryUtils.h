@@ -8,9 +8,25 @@
 #include "FastBuffer.h"
 #include "GmIso4.h"
 
+class CPlugSkel;
+class CPlugSurface;
 class CPlugTree;
 class CPlugTreeVisualMip;
 class CPlugVisual;
+class GmSurfCompound;
+
+// One collision surface for the whole tree: a compound of the shapes of
+// every collidable node's surface, each placed relative to the root, with a
+// skeleton holding one joint per such node (named by the node's id). Null
+// when the root is not collidable or no shape was found. No reference taken.
+CPlugSurface* CPlugSurface_CreateCompoundFromTree(CPlugTree* tree);
+// Adds the shape of node's surface and of every collidable node below it,
+// each placed by its location then parentPlacement; a node that is not
+// collidable is passed over with its sub-tree. nodes (may be null) receives
+// the nodes that gave a shape; skel (may be null) one joint per shape, whose
+// index the compound records as the shape's id.
+void CPlugTree_CollectSurfacesIntoCompound(GmSurfCompound* compound, CPlugTree* node, const GmIso4& parentPlacement,
+                                           CFastBuffer<CPlugTree*>* nodes, CPlugSkel* skel);
 
 // True when both visuals, each put in place by its placement, cover the same
 // points: equal vertex counts, matching placed boxes, and every placed

@@ -7,21 +7,76 @@
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "PlugSolidGenInfo.h"
+#include "PlugBitmap.h"
+#include "PlugBitmapAtlas.h"
+#include "PlugGeometryUtils.h"
+#include "PlugLight.h"
 #include "PlugMaterial.h"
 #include "PlugShader.h"
+#include "PlugShaderGeneric.h"
+#include "PlugShared.h"
+#include "PlugSurface.h"
 #include "PlugTree.h"
 #include "PlugTreeIterator.h"
 #include "PlugTreeVisualMip.h"
 #include "PlugVisual.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "PlugVisualMerge.h"
+#include "PlugVisualQuads.h"
+#include "PlugVisualSprite.h"
+#include "SystemArchiveNod.h"
+#include "SystemFid.h"
+#include "SystemParametrization.h"
+#include "SystemParametrizationStack.h"
+#include "SystemParametrizationSwitch.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <vector>
 
+CMwId PlugSolid_IdPackBrotherShaders;
+CMwId PlugSolid_IdCtnTerrainModifier;
+CMwId PlugSolid_IdHelperTree;
+CMwId PlugSolid_IdHelperTreeConstruction;
+CMwId PlugSolid_IdStars;
+
 namespace
 {
+
+SMwIdStaticInitHook SolidIdsHook;
+
+void NameSolidIds(s32 start)
+{
+    const struct
+    {
+        CMwId* Id;
+        const char* Name;
+    } ids[] = {{&PlugSolid_IdPackBrotherShaders, "PlugSolidPackBrotherShaders"},
+               {&PlugSolid_IdCtnTerrainModifier, "CtnTerrainModifier"},
+               {&PlugSolid_IdHelperTree, "HelperTree"},
+               {&PlugSolid_IdHelperTreeConstruction, "HelperTreeConstruction"},
+               {&PlugSolid_IdStars, "Stars"}};
+    for (const auto& id : ids)
+    {
+        if (start)
+            id.Id->SetFromName(id.Name);
+        else
+            *id.Id = CMwId();
+    }
+}
+
+constexpr u32 PlugClassId_ShaderApply = 0x09026000u;
+
+// The switch of key in set (0 when the set does not carry it); found tells
+// whether it does.
+CSystemParamSwitch FindSwitch(const CSystemParametrization& set, const CMwId& key, bool* found)
+{
+    CSystemParamSwitch probe(key.Value, 0);
+    const bool has = set.FindEntry(probe);
+    if (found)
+        *found = has;
+    return probe;
+}
 
 // Trees of fewer nodes than this share one id table, cleared for each use,
 // so that the common small tree costs no allocation.
@@ -91,6 +146,11 @@ void ArchiveNodArray(CClassicArchive* archive, CFastBuffer<CMwNod*>& nods)
 }
 
 } // namespace
+
+void PlugSolid_InstallIds()
+{
+    Plug_InstallIdHook(SolidIdsHook, &NameSolidIds);
+}
 
 CPlugSolid::CPlugSolid() : GenInfo(new CPlugSolidGenInfo())
 {
@@ -230,9 +290,17 @@ void CPlugSolid::ArchiveModelOrTree(CClassicArchive* archive, bool withFileForm)
         // rebuilt from the model on load and is not written.
         if (hasModel)
         {
-            u32 byFile = 0;
+            // A model that has a file of its own is saved as a reference to
+            // that file, and loaded from it again.
+            u32 byFile = withFileForm && Model->Fid;
             if (withFileForm)
                 archive->DoBool(&byFile);
+            if (byFile)
+            {
+                CSystemFid* fid = Model->Fid;
+                archive->DoFid(&fid);
+                return;
+            }
             CMwNod* model = Model;
             archive->DoNodPtr(&model);
         }
@@ -248,10 +316,18 @@ void CPlugSolid::ArchiveModelOrTree(CClassicArchive* archive, bool withFileForm)
         u32 byFile = 0;
         if (withFileForm)
             archive->DoBool(&byFile);
-        if (byFile)
-            return RefuseSolidChunk("a model by file reference, which this program does not load");
         CMwNod* model = nullptr;
-        archive->DoNodRef(model);
+        if (byFile)
+        {
+            CSystemFid* fid = nullptr;
+            archive->DoFid(&fid);
+            // A model file that does not load leaves the solid without a model.
+            model = LoadModelFromFid(fid, false);
+            if (model)
+                model->AddRef(); // the reference AdoptReadModel lets go
+        }
+        else
+            archive->DoNodRef(model);
         if (!AdoptReadModel(model))
             return;
     }
@@ -429,6 +505,7 @@ void CPlugSolid::ArchiveArrays(CClassicArchive* archive)
 void CPlugSolid::OnArchiveLoaded()
 {
     Super::OnArchiveLoaded();
+    SourceFid = Fid;
     if (!Tree)
         SetTree(new CPlugTree(), true);
     else
@@ -437,8 +514,127 @@ void CPlugSolid::OnArchiveLoaded()
             RegisterTree(Tree);
         RegisterPending = false;
         Tree->Generate(false);
-        Tree->UpdateBBox(true);
     }
+    if (!Model)
+        UpdateSurface();
+    Tree->UpdateBBox(true);
+    TakeSpriteAtlases();
+}
+
+void CPlugSolid::SetDefaultContent()
+{
+    CPlugTree* node = new CPlugTree();
+    CPlugVisualQuads* cube = new CPlugVisualQuads();
+    const GmVec4 white{1.f, 1.f, 1.f, 1.f};
+    cube->AddCube(0.5f, 0xFFFFFFFFu, &white);
+    cube->SetUseVertexColor(true);
+    // The default shader class may not be part of this program: the cube is
+    // then drawn without one.
+    CMwNodRef shader(CMwNod_CreateByClassId(PlugClassId_ShaderApply));
+    if (shader.Get())
+        shader.Get()->SetDefaultContent();
+    // The cube's colour comes from its vertices.
+    if (auto* generic = MwNod_Cast<CPlugShaderGeneric>(shader.Get()))
+    {
+        const f32 rgba[4] = {1.f, 1.f, 1.f, 1.f};
+        generic->SetRenderState(3, rgba);
+    }
+    node->SetVisual(cube, shader.Get(), nullptr, false);
+    SetTree(node, true);
+}
+
+void CPlugSolid::TakeSpriteAtlases()
+{
+    CPlugTreeIterator walk;
+    walk.StartOnVisual(Tree, PlugTreeWalk_All, 0);
+    CPlugTree* node = nullptr;
+    while (CPlugVisual* visual = walk.NextVisual(&node))
+    {
+        CPlugVisualSprite* sprite = MwNod_Cast<CPlugVisualSprite>(visual);
+        const CPlugShader* shader = MwNod_Cast<CPlugShader>(node->Shader);
+        if (!sprite || !shader)
+            continue;
+        // The layer is the bitmap the shader draws the sprites with.
+        CPlugBitmap* bitmap = MwNod_Cast<CPlugBitmap>(shader->GetLayerByText(CFastString("Diffuse")));
+        if (CPlugBitmapAtlas* atlas = bitmap ? MwNod_Cast<CPlugBitmapAtlas>(bitmap->Atlas.Get()) : nullptr)
+            sprite->SetBitmapAtlas(atlas);
+    }
+}
+
+void CPlugSolid::UpdateSurface()
+{
+    CMwNodRef surface(Tree ? CPlugSurface_CreateCompoundFromTree(Tree) : nullptr);
+    MwNod_SetRef(Surface, surface.Get());
+}
+
+void CPlugSolid::ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* recorder,
+                                      CFastBuffer<SFileDependency>* dependencies)
+{
+    Super::ApplyParametrization(current, recorder, dependencies);
+    const CSystemParametrization& inForce = SystemParametrization_OrDefault(current);
+    CSystemParamSwitch terrain = FindSwitch(inForce, PlugSolid_IdCtnTerrainModifier, nullptr);
+    bool packFound = false;
+    CSystemParamSwitch pack = FindSwitch(inForce, PlugSolid_IdPackBrotherShaders, &packFound);
+    if (recorder)
+    {
+        recorder->AddEntry(&terrain);
+        recorder->AddEntry(&pack);
+    }
+    // A switch that is off asks for nothing, as if it were absent.
+    if (packFound && pack.Value != 0 && !Model && Tree)
+    {
+        u32 merged = 0;
+        MergeBrotherTrees(Tree, &merged);
+        if (merged)
+            Tree->UpdateBBox(false);
+    }
+    CSystemFid* const modelFile = Model ? Model->Fid : nullptr;
+    if (!modelFile)
+        return;
+    if (dependencies)
+        dependencies->Add(SFileDependency{modelFile, true});
+    if (!recorder)
+        return;
+    // The keys the model's file was loaded under are the solid's too. A set
+    // without active entries records every key, as looked at.
+    const CSystemParametrization& fileSet = SystemParametrization_OrDefault(modelFile->ParamSet);
+    const CMwId keys[] = {CPlug_IdIsNight, PlugShader_GetId(PlugShaderId_PreLightGen), PlugSolid_IdCtnTerrainModifier,
+                          PlugLight_IdDisableProjector2dBallLight, PlugLight_IdDisableProjectorShadow};
+    for (const CMwId& key : keys)
+    {
+        bool found = false;
+        CSystemParamSwitch entry = FindSwitch(fileSet, key, &found);
+        if (found || fileSet.ActiveCount == 0)
+            recorder->AddEntry(&entry);
+    }
+}
+
+CMwNod* CPlugSolid::LoadModelFromFid(CSystemFid* fid, bool withoutProjectorKeys)
+{
+    if (!fid)
+        return nullptr;
+    // The set the model is wanted under: the defaults, with the solid keys
+    // as the set in force gives them.
+    CSystemParametrization wanted(SystemParametrization_GetDefaultSet());
+    const CSystemParametrization& inForce = SystemParametrization_OrDefault(CSystemParametrization_GetCurrent());
+    const CMwId keys[] = {CPlug_IdIsNight, PlugSolid_IdPackBrotherShaders, PlugShader_GetId(PlugShaderId_PreLightGen),
+                          PlugSolid_IdCtnTerrainModifier, PlugLight_IdDisableProjector2dBallLight,
+                          PlugLight_IdDisableProjectorShadow};
+    const u32 keyCount = withoutProjectorKeys ? 4 : 6;
+    for (u32 i = 0; i < keyCount; i++)
+    {
+        CSystemParamSwitch entry = FindSwitch(inForce, keys[i], nullptr);
+        wanted.AddEntry(&entry);
+    }
+    if (CMwNod* loaded = fid->FindVariantNod(&wanted))
+        return loaded;
+    CMwNod* nod = nullptr;
+    CSystemArchiveNod archive;
+    archive.LoadMode = 7;
+    archive.Fid = fid;
+    if (!archive.LoadFromFidIfNeeded(&nod))
+        return nullptr;
+    return nod;
 }
 
 void CPlugSolid::ReplaceTree(CPlugTree* tree)
@@ -500,7 +696,9 @@ bool CPlugSolid::SetModel(CPlugSolid* model)
         NextNumberId = Model->NextNumberId;
         if (Model->Tree)
         {
-            CPlugTree* clone = Model->Tree->CloneTree(&CPlugTree::CloneNode, false, nullptr);
+            // The model's own content is its rooted nodes; what generators
+            // made below them is made again by the clone's generators.
+            CPlugTree* clone = Model->Tree->CloneRootedTree();
             if (clone)
                 SetTree(clone, false);
         }
@@ -516,8 +714,10 @@ void CPlugSolid::SetUseModel(bool use)
     Flags = use ? Flags | PlugSolidFlag_UseModel : Flags & ~PlugSolidFlag_UseModel;
     if (use && Model)
         SetModel(Model);
-    // Making the clone's references the solid's own needs a deep reference
-    // copy of the tree, which the tree does not offer: they stay shared.
+    // A tree that no longer follows the model is the solid's own, down to
+    // what its nodes reference.
+    else if (!use && Tree)
+        Tree->MakeRefsUniqueDeep(0xFFFFFFFFu);
 }
 
 void CPlugSolid::RegisterTree(CPlugTree* node)

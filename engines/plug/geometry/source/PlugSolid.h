@@ -16,6 +16,7 @@
 
 class CPlugSolidGenInfo;
 class CPlugTree;
+class CSystemFid;
 
 constexpr u32 PlugSolidFlag_UseModel = 1u << 0;
 
@@ -26,6 +27,17 @@ struct SPlugSolidIndexedLocation
 };
 static_assert(sizeof(SPlugSolidIndexedLocation) == 52, "stored raw");
 
+// The parametrization keys of solids, named while the identifier table lives
+// (unassigned outside it): "PlugSolidPackBrotherShaders" asks that brother
+// nodes of one shader be packed into one visual; the others are carried for
+// the nods that read them.
+extern CMwId PlugSolid_IdPackBrotherShaders;
+extern CMwId PlugSolid_IdCtnTerrainModifier;
+extern CMwId PlugSolid_IdHelperTree;
+extern CMwId PlugSolid_IdHelperTreeConstruction;
+extern CMwId PlugSolid_IdStars;
+void PlugSolid_InstallIds();
+
 class CPlugSolid : public CPlug
 {
     MW_DECLARE_CLASS(CPlugSolid, CPlug)
@@ -35,6 +47,14 @@ public:
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     void OnArchiveLoaded() override;
+    // A unit white cube drawn with the engine's default shader.
+    void SetDefaultContent() override;
+    // Records the packing and terrain keys; packs brother nodes when the set
+    // in force asks for it (a solid with a model keeps the model's tree as it
+    // is); a model loaded from a file is a dependency, and the keys its file
+    // was loaded under are recorded.
+    void ApplyParametrization(const CSystemParametrization* current, CSystemParametrization* recorder,
+                              CFastBuffer<SFileDependency>* dependencies) override;
     // The nod's own line, a "Tree" section and, with a model, a "Solid Model"
     // section holding the model's description.
     bool DescribeForDebug(CFastString& text) override;
@@ -67,6 +87,14 @@ public:
     void ApplyShaderNeedsToVisuals(const u32* packBits);
     // True when the solid is model or a model of model's chain.
     bool IsInModelChain(const CPlugSolid* model) const;
+    // The surface becomes one compound of the tree's collision surfaces
+    // (none when the tree is not collidable).
+    void UpdateSurface();
+    // The nod of the file loaded under the set in force's solid keys (the
+    // projector keys left out with withoutProjectorKeys): the one already
+    // loaded under a matching set, else a fresh load. Null for a null fid or
+    // a failed load; no reference taken.
+    static CMwNod* LoadModelFromFid(CSystemFid* fid, bool withoutProjectorKeys);
 
     // Fields, in order.
     u32 NextNumberId = 1;
@@ -85,6 +113,7 @@ public:
     u32 StoredWord = 0;
     CFastString Name;
     u32 LastWord = 0x80000000u;
+    CSystemFid* SourceFid = nullptr; // the file the solid was loaded from
 
 private:
     void ArchiveModelOrTree(CClassicArchive* archive, bool withFileForm);
@@ -97,6 +126,8 @@ private:
     bool AdoptReadModel(CMwNod* nod);
     void ReplaceTree(CPlugTree* tree);
     void SetModelRef(CPlugSolid* model);
+    // Sprite visuals take the atlas of the bitmap their shader draws.
+    void TakeSpriteAtlases();
 
     bool RegisterPending = false; // a tree read, adopted once the load is done
 };

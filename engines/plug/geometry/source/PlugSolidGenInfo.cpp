@@ -13,6 +13,21 @@ CPlugSolidGenInfo::CPlugSolidGenInfo()
     }
 }
 
+void CPlugSolidGenInfo::CopyFrom(const CPlugSolidGenInfo& source)
+{
+    if (&source == this)
+        return;
+    MetersPerUv = source.MetersPerUv;
+    for (u32 r = 0; r < 2; r++)
+        for (u32 i = 0; i < 4; i++)
+            Ranges[r][i] = source.Ranges[r][i];
+    GridColumns = source.GridColumns;
+    GridRows = source.GridRows;
+    Cells = source.Cells;
+    Charts = source.Charts;
+    FlagWord = source.FlagWord & 0x1FFu;
+}
+
 void CPlugSolidGenInfo::Archive(CClassicArchive* archive)
 {
     u32 version = 1;

@@ -26,6 +26,9 @@ class CPlugSolidGenInfo
 public:
     CPlugSolidGenInfo();
     void Archive(CClassicArchive* archive);
+    // The values, ranges, grid and both record lists of source; the flag
+    // word keeps only the lightmap mode and bit 8, the bits that are stored.
+    void CopyFrom(const CPlugSolidGenInfo& source);
 
     f32 MetersPerUv = -1.f;              // not computed
     f32 Ranges[2][4];                    // {min u, min v, max u, max v}, empty at first

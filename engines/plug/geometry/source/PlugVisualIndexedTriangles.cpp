@@ -184,8 +184,8 @@ bool CheckVertexTotal(u64 total)
 } // namespace
 
 bool CPlugVisualIndexedTriangles::MergeVisuals(SPlugVisualMergeSource* sources, u32 count, const u32* wantedMask,
-                                               const u32* convertMask, const SPlugVisualUvTransform*, u32,
-                                               u32* indexCountOut)
+                                               const u32* convertMask, const SPlugVisualUvTransform* table,
+                                               u32 tableSize, u32* indexCountOut)
 {
     if (indexCountOut)
         *indexCountOut = 0;
@@ -204,7 +204,8 @@ bool CPlugVisualIndexedTriangles::MergeVisuals(SPlugVisualMergeSource* sources, 
     if (!CheckVertexTotal(total) || !EnsureIndexBuffer())
         return false;
     u32 indexTotal = 0;
-    if (!PlugVisualMerge_MergeVertices(this, sources, count, wantedMask, convertMask, &indexTotal))
+    if (!PlugVisualMerge_MergeVertices(this, sources, count, wantedMask, convertMask, &indexTotal,
+                                       SPlugVisualUvTable{table, tableSize}))
         return false;
     CFastBuffer<u16>& indices = IndexBuffer->Indices;
     indices.Clear();
@@ -223,7 +224,8 @@ bool CPlugVisualIndexedTriangles::MergeVisuals(SPlugVisualMergeSource* sources, 
 }
 
 bool CPlugVisualIndexedTriangles::AppendVisual(SPlugVisualMergeSource* source, const u32* wantedMask,
-                                               const u32* convertMask, const SPlugVisualUvTransform*, u32)
+                                               const u32* convertMask, const SPlugVisualUvTransform* table,
+                                               u32 tableSize)
 {
     if (GetVertexCount() == 0)
         return MergeVisuals(source, 1, wantedMask, convertMask, nullptr, 0, nullptr);
@@ -234,7 +236,7 @@ bool CPlugVisualIndexedTriangles::AppendVisual(SPlugVisualMergeSource* source, c
     if (!CheckVertexTotal(u64(oldVertexCount) + source->Source->GetVertexCount()) || !EnsureIndexBuffer())
         return false;
     const u32 oldIndexCount = IndexBuffer->GetIndexCount();
-    if (!PlugVisualMerge_AppendVertices(this, source, convertMask))
+    if (!PlugVisualMerge_AppendVertices(this, source, convertMask, SPlugVisualUvTable{table, tableSize}))
         return false;
     if ((source->Options & PlugVisualMerge_RecordSubVisuals) && SubVisuals.Count)
         SubVisuals.GetLast()->FirstIndex = oldIndexCount;

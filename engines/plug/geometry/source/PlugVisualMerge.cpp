@@ -2,7 +2,10 @@
 
 #include "ClassicLog.h"
 #include "ClassicMem.h"
+#include "MwNodRef.h"
+#include "PlugShader.h"
 #include "PlugVertexStream.h"
+#include "PlugVisualSprite.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,6 +67,76 @@ u32 HighestTexCoordLayer(u32 mask)
         if (mask & PlugVertexMask_TexCoordField(k))
             count = k + 1;
     return count;
+}
+
+// What one merged source's adjusted layer takes: the layer (-1 for none), the
+// entry's transform, the atlas base and the table.
+struct SUvAdjust
+{
+    s32 Layer = -1;
+    SPlugVisualUvTransform Own;
+    s32 Base = -1;
+    SPlugVisualUvTable Table;
+};
+
+SUvAdjust UvAdjustOf(const SPlugVisualMergeSource& entry, const SPlugVisualUvTable& table)
+{
+    SUvAdjust adjust;
+    adjust.Layer = PlugVisualMerge_GetMergeUvTransform(entry, &adjust.Own, &adjust.Base);
+    if (adjust.Base != -1)
+        adjust.Table = table;
+    return adjust;
+}
+
+// The transform of source vertex j. Without a table, without UV groups, or
+// for a group whose index falls outside the table, the entry's own.
+const SPlugVisualUvTransform& TransformOf(const SUvAdjust& adjust, const CPlugVisual* source, u32 j)
+{
+    if (adjust.Base == -1 || !adjust.Table.Items || j >= source->UvGroups.Count)
+        return adjust.Own;
+    const s64 index = s64(source->UvGroups[j]) + adjust.Base;
+    return index >= 0 && index < s64(adjust.Table.Count) ? adjust.Table.Items[index] : adjust.Own;
+}
+
+// (u, v) pairs at data, stride apart: the first two components of count
+// elements go through the transforms of source vertices 0 .. count - 1.
+void ApplyUvTransforms(u8* data, u32 stride, u32 count, const SUvAdjust& adjust, const CPlugVisual* source)
+{
+    for (u32 j = 0; j < count; j++)
+    {
+        const SPlugVisualUvTransform& t = TransformOf(adjust, source, j);
+        f32 uv[2];
+        u8* const at = data + size_t(j) * stride;
+        std::memcpy(uv, at, sizeof(uv));
+        uv[0] = uv[0] * t.ScaleU + t.OffsetU;
+        uv[1] = uv[1] * t.ScaleV + t.OffsetV;
+        std::memcpy(at, uv, sizeof(uv));
+    }
+}
+
+// The adjusted layer of the count vertices the first stream holds from at on.
+void AdjustStreamUvs(CPlugVisual3D* target, u32 at, u32 count, const SUvAdjust& adjust, const CPlugVisual* source)
+{
+    if (adjust.Layer < 0 || adjust.Layer >= s32(PlugVisual_MaxTexCoordLayers) || count == 0)
+        return;
+    SPlugVertexDataView view;
+    CPlugVertexStream* stream = nullptr;
+    if (!target->GetVertexAttribute(&view, PlugVertexUsage_TexCoord0 + u32(adjust.Layer), PlugVertexFormat_Float2,
+                                    &stream, false) ||
+        !view.Data || stream != target->GetStream(0) || u64(at) + count > view.Count)
+        return;
+    ApplyUvTransforms(view.Data + size_t(at) * view.Stride, view.Stride, count, adjust, source);
+}
+
+// The elements a layer took from the source at at, when it is the adjusted
+// one: they were copied unturned, and now take their transforms.
+void AdjustLayerUvs(SPlugVisualTexCoordLayer& layer, u32 at, u32 count, const SUvAdjust& adjust,
+                    const CPlugVisual* source)
+{
+    if (layer.GetElementSize() < 2 * sizeof(f32) || !layer.Data || u64(at) + count > layer.Count)
+        return;
+    ApplyUvTransforms(layer.Data + size_t(at) * layer.GetElementSize(), layer.GetElementSize(), count, adjust,
+                      source);
 }
 
 // The 40-byte records of a visual that keeps its own vertices; null with a
@@ -146,9 +219,14 @@ void CloseGap(CFastBuffer<T>& array, u32 at, u32 n)
 // turn with the placement, the others are copied (widened where the kinds
 // differ).
 void CopyPlacedLayer(SPlugVisualTexCoordLayer& to, u32 at, const SPlugVisualTexCoordLayer& from, u32 count,
-                     const GmMat3& rotation)
+                     const GmMat3& rotation, const SUvAdjust* adjust = nullptr, const CPlugVisual* source = nullptr)
 {
-    if (to.Kind == 1 && from.Kind == 1)
+    if (adjust)
+    {
+        to.CopyLayerRange(at, from, 0, count);
+        AdjustLayerUvs(to, at, count, *adjust, source);
+    }
+    else if (to.Kind == 1 && from.Kind == 1)
         to.TransformLayer3(at, from, count, rotation);
     else
         to.CopyLayerRange(at, from, 0, count);
@@ -212,6 +290,9 @@ bool SpliceOwnArrays(CPlugVisual3D* target, SPlugVisualMergeSource* entry, u32 a
             if (source->AddTexCoordLayerScaled(1.f, 1.f, 0.f, 0.f) < 0)
                 break;
 
+    // The own arrays take the entry's own transform: their vertices are not
+    // placed by the caller's table.
+    const SUvAdjust ownAdjust = UvAdjustOf(*entry, {});
     // The target keeps its number of layers; source layers beyond it are not carried over.
     for (u32 i = 0; i < target->GetTexCoordLayerCount(); i++)
     {
@@ -223,7 +304,8 @@ bool SpliceOwnArrays(CPlugVisual3D* target, SPlugVisualMergeSource* entry, u32 a
         std::memset(layer.Data, 0, size_t(layer.Count) * layer.GetElementSize());
         layer.CopyLayerRange(0, old, 0, at);
         if (from && count)
-            CopyPlacedLayer(layer, at, *from, count, placement.rot);
+            CopyPlacedLayer(layer, at, *from, count, placement.rot, s32(i) == ownAdjust.Layer ? &ownAdjust : nullptr,
+                            source);
         if (at < oldCount)
             layer.CopyLayerRange(at + count, old, at, oldCount - at);
         target->SetTexCoordLayer(i, layer);
@@ -283,7 +365,8 @@ bool SpliceOwnArrays(CPlugVisual3D* target, SPlugVisualMergeSource* entry, u32 a
 
 // Stream targets: the first stream opens the source's vertices at at and
 // fills them from the source's streams under its placement.
-bool SpliceStreams(CPlugVisual3D* target, SPlugVisualMergeSource* entry, u32 at, const u32* convertMask)
+bool SpliceStreams(CPlugVisual3D* target, SPlugVisualMergeSource* entry, u32 at, const u32* convertMask,
+                   const SPlugVisualUvTable* table)
 {
     CPlugVertexStream* first = target->GetStream(0);
     if (!first->IsStatic() || first->GetSource())
@@ -303,16 +386,20 @@ bool SpliceStreams(CPlugVisual3D* target, SPlugVisualMergeSource* entry, u32 at,
     const bool constant = entry->Options & PlugVisualMerge_ConstantBlendIndices;
     first->CopyTransformedFrom(at, streams, streamCount, &placement, &box, constant ? &entry->BlendIndices : nullptr);
     target->SetBoundingBox(box);
+    // Inserted vertices keep their coordinates; appended ones take theirs.
+    if (table)
+        AdjustStreamUvs(target, at, count, UvAdjustOf(*entry, *table), source);
     return true;
 }
 
-bool Splice(CPlugVisual3D* target, SPlugVisualMergeSource* entry, u32 at, const u32* convertMask, bool withUvGroups)
+bool Splice(CPlugVisual3D* target, SPlugVisualMergeSource* entry, u32 at, const u32* convertMask, bool withUvGroups,
+            const SPlugVisualUvTable* table)
 {
     if (!CheckSource(target, *entry))
         return false;
     entry->DerivedFlags = 0;
     if (target->GetStreamCount())
-        return SpliceStreams(target, entry, at, convertMask);
+        return SpliceStreams(target, entry, at, convertMask, table);
     return SpliceOwnArrays(target, entry, at, withUvGroups);
 }
 
@@ -351,7 +438,8 @@ u32 MergedMask(CPlugVisual3D* target, CPlugVisual* first, const u32* wantedMask)
     return mask;
 }
 
-void MergeIntoStream(CPlugVisual3D* target, SPlugVisualMergeSource* sources, u32 count, u32 mask, u32 total)
+void MergeIntoStream(CPlugVisual3D* target, SPlugVisualMergeSource* sources, u32 count, u32 mask, u32 total,
+                     const SPlugVisualUvTable& table)
 {
     if (sources[0].Options & PlugVisualMerge_ConstantBlendIndices)
         mask |= PlugVertexMask_BlendIndices;
@@ -372,12 +460,15 @@ void MergeIntoStream(CPlugVisual3D* target, SPlugVisualMergeSource* sources, u32
         const bool constant = sources[s].Options & PlugVisualMerge_ConstantBlendIndices;
         stream->CopyTransformedFrom(at, streams, streamCount, &placement, &box,
                                     constant ? &sources[s].BlendIndices : nullptr);
+        AdjustStreamUvs(target, at, sources[s].Source->GetVertexCount(), UvAdjustOf(sources[s], table),
+                        sources[s].Source);
         at += sources[s].Source->GetVertexCount();
     }
     target->SetBoundingBox(box);
 }
 
-bool MergeIntoOwnArrays(CPlugVisual3D* target, SPlugVisualMergeSource* sources, u32 count, u32 mask, u32 total)
+bool MergeIntoOwnArrays(CPlugVisual3D* target, SPlugVisualMergeSource* sources, u32 count, u32 mask, u32 total,
+                        const SPlugVisualUvTable& table)
 {
     ReleaseAllStreams(target);
     target->SetUseVertexNormal(mask & PlugVertexMask_Normal);
@@ -432,9 +523,11 @@ bool MergeIntoOwnArrays(CPlugVisual3D* target, SPlugVisualMergeSource* sources, 
         u32 n = 0;
         const SPlugVertex3D* vertices = OwnVertices(source, &n);
         const GmIso4 placement = PlacementOf(sources[s]);
+        const SUvAdjust adjust = UvAdjustOf(sources[s], table);
         for (u32 i = 0; i < target->GetTexCoordLayerCount(); i++)
             if (const SPlugVisualTexCoordLayer* from = source->GetTexCoordLayerRecord(i); from && n)
-                CopyPlacedLayer(*target->GetTexCoordLayerRecord(i), at, *from, n, placement.rot);
+                CopyPlacedLayer(*target->GetTexCoordLayerRecord(i), at, *from, n, placement.rot,
+                                s32(i) == adjust.Layer ? &adjust : nullptr, source);
         if (target->TangentsU.Count)
             WritePlacedTangents(target->TangentsU.Items + at, source, false, n, placement.rot);
         if (target->TangentsV.Count)
@@ -449,6 +542,145 @@ bool MergeIntoOwnArrays(CPlugVisual3D* target, SPlugVisualMergeSource* sources, 
 }
 
 } // namespace
+
+namespace
+{
+
+constexpr u32 TexCoordFloat2(u32 k)
+{
+    return 0x800u << (2 * k);
+}
+
+// The shader's 3-bit mode field and the two bits that qualify it.
+u32 ShaderMode(const CPlugShader* shader)
+{
+    return (shader->OptionWord1 >> 24) & 7u;
+}
+
+// What a sprite gives: its positions make quads whose corners carry
+// texture coordinates, point sizes or blend values as its parameters and
+// the shader's mode ask.
+u32 SpriteUsageMask(const CPlugVisualSprite* sprite, const CPlugShader* shader, u32 mask)
+{
+    u32 layers = HighestTexCoordLayer(mask);
+    if (sprite->Spare[0].Count || sprite->Spare[1].Count)
+        layers++;
+    const u32 mode = ShaderMode(shader);
+    if (!(mode == 3 && !(shader->OptionWord1 & (3u << 28))))
+        layers++;
+    for (u32 k = 0; k < layers && k < PlugVisual_MaxTexCoordLayers; k++)
+        mask = (mask & ~PlugVertexMask_TexCoordField(k)) | TexCoordFloat2(k);
+    const u32 flags = sprite->SpriteParam->Flags;
+    if ((flags & 7u) == 0)
+        return mask | VertexUsage_GetSingleBit(PlugVertexUsage_PointSize);
+    if (mode == 5 || mode == 6)
+        mask = (mask & ~PlugVertexMask_BlendWeightField) | VertexUsage_GetSingleBit(PlugVertexUsage_BlendWeight);
+    if ((shader->OptionWord3 & PlugVertexMask_BlendIndices) && ((flags >> 11) & 31u) == 3)
+        mask = PlugVertexMask_Position | PlugVertexMask_BlendIndices;
+    return mask;
+}
+
+constexpr u32 TangentBits = PlugVertexMask_TangentU | PlugVertexMask_TangentV;
+
+} // namespace
+
+bool PlugVisualMerge_MatchUsageMask(CPlugShader* shader, CPlugVisual* visual, u32* missingOut)
+{
+    u32 mask = 0;
+    visual->GetDisplayedUsageMask(&mask);
+    if (const CPlugVisualSprite* sprite = MwNod_Cast<CPlugVisualSprite>(visual))
+        mask = SpriteUsageMask(sprite, shader, mask);
+    const u32 missing = shader->OptionWord3 & ~mask;
+    if (missing && missingOut)
+        *missingOut = missing;
+    return missing == 0;
+}
+
+void PlugVisualMerge_MakeUsages(CPlugVisual* visual, CPlugShader* shader, const u32* allowed, CFastString* log)
+{
+    if (!visual || !shader)
+        return;
+    u32 missing = 0;
+    if (PlugVisualMerge_MatchUsageMask(shader, visual, &missing))
+        return;
+    if (allowed)
+        missing &= *allowed;
+    if (!missing)
+        return;
+    u32 k = 0;
+    while (k < PlugVisual_MaxTexCoordLayers && !(missing & PlugVertexMask_TexCoordField(k)))
+        k++;
+    for (; k < PlugVisual_MaxTexCoordLayers && (missing & PlugVertexMask_TexCoordField(k)); k++)
+        if (visual->AddTexCoordLayerScaled(1.f, 1.f, 0.f, 0.f) < 0)
+            break;
+    if (missing & PlugVertexMask_Normal)
+        visual->SetUseVertexNormal(true);
+    if (missing & PlugVertexMask_Color0)
+        visual->SetUseVertexColor(true);
+    if (missing & TangentBits)
+    {
+        visual->SetUseTangents(true);
+        u32 still = 0;
+        const bool matched = PlugVisualMerge_MatchUsageMask(shader, visual, &still);
+        // Tangents are computed unless what is still missing is something else.
+        if (CPlugVisual3D* visual3D = As3D(visual); visual3D && (matched || (still & TangentBits)))
+            visual3D->ComputeTangents(0, false, shader->OptionWord3 & PlugVertexMask_TangentU,
+                                      shader->OptionWord3 & PlugVertexMask_TangentV, log);
+    }
+    if (visual->GetStreamCount() == 0)
+        return;
+    u32 streamsMask = 0;
+    for (u32 i = 0; i < visual->GetStreamCount(); i++)
+        streamsMask |= visual->GetStream(i)->GetDisplayedUsageMask();
+    if (!(shader->OptionWord3 & ~streamsMask & PlugVertexMask_Color0))
+        return;
+    CPlugVertexStream* const old = visual->GetStream(0);
+    CMwNodRef coloured(PlugVisualMerge_BuildStreamWithColor(old));
+    if (!coloured.Get())
+        return;
+    // The coloured stream takes the first place; the others keep theirs.
+    CPlugVertexStream* others[PlugVisual_MaxStreams];
+    CMwNodRef held[PlugVisual_MaxStreams];
+    const u32 count = StreamsOf(visual, others);
+    for (u32 i = 0; i < count; i++)
+        held[i].Set(others[i]);
+    ReleaseAllStreams(visual);
+    visual->AddVertexStream(static_cast<CPlugVertexStream*>(coloured.Get()), 0);
+    for (u32 i = 1; i < count; i++)
+        visual->AddVertexStream(others[i], 0);
+}
+
+CPlugVertexStream* PlugVisualMerge_BuildStreamWithColor(CPlugVertexStream* source)
+{
+    if (!source)
+        return nullptr;
+    const u32 count = source->GetVertexCount();
+    const SPlugVertexStreamMergeEntry entries[2] = {{source, 0, 0},
+                                                    {nullptr, PlugVertexUsage_Color0, PlugVertexFormat_ColorD3D}};
+    CPlugVertexStream* stream = new CPlugVertexStream();
+    stream->MergeFormats(entries, 2, count, false);
+    stream->SetIsStatic(true);
+    for (u32 a = 0; a < stream->GetAttributeCount(); a++)
+    {
+        const SPlugVertexAttribute* to = &stream->GetAttributes()[a];
+        SPlugVertexDataView out;
+        if (!stream->GetAttributeData(&out, to, to->GetFormat(), false) || !out.Data)
+            continue;
+        const SPlugVertexAttribute* from = source->FindAttribute(to->GetUsage());
+        SPlugVertexDataView in;
+        const bool copied = from && source->GetAttributeData(&in, from, to->GetFormat(), false) && in.Data;
+        const u32 size = VertexFormat_GetByteSize(to->GetFormat());
+        for (u32 v = 0; v < count && v < out.Count; v++)
+        {
+            u8* at = out.Data + size_t(v) * out.Stride;
+            if (copied && v < in.Count)
+                std::memcpy(at, in.Data + size_t(v) * in.Stride, size);
+            else
+                std::memset(at, 0xFF, size); // the new colour: opaque white
+        }
+    }
+    return stream;
+}
 
 u32 PlugVisualMerge_GetDerivedFlags(CPlugVisual* visual)
 {
@@ -494,8 +726,27 @@ void PlugVisualMerge_ConvertToStream(CPlugVisual* visual, const u32* wantedMask)
         visual->MarkChanged();
 }
 
+s32 PlugVisualMerge_GetMergeUvTransform(const SPlugVisualMergeSource& entry, SPlugVisualUvTransform* transform,
+                                        s32* base)
+{
+    *transform = entry.Transform;
+    *base = -1;
+    if (!(entry.Options & PlugVisualMerge_AdjustTexCoords) || !entry.Shader)
+        return -1;
+    // A shader drawing from an atlas places the coordinates through the
+    // caller's table; a sprite layer through the entry's own transform.
+    constexpr u32 ShaderOption_TextureAtlas = 1u << 12;
+    const bool atlas = entry.Shader->OptionWord0 & ShaderOption_TextureAtlas;
+    const s32 layer = entry.Shader->FindLayerIndexByText(CFastString(atlas ? "PreLightGenTx" : "PreLightGenSprite"));
+    if (layer < 0)
+        return -1;
+    *base = atlas ? entry.AtlasBase : -1;
+    return entry.Shader->GetLayerTexCoord(u32(layer));
+}
+
 bool PlugVisualMerge_MergeVertices(CPlugVisual3D* target, SPlugVisualMergeSource* sources, u32 count,
-                                   const u32* wantedMask, const u32* convertMask, u32* indexCountOut)
+                                   const u32* wantedMask, const u32* convertMask, u32* indexCountOut,
+                                   const SPlugVisualUvTable& table)
 {
     if (indexCountOut)
         *indexCountOut = 0;
@@ -519,6 +770,8 @@ bool PlugVisualMerge_MergeVertices(CPlugVisual3D* target, SPlugVisualMergeSource
     for (u32 s = 0; s < count; s++)
     {
         sources[s].DerivedFlags = 0;
+        // Every source gives what the first entry's shader reads.
+        PlugVisualMerge_MakeUsages(sources[s].Source, sources[0].Shader, nullptr, nullptr);
         if (anyStreams && sources[s].Source->GetStreamCount() == 0)
             PlugVisualMerge_ConvertToStream(sources[s].Source, convertMask);
     }
@@ -530,8 +783,8 @@ bool PlugVisualMerge_MergeVertices(CPlugVisual3D* target, SPlugVisualMergeSource
         *indexCountOut = indexTotal;
 
     if (anyStreams)
-        MergeIntoStream(target, sources, count, mask, total);
-    else if (!MergeIntoOwnArrays(target, sources, count, mask, total))
+        MergeIntoStream(target, sources, count, mask, total, table);
+    else if (!MergeIntoOwnArrays(target, sources, count, mask, total, table))
         return false;
 
     if (!target->IsGeometryStatic())
@@ -541,12 +794,13 @@ bool PlugVisualMerge_MergeVertices(CPlugVisual3D* target, SPlugVisualMergeSource
     return true;
 }
 
-bool PlugVisualMerge_AppendVertices(CPlugVisual3D* target, SPlugVisualMergeSource* source, const u32* convertMask)
+bool PlugVisualMerge_AppendVertices(CPlugVisual3D* target, SPlugVisualMergeSource* source, const u32* convertMask,
+                                    const SPlugVisualUvTable& table)
 {
     const u32 oldCount = target->GetVertexCount();
     const GmBox oldBox = target->GetBoundingBox();
     const u32 oldIndexCount = target->GetTriangleIndices(nullptr);
-    if (!Splice(target, source, oldCount, convertMask, true))
+    if (!Splice(target, source, oldCount, convertMask, true, &table))
         return false;
     if (source->Options & PlugVisualMerge_RecordSubVisuals)
     {
@@ -568,7 +822,7 @@ bool PlugVisualMerge_InsertVertices(CPlugVisual3D* target, SPlugVisualMergeSourc
     if (firstVertex > target->GetVertexCount())
         return Refuse("a sub-visual beyond the vertices");
     const u32 count = source->Source ? source->Source->GetVertexCount() : 0;
-    if (!Splice(target, source, firstVertex, convertMask, false))
+    if (!Splice(target, source, firstVertex, convertMask, false, nullptr))
         return false;
     SPlugVisualSubVisual* slot = OpenGap(target->SubVisuals, part, 1);
     if (!slot)

@@ -13,7 +13,9 @@
 #include "GmIso4.h"
 #include "PlugVisual3D.h"
 
+class CFastString;
 class CPlugShader;
+class CPlugVertexStream;
 
 // (u, v) becomes (u * ScaleU + OffsetU, v * ScaleV + OffsetV).
 struct SPlugVisualUvTransform
@@ -42,10 +44,10 @@ struct SPlugVisualMergeSource
 {
     CPlugVisual* Source = nullptr;
     const GmIso4* Placement = nullptr; // null: placed as it is
-    // The shader the merged visual is drawn with. Making a source provide the
-    // shader's usages and adjusting the coordinates of the layer it names need
-    // the shader's own description, which this program does not hold: sources
-    // are merged with the usages and coordinates they have.
+    // The shader the merged visual is drawn with. A merge gives every source
+    // the usages of the first entry's shader; with
+    // PlugVisualMerge_AdjustTexCoords, the entry's pre-light layer names the
+    // coordinates that take the entry's (or the table's) transform.
     CPlugShader* Shader = nullptr;
     u32 BlendIndices = 0;              // with PlugVisualMerge_ConstantBlendIndices
     SPlugVisualUvTransform Transform;
@@ -54,11 +56,38 @@ struct SPlugVisualMergeSource
     u32 DerivedFlags = 0;
 };
 
+// The caller's transforms for atlas-placed coordinates: a vertex of UV group
+// g in an entry of atlas base b takes Items[g + b]. An index outside the
+// table takes the entry's own transform.
+struct SPlugVisualUvTable
+{
+    const SPlugVisualUvTransform* Items = nullptr;
+    u32 Count = 0;
+};
+
+// Which texture-coordinate layer of the entry's source is adjusted (-1 for
+// none), with the entry's transform and the atlas base that reaches into the
+// table (-1: the table is not used).
+s32 PlugVisualMerge_GetMergeUvTransform(const SPlugVisualMergeSource& entry, SPlugVisualUvTransform* transform,
+                                        s32* base);
+
 // The visual's derived flags (bits 6-14) from its displayed usage mask.
 u32 PlugVisualMerge_GetDerivedFlags(CPlugVisual* visual);
 // Gives the source its difference bits against *reference and adjusts the
 // reference to what both can provide.
 void PlugVisualMerge_Compare(SPlugVisualMergeSource* source, u32* reference);
+// True when the visual gives every usage the shader's vertex input mask
+// wants (a sprite counted with what its parameters and the shader's mode
+// add); otherwise *missingOut (when given) receives the missing usages.
+bool PlugVisualMerge_MatchUsageMask(CPlugShader* shader, CPlugVisual* visual, u32* missingOut);
+// Gives the visual the missing usages it can (within *allowed when given):
+// default texture-coordinate layers, normals, colours, computed tangents, a
+// colour in its first stream.
+void PlugVisualMerge_MakeUsages(CPlugVisual* visual, CPlugShader* shader, const u32* allowed, CFastString* log);
+// A new static stream (no reference taken) with the source's attributes and
+// vertices plus an opaque white Color0.
+CPlugVertexStream* PlugVisualMerge_BuildStreamWithColor(CPlugVertexStream* source);
+
 // Moves the visual's own arrays into one new vertex stream, notifications
 // muted around the change.
 void PlugVisualMerge_ConvertToStream(CPlugVisual* visual, const u32* wantedMask);
@@ -66,9 +95,12 @@ void PlugVisualMerge_ConvertToStream(CPlugVisual* visual, const u32* wantedMask)
 // The vertices of the sources replace the target's. *indexCountOut (when
 // given) receives the sum of the sources' triangle-index counts.
 bool PlugVisualMerge_MergeVertices(CPlugVisual3D* target, SPlugVisualMergeSource* sources, u32 count,
-                                   const u32* wantedMask, const u32* convertMask, u32* indexCountOut);
-// The source's vertices after the target's (the target has vertices).
-bool PlugVisualMerge_AppendVertices(CPlugVisual3D* target, SPlugVisualMergeSource* source, const u32* convertMask);
+                                   const u32* wantedMask, const u32* convertMask, u32* indexCountOut,
+                                   const SPlugVisualUvTable& table = {});
+// The source's vertices after the target's (the target has vertices). The
+// table serves a target with streams; own arrays take the entry's transform.
+bool PlugVisualMerge_AppendVertices(CPlugVisual3D* target, SPlugVisualMergeSource* source, const u32* convertMask,
+                                    const SPlugVisualUvTable& table = {});
 // The source's vertices in front of those of sub-visual part.
 bool PlugVisualMerge_InsertVertices(CPlugVisual3D* target, SPlugVisualMergeSource* source, u32 part,
                                     const u32* convertMask);

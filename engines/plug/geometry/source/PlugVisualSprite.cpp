@@ -7,6 +7,7 @@
 #include "MwParam.h"
 #include "MwParamPath.h"
 #include "MwParamValue.h"
+#include "PlugBitmapAtlas.h"
 #include "PlugShader.h"
 #include "PlugVertexStream.h"
 
@@ -148,6 +149,21 @@ bool CPlugVisualSprite::SetAtlasGrid(u16 columns, u16 rows)
     for (u32 y = 0; y < r; y++)
         for (u32 x = 0; x < c; x++)
             AtlasRects[y * c + x] = {f32(x) / f32(c), f32(y) / f32(r), f32(x + 1) / f32(c), f32(y + 1) / f32(r)};
+    return true;
+}
+
+bool CPlugVisualSprite::SetBitmapAtlas(CPlugBitmapAtlas* atlas)
+{
+    if (!atlas || atlas->GetEntryCount() > PlugVisualSprite_MaxAtlasRects)
+        return false;
+    if (!AtlasRects.SetCount(atlas->GetEntryCount()))
+        return false;
+    for (u32 i = 0; i < atlas->GetEntryCount(); i++)
+    {
+        const SPlugBitmapAtlasRect& rect = atlas->Rects[i];
+        AtlasRects[i] = {rect.UMin, rect.VMin, rect.UMax, rect.VMax};
+    }
+    MwNod_SetRef(BitmapAtlas, atlas);
     return true;
 }
 

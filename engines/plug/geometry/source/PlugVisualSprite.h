@@ -8,6 +8,8 @@
 #include "PlugSpriteParam.h"
 #include "PlugVisual3D.h"
 
+class CPlugBitmapAtlas;
+
 constexpr u32 PlugClassId_VisualSprite = 0x09010000u;
 // More rectangles than 16-bit texture values reach are no atlas.
 constexpr u32 PlugVisualSprite_MaxAtlasRects = 65536;
@@ -57,6 +59,9 @@ public:
     bool EnsureTexCoordLayers(CPlugShader* shader);
     // Counts below 2 become 1; false (nothing changed) beyond the atlas limit.
     bool SetAtlasGrid(u16 columns, u16 rows);
+    // Keeps the atlas (counted) and takes one rectangle per element; false
+    // (nothing changed) for a null atlas or one beyond the atlas limit.
+    bool SetBitmapAtlas(CPlugBitmapAtlas* atlas);
 
     CPlugSpriteParam Param;
     CPlugSpriteParam* SpriteParam = &Param;

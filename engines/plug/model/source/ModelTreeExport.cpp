@@ -2,21 +2,27 @@
 
 #include "CrystalConvertParams.h"
 #include "FastString.h"
+#include "IClassicLog.h"
+#include "ModelTreeFlatten.h"
+#include "MwNodRef.h"
 #include "PlugLight.h"
 #include "PlugMaterial.h"
 #include "PlugModel.h"
 #include "PlugModelExport.h"
 #include "PlugModelLodMesh.h"
 #include "PlugModelMesh.h"
+#include "PlugModelTools.h"
 #include "PlugModelTree.h"
 #include "PlugShader.h"
 #include "PlugGeometryUtils.h"
 #include "PlugSolid.h"
+#include "PlugSurface.h"
 #include "PlugTree.h"
 #include "PlugTreeGenerator.h"
 #include "PlugTreeLight.h"
 #include "PlugTreeVisualMip.h"
 #include "PlugVisual.h"
+#include "SystemArchiveNod.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -24,6 +30,13 @@
 
 namespace
 {
+
+GmIso4 IdentityIso()
+{
+    GmIso4 identity;
+    identity.SetIdentity();
+    return identity;
+}
 
 // The parts of every mesh of one level, each placed by its level location
 // and then by location.
@@ -129,12 +142,261 @@ void ExportChildGenerators(CPlugModelTree* node, CPlugTree* tree, const CrystalC
     }
 }
 
+// The collision surfaces of the node's surface meshes: one surface goes onto
+// a bare tree itself (its place folded into the tree's), the first one at
+// the identity onto the tree, every other onto a new child at its place.
+void ExportSurfaces(CPlugModelTree* node, CPlugTree* tree, const CrystalConvertParams* params)
+{
+    CFastBuffer<CPlugModelMesh*> meshes;
+    CFastBuffer<GmIso4> locations;
+    for (u32 i = 0; i < node->Surfaces.Count; i++)
+        if (auto* mesh = MwNod_Cast<CPlugModelMesh>(node->Surfaces[i]))
+        {
+            meshes.Add(mesh);
+            locations.Add(i < node->SurfaceLocs.Count ? node->SurfaceLocs[i] : IdentityIso());
+        }
+    if (meshes.Count == 0)
+        return;
+    CFastBuffer<CPlugSurface*> surfaces;
+    CFastBuffer<GmIso4> surfaceLocs;
+    CPlugModelTools::MeshesExportToSurfaces(&meshes, &locations, &surfaces, &surfaceLocs);
+    const bool bare = !tree->Visual && tree->GetChildCount(0) == 0;
+    for (u32 i = 0; i < surfaces.Count; i++)
+    {
+        CPlugTree* holder = tree;
+        if (surfaces.Count == 1 && bare)
+        {
+            GmIso4 placed = surfaceLocs[i];
+            placed.PreMultiply(tree->Location);
+            ModelTree_SetTreeLocation(tree, placed);
+        }
+        else if (!(i == 0 && surfaceLocs[i].IsNearEqual(IdentityIso())))
+        {
+            holder = new CPlugTree();
+            holder->SetIsRooted(params->IsRooted);
+            ModelTree_SetTreeLocation(holder, surfaceLocs[i]);
+            tree->AddChild(holder);
+        }
+        holder->SetSurface(surfaces[i]);
+        holder->SetFlag(PlugTreeFlag_IsCollidable, true);
+    }
+    for (CPlugSurface* surface : surfaces)
+        surface->Release();
+}
+
 bool HasCollidableChild(const CPlugTree* tree)
 {
     for (u32 i = 0; i < tree->GetChildCount(0); i++)
         if (tree->GetChild(i, 0)->Flags & PlugTreeFlag_IsCollidable)
             return true;
     return false;
+}
+
+// The working tree's steps before the export.
+
+// Quantisation steps no larger than a float's precision at 1 change nothing.
+constexpr f32 QuantizeStepMin = 1.1920929e-7f;
+
+// Runs visit(node, world location) over the tree, parents first.
+template <class TVisit>
+void ForEachNode(CPlugModelTree* node, const GmIso4& parentWorld, TVisit&& visit)
+{
+    GmIso4 world = node->Location;
+    world.PreMultiply(parentWorld);
+    visit(node, world);
+    for (u32 c = 0; c < node->Childs.Count; c++)
+        if (CPlugModelTree* child = node->GetChild(c))
+            ForEachNode(child, world, visit);
+}
+
+template <class TVisit>
+void ForEachNode(CPlugModelTree* root, TVisit&& visit)
+{
+    ForEachNode(root, IdentityIso(), visit);
+}
+
+// The lightmap coordinates of the working tree's meshes are generated here,
+// as for the solid models, once the lightmap pass exists: a seam that leaves
+// the tree as it is until then.
+void TransformTreeGenSolidLightMapUvs(CPlugModelTree*, IClassicLog*)
+{
+}
+
+// The node's surfaces become the one mesh they merge into, at the identity;
+// when nothing merges, they stay as they are.
+void MergeNodeSurfaces(CPlugModelTree* node, const CrystalConvertParams* params, IClassicLog* log)
+{
+    if (node->Surfaces.Count == 0)
+        return;
+    CFastBuffer<CPlugModelMesh*> meshes;
+    CFastBuffer<GmIso4> locations;
+    for (u32 i = 0; i < node->Surfaces.Count; i++)
+        if (auto* mesh = MwNod_Cast<CPlugModelMesh>(node->Surfaces[i]))
+        {
+            meshes.Add(mesh);
+            locations.Add(i < node->SurfaceLocs.Count ? node->SurfaceLocs[i] : IdentityIso());
+        }
+    CMwNodRef merged(CPlugModelTools::MeshMergeTransformed(&meshes, locations.Items, &params->Consolidate));
+    if (!merged.Get())
+    {
+        IClassicLog::Printf(log, "surfaces of %s not merged\r\n", node->Id.GetText().GetText());
+        return;
+    }
+    node->SetSurfaceCount(1);
+    node->SetSurface(0, merged.Get());
+    node->SetSurfaceLoc(0, IdentityIso());
+}
+
+// A copy of the mesh with its positions brought onto the quantisation grid
+// at its world place; it takes the place of the mesh it was made from.
+CMwNodRef QuantizedCopy(CMwNod* nod, f32 step, const GmIso4& location)
+{
+    CMwNodRef copy;
+    if (auto* mesh = MwNod_Cast<CPlugModelMesh>(nod))
+    {
+        copy.Set(mesh->Clone());
+        CPlugModelExport::MeshCheckQuantizeRange(static_cast<CPlugModelMesh*>(copy.Get()), step, &location);
+    }
+    return copy;
+}
+
+void QuantizeNode(CPlugModelTree* node, const GmIso4& world, f32 step)
+{
+    for (u32 i = 0; i < node->LodMeshes.Count; i++)
+    {
+        auto* lod = MwNod_Cast<CPlugModelLodMesh>(node->LodMeshes[i]);
+        if (!lod)
+            continue;
+        GmIso4 lodPlace = node->LodMeshesLocs[i];
+        lodPlace.PreMultiply(world);
+        for (u32 k = 0; k < lod->Levels.Count; k++)
+            for (u32 j = 0; j < lod->Levels[k].Meshes.Count; j++)
+            {
+                GmIso4 placed = j < lod->Levels[k].Locs.Count ? lod->Levels[k].Locs[j] : IdentityIso();
+                placed.PreMultiply(lodPlace);
+                CMwNodRef copy = QuantizedCopy(lod->Levels[k].Meshes[j], step, placed);
+                if (copy.Get())
+                    lod->SetLevelMesh(k, j, copy.Get());
+            }
+    }
+    for (u32 i = 0; i < node->Surfaces.Count; i++)
+    {
+        GmIso4 placed = i < node->SurfaceLocs.Count ? node->SurfaceLocs[i] : IdentityIso();
+        placed.PreMultiply(world);
+        CMwNodRef copy = QuantizedCopy(node->Surfaces[i], step, placed);
+        if (copy.Get())
+            node->SetSurface(i, copy.Get());
+    }
+}
+
+// The tree's own deep copy: the quantisation changes meshes that the model
+// (and other models) may share.
+CMwNodRef DeepCopy(CPlugModelTree* tree)
+{
+    CMwNod* copy = tree;
+    if (SystemArchiveNod_CloneThroughMemory(&copy, false) && copy && copy != tree &&
+        copy->IsA(PlugClassId_ModelTree))
+        return CMwNodRef(copy);
+    if (copy && copy != tree)
+        CMwNodRef dropped(copy);
+    // Without a memory copy, the tree's copy with copies of its meshes.
+    u32 instances = 0;
+    CMwNodRef cloned;
+    if (CPlugModelTree* clone = ModelTree_Clone(tree, true, &instances))
+    {
+        cloned.Set(clone);
+        clone->Release();
+    }
+    return cloned;
+}
+
+// Every LOD mesh that asks for a grid split is replaced, in its place, by
+// the LOD meshes of its cells, each at the split one's location.
+void SplitNodeByGrid(CPlugModelTree* node, const GmIso4& world)
+{
+    struct SPlaced
+    {
+        CMwNodRef Lod;
+        GmIso4 Location;
+    };
+    std::vector<SPlaced> kept;
+    bool split = false;
+    for (u32 i = 0; i < node->LodMeshes.Count; i++)
+    {
+        CMwNod* const nod = node->LodMeshes[i];
+        const GmIso4 location = node->LodMeshesLocs[i];
+        auto* lod = MwNod_Cast<CPlugModelLodMesh>(nod);
+        if (!lod || !lod->IsSplitGridUsed())
+        {
+            kept.push_back({CMwNodRef(nod), location});
+            continue;
+        }
+        GmIso4 placed = location;
+        placed.PreMultiply(world);
+        CFastBuffer<CPlugModelLodMesh*> cells;
+        CPlugModelTools::LodMeshesSplitByGrid(lod, &placed, &lod->OptimSplitGridOrigin, &lod->OptimSplitGridCellSize,
+                                              &cells);
+        for (CPlugModelLodMesh* cell : cells)
+        {
+            kept.push_back({CMwNodRef(cell), location});
+            cell->Release(); // the split's reference; the list holds its own
+        }
+        split = true;
+    }
+    if (!split)
+        return;
+    node->SetLodMeshCount(u32(kept.size()));
+    for (u32 i = 0; i < kept.size(); i++)
+    {
+        node->SetLodMesh(i, kept[i].Lod.Get());
+        node->SetLodMeshLoc(i, kept[i].Location);
+    }
+}
+
+// The working tree: a copy of the model's, reshaped by the parameters. Its
+// meshes stay the model's own unless a step has to change them: folding
+// damage parts writes into the intact mesh, so it works on copies.
+CMwNodRef WorkingTree(CPlugModel* model, CPlugModelTree* root, const CrystalConvertParams* params, IClassicLog* log)
+{
+    const bool foldsDamage = params->IsMergeNodes && params->DamagePrefix != 0;
+    u32 instances = 0;
+    CMwNodRef work;
+    CPlugModelTree* clone = ModelTree_Clone(root, foldsDamage, &instances);
+    if (!clone)
+    {
+        IClassicLog::Printf(log, "Model instances nested too deep\r\n");
+        return work;
+    }
+    work.Set(clone);
+    clone->Release();
+    TransformTreeGenSolidLightMapUvs(clone, log);
+    if (!params->IsMergeNodes)
+        return work;
+
+    CPlugModelTree* flat = ModelTree_Flatten(clone, char(params->DamagePrefix), log);
+    work.Set(flat);
+    flat->Release();
+    if (params->IsMergeLodMeshes)
+        ForEachNode(flat, [params](CPlugModelTree* node, const GmIso4&) {
+            ModelTree_MergeNodeLodMeshes(node, &params->Consolidate);
+        });
+    if (params->IsMergeSurfaces)
+        ForEachNode(flat, [params, log](CPlugModelTree* node, const GmIso4&) { MergeNodeSurfaces(node, params, log); });
+    const f32 step = model->VertexPositionsQuantize;
+    if (step > QuantizeStepMin)
+    {
+        CMwNodRef copy = DeepCopy(static_cast<CPlugModelTree*>(work.Get()));
+        if (!copy.Get())
+        {
+            IClassicLog::Printf(log, "positions not quantized: the tree could not be copied\r\n");
+            return work;
+        }
+        work = copy;
+        ForEachNode(static_cast<CPlugModelTree*>(work.Get()),
+                    [step](CPlugModelTree* node, const GmIso4& world) { QuantizeNode(node, world, step); });
+    }
+    ForEachNode(static_cast<CPlugModelTree*>(work.Get()), &SplitNodeByGrid);
+    return work;
 }
 
 } // namespace
@@ -155,7 +417,9 @@ void PlugModelTools_VisMatsExportToTree(const SPlugExportedPart* parts, u32 coun
     {
         const SPlugExportedPart& part = parts[i];
         CPlugTree* node = parent;
-        if (!(params->IsSinglePartInParent && count == 1 && parent->GetChildCount(0) == 0))
+        // A parent that already draws a visual (an earlier LOD mesh's part)
+        // keeps it: the part gets a node of its own.
+        if (!(params->IsSinglePartInParent && count == 1 && parent->GetChildCount(0) == 0 && !parent->Visual))
         {
             node = new CPlugTree();
             node->SetIsRooted(params->IsRooted);
@@ -225,9 +489,7 @@ CPlugTree* ModelTree_ExportToPlugTree(CPlugModelTree* node, const CrystalConvert
                 location = node->LodMeshesLocs[i];
             ModelTree_ExportLodMeshToPlugTree(static_cast<CPlugModelLodMesh*>(lodMesh), location, tree, params, log);
         }
-    // The node's surfaces are exported by the surface tools, which are not
-    // part of this program yet: SURFACE EXPORT GOES HERE (Surfaces with
-    // SurfaceLocs; a single surface on a bare node goes onto the node itself).
+    ExportSurfaces(node, tree, params);
     if (HasCollidableChild(tree))
         tree->SetFlag(PlugTreeFlag_IsCollidable, true);
     return tree;
@@ -236,11 +498,14 @@ CPlugTree* ModelTree_ExportToPlugTree(CPlugModelTree* node, const CrystalConvert
 CPlugTree* ModelTree_ConvertToPlugTree(CPlugModel* model, const CrystalConvertParams* params, IClassicLog* log)
 {
     CPlugModelTree* const modelTree = model ? model->GetModelTree() : nullptr;
-    // The export only reads the model tree, so it runs on the model's own.
-    // The steps that rework a working copy first (lightmap coordinates,
-    // flattening with damage parts, LOD-mesh and surface merges, position
-    // quantisation, grid splits) come with the model tools that do them.
-    CPlugTree* const tree = modelTree ? ModelTree_ExportToPlugTree(modelTree, params, log) : new CPlugTree();
+    const CMwNodRef work = modelTree ? WorkingTree(model, modelTree, params, log) : CMwNodRef();
+    CPlugModelTree* const workTree = static_cast<CPlugModelTree*>(work.Get());
+    // A model placed inside itself cannot be copied: the model's own tree is
+    // then exported as it stands (the export only reads it), the model that
+    // generates itself passed over with a warning, rather than losing it all.
+    CPlugTree* const tree = workTree    ? ModelTree_ExportToPlugTree(workTree, params, log)
+                            : modelTree ? ModelTree_ExportToPlugTree(modelTree, params, log)
+                                        : new CPlugTree();
     tree->UpdateVisibilityFromContent();
     tree->UpdateBBox(false);
     if (params->IsShareMipGeometry)

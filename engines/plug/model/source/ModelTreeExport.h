@@ -2,7 +2,8 @@
 // The export of a model tree into a scene tree, node by node: each model node
 // becomes a CPlugTree with its location, function tree and name; child
 // generators become generator or light nodes; LOD meshes become visual nodes
-// (a CPlugTreeVisualMip when they have several levels).
+// (a CPlugTreeVisualMip when they have several levels); collision meshes
+// become surfaces on the node or on children of their own.
 
 #include "ClassicTypes.h"
 #include "GmIso4.h"
@@ -39,6 +40,10 @@ CPlugTree* ModelTree_ExportToPlugTree(CPlugModelTree* node, const CrystalConvert
 // The scene tree of a whole model (an empty tree without a model tree), its
 // visibility and boxes updated and, when the parameters ask for it, geometry
 // that every level of a mip repeats hoisted out of it. No reference taken.
+// The export works on a copy of the model tree, flattened, with its LOD
+// meshes and surfaces merged, its positions quantised (on a deep copy: the
+// model's meshes never change) and its LOD meshes split by grid as the
+// parameters and the model ask.
 CPlugTree* ModelTree_ConvertToPlugTree(CPlugModel* model, const CrystalConvertParams* params, IClassicLog* log);
 // A new solid (no reference taken) holding ModelTree_ConvertToPlugTree's tree.
 CPlugSolid* ModelTree_ConvertToSolid(CPlugModel* model, const CrystalConvertParams* params, IClassicLog* log);

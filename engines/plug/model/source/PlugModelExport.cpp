@@ -2,7 +2,10 @@
 
 #include "ClassicProfiler.h"
 #include "IClassicLog.h"
+#include "PlugBitmap.h"
+#include "PlugBitmapAtlas.h"
 #include "PlugMaterial.h"
+#include "PlugMaterialCustom.h"
 #include "PlugMaterialUserInst.h"
 #include "PlugModelMesh.h"
 #include "PlugModelTools.h"
@@ -10,6 +13,8 @@
 #include "PlugVertexStream.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "PlugVisualLines.h"
+#include "PlugVisualSprite.h"
+#include "SystemFid.h"
 
 #include <cmath>
 #include <cstdio>
@@ -633,6 +638,128 @@ bool CPlugModelExport::NewExportPath(CPlugModelMesh* mesh, const GmIso4* locatio
 namespace
 {
 
+// The bitmap of the sprites' texture and its atlas: the first texture of the
+// mesh's only material whose file loads as a bitmap with an atlas. *last is
+// the last bitmap that loaded (its sprite parameters are the sprites' own).
+struct SSpriteTexture
+{
+    CMwNodRef Bitmap; // the one with the atlas
+    CMwNodRef Last;
+    CPlugBitmapAtlas* Atlas = nullptr;
+};
+
+SSpriteTexture FindSpriteAtlas(const CPlugModelMesh& mesh)
+{
+    SSpriteTexture found;
+    if (!(mesh.SpriteFormat.Flags & PlugMeshSprite_IsTextureSubId) || mesh.MaterialSlots.Count != 1)
+        return found;
+    auto* material = MwNod_Cast<CPlugMaterial>(mesh.MaterialSlots[0].Material.Get());
+    const CPlugMaterialCustom* custom = material ? material->GetCustomMaterial() : nullptr;
+    if (!custom)
+        return found;
+    constexpr u32 LoadFlags = 7;
+    for (const SPlugCustomBitmap& texture : custom->Bitmaps)
+    {
+        CMwNodRef bitmap;
+        if (!texture.Fid || !ArchiveNod_LoadBitmapFromFid(bitmap, texture.Fid, LoadFlags))
+            continue;
+        found.Last = bitmap;
+        auto* atlas = MwNod_Cast<CPlugBitmapAtlas>(static_cast<CPlugBitmap*>(bitmap.Get())->Atlas.Get());
+        if (atlas)
+        {
+            found.Bitmap = bitmap;
+            found.Atlas = atlas;
+            break;
+        }
+    }
+    return found;
+}
+
+// The sprite parameters: the bitmap's own, else the mesh's sprite format.
+void SetSpriteParams(CPlugVisualSprite* visual, const CPlugModelMesh& mesh, const SSpriteTexture& texture)
+{
+    const auto* bitmap = static_cast<const CPlugBitmap*>(texture.Last.Get());
+    if (const auto* own = bitmap ? MwNod_Cast<CPlugSpriteParam>(bitmap->SpriteParam.Get()) : nullptr)
+    {
+        visual->Param.CopyFrom(*own);
+        return;
+    }
+    const u32 flags = mesh.SpriteFormat.Flags & 0x3Fu;
+    visual->Param.GlobalDirection = mesh.SpriteFormat.Axis;
+    visual->Param.PivotPoint = mesh.SpriteFormat.Pair;
+    visual->Param.SetFlags(&flags);
+}
+
+void WarnMissingSubId(const CMwId& subId, const CPlugBitmap* bitmap)
+{
+    CFastString name;
+    if (bitmap && bitmap->Fid)
+    {
+        CFastStringInt path;
+        bitmap->Fid->GetFullName(path, false, false);
+        path.GetUtf8(name);
+    }
+    const CFastString id = subId.GetText();
+    CFastString line("Can't find texture sub. name \"");
+    line.Append(id.GetText());
+    line.Append("\" in atlas of texture \"");
+    line.Append(name.GetText());
+    line.Append("\"");
+    PlugModelExport_WriteConsoleLine(line.GetText());
+}
+
+u32 FloatBits(f32 value)
+{
+    u32 bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+// A value of a per-sprite list when the format names it, else its default.
+template <class T>
+T SpriteValue(const CPlugModelMesh& mesh, u32 flag, const CFastBuffer<T>& list, u32 j, T fallback)
+{
+    return (mesh.SpriteFormat.Flags & flag) && j < list.Count ? list[j] : fallback;
+}
+
+CPlugVisual* ExportSprites(const CPlugModelMesh& mesh)
+{
+    CPlugVisualSprite* visual = new CPlugVisualSprite();
+    visual->AddRef(); // the caller's reference, as for triangles
+    visual->SetFlagBit3(true); // IsGeometryStatic
+    const u32 count = mesh.GetSpriteCount();
+    visual->SetVertexCount(count);
+    const SSpriteTexture texture = FindSpriteAtlas(mesh);
+    SetSpriteParams(visual, mesh, texture);
+    if (texture.Atlas)
+        visual->SetBitmapAtlas(texture.Atlas);
+    else
+        visual->SetAtlasGrid(mesh.SpriteFormat.CountA, mesh.SpriteFormat.CountB);
+    if ((mesh.SpriteFormat.Flags & PlugMeshSprite_IsTextureSubId) && !texture.Atlas)
+        PlugModelExport_WriteConsoleLine("Can't find texture atlas in given Material.Hvk");
+    const GmVec4 white{1.f, 1.f, 1.f, 1.f};
+    for (u32 j = 0; j < count; j++)
+    {
+        const u32 vertex = mesh.SpriteVertices[j];
+        // A sprite on a vertex the mesh does not have stands at the origin.
+        const GmVec3 centre = vertex < mesh.GetVertexCount() ? mesh.Positions[vertex] : GmVec3{0.f, 0.f, 0.f};
+        const f32 diameter = SpriteValue(mesh, PlugMeshSprite_IsDiameter, mesh.SpriteDiameters, j, 1.f);
+        const GmVec4 colour = SpriteValue(mesh, PlugMeshSprite_IsColor, mesh.SpriteColors, j, white);
+        const f32 angle = SpriteValue(mesh, PlugMeshSprite_IsRotAngle, mesh.SpriteRotAngles, j, 0.f);
+        const f32 ratio = SpriteValue(mesh, PlugMeshSprite_IsXYRatio, mesh.SpriteXYRatios, j, 1.f);
+        u32 atlasIndex = SpriteValue(mesh, PlugMeshSprite_IsTextureAtlas, mesh.SpriteAtlasIndices, j, 0u);
+        if (texture.Atlas)
+        {
+            const CMwId subId = j < mesh.SpriteTextureSubIds.Count ? mesh.SpriteTextureSubIds[j] : CMwId();
+            atlasIndex = CPlugBitmapAtlas::FindIndex(texture.Atlas, &subId);
+            if (atlasIndex == PlugBitmapAtlas_NotFound)
+                WarnMissingSubId(subId, static_cast<const CPlugBitmap*>(texture.Bitmap.Get()));
+        }
+        visual->SetSprite(j, &centre, diameter, &colour, FloatBits(angle), FloatBits(ratio), atlasIndex);
+    }
+    return visual;
+}
+
 // Each end of a line takes four floats of the line's record as its colour: the
 // first four for the first end, the last four for the second. A line without a
 // record gets zeros.
@@ -670,13 +797,10 @@ CPlugVisual* CPlugModelExport::MeshExportToVisual_NewPath(CPlugModelMesh* mesh, 
         return nullptr;
     if (mesh->GetPolyCount() == 0)
     {
-        // Sprite meshes are not exported to visuals by this program yet.
-        if (mesh->GetSpriteCount())
-            return nullptr;
-        CPlugVisual* lines = ExportLines(*mesh);
-        if (lines)
-            lines->UpdateBBox();
-        return lines;
+        CPlugVisual* visual = mesh->GetSpriteCount() ? ExportSprites(*mesh) : ExportLines(*mesh);
+        if (visual)
+            visual->UpdateBBox();
+        return visual;
     }
     // The triangle visual reads vertex i of every channel: only a uniquely
     // indexed triangle piece below 65536 vertices can become one.

@@ -3,8 +3,9 @@
 // call runs every mesh tool in a fixed order (slot folding, triangulation,
 // consolidation, normals, the split by material, material needs and UV
 // layers, the split by joints, unique indexation, the split below 65536
-// vertices, the vertex-cache order) and builds one indexed-triangle visual per
-// resulting piece. The input mesh is never changed.
+// vertices, the vertex-cache order) and builds one visual per resulting
+// piece: indexed triangles, sprites (their rectangles from the material's
+// texture atlas or the mesh's grid) or lines. The input mesh is never changed.
 
 #include "CrystalConvertParams.h"
 #include "FastBuffer.h"
@@ -74,8 +75,9 @@ struct CPlugModelExport
     // failure stay).
     static bool NewExportPath(CPlugModelMesh* mesh, const GmIso4* location, const CrystalConvertParams* params,
                               CFastBuffer<SPlugExportedPart>* out, IClassicLog* log);
-    // A new triangle visual (one reference for the caller) for a uniquely
-    // indexed triangle mesh; null without positions or polygons.
+    // A new visual (one reference for the caller): triangles for a uniquely
+    // indexed triangle mesh, else sprites, else lines; null without positions
+    // or with none of the three.
     static CPlugVisual* MeshExportToVisual_NewPath(CPlugModelMesh* mesh, const CrystalConvertParams* params,
                                                    IClassicLog* log);
 };
