@@ -8,10 +8,14 @@
 #include "IClassicLog.h"
 #include "MeshBuilder.h"
 #include "ModelTestSupport.h"
+#include "ModelTreeExport.h"
+#include "ModelTreeSolid2Model.h"
 #include "PlugMaterial.h"
+#include "PlugModel.h"
 #include "PlugModelExport.h"
 #include "PlugModelLodMesh.h"
 #include "PlugModelTree.h"
+#include "PlugSolid.h"
 #include "PlugSolid2Model.h"
 #include "PlugSolidGenInfo.h"
 #include "PlugVisualIndexedTriangles.h"
@@ -396,4 +400,24 @@ TEST_F(ModelTreeLightMapTest, MissingLayersAndCoordinatesOutOfRangeAreBlockingUn
     EXPECT_EQ(log.Text, "");
     solid.Visuals.Clear();
     visual->Release();
+}
+
+TEST_F(ModelTreeLightMapTest, ConvertingToASolidPacksTheChartsOfItsOwnCopies)
+{
+    CPlugModelTree* root = Node(nullptr, ModelTreeLightMap_NoInstance, nullptr);
+    CPlugModelMesh* first = Square(Lit);
+    CPlugModelMesh* second = Square(Lit);
+    Node(root, 0, first);
+    Node(root, 1, second);
+    const std::string before = V(CornerBox(second, 0, 0, 2).Min);
+    CPlugModel* model = Own(new CPlugModel());
+    model->SetModelTree(root);
+
+    CrystalConvertParams params;
+    CMwNodRef solid(ModelTree_ConvertToSolid(model, &params, nullptr));
+
+    ASSERT_NE(solid.Get(), nullptr);
+    for (CPlugModelMesh* mesh : {first, second})
+        EXPECT_FALSE(mesh->HasChannel(PlugMeshChannel_UvGroup)) << "the model's own meshes are not charted";
+    EXPECT_EQ(V(CornerBox(second, 0, 0, 2).Min), before);
 }

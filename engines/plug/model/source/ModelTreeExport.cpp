@@ -1,4 +1,5 @@
 #include "ModelTreeExport.h"
+#include "ModelTreeLightMap.h"
 
 #include "CrystalConvertParams.h"
 #include "FastString.h"
@@ -215,13 +216,6 @@ void ForEachNode(CPlugModelTree* root, TVisit&& visit)
     ForEachNode(root, IdentityIso(), visit);
 }
 
-// The lightmap coordinates of the working tree's meshes are generated here,
-// as for the solid models, once the lightmap pass exists: a seam that leaves
-// the tree as it is until then.
-void TransformTreeGenSolidLightMapUvs(CPlugModelTree*, IClassicLog*)
-{
-}
-
 // The node's surfaces become the one mesh they merge into, at the identity;
 // when nothing merges, they stay as they are.
 void MergeNodeSurfaces(CPlugModelTree* node, const CrystalConvertParams* params, IClassicLog* log)
@@ -354,14 +348,14 @@ void SplitNodeByGrid(CPlugModelTree* node, const GmIso4& world)
 }
 
 // The working tree: a copy of the model's, reshaped by the parameters. Its
-// meshes stay the model's own unless a step has to change them: folding
-// damage parts writes into the intact mesh, so it works on copies.
+// meshes are copies too: the lightmap pass rewrites their coordinates and
+// folding damage parts writes into the intact mesh, and neither may reach the
+// model being converted.
 CMwNodRef WorkingTree(CPlugModel* model, CPlugModelTree* root, const CrystalConvertParams* params, IClassicLog* log)
 {
-    const bool foldsDamage = params->IsMergeNodes && params->DamagePrefix != 0;
     u32 instances = 0;
     CMwNodRef work;
-    CPlugModelTree* clone = ModelTree_Clone(root, foldsDamage, &instances);
+    CPlugModelTree* clone = ModelTree_Clone(root, true, &instances);
     if (!clone)
     {
         IClassicLog::Printf(log, "Model instances nested too deep\r\n");
@@ -369,7 +363,7 @@ CMwNodRef WorkingTree(CPlugModel* model, CPlugModelTree* root, const CrystalConv
     }
     work.Set(clone);
     clone->Release();
-    TransformTreeGenSolidLightMapUvs(clone, log);
+    ModelTree_TransformTreeGenSolidLightMapUvs(clone);
     if (!params->IsMergeNodes)
         return work;
 
