@@ -22,6 +22,7 @@
 #include "PlugFileModelObj.h"
 #include "PlugFilePHlsl.h"
 #include "PlugFileVHlsl.h"
+#include "PlugFogMatter.h"
 #include "PlugFont.h"
 #include "PlugFurWind.h"
 #include "PlugGpuBuffer.h"
@@ -46,6 +47,7 @@
 #include "PlugModelMesh.h"
 #include "PlugModelShading.h"
 #include "PlugModelTree.h"
+#include "PlugMoodAtmo.h"
 #include "PlugOpModel.h"
 #include "PlugOptionalInput.h"
 #include "PlugPointsInSphereOpt.h"
@@ -266,10 +268,12 @@ void PlugEngine_RegisterClasses()
         &CPlugSkel::ClassInfo,                    // 0x090BA000
         &CPlugSolid2Model::ClassInfo,             // 0x090BB000
         &CPlugSkelSetup::ClassInfo,               // 0x090C8000
+        &CPlugFogMatter::ClassInfo,               // 0x090D3000
         &CPlugMaterialPack::ClassInfo,            // 0x090DC000
         &CPlugAnimLocSimple::ClassInfo,           // 0x090F8000
         &CPlugLightUserModel::ClassInfo,          // 0x090F9000
         &CPlugMaterialUserInst::ClassInfo,        // 0x090FD000
+        &CPlugMoodAtmo::ClassInfo,                // 0x090FF000
         &CPlugGpuBuffer::ClassInfo,               // 0x09116000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
