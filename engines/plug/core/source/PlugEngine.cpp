@@ -12,6 +12,7 @@
 #include "PlugAnimLocSimple.h"
 #include "PlugBitmap.h"
 #include "PlugBlendShapes.h"
+#include "PlugDecalModel.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
 #include "PlugFileGPU.h"
@@ -260,6 +261,7 @@ void PlugEngine_RegisterClasses()
         &CPlugViewDepLocator::ClassInfo,          // 0x090A0000
         &CPlugModelFences::ClassInfo,             // 0x090A4000
         &CPlugFurWind::ClassInfo,                 // 0x090A6000
+        &CPlugDecalModel::ClassInfo,              // 0x090A7000
         &CPlugSphericalHarmonics::ClassInfo,      // 0x090AA000
         &CPlugSpriteParam::ClassInfo,             // 0x090AC000
         &CPlugPoissonDiscDistribution::ClassInfo, // 0x090AE000
