@@ -53,6 +53,7 @@
 #include "PlugOptionalInput.h"
 #include "PlugPointsInSphereOpt.h"
 #include "PlugPoissonDiscDistribution.h"
+#include "PlugResource.h"
 #include "PlugSeams.h"
 #include "PlugShader.h"
 #include "PlugShaderGeneric.h"
@@ -165,6 +166,10 @@ void CPlugEngine::InitResources()
 {
     if (CSystemFid* fid = GetResourceFid())
         ArchiveNod_LoadResourceFromFid(Resource, fid, ResourceLoadFlags);
+    // The System engine here always has its drawing side, so the set-up runs
+    // whenever the resources loaded.
+    if (CMwNod* resource = Resource.Get())
+        static_cast<CPlugResource*>(resource)->PostLoadSetup();
     PlugResource_Current = Resource.Get();
 }
 
@@ -269,6 +274,7 @@ void PlugEngine_RegisterClasses()
         &CPlugOpModel::ClassInfo,                 // 0x090B9000
         &CPlugSkel::ClassInfo,                    // 0x090BA000
         &CPlugSolid2Model::ClassInfo,             // 0x090BB000
+        &CPlugResource::ClassInfo,                // 0x090BE000
         &CPlugSkelSetup::ClassInfo,               // 0x090C8000
         &CPlugFogMatter::ClassInfo,               // 0x090D3000
         &CPlugMaterialPack::ClassInfo,            // 0x090DC000
@@ -292,6 +298,7 @@ void PlugEngine_RegisterClasses()
     PlugSkelJoints_InstallIds();
     PlugShader_InstallIds();
     PlugLight_InstallIds();
+    PlugResource_InstallIds();
     // The System engine hands its GPU summary to the materials' quality when
     // it is constructed, which is after this list; the GPU programs take the
     // device's shader model from it.
