@@ -7,6 +7,7 @@
 #include "MwParamPath.h"
 #include "MwParamValue.h"
 #include "PlugBitmap.h"
+#include "PlugModelShading.h"
 #include "PlugSolid.h"
 #include "RelFileName.h"
 #include "SystemFid.h"
@@ -52,10 +53,10 @@ void ArchiveSlot(CClassicArchive* archive, SMwParamDataRef& slot)
 }
 
 // A slot with a path and no nod: the path resolved as a bitmap and loaded.
-// Names that climb out of the data folders or name a drive never resolve.
+// Names with a ".." part, a drive or a leading backslash never resolve.
 void ResolveBitmapSlot(SMwParamDataRef& slot, CSystemFids* const* roots, u32 rootCount, CSystemFids* baseFolder)
 {
-    if (slot.Nod || slot.Text.GetLength() == 0)
+    if (slot.Nod || slot.Text.GetLength() == 0 || !CPlugModelShading::IsSafeFileName(slot.Text.GetView()))
         return;
     CSystemFid* fid =
         RelFileName_FindFid(roots, rootCount, baseFolder, slot.Text.GetView(), ClassId_Bitmap, true, nullptr, false);
