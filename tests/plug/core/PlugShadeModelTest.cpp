@@ -420,4 +420,20 @@ TEST(PlugShadeModelConstants, WordsBeyondTheValueBufferAreZeros)
     material.SetCustomMaterial(nullptr);
 }
 
+TEST(PlugShadeModelNames, NamesThatLeaveTheirFolderAreRefused)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"Wall_D.dds", true},       {"Texture\\Wall_D.dds", true}, {"a..b.dds", true},
+        {"..\\Wall_D.dds", false},  {"Texture\\..\\..\\x.dds", false}, {"Texture/../x.dds", false},
+        {"..", false},              {"\\Skins\\x.dds", false},     {"/etc/passwd", false},
+        {"C:\\Windows\\x.dds", false}, {":user:\\x.dds", false},
+    };
+    for (const auto& [name, safe] : cases)
+    {
+        CFastStringInt wide;
+        wide.SetAscii(name, 0xFFFFFFFFu);
+        EXPECT_EQ(CPlugModelShading::IsSafeFileName(wide.GetView()), safe) << name;
+    }
+}
+
 } // namespace
