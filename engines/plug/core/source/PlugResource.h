@@ -15,6 +15,10 @@
 // plain apply shader is not built, and an overlay shader is prepared only as
 // far as its CPlugShader option words go (see GetOverlayShader).
 //
+// Nothing in this program fills the engine's lookup object behind an overlay
+// entry's Extra (a lightmap statistic) nor the resource-side arrays a renderer
+// would keep, so they are not kept here: Extra is always 0.
+//
 // Main thread only; the cache takes no lock.
 
 #include "FastBuffer.h"
