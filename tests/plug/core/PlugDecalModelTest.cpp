@@ -3,11 +3,15 @@
 // index references and the placement records of the bitmap decal set.
 #include "PlugDecalModel.h"
 
+#include "../../system/SystemEngineFixture.h"
 #include "ArchiveTestSupport.h"
 #include "ChunkStreamTestSupport.h"
 #include "MwParamPath.h"
 #include "MwParamValue.h"
+#include "PlugBitmap.h"
 #include "PlugTestEnvironment.h"
+#include "SystemArchiveNod.h"
+#include "SystemFids.h"
 #include "RefArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -347,6 +351,43 @@ TEST(PlugDecalPlacements, Version0RotationsAreConvertedAndMissingModelsWriteNoIn
     EXPECT_EQ(back.Items[1].Model, nullptr);
     EXPECT_EQ(back.Items[0].Rotation.m00, -1.0f);
     model->Release();
+}
+
+class PlugDecalFileTest : public SystemEngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        SystemEngineFixture::SetUp();
+        SetDiskRoots();
+    }
+    CSystemFid* Fid(const std::string& path) { return Engine->CreateFidByPath(nullptr, TestWide(path).GetView()); }
+};
+
+TEST_F(PlugDecalFileTest, SlotsResolveTheirPathsInsideTheDataFoldersOnly)
+{
+    {
+        CPlugBitmap* bitmap = new CPlugBitmap();
+        bitmap->AddRef();
+        ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Decals\\Leaf.Texture.Hvk"), bitmap, 0, false));
+        ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Leaf.Texture.Hvk"), bitmap, 0, false));
+        Engine->DetachNodFromItsFid(bitmap);
+        bitmap->Release();
+    }
+    CSystemFids* roots[] = {RootOf(SystemFidRoot_User)};
+    CSystemFids* decals = RootOf(SystemFidRoot_User)->GetFolderByPath(TestWide("Decals").GetView(), true);
+    CPlugDecalModel model;
+    model.DiffuseA.Text.SetAscii("Leaf.Texture.Hvk", 0xFFFFFFFFu);
+    model.Normal.Text.SetAscii("..\\Leaf.Texture.Hvk", 0xFFFFFFFFu);
+    model.Specular.Text.SetAscii("Missing.Texture.Hvk", 0xFFFFFFFFu);
+    EXPECT_EQ(model.LoadResources(roots, 1, decals, 0), 1u);
+    ASSERT_NE(MwNod_Cast<CPlugBitmap>(model.DiffuseA.Nod), nullptr);
+    EXPECT_EQ(model.Normal.Nod, nullptr) << "a path that climbs out of its folder counts as missing";
+    EXPECT_EQ(model.Specular.Nod, nullptr);
+    CFastBuffer<CSystemFid*> files;
+    model.CollectFiles(files);
+    ASSERT_EQ(files.Count, 1u);
+    EXPECT_EQ(files.Items[0], model.DiffuseA.Nod->Fid);
 }
 
 } // namespace
