@@ -54,11 +54,7 @@ void CFuncDayTime::ArchiveFogMatter(CClassicArchive* archive)
     for (u32 i = 0; i < count; i++)
     {
         SPlugAtmoFogMatter dropped;
-        SPlugAtmoFogMatter& entry = i < kept ? Atmo.FogMatter[i] : dropped;
-        entry.Id.Archive(archive);
-        archive->DoReal(&entry.Density);
-        for (f32& c : entry.Color)
-            archive->DoReal(&c);
+        SPlugFogMatter_Archive(i < kept ? Atmo.FogMatter[i] : dropped, archive);
     }
     if (!archive->IsWriting)
         Atmo.FogMatterCount = kept;

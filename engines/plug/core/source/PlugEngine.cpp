@@ -14,6 +14,7 @@
 #include "PlugBitmapAddress.h"
 #include "PlugBitmapAtlas.h"
 #include "PlugBlendShapes.h"
+#include "PlugDecalModel.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
 #include "PlugFileGPU.h"
@@ -24,6 +25,7 @@
 #include "PlugFileModelObj.h"
 #include "PlugFilePHlsl.h"
 #include "PlugFileVHlsl.h"
+#include "PlugFogMatter.h"
 #include "PlugFont.h"
 #include "PlugFontBitmap.h"
 #include "PlugFurWind.h"
@@ -49,10 +51,12 @@
 #include "PlugModelMesh.h"
 #include "PlugModelShading.h"
 #include "PlugModelTree.h"
+#include "PlugMoodAtmo.h"
 #include "PlugOpModel.h"
 #include "PlugOptionalInput.h"
 #include "PlugPointsInSphereOpt.h"
 #include "PlugPoissonDiscDistribution.h"
+#include "PlugResource.h"
 #include "PlugSeams.h"
 #include "PlugShader.h"
 #include "PlugShaderApply.h"
@@ -168,6 +172,10 @@ void CPlugEngine::InitResources()
 {
     if (CSystemFid* fid = GetResourceFid())
         ArchiveNod_LoadResourceFromFid(Resource, fid, ResourceLoadFlags);
+    // The System engine here always has its drawing side, so the set-up runs
+    // whenever the resources loaded.
+    if (CMwNod* resource = Resource.Get())
+        static_cast<CPlugResource*>(resource)->PostLoadSetup();
     PlugResource_Current = Resource.Get();
 }
 
@@ -270,6 +278,7 @@ void PlugEngine_RegisterClasses()
         &CPlugViewDepLocator::ClassInfo,          // 0x090A0000
         &CPlugModelFences::ClassInfo,             // 0x090A4000
         &CPlugFurWind::ClassInfo,                 // 0x090A6000
+        &CPlugDecalModel::ClassInfo,              // 0x090A7000
         &CPlugBitmapAtlas::ClassInfo,             // 0x090A8000
         &CPlugSphericalHarmonics::ClassInfo,      // 0x090AA000
         &CPlugSpriteParam::ClassInfo,             // 0x090AC000
@@ -278,11 +287,14 @@ void PlugEngine_RegisterClasses()
         &CPlugOpModel::ClassInfo,                 // 0x090B9000
         &CPlugSkel::ClassInfo,                    // 0x090BA000
         &CPlugSolid2Model::ClassInfo,             // 0x090BB000
+        &CPlugResource::ClassInfo,                // 0x090BE000
         &CPlugSkelSetup::ClassInfo,               // 0x090C8000
+        &CPlugFogMatter::ClassInfo,               // 0x090D3000
         &CPlugMaterialPack::ClassInfo,            // 0x090DC000
         &CPlugAnimLocSimple::ClassInfo,           // 0x090F8000
         &CPlugLightUserModel::ClassInfo,          // 0x090F9000
         &CPlugMaterialUserInst::ClassInfo,        // 0x090FD000
+        &CPlugMoodAtmo::ClassInfo,                // 0x090FF000
         &CPlugGpuBuffer::ClassInfo,               // 0x09116000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
@@ -301,6 +313,7 @@ void PlugEngine_RegisterClasses()
     PlugShaderApply_InstallIds();
     PlugLight_InstallIds();
     PlugSolid_InstallIds();
+    PlugResource_InstallIds();
     // The System engine hands its GPU summary to the materials' quality when
     // it is constructed, which is after this list; the GPU programs take the
     // device's shader model from it.

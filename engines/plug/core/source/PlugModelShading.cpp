@@ -12,8 +12,26 @@
 #include "Plug.h"
 #include "PlugMaterialUserInst.h"
 #include "PlugShared.h"
+#include "GxLightBall.h"
+#include "GxLightSpot.h"
+#include "PlugBitmap.h"
+#include "PlugFileGPU.h"
+#include "PlugLight.h"
+#include "PlugLightUserModel.h"
+#include "PlugMaterialCustom.h"
+#include "PlugEngine.h"
+#include "PlugResource.h"
+#include "PlugSkel.h"
+#include "PlugSolid2Model.h"
+#include "RelFileName.h"
+#include "SystemArchiveNod.h"
+#include "SystemEngine.h"
+#include "SystemFid.h"
+#include "SystemFidFile.h"
+#include "SystemFids.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -485,6 +503,548 @@ u32 CPlugModelShading::GetLibraryEntryIndex(const CPlugMaterialUserInst* materia
 namespace
 {
 constexpr u32 SlotFlags = MwMemberFlag_Read | MwMemberFlag_Write | MwMemberFlag_ClassSet;
+}
+
+// Shading of solid models.
+
+namespace
+{
+
+constexpr u32 MaterialLoadFlags = 7;
+constexpr u32 MaxSearchFolders = 3;
+constexpr u32 TeleportFlag = 1u << 3;
+
+// The folders a texture lookup searches: the caller's extra folders, then the
+// model's folder, at most three.
+struct SSearchFolders
+{
+    CSystemFids* Items[MaxSearchFolders] = {};
+    u32 Count = 0;
+
+    void Append(CSystemFids* folder)
+    {
+        if (folder && Count < MaxSearchFolders)
+            Items[Count++] = folder;
+    }
+    void Fill(CSystemFids* const* folders, u32 count)
+    {
+        for (u32 i = 0; i < count; i++)
+            Append(folders[i]);
+    }
+};
+
+// The pairs of default images and the files that replace them.
+struct SImageSwap
+{
+    std::vector<CSystemFid*> Old;
+    std::vector<CSystemFid*> New;
+
+    void Add(CSystemFid* oldImage, CSystemFid* newImage)
+    {
+        Old.push_back(oldImage);
+        New.push_back(newImage);
+    }
+};
+
+CFastStringIntView AsciiView(CFastStringInt& scratch, const char* text)
+{
+    scratch.SetAscii(text, 0xFFFFFFFFu);
+    return scratch.GetView();
+}
+
+CSystemFid* DefaultImage(CSystemFid* const* images, u32 layer)
+{
+    return images && layer < PlugTextureLayer_Count ? images[layer] : nullptr;
+}
+
+const CPlugLibMaterialGroup* GroupOfKind(const CPlugModelShading* shading, u32 kind)
+{
+    if (!shading)
+        return nullptr;
+    switch (kind)
+    {
+        case 1: return &shading->Groups[PlugLibGroup_Static];
+        case 2: return &shading->Groups[PlugLibGroup_Dyna0];
+        case 3: return &shading->Groups[PlugLibGroup_Vehicle];
+        case 4: return &shading->Groups[PlugLibGroup_Char];
+        default: return nullptr;
+    }
+}
+
+CSystemFids* SystemRootFolder()
+{
+    CSystemEngine* system = SystemEngine_Get();
+    return system ? system->GetRoot(SystemFidRoot_Resource) : nullptr;
+}
+
+// The material file text + ".Material.Hvk" in the folders, loaded; the log
+// line when none gives a material.
+CMwNodRef LoadMaterialFile(CSystemFids* const* folders, u32 count, const CFastStringIntView& text,
+                           const char* shownName)
+{
+    CMwNodRef material;
+    if (CSystemFid* fid = CPlugModelShading::FindFileInFolders(folders, count, text, nullptr, ".Material.Hvk"))
+        ArchiveNod_LoadTypedFromFid(material, fid, MaterialLoadFlags, PlugClassId_Material);
+    if (!material.Get())
+        ClassicLog_LogLinef("Material not found : %s", shownName);
+    return material;
+}
+
+// A custom material the caller may change: one with a file of its own is
+// shared with every material of that file, so it is replaced by a copy.
+CPlugMaterialCustom* OwnCustomMaterial(CPlugMaterial* material)
+{
+    CPlugMaterialCustom* custom = material->GetCustomMaterial();
+    if (!custom || !custom->Fid)
+        return custom;
+    CMwNod* copy = custom;
+    if (!SystemArchiveNod_CloneThroughMemory(&copy, false) || !copy || copy == custom ||
+        !copy->IsA(PlugClassId_MaterialCustom))
+    {
+        if (copy && copy != custom && copy->RefCount == 0)
+            copy->Delete(1);
+        return nullptr;
+    }
+    material->SetCustomMaterial(static_cast<CPlugMaterialCustom*>(copy));
+    return material->GetCustomMaterial();
+}
+
+} // namespace
+
+void CPlugModelShading::SetCustomConstants(CPlugMaterialCustom* custom, const CPlugMaterialUserInst* p)
+{
+    std::vector<SPlugCustomVector>& vectors = custom->Vectors[1];
+    for (u32 index = 0; index < vectors.size(); index++)
+    {
+        const SPlugCustomVector& vector = vectors[index];
+        const SPlugUserInstConstant* constant = nullptr;
+        for (u32 c = 0; c < p->ConstantCount && !constant; c++)
+            if (p->Constants[c].Name == vector.Name)
+                constant = &p->Constants[c];
+        if (!constant)
+            continue;
+        const u32 elements = vector.ElementCount();
+        const u32 words = elements < 2 ? vector.ComponentCount() : 4 * elements;
+        for (u32 element = 0; element * 4 < words; element++)
+        {
+            SGpuRegister value;
+            for (u32 j = 0; j < 4 && element * 4 + j < words; j++)
+            {
+                const u64 at = u64(constant->FirstValue) + element * 4 + j;
+                const u32 word = at < p->Values.Count ? p->Values.Items[at] : 0;
+                std::memcpy(&value.V[j], &word, 4);
+            }
+            custom->SetVectorElement(1, index, value, element);
+        }
+    }
+}
+
+namespace
+{
+
+// A light made from its description.
+CMwNodRef MakeLight(const CPlugLightUserModel& desc)
+{
+    CPlugLight* light = new CPlugLight();
+    CMwNodRef held(light);
+    light->Flags = (light->Flags & ~PlugLightFlag_NightOnly) | (desc.NightOnly & 1 ? PlugLightFlag_NightOnly : 0);
+    GxLightBall* ball;
+    if (desc.Type == EPlugLightUserModelType_Spot)
+    {
+        GxLightSpot* spot = new GxLightSpot();
+        spot->SetAngles(desc.SpotInnerAngle, desc.SpotOuterAngle, 1.3f);
+        spot->EmittingRadius = desc.SpotEmissionSizeX;
+        spot->EmittingCylinderLenZ = desc.SpotEmissionSizeY;
+        ball = spot;
+    }
+    else
+    {
+        ball = new GxLightBall();
+        ball->EmittingRadius = desc.PointEmissionRadius;
+        ball->EmittingCylinderLenZ = desc.PointEmissionLength;
+    }
+    ball->SetColor(desc.Color);
+    ball->SetIntensity(desc.Intensity);
+    ball->SetRadius(desc.Distance, 1.0f);
+    light->SetLight(ball);
+    return held;
+}
+
+// The joint's location in the skeleton's current pose.
+bool JointLocation(const CPlugSkel* skel, u32 joint, GmIso4* out)
+{
+    if (!skel || joint >= skel->JointCount)
+        return false;
+    if (joint < skel->ModelTransforms.Count)
+    {
+        out->SetFromQuatTrans(skel->ModelTransforms.Items[joint]);
+        return true;
+    }
+    if (joint < skel->BindMatrices.Count)
+    {
+        *out = skel->BindMatrices.Items[joint];
+        return true;
+    }
+    return false;
+}
+
+void ShadeLights(CPlugSolid2Model* model)
+{
+    const u32 placements = model->LightJoints.Count;
+    const u32 descriptions = model->LightUserModels.Count;
+    if (!placements || !descriptions)
+        return;
+    std::vector<CMwNodRef> lights(descriptions); // made on first use
+    while (model->Lights.Count > placements)
+        delete model->Lights.Items[--model->Lights.Count];
+    while (model->Lights.Count < placements)
+        model->Lights.Add(new CPlugSolid2Model_Light());
+    const CPlugSkel* skel = MwNod_Cast<CPlugSkel>(model->Skel);
+    for (u32 i = 0; i < placements; i++)
+    {
+        const SPlugSolid2ModelLightJoint& placement = model->LightJoints.Items[i];
+        const CPlugLightUserModel* desc = placement.Light < descriptions
+                                              ? MwNod_Cast<CPlugLightUserModel>(model->LightUserModels.Items[placement.Light])
+                                              : nullptr;
+        GmIso4 location;
+        if (!desc || !JointLocation(skel, placement.Joint, &location))
+        {
+            ClassicLog_LogLinef("[Plug] light %u skipped: no light description %u or skeleton node %u", i,
+                                placement.Light, placement.Joint);
+            continue;
+        }
+        if (!lights[placement.Light].Get())
+            lights[placement.Light] = MakeLight(*desc);
+        CPlugSolid2Model_Light& instance = *model->Lights.Items[i];
+        MwNod_SetRef(instance.Light, lights[placement.Light].Get());
+        instance.Flags[0] = 1;
+        instance.Flags[1] = 1;
+        instance.Flags[2] = 0;
+        instance.Location = location;
+    }
+}
+
+} // namespace
+
+bool CPlugModelShading::IsSafeFileName(const CFastStringIntView& name)
+{
+    const u16* text = name.GetText();
+    const u32 length = name.GetLength();
+    if (length && (text[0] == '\\' || text[0] == '/'))
+        return false;
+    u32 partStart = 0;
+    for (u32 i = 0; i <= length; i++)
+    {
+        if (i < length && text[i] == ':')
+            return false;
+        if (i < length && text[i] != '\\' && text[i] != '/')
+            continue;
+        if (i - partStart == 2 && text[partStart] == '.' && text[partStart + 1] == '.')
+            return false;
+        partStart = i + 1;
+    }
+    return true;
+}
+
+CSystemFid* CPlugModelShading::FindFileInFolders(CSystemFids* const* folders, u32 count,
+                                                 const CFastStringIntView& base, const char* suffix,
+                                                 const char* extension)
+{
+    CFastStringInt name;
+    name.Append(base.GetText(), base.GetLength());
+    if (suffix)
+        name.AppendAscii(suffix, 0xFFFFFFFFu);
+    if (extension)
+        name.AppendAscii(extension, 0xFFFFFFFFu);
+    if (name.GetLength() == 0 || !IsSafeFileName(name.GetView()))
+        return nullptr;
+    for (u32 i = 0; i < count; i++)
+        if (CSystemFid* fid = RelFileName_FindFidInFolder(folders[i], name.GetView()))
+            return fid;
+    return nullptr;
+}
+
+CSystemFid* CPlugModelShading::GetBitmapImageFid(CSystemFid* fid)
+{
+    if (!fid || CMwClassId_IsA(fid->GetClassIdCached(), PlugClassId_FileImg))
+        return fid;
+    CMwNodRef held;
+    if (!ArchiveNod_LoadBitmapFromFid(held, fid, MaterialLoadFlags))
+        return nullptr;
+    const CPlugBitmap* bitmap = static_cast<const CPlugBitmap*>(held.Get());
+    if (bitmap->ImageFid)
+        return bitmap->ImageFid;
+    return bitmap->Image.Get() ? bitmap->Image.Get()->Fid : nullptr;
+}
+
+CMwNodRef CPlugModelShading::InstantiateLibMaterial(CSystemFid* materialFid, CSystemFid* const* oldImages,
+                                                    u32 oldCount, CSystemFid* const* newImages, u32 newCount,
+                                                    const CPlugMaterialUserInst* parameters)
+{
+    // Read from the file again, detached from it: the file's own material,
+    // which other slots and models may use, is never changed.
+    CMwNod* nod = nullptr;
+    if (!materialFid || !CSystemArchiveNod_LoadNodFromFidParametrized(&nod, materialFid, MaterialLoadFlags) || !nod)
+        return CMwNodRef();
+    CMwNodRef result(nod);
+    if (!nod->IsA(PlugClassId_Material))
+        return CMwNodRef();
+    CPlugMaterial* material = static_cast<CPlugMaterial*>(nod);
+    CPlugMaterialCustom* custom = OwnCustomMaterial(material);
+    if (!custom)
+        return material->GetCustomMaterial() ? CMwNodRef() : result;
+    std::vector<SPlugCustomBitmapPair> pairs;
+    custom->GetBitmaps(pairs);
+    const u32 swaps = oldCount < newCount ? oldCount : newCount;
+    for (SPlugCustomBitmapPair& pair : pairs)
+    {
+        if (pair.Value == 0 || pair.Value == 1)
+            continue;
+        CSystemFid* image = GetBitmapImageFid(reinterpret_cast<CSystemFid*>(pair.Value));
+        for (u32 k = 0; image && k < swaps; k++)
+            if (oldImages[k] == image)
+            {
+                pair.Value = reinterpret_cast<uintptr_t>(newImages[k]);
+                break;
+            }
+    }
+    custom->SetBitmaps(pairs);
+    if (parameters)
+    {
+        SetCustomConstants(custom, parameters);
+        if (parameters->UvAnimCount)
+            custom->SetUvAnims(parameters->UvAnims, parameters->UvAnimCount);
+        if (parameters->VisibleIdCount)
+        {
+            const u32 visible = 0x4000400u;
+            custom->SetVisibleFlag(true, &visible);
+        }
+    }
+    custom->Finalize();
+    return result;
+}
+
+CMwNodRef CPlugModelShading::ResolveMaterial(const SPlugLibMaterial* group, u32 count,
+                                             CSystemFid* const* defaultImages, const CMwId* name,
+                                             CSystemFids* const* extraFolders, u32 extraCount,
+                                             CSystemFids* modelFolder, CSystemFids* const* materialFolders,
+                                             u32 materialFolderCount)
+{
+    SSearchFolders folders;
+    folders.Fill(extraFolders, extraCount);
+    folders.Append(modelFolder);
+    u32 index = 0;
+    CFastString textureName;
+    CFastStringInt base;
+    SImageSwap swap;
+    if (FindMaterialInLibrary(name, group, count, &index, &textureName, nullptr, nullptr))
+    {
+        const SPlugLibMaterial& lib = group[index];
+        if (!lib.Material)
+            return CMwNodRef();
+        base.SetAscii(textureName.GetText(), textureName.GetLength());
+        for (u32 i = 0; i < lib.TextureLayerCount; i++)
+        {
+            const u32 layer = lib.TextureLayers[i];
+            swap.Add(DefaultImage(defaultImages, layer),
+                     FindFileInFolders(folders.Items, folders.Count, base.GetView(), PlugTextureLayer_Suffixes[layer],
+                                       ".dds"));
+        }
+        return InstantiateLibMaterial(lib.Material, swap.Old.data(), u32(swap.Old.size()), swap.New.data(),
+                                      u32(swap.New.size()), nullptr);
+    }
+    const u32 energy = *name == PlugLibIds.DiffEnergy ? PlugLibMaterial_Find(group, count, PlugLibIds.TDSNEM) : None;
+    if (energy != None)
+    {
+        const SPlugLibMaterial& lib = group[energy];
+        if (!lib.Material)
+            return CMwNodRef();
+        static const u32 Layers[] = {PlugTextureLayer_Diffuse, PlugTextureLayer_Specular, PlugTextureLayer_Normal,
+                                     PlugTextureLayer_Energy, PlugTextureLayer_TeamMask};
+        for (u32 layer : Layers)
+        {
+            CSystemFid* image = DefaultImage(defaultImages, layer);
+            CSystemFid* file = FindFileInFolders(folders.Items, folders.Count,
+                                                 AsciiView(base, PlugTextureLayer_Names[layer]), nullptr, ".dds");
+            if (image && file)
+                swap.Add(image, file);
+        }
+        return InstantiateLibMaterial(lib.Material, swap.Old.data(), u32(swap.Old.size()), swap.New.data(),
+                                      u32(swap.New.size()), nullptr);
+    }
+    if (!materialFolderCount)
+        return CMwNodRef();
+    const char* text = name->GetName();
+    if (!text || !*text)
+        return CMwNodRef();
+    return LoadMaterialFile(materialFolders, materialFolderCount, AsciiView(base, text), text);
+}
+
+CMwNodRef CPlugModelShading::ResolveParamMaterial(const SPlugParamMaterialRequest& request)
+{
+    const CPlugMaterialUserInst* p = request.Material;
+    if (!p)
+        return CMwNodRef();
+    u32 index = 0;
+    CFastStringInt name;
+    if (GetLibraryEntryIndex(p, request.Group, request.GroupCount, &index, nullptr))
+    {
+        const SPlugLibMaterial& lib = request.Group[index];
+        if (!lib.Material)
+            return CMwNodRef();
+        SImageSwap swap;
+        for (u32 i = 0; i < lib.TextureLayerCount; i++)
+        {
+            const u32 layer = lib.TextureLayers[i];
+            CSystemFid* image = DefaultImage(request.DefaultImages, layer);
+            if (p->TextureCount)
+            {
+                const SPlugUserInstTexture* texture = nullptr;
+                for (u32 t = 0; t < p->TextureCount && !texture; t++)
+                    if (p->Textures[t].Layer == layer)
+                        texture = &p->Textures[t];
+                if (!texture)
+                {
+                    swap.Add(image, nullptr);
+                    continue;
+                }
+                name.Set(texture->Name);
+            }
+            else
+            {
+                name.Set(p->BaseTexture);
+                name.AppendAscii(PlugTextureLayer_Suffixes[layer], 0xFFFFFFFFu);
+            }
+            name.AppendAscii(".dds", 4);
+            CSystemFid* file = nullptr;
+            if (IsSafeFileName(name.GetView()))
+                file = request.BaseFolder
+                           ? RelFileName_FindFid(request.Roots, request.RootCount, request.BaseFolder, name.GetView(),
+                                                 PlugClassId_FileImg, true, nullptr, false)
+                           : RelFileName_FindFid(nullptr, 0, nullptr, name.GetView(), PlugClassId_FileImg, true,
+                                                 nullptr, false);
+            swap.Add(image, file);
+        }
+        return InstantiateLibMaterial(lib.Material, swap.Old.data(), u32(swap.Old.size()), swap.New.data(),
+                                      u32(swap.New.size()), p);
+    }
+    if (request.MaterialFolderCount && !p->Link.IsUnassigned())
+    {
+        const char* text = p->Link.GetName();
+        if (!text || !*text)
+            return CMwNodRef();
+        return LoadMaterialFile(request.MaterialFolders, request.MaterialFolderCount, AsciiView(name, text), text);
+    }
+    if (p->NameText.GetLength())
+    {
+        CSystemFids* root = SystemRootFolder();
+        return LoadMaterialFile(&root, root ? 1 : 0, AsciiView(name, p->NameText.GetText()), p->NameText.GetText());
+    }
+    return CMwNodRef();
+}
+
+void CPlugModelShading::ShadeModelTree(const CPlugModelShading* shading, CSystemFids* const* roots, u32 rootCount,
+                                       CSystemFids* folder, CPlugSolid2Model* model)
+{
+    if (!model)
+        return;
+    if (!folder && model->Fid)
+        folder = model->Fid->Parent;
+    if (model->Materials.Count)
+        return;
+    if (!model->MaterialUsers.Count && model->MaterialIds.Count && folder)
+    {
+        CFastStringInt scratch;
+        CSystemFids* textures = folder->GetOrCreateChild(AsciiView(scratch, "Texture"), nullptr, false);
+        if (textures && (model->Kind == ESolid2ModelKind_Static || model->Kind == ESolid2ModelKind_Dynamic))
+            folder = textures;
+    }
+    ShadeSolid(shading, nullptr, 0, roots, rootCount, folder, model);
+}
+
+void CPlugModelShading::ShadeSolid(const CPlugModelShading* shading, CSystemFids* const* extraFolders,
+                                   u32 extraCount, CSystemFids* const* roots, u32 rootCount, CSystemFids* folder,
+                                   CPlugSolid2Model* model)
+{
+    if (!model)
+        return;
+    ShadeLights(model);
+    if (model->Materials.Count)
+        return;
+    const CPlugLibMaterialGroup* group = GroupOfKind(shading, model->Kind);
+    if (!group)
+        return;
+    CSystemFids* materialFolder = nullptr;
+    if (model->MaterialFolder.GetLength() && IsSafeFileName(model->MaterialFolder.GetView()))
+        if (CSystemFids* root = SystemRootFolder())
+            materialFolder = root->GetFolderByPath(model->MaterialFolder.GetView(), false);
+    const u32 materialFolderCount = materialFolder ? 1 : 0;
+    CSystemFid* const* images = &shading->Slots[PlugShadingSlot_DefaultImages];
+    const u32 slots = model->MaterialUsers.Count ? model->MaterialUsers.Count : model->MaterialIds.Count;
+    if (!slots || !group->Count || !model->Materials.SetCount(slots))
+        return;
+    for (u32 i = 0; i < slots; i++)
+    {
+        CMwNodRef material;
+        if (model->MaterialUsers.Count)
+        {
+            SPlugParamMaterialRequest request;
+            request.Group = group->Items;
+            request.GroupCount = group->Count;
+            request.DefaultImages = images;
+            request.Material = MwNod_Cast<CPlugMaterialUserInst>(model->MaterialUsers.Items[i]);
+            request.Roots = roots;
+            request.RootCount = rootCount;
+            request.BaseFolder = folder;
+            request.MaterialFolders = &materialFolder;
+            request.MaterialFolderCount = materialFolderCount;
+            material = ResolveParamMaterial(request);
+        }
+        else
+            material = ResolveMaterial(group->Items, group->Count, images, &model->MaterialIds.Items[i], extraFolders,
+                                       extraCount, folder, &materialFolder, materialFolderCount);
+        MwNod_SetRef(model->Materials.Items[i], material.Get());
+    }
+    // Without built-in resources there is no default material: the slots
+    // that stay unresolved stay null.
+    CPlugResource* resources = static_cast<CPlugResource*>(PlugResource_Current);
+    CMwNod* fallback = resources ? resources->DefaultMaterial.Get() : nullptr;
+    for (CMwNod*& slot : model->Materials)
+        if (!slot)
+            MwNod_SetRef(slot, fallback);
+}
+
+void CPlugModelShading::AddTeleportMaterial(const CPlugModelShading* shading, CPlugSolid2Model* model)
+{
+    CSystemFid* fid = shading && model ? shading->GetSlot(PlugShadingSlot_VehicleTeleport) : nullptr;
+    if (!fid || !fid->Exists())
+        return;
+    CMwNodRef material;
+    if (!ArchiveNod_LoadTypedFromFid(material, fid, MaterialLoadFlags, PlugClassId_Material))
+        return;
+    model->FlagsWord |= TeleportFlag;
+    if (!model->MaterialIds.Count && model->Materials.Count)
+    {
+        if (!model->MaterialIds.SetCount(model->Materials.Count))
+            return;
+        for (CMwId& id : model->MaterialIds)
+            id = CMwId();
+    }
+    for (CMwNod* slot : model->Materials)
+        if (slot == material.Get())
+            return;
+    const u32 slot = model->Materials.Count;
+    const u32 geoms = model->ShadedGeoms.Count;
+    for (u32 i = 0; i < geoms; i++)
+    {
+        CPlugSolid2Model_ShadedGeom copy = model->ShadedGeoms.Items[i];
+        copy.Enabled = 0;
+        copy.MaterialIndex = slot;
+        model->ShadedGeoms.Add(copy);
+    }
+    material.Get()->AddRef();
+    model->Materials.Add(material.Get());
+    model->MaterialIds.Add(PlugLibIds.Teleport);
 }
 
 MW_BEGIN_MEMBERS(CPlugModelShading)

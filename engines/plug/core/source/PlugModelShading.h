@@ -13,10 +13,14 @@
 // The fid slots are plain pointers: the object counts no reference on them.
 
 #include "FastString.h"
+#include "FastStringView.h"
 #include "MwNod.h"
+#include "MwNodRef.h"
 #include "PlugLibMaterial.h"
 
 class CPlugMaterialUserInst;
+class CPlugSolid2Model;
+class CSystemFids;
 class IClassicLog;
 
 constexpr u32 PlugClassId_ModelShading = 0x0900E000u;
@@ -43,6 +47,20 @@ union UPlugLibConstantValue
 {
     double Real;
     u32 Word;
+};
+
+// What ResolveParamMaterial takes, in one record (the model tools fill it).
+struct SPlugParamMaterialRequest
+{
+    const SPlugLibMaterial* Group = nullptr;
+    u32 GroupCount = 0;
+    CSystemFid* const* DefaultImages = nullptr; // by texture layer; may be null
+    const CPlugMaterialUserInst* Material = nullptr;
+    CSystemFids* const* Roots = nullptr; // file-name roots of texture names
+    u32 RootCount = 0;
+    CSystemFids* BaseFolder = nullptr;   // the model's folder, or null
+    CSystemFids* const* MaterialFolders = nullptr;
+    u32 MaterialFolderCount = 0;
 };
 
 class CPlugModelShading : public CMwNod
@@ -100,6 +118,61 @@ public:
     // assigned, else its Model). 1 when found.
     static u32 GetLibraryEntryIndex(const CPlugMaterialUserInst* material, const SPlugLibMaterial* materials,
                                     u32 count, u32* outIndex, IClassicLog* log);
+
+    // Shading of solid models: materials for the slots of a model that arrives
+    // with material names or mesh-parameter materials only, from the library
+    // group of its kind, and engine lights for its light descriptions.
+    //
+    // Every material made here is a material of its own (read from its file
+    // again), so that models and slots sharing a library material keep their own
+    // textures. Names that become file names (texture names, material names and
+    // folders) must stay inside the data folders: a name with a ".." part, a
+    // drive or a leading backslash counts as missing.
+    //
+    // The folder defaults to the parent of the model's file; kinds 1 and 2 look
+    // for textures in its "Texture" sub-folder. A model that has material
+    // slots already is left as it is.
+    static void ShadeModelTree(const CPlugModelShading* shading, CSystemFids* const* roots, u32 rootCount,
+                               CSystemFids* folder, CPlugSolid2Model* model);
+    // Lights, then materials; unresolved slots take the built-in resources'
+    // default material, or stay null without built-in resources.
+    static void ShadeSolid(const CPlugModelShading* shading, CSystemFids* const* extraFolders, u32 extraCount,
+                           CSystemFids* const* roots, u32 rootCount, CSystemFids* folder, CPlugSolid2Model* model);
+    // One material name; null when nothing resolves.
+    static CMwNodRef ResolveMaterial(const SPlugLibMaterial* group, u32 count, CSystemFid* const* defaultImages,
+                                     const CMwId* name, CSystemFids* const* extraFolders, u32 extraCount,
+                                     CSystemFids* modelFolder, CSystemFids* const* materialFolders,
+                                     u32 materialFolderCount);
+    // One mesh-parameter material; null when nothing resolves.
+    static CMwNodRef ResolveParamMaterial(const SPlugParamMaterialRequest& request);
+    static CMwNodRef ResolveParamMaterialRec(const SPlugParamMaterialRequest* request)
+    {
+        return request ? ResolveParamMaterial(*request) : CMwNodRef();
+    }
+    // A new material read from materialFid whose custom material's bitmaps
+    // that show old[k] (through GetBitmapImageFid) show newImages[k] instead (a
+    // null new image keeps the default); the parameter material, when given,
+    // sets its constants, UV animations and visible ids. Null when the file
+    // does not give a material.
+    static CMwNodRef InstantiateLibMaterial(CSystemFid* materialFid, CSystemFid* const* oldImages, u32 oldCount,
+                                            CSystemFid* const* newImages, u32 newCount,
+                                            const CPlugMaterialUserInst* parameters);
+    // The parameter material's constants into the custom material's vector
+    // parameters of the same names (the second list), in groups of four words;
+    // words beyond the value buffer are zeros.
+    static void SetCustomConstants(class CPlugMaterialCustom* custom, const CPlugMaterialUserInst* parameters);
+    // The first folder, in order, holding an existing file base + suffix +
+    // extension (suffix and extension may be null); null when none does or
+    // the name is not safe.
+    static CSystemFid* FindFileInFolders(CSystemFids* const* folders, u32 count, const CFastStringIntView& base,
+                                         const char* suffix, const char* extension);
+    // The vehicle teleport material as one more slot (once), drawn with a copy
+    // of every shaded geometry.
+    static void AddTeleportMaterial(const CPlugModelShading* shading, CPlugSolid2Model* model);
+    // An image file's own fid, or the image fid of the bitmap file.
+    static CSystemFid* GetBitmapImageFid(CSystemFid* fid);
+    // A relative name that stays below the folder it is read in.
+    static bool IsSafeFileName(const CFastStringIntView& name);
 
     // Fields after those of CMwNod.
     CSystemFid* Slots[PlugShadingSlot_Count] = {};

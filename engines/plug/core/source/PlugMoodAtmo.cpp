@@ -1,0 +1,17 @@
+#include "PlugMoodAtmo.h"
+
+#include "MwMemberTable.h"
+
+CPlugMoodAtmo::CPlugMoodAtmo()
+{
+}
+
+CPlugMoodAtmo::~CPlugMoodAtmo()
+{
+}
+
+MW_DEFINE_CLASS(CPlugMoodAtmo, 0x090FF000, "CPlugMoodAtmo", MwClass_Abstract);
+
+MW_DEFINE_NO_CHUNKS(CPlugMoodAtmo);
+
+MW_DEFINE_NO_MEMBERS(CPlugMoodAtmo);
