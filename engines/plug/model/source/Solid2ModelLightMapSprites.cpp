@@ -99,6 +99,7 @@ struct SSpriteGround
     CPlugVisual* Visual = nullptr;
     std::vector<GmVec3> Positions;
     std::vector<GmVec3> Normals; // empty: the face normal serves
+    GmVec3 Min, Max;             // of the positions, so that a whole visual is passed over at once
     SPlugVertexDataView Uvs;
     const u16* Indices = nullptr;
     u32 IndexCount = 0;
@@ -115,8 +116,15 @@ void AddGround(std::vector<SSpriteGround>& grounds, const SPlugLightMapRecord& r
         return;
     const u32 vertices = std::min(positions.Count, ground.Uvs.Count);
     ground.Visual = record.Visual;
+    ground.Min = {GmReal_Max, GmReal_Max, GmReal_Max};
+    ground.Max = {-GmReal_Max, -GmReal_Max, -GmReal_Max};
     for (u32 i = 0; i < vertices; i++)
-        ground.Positions.push_back(Placed(record.Location, ReadVec3(positions, i)));
+    {
+        const GmVec3 p = Placed(record.Location, ReadVec3(positions, i));
+        ground.Positions.push_back(p);
+        ground.Min = {std::min(ground.Min.x, p.x), std::min(ground.Min.y, p.y), std::min(ground.Min.z, p.z)};
+        ground.Max = {std::max(ground.Max.x, p.x), std::max(ground.Max.y, p.y), std::max(ground.Max.z, p.z)};
+    }
     if (record.Visual->GetVertexAttribute(&normals, PlugVertexUsage_Normal, PlugVertexFormat_Float3, nullptr,
                                           false) &&
         normals.Data && normals.Count >= vertices)
@@ -136,11 +144,16 @@ struct SSpriteHit
     f32 T = 0.f;
 };
 
+bool BoxMissesSegment(const GmVec3& min, const GmVec3& max, const GmVec3& a, const GmVec3& b)
+{
+    return !Box_OverlapsSegment((min + max) * 0.5f, (max - min) * 0.5f, a, b);
+}
+
 bool TriangleMissesSegment(const GmVec3& p0, const GmVec3& p1, const GmVec3& p2, const GmVec3& a, const GmVec3& b)
 {
     const GmVec3 min = {std::min({p0.x, p1.x, p2.x}), std::min({p0.y, p1.y, p2.y}), std::min({p0.z, p1.z, p2.z})};
     const GmVec3 max = {std::max({p0.x, p1.x, p2.x}), std::max({p0.y, p1.y, p2.y}), std::max({p0.z, p1.z, p2.z})};
-    return !Box_OverlapsSegment((min + max) * 0.5f, (max - min) * 0.5f, a, b);
+    return BoxMissesSegment(min, max, a, b);
 }
 
 // The nearest triangle the segment from start, length long along the unit
@@ -150,6 +163,8 @@ void DropOnto(const SSpriteGround& ground, const GmVec3& start, const GmVec3& di
     const u32 vertexCount = u32(ground.Positions.size());
     const GmVec3 end = start + direction * length;
     const bool testAll = ground.IndexCount < SmallVisualIndexCount;
+    if (!testAll && BoxMissesSegment(ground.Min, ground.Max, start, end))
+        return;
     for (u32 t = 0; t + 2 < ground.IndexCount; t += 3)
     {
         const u16* c = ground.Indices + t;
