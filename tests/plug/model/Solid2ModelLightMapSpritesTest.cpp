@@ -281,6 +281,17 @@ TEST_F(Solid2ModelLightMapSpritesTest, SpritesTakeTheLightOfTheGroundBelowThem)
     EXPECT_EQ(sprites->UvGroups[0], 7u);
     EXPECT_EQ(sprites->UvGroups[1], 0xFFFFu);
 
+    // Quads that follow the global direction hang from their pivot: one
+    // pivoted half its size down reaches the ground from 2.8 units up.
+    CPlugVisualSprite* hanging = Sprites({{0.5f, 2.8f, 1.5f}}, 1.f);
+    const SPlugLightMapRecord hung[] = {Record(ground), Record(hanging, DroppedSpriteShader())};
+    ASSERT_TRUE(SolidGenInfo_ComputeLightMapStatistics(&info, true, 1, hung, 2, false, nullptr, &Log));
+    EXPECT_EQ(V(Uv(hanging, 1, 0)), "(1,1)") << "the foot is 2.3 up, the drop 2 long";
+    hanging->Param.Flags |= PlugSpriteFlag_UseGlobalDir;
+    hanging->Param.PivotPoint = {0.f, -0.5f};
+    ASSERT_TRUE(SolidGenInfo_ComputeLightMapStatistics(&info, true, 1, hung, 2, false, nullptr, &Log));
+    EXPECT_EQ(V(Uv(hanging, 1, 0)), "(0.25,0.75)");
+
     // A ground whose normals lean towards +x, under sprites turned a quarter
     // about y: the sprite keeps the normal in its own space.
     CPlugVisualIndexedTriangles* leaning = Ground({1.f, 1.f, 0.f});
