@@ -2,6 +2,7 @@
 // exported into indexed-triangle visuals.
 #include "PlugModelExport.h"
 
+#include "../core/PlugShaderTestSupport.h"
 #include "IClassicLog.h"
 #include "MeshBuilder.h"
 #include "ModelTestSupport.h"
@@ -23,7 +24,8 @@
 namespace
 {
 
-::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+::testing::Environment* const Environment =
+    ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestShader::ClassInfo}));
 
 class CTextLog : public IClassicLog
 {
@@ -263,6 +265,54 @@ TEST_F(PlugModelExportTest, TwoMaterialsGiveTwoNamedVisuals)
     ASSERT_EQ(Parts.Count, 1u);
     EXPECT_EQ(Visual(0)->GetIndexCount(), 12u);
     EXPECT_EQ(Parts[0].Material.Get(), mesh->MaterialSlots[0].Material.Get());
+}
+
+TEST_F(PlugModelExportTest, AMaterialKeepsTheLayersItsShadersRead)
+{
+    // A shader that reads positions, normals and two two-float layers.
+    CTestShader* shader = Own(new CTestShader());
+    shader->OptionWord3 = PlugVertexMask_Position | PlugVertexMask_Normal | (1u << 11) | (1u << 13);
+    shader->SetTexCoordCount(2);
+    CPlugMaterial* material = NewMaterial();
+    material->AddShader(shader, 0, 0);
+    CPlugModelMesh* mesh = NamedLayers({nullptr, nullptr, nullptr});
+    mesh->SetMaterial(0, material);
+    EXPECT_EQ(PlugModelExport_GetMaterialShaderFlags(material), shader->OptionWord3);
+    EXPECT_EQ(PlugModelExport_GetMaterialUvLayerCount(material), 2u);
+
+    // The two layers the shader reads stay, the third goes.
+    const std::string before = DumpMesh(*mesh);
+    ASSERT_TRUE(Export(mesh)) << Log.Text;
+    EXPECT_EQ(DumpMesh(*mesh), before);
+    ASSERT_EQ(Parts.Count, 1u);
+    ASSERT_EQ(Visual(0)->GetTexCoordLayerCount(), 2u);
+    const auto* second = static_cast<const GmVec2*>(Visual(0)->GetTexCoordData(1, nullptr));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(V(second[0]), "(1,1)");
+
+    // Artist layers rearranged by the material's own layer map: the third
+    // layer first, then the first.
+    ASSERT_TRUE(material->ExtraWords.SetCount(2));
+    material->ExtraWords.Items[0] = 3;
+    material->ExtraWords.Items[1] = 1;
+    Params.IsRemapArtistUvs = 1;
+    Parts.Clear();
+    ASSERT_TRUE(Export(mesh)) << Log.Text;
+    EXPECT_EQ(DumpMesh(*mesh), before);
+    ASSERT_EQ(Parts.Count, 1u);
+    ASSERT_EQ(Visual(0)->GetTexCoordLayerCount(), 2u);
+    const auto* first = static_cast<const GmVec2*>(Visual(0)->GetTexCoordData(0, nullptr));
+    second = static_cast<const GmVec2*>(Visual(0)->GetTexCoordData(1, nullptr));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(V(first[0]), "(2,2)");
+    EXPECT_EQ(V(second[0]), "(0,0)");
+
+    // A shader reading more layers than the mesh has fails the export.
+    shader->OptionWord3 |= 1u << 15 | 1u << 17;
+    Params.IsRemapArtistUvs = 0;
+    Parts.Clear();
+    EXPECT_FALSE(Export(mesh));
+    EXPECT_EQ(Log.Text, "Mesh : not enough UvLayers for material (3 < 4)\r\n");
 }
 
 TEST_F(PlugModelExportTest, LargeMeshesAndManyJointsGiveSeveralVisuals)

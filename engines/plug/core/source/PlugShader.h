@@ -46,6 +46,9 @@ constexpr u32 PlugShaderOpt0_Dirty = 1u << 16;
 constexpr u32 PlugShaderOpt0_Rebuild = 1u << 17;
 constexpr u32 PlugShaderOpt0_Group = 1u << 18;
 
+// Kind of a sprite shader whose sprites share one grid of lightmap samples.
+constexpr u32 PlugShaderKind_SharedSprite = 3;
+
 // The found place of a GPU parameter's value.
 struct SPlugGpuParamRange
 {
@@ -172,6 +175,8 @@ public:
     void SetRenderFlags(u16 flags); // no SetDirty
 
     u32 GetTexCoordCount() const { return OptionWord1 & 0xF; }
+    // The three-bit kind in OptionWord1 bits 24-26 (PlugShaderKind_*).
+    u32 GetKind() const { return (OptionWord1 >> 24) & 7u; }
     // Capped at 15, the most the four bits hold.
     void SetTexCoordCount(u32 count);
 

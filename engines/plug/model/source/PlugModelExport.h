@@ -44,10 +44,15 @@ constexpr u32 PlugExport_MaxIndexation = 0x10000;
 const CMwId& PlugModelExport_GetDefaultJointId();
 
 // What the export reads of a material's shaders. Shaders are read through
-// these three alone, so that they can follow the shader classes: a material
-// without shaders reads nothing (a needs word of 0, no layer, no layer list).
-u32 PlugModelExport_GetMaterialShaderFlags(const CPlugMaterial* material);
-u32 PlugModelExport_GetMaterialUvLayerCount(const CPlugMaterial* material);
+// these three alone: a material without shaders (or null) reads nothing (a
+// needs word of 0, no layer, no layer list). The first two resolve the
+// material's shaders.
+// The union of the vertex inputs of the material's shaders, as a needs word.
+u32 PlugModelExport_GetMaterialShaderFlags(CPlugMaterial* material);
+// The most texture-coordinate layers one of the material's shaders reads.
+u32 PlugModelExport_GetMaterialUvLayerCount(CPlugMaterial* material);
+// The material's own layer map: per result layer, the mesh layer it is taken
+// from, counted from 1.
 void PlugModelExport_GetMaterialUvLayerList(const CPlugMaterial* material, CFastBuffer<u32>* sources);
 
 // Lines for the console channel (level 2, channel "Console"): a hook so that

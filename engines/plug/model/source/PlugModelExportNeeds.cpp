@@ -127,22 +127,27 @@ const CMwId& PlugModelExport_GetDefaultJointId()
     return DefaultJointId;
 }
 
-u32 PlugModelExport_GetMaterialShaderFlags(const CPlugMaterial* material)
+u32 PlugModelExport_GetMaterialShaderFlags(CPlugMaterial* material)
 {
-    (void)material;
-    return 0;
+    u32 flags = 0;
+    if (material)
+        material->GetShaderFlagsUnion(&flags);
+    return flags;
 }
 
-u32 PlugModelExport_GetMaterialUvLayerCount(const CPlugMaterial* material)
+u32 PlugModelExport_GetMaterialUvLayerCount(CPlugMaterial* material)
 {
-    (void)material;
-    return 0;
+    return material ? material->GetMaxTexCoordCount() : 0u;
 }
 
 void PlugModelExport_GetMaterialUvLayerList(const CPlugMaterial* material, CFastBuffer<u32>* sources)
 {
-    (void)material;
     sources->Clear();
+    if (!material)
+        return;
+    // The material keeps its layer map in its list of extra words.
+    for (u32 i = 0; i < material->ExtraWords.Count; i++)
+        sources->Add(material->ExtraWords.Items[i]);
 }
 
 void PlugModelExport_SetConsoleHook(PlugModelExport_ConsoleHook hook, void* context)
@@ -215,7 +220,7 @@ bool CPlugModelExport::MeshMatchMaterialNeeds(CPlugModelMesh* mesh, const SPlugL
         const SPlugModelMeshMaterialSlot& slot = mesh->MaterialSlots[0];
         if (entryCount == 0)
         {
-            const CPlugMaterial* material = MwNod_Cast<CPlugMaterial>(slot.Material.Get());
+            CPlugMaterial* material = MwNod_Cast<CPlugMaterial>(slot.Material.Get());
             if (!material)
                 return true;
             needs = PlugModelExport_GetMaterialShaderFlags(material);
@@ -229,7 +234,7 @@ bool CPlugModelExport::MeshMatchMaterialNeeds(CPlugModelMesh* mesh, const SPlugL
                 return false;
             if (entry)
                 needs = NeedsFromEntry(*entry);
-            else if (const CPlugMaterial* resolved = MwNod_Cast<CPlugMaterial>(material.Get()))
+            else if (CPlugMaterial* resolved = MwNod_Cast<CPlugMaterial>(material.Get()))
                 needs = PlugModelExport_GetMaterialShaderFlags(resolved);
             else
                 return false;

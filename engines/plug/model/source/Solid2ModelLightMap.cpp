@@ -76,17 +76,6 @@ bool MaterialLightMapLayer(CPlugSolid2Model* solid, u32 index, const SPlugLibMat
     return true;
 }
 
-// The (u, v) of every vertex in the visual's texture-coordinate layer.
-bool ReadUvs(CPlugVisual* visual, u32 layer, SPlugVertexDataView* view)
-{
-    if (layer >= PlugVisual_MaxTexCoordLayers)
-        return false;
-    for (u32 format = PlugVertexFormat_Float2; format <= PlugVertexFormat_Float4; format++)
-        if (visual->GetVertexAttribute(view, PlugVertexUsage_TexCoord0 + layer, format, nullptr, false) && view->Data)
-            return true;
-    return false;
-}
-
 GmVec2 UvAt(const SPlugVertexDataView& view, u32 i)
 {
     GmVec2 uv;
@@ -265,18 +254,58 @@ bool MeasureWithMaterialShaders(SPlugLightMapStats& stats, CFastBuffer<SPlugLigh
     return false;
 }
 
-// Sprites drawn with a shader, and geometry whose shader takes one sample per
-// object, get their lightmap coordinates from the sprite grid rather than
-// from charts: they are not measured as charted geometry.
-bool IsSpriteRecord(const SPlugLightMapRecord& record)
+// The records that are not charted geometry, by how they get their lightmap
+// coordinates.
+struct SSpriteRecords
 {
-    s32 sampleLayer = -1;
-    return record.Shader && record.Visual &&
-           (record.Visual->IsA(PlugClassId_VisualSprite) ||
-            PlugShader_IsLightMapSingleSample(record.Shader, &sampleLayer));
+    CFastBuffer<CPlugVisual*> Shared;                // sprites of one shared grid
+    CFastBuffer<const SPlugLightMapRecord*> Dropped; // sprites dropped onto the geometry below
+    CFastBuffer<SPlugLightMapSample> Samples;        // one sample per object
+};
+
+bool HasSamplePoints(CPlugVisual* visual, u32 layer)
+{
+    SPlugVertexDataView positions, uvs;
+    return visual->GetVertexAttribute(&positions, PlugVertexUsage_Position, PlugVertexFormat_Float3, nullptr,
+                                      false) &&
+           positions.Data && positions.Count && PlugVisual_GetTexCoordView(visual, layer, &uvs) && uvs.Count;
+}
+
+// Sprites drawn with a shader, and geometry whose shader takes one sample per
+// object, get their lightmap coordinates from a grid or from the geometry
+// below them rather than from charts: they are sorted out here and not
+// measured.
+bool SortSpriteRecord(const SPlugLightMapRecord& record, SSpriteRecords& sprites)
+{
+    if (!record.Shader || !record.Visual)
+        return false;
+    if (auto* sprite = MwNod_Cast<CPlugVisualSprite>(record.Visual))
+    {
+        if (record.Shader->GetKind() == PlugShaderKind_SharedSprite)
+            sprites.Shared.Add(record.Visual);
+        else if (sprite->EnsureTexCoordLayers(record.Shader))
+            sprites.Dropped.Add(&record);
+        return true;
+    }
+    s32 layer = -1;
+    if (!PlugShader_IsLightMapSingleSample(record.Shader, &layer))
+        return false;
+    if (layer >= 0 && HasSamplePoints(record.Visual, u32(layer)))
+        sprites.Samples.Add(SPlugLightMapSample{&record, u32(layer)});
+    return true;
 }
 
 } // namespace
+
+bool PlugVisual_GetTexCoordView(CPlugVisual* visual, u32 layer, SPlugVertexDataView* view)
+{
+    if (!visual || layer >= PlugVisual_MaxTexCoordLayers)
+        return false;
+    for (u32 format = PlugVertexFormat_Float2; format <= PlugVertexFormat_Float4; format++)
+        if (visual->GetVertexAttribute(view, PlugVertexUsage_TexCoord0 + layer, format, nullptr, false) && view->Data)
+            return true;
+    return false;
+}
 
 void SPlugLightMapChartStats::Reset()
 {
@@ -318,7 +347,7 @@ bool Visual_ComputeMetersPerUv(CPlugVisual* visual, u32 layer, SPlugMetersPerUv*
     SPlugVertexDataView positions, uvs;
     if (!triangles || !triangles->GetIndexArray() ||
         !visual->GetVertexAttribute(&positions, PlugVertexUsage_Position, PlugVertexFormat_Float3, nullptr, false) ||
-        !positions.Data || !ReadUvs(visual, layer, &uvs))
+        !positions.Data || !PlugVisual_GetTexCoordView(visual, layer, &uvs))
         return false;
     const CFastBuffer<u16>& indices = *triangles->GetIndexArray();
     const u32 vertexCount = std::min(positions.Count, uvs.Count);
@@ -396,7 +425,7 @@ bool Visual_ComputeLightMapStats(SPlugLightMapStats& stats, CFastBuffer<SPlugLig
     if (layer < 0 || !record.Visual)
         return false;
     SPlugVertexDataView uvs;
-    if (!ReadUvs(record.Visual, u32(layer), &uvs))
+    if (!PlugVisual_GetTexCoordView(record.Visual, u32(layer), &uvs))
     {
         failed.Add(&record);
         *flags |= LightMapError_MissingMapper;
@@ -443,12 +472,13 @@ bool SolidGenInfo_ComputeLightMapStatistics(CPlugSolidGenInfo* info, bool strict
     CFastBuffer<SPlugLightMapChartStats> charts;
     charts.Reserve(32);
     CFastBuffer<const SPlugLightMapRecord*> failed;
+    SSpriteRecords sprites;
     u32 flags = 0;
     bool filled = false;
     for (u32 r = 0; r < count; r++)
     {
         const SPlugLightMapRecord& record = records[r];
-        if (IsSpriteRecord(record))
+        if (SortSpriteRecord(record, sprites))
             continue;
         f32 ratio = 0.f;
         bool measured = false;
@@ -461,8 +491,14 @@ bool SolidGenInfo_ComputeLightMapStatistics(CPlugSolidGenInfo* info, bool strict
         if (measured && verbose && ratio > 1e-7f)
             IClassicLog::Printf(log, "  %.4fuv/m (%.2f)\r\n", double(1.f / ratio / scale), double(scale));
     }
+    if (sprites.Shared.Count)
+        SolidGenInfo_SetSharedSpriteGrid(info, sprites.Shared.Items, sprites.Shared.Count, log);
+    else if (sprites.Samples.Count)
+        SolidGenInfo_SetSampleCells(info, sprites.Samples.Items, sprites.Samples.Count);
     if (!filled)
         return true;
+    if (mode == 1)
+        SolidGenInfo_ProjectSprites(sprites.Dropped.Items, sprites.Dropped.Count, records, count);
     const u32 lightMapMode =
         mode == 0 ? u32(std::clamp(std::floor(stats.UvBox[2] + 0.95f), 0.f, 255.f)) : 1u;
     if (mode == 0 && lightMapMode >= 17)

@@ -6,10 +6,12 @@
 
 #include "FastBuffer.h"
 #include "GmIso4.h"
+#include "GmVec.h"
 #include "PlugGeometryUtils.h"
 
 class CPlugMaterial;
 class CPlugShader;
+struct SPlugVertexDataView;
 class CPlugSolid2Model;
 class CPlugSolidGenInfo;
 class CPlugVisual;
@@ -56,6 +58,14 @@ struct SPlugLightMapStats : SPlugLightMapChartStats
     CFastBuffer<const CPlugMaterial*> Unmeasured;
 };
 
+// Geometry that takes one lightmap sample per object, with the UV layer its
+// shader puts the sample into.
+struct SPlugLightMapSample
+{
+    const SPlugLightMapRecord* Record = nullptr;
+    u32 Layer = 0;
+};
+
 // The texel density of one visual, and per chart.
 struct SPlugMetersPerUv
 {
@@ -99,3 +109,30 @@ bool Visual_ComputeMetersPerUv(CPlugVisual* visual, u32 layer, SPlugMetersPerUv*
                                CFastBuffer<SPlugChartMetersPerUv>* charts);
 void LightMapStats_AddRatio(SPlugLightMapChartStats& stats, f32 ratio, f32 worldArea, f32 uvArea,
                             const CPlugMaterial* material);
+
+// The sprite side of the statistics. Sprites and geometry of one sample per
+// object are not charted: they get their lightmap coordinates from a grid, or
+// from the charted geometry below them.
+//
+// Sprites of shared-sprite shaders: one grid cell per sprite over all of them,
+// written into each sprite visual's first two-float layer (added when
+// missing); the grid's size goes into info. A visual met twice is logged and
+// keeps the cells of its first meeting.
+void SolidGenInfo_SetSharedSpriteGrid(CPlugSolidGenInfo* info, CPlugVisual* const* sprites, u32 count,
+                                      IClassicLog* log);
+// Geometry of one sample per object: the grid its sample coordinates span
+// becomes the info's grid, each cell boxed around the placed positions of the
+// vertices that sample it, and the coordinates are brought into [0, 1].
+void SolidGenInfo_SetSampleCells(CPlugSolidGenInfo* info, const SPlugLightMapSample* samples, u32 count);
+// Drops every sprite of the sprite records onto the lightmapped indexed
+// triangles of records, straight down in the sprite's placement from the
+// sprite's foot and at most twice its size far: a sprite takes the lightmap
+// coordinate, normal and chart of the nearest hit, or (1, 1) and (0, 1, 0)
+// without one.
+void SolidGenInfo_ProjectSprites(const SPlugLightMapRecord* const* sprites, u32 spriteCount,
+                                 const SPlugLightMapRecord* records, u32 count);
+// Separating-axis test of the segment a-b against the box {centre, half size}.
+bool Box_OverlapsSegment(const GmVec3& center, const GmVec3& halfSize, const GmVec3& a, const GmVec3& b);
+// The two leading floats of every vertex in a texture-coordinate layer of
+// two, three or four floats; false when the visual has no such layer.
+bool PlugVisual_GetTexCoordView(CPlugVisual* visual, u32 layer, SPlugVertexDataView* view);
