@@ -12,6 +12,7 @@
 #include "PlugAnimLocSimple.h"
 #include "PlugBitmap.h"
 #include "PlugBlendShapes.h"
+#include "PlugCrystal.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
 #include "PlugFileGPU.h"
@@ -195,6 +196,7 @@ void PlugEngine_RegisterClasses()
         &CGxFog::ClassInfo,                       // 0x04004000
         &GxFogBlender::ClassInfo,                 // 0x04008000
         &CPlugShader::ClassInfo,                  // 0x09002000
+        &CPlugCrystal::ClassInfo,                 // 0x09003000
         &CPlugShaderGeneric::ClassInfo,           // 0x09004000
         &CPlugSolid::ClassInfo,                   // 0x09005000
         &CPlugVisual::ClassInfo,                  // 0x09006000
