@@ -13,6 +13,8 @@
 #include "PlugBitmap.h"
 #include "PlugBlendShapes.h"
 #include "PlugCrystal.h"
+#include "PlugDecoratorSolid.h"
+#include "PlugDecoratorTree.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
 #include "PlugFileGPU.h"
@@ -68,6 +70,7 @@
 #include "PlugTree.h"
 #include "PlugTreeFrustum.h"
 #include "PlugTreeGenerator.h"
+#include "PlugTreeGenSolid.h"
 #include "PlugTreeLight.h"
 #include "PlugTreeVisualMip.h"
 #include "PlugVertexStream.h"
@@ -255,9 +258,12 @@ void PlugEngine_RegisterClasses()
         &CPlugModel::ClassInfo,                   // 0x09092000
         &CPlugFileModel::ClassInfo,               // 0x09098000
         &CPlugFileModelObj::ClassInfo,            // 0x09099000
+        &CPlugTreeGenSolid::ClassInfo,            // 0x0909A000
         &CPlugModelLodMesh::ClassInfo,            // 0x0909C000
         &CPlugModelFur::ClassInfo,                // 0x0909D000
         &CPlugViewDepLocator::ClassInfo,          // 0x090A0000
+        &CPlugDecoratorTree::ClassInfo,           // 0x090A2000
+        &CPlugDecoratorSolid::ClassInfo,          // 0x090A3000
         &CPlugModelFences::ClassInfo,             // 0x090A4000
         &CPlugFurWind::ClassInfo,                 // 0x090A6000
         &CPlugSphericalHarmonics::ClassInfo,      // 0x090AA000
