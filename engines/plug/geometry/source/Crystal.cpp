@@ -599,6 +599,35 @@ void CCrystal::CutParentLoops()
     });
 }
 
+// The tags are read by the counts stored before them, not by the pools: a
+// file older than 21 still lists the tags of the edges it no longer keeps,
+// and reading by the pools would take them for the vertices' tags. Tags
+// beyond the elements are dropped.
+bool CCrystal::ReadTags(CClassicArchive* archive, const u32 counts[3])
+{
+    if (!FastArray_CheckArchivedBytes(archive, counts[0], 4) || !FastArray_CheckArchivedBytes(archive, counts[1], 4) ||
+        !FastArray_CheckArchivedBytes(archive, counts[2], 4) ||
+        !FastArray_CheckArchivedBytes(archive, counts[0] + counts[1] + counts[2], 4))
+        return RefuseCrystal("more tags than the stream holds");
+    auto readInto = [&](auto& pool, u32 count) {
+        SCrystalPoolIterator it;
+        bool more = true;
+        for (u32 i = 0; i < count; i++)
+        {
+            u32 tag = 0;
+            archive->ReadNat32(&tag);
+            auto* element = more ? pool.Next(it) : nullptr;
+            more = element != nullptr;
+            if (element)
+                element->Tag = tag;
+        }
+    };
+    readInto(Faces, counts[0]);
+    readInto(Edges, counts[1]);
+    readInto(Vertices, counts[2]);
+    return true;
+}
+
 // Steps 12 to 18.
 bool CCrystal::ArchiveTail(CClassicArchive* archive, u32 version)
 {
@@ -645,9 +674,14 @@ bool CCrystal::ArchiveTail(CClassicArchive* archive, u32 version)
     u32 counts[3] = {Faces.Count, Edges.Count, Vertices.Count};
     for (u32& count : counts)
         archive->DoNat32(&count);
-    Faces.ForEach([&](CCrystalFace& face, u32) { archive->DoNat32(&face.Tag); });
-    Edges.ForEach([&](CCrystalEdge& edge, u32) { archive->DoNat32(&edge.Tag); });
-    Vertices.ForEach([&](CCrystalVertex& vertex, u32) { archive->DoNat32(&vertex.Tag); });
+    if (archive->IsWriting)
+    {
+        Faces.ForEach([&](CCrystalFace& face, u32) { archive->WriteNat32(face.Tag); });
+        Edges.ForEach([&](CCrystalEdge& edge, u32) { archive->WriteNat32(edge.Tag); });
+        Vertices.ForEach([&](CCrystalVertex& vertex, u32) { archive->WriteNat32(vertex.Tag); });
+    }
+    else if (!ReadTags(archive, counts))
+        return false;
     u32 trailing = 0;
     archive->DoNat32(&trailing);
     return true;

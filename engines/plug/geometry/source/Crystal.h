@@ -253,6 +253,7 @@ private:
     bool LinkLoadedEdges();
     void CutParentLoops();
     bool ArchiveTail(CClassicArchive* archive, u32 version);
+    bool ReadTags(CClassicArchive* archive, const u32 counts[3]);
 };
 
 // The edge record of the archive (without its vertex handles).
