@@ -104,6 +104,7 @@ u32 CPlugDecoratorSolid::RemoveParamItem(CMwParamPath* path, const void* value)
 }
 
 MW_BEGIN_MEMBERS(CPlugDecoratorSolid)
-    MW_MEMBER_NODREF_ARRAY(0, FastBuffer, "TreeDecorators", TreeDecorators, MwMemberFlags_Array, "TreeDecorator",
+    MW_MEMBER_NODREF_ARRAY(0, FastBuffer, "TreeDecorators", TreeDecorators,
+                           MwMemberFlags_Array | MwMemberFlag_ClassAdd | MwMemberFlag_ClassRemove, "TreeDecorator",
                            CPlugDecoratorTree),
 MW_END_MEMBERS(CPlugDecoratorSolid);

@@ -265,21 +265,23 @@ void CPlugTreeGenSolid::CorrectData(CPlugTree* tree, CPlugTree* solidTree)
 
 CPlugTree* CPlugTreeGenSolid::MakeContent(CPlugTree* tree, CPlugTree* solidTree, bool* done)
 {
-    if (IsMergeInstances())
+    if (IsMergeInstances() && !MergeRefused)
     {
         CFastBuffer<CPlugTree*> users;
         CollectUsers(TopOf(tree), this, &users);
         for (u32 i = 0; i < users.Count; i++)
             if (CountUnrooted(users[i]))
             {
-                // Already served by a merge (or by its own copy after one
-                // was given up).
+                // Already served by the merge.
                 *done = true;
                 return nullptr;
             }
         if (users.Count >= 2)
+        {
             if (CPlugTree* merged = MergeInstances(users.Items, users.Count))
                 return merged;
+            MergeRefused = true;
+        }
     }
     return TreeGenSolid_CloneForInstance(solidTree);
 }
@@ -328,8 +330,8 @@ CPlugSurface* MergeSurface(const CPlugSurface* source, const SMergeState& state)
     return surface;
 }
 
-// Null when the merged vertices would pass what 16-bit indices reach.
-CPlugVisual* MergeTriangles(CPlugVisual* source, const SMergeState& state)
+// Empty when the merged vertices would pass what 16-bit indices reach.
+CMwNodRef MergeTriangles(CPlugVisual* source, const SMergeState& state)
 {
     CMwNodRef held(new CPlugVisualIndexedTriangles());
     auto* merged = static_cast<CPlugVisualIndexedTriangles*>(held.Get());
@@ -346,14 +348,13 @@ CPlugVisual* MergeTriangles(CPlugVisual* source, const SMergeState& state)
     u32 usage = 0;
     source->GetUsageMask(&usage, false);
     if (!merged->MergeVisuals(sources.Items, sources.Count, &usage, &usage, nullptr, 0, nullptr))
-        return nullptr;
+        return CMwNodRef();
     for (u32 i = 0; i < merged->SubVisuals.Count; i++)
     {
         merged->SubVisuals[i].RunReal = 0.f;
         merged->SubVisuals[i].RunIndex = -1;
     }
-    held.Set(nullptr);
-    return merged;
+    return held;
 }
 
 CPlugVisual* MergeSprites(const CPlugVisualSprite* source, const SMergeState& state)
@@ -397,23 +398,20 @@ void MergeNode(const CPlugTree* solidTop, const CPlugTree* source, CPlugTree* ta
         }
         if (CPlugVisual* visual = source->Visual)
         {
-            CPlugVisual* merged = nullptr;
+            CMwNodRef merged;
             if (visual->GetTriangleIndices(nullptr))
             {
                 merged = MergeTriangles(visual, state);
-                if (!merged)
+                if (!merged.Get())
                 {
                     state.Failed = true;
                     return;
                 }
             }
             else if (visual->IsA(0x09010000u))
-                merged = MergeSprites(static_cast<CPlugVisualSprite*>(visual), state);
-            if (merged)
-            {
-                CMwNodRef held(merged);
-                target->SetVisual(merged, source->Shader, source->Material, false);
-            }
+                merged.Set(MergeSprites(static_cast<CPlugVisualSprite*>(visual), state));
+            if (merged.Get())
+                target->SetVisual(static_cast<CPlugVisual*>(merged.Get()), source->Shader, source->Material, false);
         }
     }
     // The copy holds the source's root children in the same order.

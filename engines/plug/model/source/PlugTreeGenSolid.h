@@ -59,6 +59,9 @@ public:
     f32 CustomFuncTreePhase = 0.f;
     f32 CustomFuncTreePeriodScale = 1.f;
     u32 Flags = 0;
+    // A merge of this generator's trees was given up: each tree gets its own
+    // copy from then on. Not saved.
+    bool MergeRefused = false;
 
 private:
     void CorrectData(CPlugTree* tree, CPlugTree* solidTree);
