@@ -5,6 +5,9 @@
 #include "GmSurfMesh.h"
 #include "LogTestSupport.h"
 #include "MwNodRef.h"
+#include "MwParamByPath.h"
+#include "MwParamPath.h"
+#include "MwParamValue.h"
 #include "PlugCrystal.h"
 #include "PlugMaterial.h"
 #include "PlugLibMaterial.h"
@@ -309,6 +312,23 @@ TEST_F(PlugCrystalTest, SolidModelPathTextIsCutAtItsLastSeparator)
     ASSERT_NE(solid, nullptr);
     EXPECT_STREQ(solid->Text.GetText(), "Items\\Rocks");
     solid->Release();
+}
+
+TEST_F(PlugCrystalTest, ElementCountsAreReadOnlyMembers)
+{
+    const char* const names[] = {"CrystalVertexCount", "CrystalEdgeCount", "CrystalFaceCount"};
+    const u32 counts[] = {8, 12, 6};
+    for (u32 i = 0; i < 3; i++)
+    {
+        const CMwMemberInfo* member = CMwClassInfo_FindMemberByName(&CPlugCrystal::ClassInfo, names[i]);
+        ASSERT_NE(member, nullptr) << names[i];
+        EXPECT_EQ(member->Flags, 0x11u);
+        CMwParamPath path;
+        path.PushMember(member);
+        CMwParamValue value;
+        ASSERT_EQ(CMwNod_GetParamByPath(Crystal(), &path, &value), 0u);
+        EXPECT_EQ(*value.As<u32>(), counts[i]) << names[i];
+    }
 }
 
 TEST(PlugCrystal, DefaultContentIsAnEmptyCrystal)

@@ -15,6 +15,7 @@
 #include "PlugTreeGenSolid.h"
 #include "PlugTreeLight.h"
 #include "PlugVisualIndexedTriangles.h"
+#include "PlugVisualSprite.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,29 @@ TEST_F(PlugTreeGenSolidTest, MergedInstancesCoverEveryPlacementAndTheOthersGetTh
         Generator()->Generate(Trees[i]);
         EXPECT_EQ(Trees[i]->CountUnrootedChilds(), 1u);
     }
+}
+
+TEST_F(PlugTreeGenSolidTest, MergedSpritesRepeatEverySpritePerInstance)
+{
+    CMwNodRef sprites(new CPlugVisualSprite());
+    auto* source = static_cast<CPlugVisualSprite*>(sprites.Get());
+    source->SetVertexCount(2);
+    source->Vertices[0] = {{0.f, 1.f, 0.f}, {1.f, 0.f, 0.f}, {1.f, 1.f, 1.f, 1.f}};
+    source->Vertices[1] = {{0.f, 2.f, 0.f}, {1.f, 0.f, 0.f}, {1.f, 1.f, 1.f, 1.f}};
+    source->SetUseVertexColor(true);
+    CPlugTree* body = Solid()->Tree->Childs[0];
+    body->SetVisual(source, nullptr, nullptr, false);
+    MakeScene(2);
+    Generator()->Flags |= PlugTreeGenSolid_MergeInstances;
+    Generator()->Generate(Trees[0]);
+    const CPlugTree* merged = GeneratedChild(Trees[0]);
+    ASSERT_NE(merged, nullptr);
+    ASSERT_TRUE(merged->Childs[0]->Visual && merged->Childs[0]->Visual->IsA(0x09010000u));
+    const auto* visual = static_cast<const CPlugVisualSprite*>(merged->Childs[0]->Visual);
+    ASSERT_EQ(visual->Vertices.Count, 4u);
+    EXPECT_FLOAT_EQ(visual->Vertices[3].Position.x, 10.f);
+    EXPECT_FLOAT_EQ(visual->Vertices[3].Position.y, 2.f);
+    EXPECT_TRUE(visual->UsesVertexColor());
 }
 
 TEST_F(PlugTreeGenSolidTest, AMergePastSixteenBitIndicesGivesEveryTreeItsOwnCopy)

@@ -413,8 +413,11 @@ void CPlugCrystal::UpdateCollision(CPlugTree* tree)
                                                    0, index});
         }
     });
+    // A mesh already in use rebuilds its derived data in the weld; one not yet
+    // in use builds it now, once.
     mesh->WeldVertices(CollisionWeldTolerance * CollisionWeldTolerance);
-    mesh->BeginUse();
+    if (!mesh->UseCount)
+        mesh->BeginUse();
 }
 
 void CPlugCrystal::ClearGenerated(CPlugTree* tree)
