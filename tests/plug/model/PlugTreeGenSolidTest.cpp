@@ -183,10 +183,14 @@ TEST_F(PlugTreeGenSolidTest, RootedCopiesSavedWithTheTreeAreRemovedOrAdopted)
     Generator()->Generate(Trees[0]);
     EXPECT_NE(log.Get().find("[PlugTreeGenSolid] DataCorrection : 1 Trees removed, 1 Tree made volatile"),
               std::string::npos);
-    ASSERT_EQ(Trees[0]->Childs.Count, 3u);
-    EXPECT_EQ(Trees[0]->Childs[0]->Id, Named("Rock")); // adopted
+    ASSERT_EQ(Trees[0]->Childs.Count, 2u); // the adopted copy is the content: no second one
+    EXPECT_EQ(Trees[0]->Childs[0]->Id, Named("Rock"));
     EXPECT_FALSE(Trees[0]->Childs[0]->IsRoot());
     EXPECT_EQ(Trees[0]->Childs[1], other);
+
+    // Generating again (the tree has a root child) keeps the one copy.
+    Generator()->Generate(Trees[0]);
+    EXPECT_EQ(Trees[0]->CountUnrootedChilds(), 1u);
 }
 
 TEST_F(PlugTreeGenSolidTest, MergedInstancesCoverEveryPlacementAndTheOthersGetTheLights)

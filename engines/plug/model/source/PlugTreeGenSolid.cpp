@@ -215,8 +215,10 @@ void CPlugTreeGenSolid::Generate(CPlugTree* tree)
     }
     CSolidInProgress inProgress(Solid);
     CPlugTree* solidTree = Solid->Tree;
-    if (!solidTree->Id.IsUnassigned())
-        CorrectData(tree, solidTree);
+    // A generated copy kept or adopted by the correction is the content
+    // already: another one would draw and collide twice.
+    if (!solidTree->Id.IsUnassigned() && CorrectData(tree, solidTree))
+        return;
     bool done = false;
     CPlugTree* content = MakeContent(tree, solidTree, &done);
     if (done)
@@ -230,8 +232,9 @@ void CPlugTreeGenSolid::Generate(CPlugTree* tree)
 }
 
 // Content saved as rooted children is removed, or one of them adopted as the
-// generated child when there is none.
-void CPlugTreeGenSolid::CorrectData(CPlugTree* tree, CPlugTree* solidTree)
+// generated child when there is none. True when the tree keeps a generated
+// copy.
+bool CPlugTreeGenSolid::CorrectData(CPlugTree* tree, CPlugTree* solidTree)
 {
     CFastBuffer<CPlugTree*> toRemove;
     CPlugTree* kept = nullptr;
@@ -246,7 +249,7 @@ void CPlugTreeGenSolid::CorrectData(CPlugTree* tree, CPlugTree* solidTree)
             kept = child;
     }
     if (!toRemove.Count)
-        return;
+        return kept != nullptr;
     bool adopted = false;
     u32 first = 0;
     if (!kept)
@@ -261,6 +264,7 @@ void CPlugTreeGenSolid::CorrectData(CPlugTree* tree, CPlugTree* solidTree)
         tree->DeleteChild(toRemove[i]);
     ClassicLog_LogLinef("[PlugTreeGenSolid] DataCorrection : %u Trees removed%s", toRemove.Count - first,
                         adopted ? ", 1 Tree made volatile" : "");
+    return true;
 }
 
 CPlugTree* CPlugTreeGenSolid::MakeContent(CPlugTree* tree, CPlugTree* solidTree, bool* done)

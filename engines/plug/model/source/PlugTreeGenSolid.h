@@ -8,7 +8,8 @@
 //
 // Files saved while generated content was shown may hold that content again
 // as root children named after the solid's tree: Generate removes them, or
-// adopts one as the generated child (logged as a data correction).
+// adopts one as the generated child (logged as a data correction); a tree
+// that keeps a generated copy gets no second one.
 //
 // A solid whose tree holds, at any depth, a generator of the same solid would
 // generate itself without end: the inner repeat is skipped with a log line.
@@ -64,7 +65,7 @@ public:
     bool MergeRefused = false;
 
 private:
-    void CorrectData(CPlugTree* tree, CPlugTree* solidTree);
+    bool CorrectData(CPlugTree* tree, CPlugTree* solidTree);
     CPlugTree* MakeContent(CPlugTree* tree, CPlugTree* solidTree, bool* done);
     void ReplaceMaterials(CPlugTree* tree);
 };
