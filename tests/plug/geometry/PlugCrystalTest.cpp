@@ -264,6 +264,15 @@ TEST(PlugCrystal, CollisionMaterialIndicesKeepSixteenBits)
     EXPECT_EQ(shape->Triangles[256].MaterialId, u8(256 % 20));
 }
 
+TEST_F(PlugCrystalTest, SurfaceOfTheCube)
+{
+    CPlugSurface* surface = Crystal()->BuildSurface();
+    ASSERT_NE(surface, nullptr);
+    CMwNodRef held(surface);
+    // The mesh tools' export decides the shape's kind.
+    EXPECT_NE(surface->GetGeom(), nullptr);
+}
+
 TEST_F(PlugCrystalTest, TreeAndGenerationCarryTheCubeAndItsCollision)
 {
     GiveOneMaterial();
