@@ -14,7 +14,10 @@
 #include "PlugBitmapAddress.h"
 #include "PlugBitmapAtlas.h"
 #include "PlugBlendShapes.h"
+#include "PlugCrystal.h"
 #include "PlugDecalModel.h"
+#include "PlugDecoratorSolid.h"
+#include "PlugDecoratorTree.h"
 #include "PlugFile.h"
 #include "PlugFileClassTable.h"
 #include "PlugFileGPU.h"
@@ -76,6 +79,7 @@
 #include "PlugTreeFrustum.h"
 #include "PlugTreeGenText.h"
 #include "PlugTreeGenerator.h"
+#include "PlugTreeGenSolid.h"
 #include "PlugTreeGizmo.h"
 #include "PlugTreeLight.h"
 #include "PlugTreeVisualMip.h"
@@ -209,6 +213,7 @@ void PlugEngine_RegisterClasses()
         &CGxFog::ClassInfo,                       // 0x04004000
         &GxFogBlender::ClassInfo,                 // 0x04008000
         &CPlugShader::ClassInfo,                  // 0x09002000
+        &CPlugCrystal::ClassInfo,                 // 0x09003000
         &CPlugShaderGeneric::ClassInfo,           // 0x09004000
         &CPlugSolid::ClassInfo,                   // 0x09005000
         &CPlugVisual::ClassInfo,                  // 0x09006000
@@ -273,9 +278,12 @@ void PlugEngine_RegisterClasses()
         &CPlugModel::ClassInfo,                   // 0x09092000
         &CPlugFileModel::ClassInfo,               // 0x09098000
         &CPlugFileModelObj::ClassInfo,            // 0x09099000
+        &CPlugTreeGenSolid::ClassInfo,            // 0x0909A000
         &CPlugModelLodMesh::ClassInfo,            // 0x0909C000
         &CPlugModelFur::ClassInfo,                // 0x0909D000
         &CPlugViewDepLocator::ClassInfo,          // 0x090A0000
+        &CPlugDecoratorTree::ClassInfo,           // 0x090A2000
+        &CPlugDecoratorSolid::ClassInfo,          // 0x090A3000
         &CPlugModelFences::ClassInfo,             // 0x090A4000
         &CPlugFurWind::ClassInfo,                 // 0x090A6000
         &CPlugDecalModel::ClassInfo,              // 0x090A7000
