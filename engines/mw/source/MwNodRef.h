@@ -34,6 +34,16 @@ inline void MwNod_SetRef(CMwNod*& slot, CMwNod* nod)
         old->Release();
 }
 
+// The same on a slot typed as a subclass: the slot is never reached through a
+// CMwNod*& cast, which the aliasing rules forbid.
+template <class T>
+void MwNod_SetTypedRef(T*& slot, T* nod)
+{
+    CMwNod* held = slot;
+    MwNod_SetRef(held, nod);
+    slot = static_cast<T*>(held);
+}
+
 // A holder of one counted reference (null allowed).
 class CMwNodRef
 {

@@ -54,7 +54,7 @@ void CPlugVisualIndexed::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
             archive->DoBool(&has);
             if (!has)
             {
-                MwNod_SetRef(reinterpret_cast<CMwNod*&>(IndexBuffer), nullptr);
+                MwNod_SetTypedRef(IndexBuffer, static_cast<CPlugIndexBuffer*>(nullptr));
                 break;
             }
             EnsureIndexBuffer();
@@ -176,7 +176,7 @@ CPlugVisual* CPlugVisualIndexed::CreateCopy(u32 streamCount)
     if (!copy)
         return nullptr;
     CPlugVisualIndexed* indexed = static_cast<CPlugVisualIndexed*>(copy);
-    MwNod_SetRef(reinterpret_cast<CMwNod*&>(indexed->IndexBuffer), IndexBuffer);
+    MwNod_SetTypedRef(indexed->IndexBuffer, IndexBuffer);
     return copy;
 }
 
