@@ -27,12 +27,12 @@ bool SideAllowed(s64 width, s64 height)
 }
 
 // The bytes of a chain of mip levels, or 0 when they exceed the limit.
-u32 ChainBytes(u32 width, u32 height, u32 mipCount, u32 bytesPerPixel)
+u32 ChainBytes(u32 width, u32 height, u32 mipCount, u32 bytesPerPixel, u32 limit = PlugImage_MaxPixelBytes)
 {
     u64 total = 0;
     for (u32 mip = 0; mip < mipCount; mip++)
         total += u64(LevelSide(width, mip)) * LevelSide(height, mip) * bytesPerPixel;
-    return total <= PlugImage_MaxPixelBytes ? u32(total) : 0;
+    return total <= limit ? u32(total) : 0;
 }
 
 bool Fail(SPlugImagePixels& out, const char** reason, const char* why)
@@ -44,10 +44,10 @@ bool Fail(SPlugImagePixels& out, const char** reason, const char* why)
 }
 
 bool StartPixels(SPlugImagePixels& out, u32 width, u32 height, u32 format, u32 bytesPerPixel, u32 mipCount,
-                 u32 storedBytesPerPixel)
+                 u32 storedBytesPerPixel, u32 limit)
 {
     out.Clear();
-    const u32 bytes = ChainBytes(width, height, mipCount, storedBytesPerPixel);
+    const u32 bytes = ChainBytes(width, height, mipCount, storedBytesPerPixel, limit);
     if (!bytes || !out.Bytes.SetCount(bytes))
         return false;
     out.Width = width;
@@ -65,22 +65,24 @@ bool HasPrefix(const u8* data, u32 size, const char* prefix)
     return size >= length && std::memcmp(data, prefix, length) == 0;
 }
 
-// The decoder reads missing bytes of an uncompressed TGA as zeros: a file
-// shorter than its header says is refused first.
+// The decoder reads missing bytes of a TGA as zeros: a file too short for the
+// pixels its header claims is refused first.
 bool IsTgaShort(const u8* data, u32 size)
 {
     constexpr u32 HeaderSize = 18;
     if (size < HeaderSize)
         return true;
     const u32 type = data[2];
-    if (type != 1 && type != 2 && type != 3)
-        return false; // run-length packets: their length shows only in the reading
     const u64 mapBytes = data[1] ? u64(data[5] | data[6] << 8) * ((data[7] + 7u) / 8u) : 0;
-    const u64 pixelBytes = u64(data[12] | data[13] << 8) * u64(data[14] | data[15] << 8) * ((data[16] + 7u) / 8u);
+    const u64 pixelCount = u64(data[12] | data[13] << 8) * u64(data[14] | data[15] << 8);
+    const u64 bytesPerPixel = (data[16] + 7u) / 8u;
+    // A run-length packet gives at most 128 pixels for one byte and a pixel.
+    const u64 pixelBytes = type >= 9 ? (pixelCount + 127) / 128 * (1 + bytesPerPixel) : pixelCount * bytesPerPixel;
     return HeaderSize + data[0] + mapBytes + pixelBytes > size;
 }
 
-bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, const char** reason)
+bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, SPlugImagePixels& out,
+                 const char** reason)
 {
     if (kind == EPlugImageFileKind::Tga && IsTgaShort(data, size))
         return Fail(out, reason, "truncated TGA file");
@@ -98,14 +100,14 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePi
     // Checked before the decoder allocates its own copy.
     const u32 wanted = (components == 2 || components == 4) ? 4 : 3;
     const u32 decodedBytesPerPixel = kind == EPlugImageFileKind::Hdr ? 16 : wanted;
-    if (!ChainBytes(u32(width), u32(height), 1, decodedBytesPerPixel))
+    if (!ChainBytes(u32(width), u32(height), 1, decodedBytesPerPixel, limit))
         return Fail(out, reason, "image too large");
     if (kind == EPlugImageFileKind::Hdr)
     {
         float* pixels = stbi_loadf_from_memory(data, int(size), &width, &height, &components, 4);
         if (!pixels)
             return Fail(out, reason, stbi_failure_reason());
-        const bool started = StartPixels(out, u32(width), u32(height), PlugImageFormat_RGBAF32, 4, 1, 16);
+        const bool started = StartPixels(out, u32(width), u32(height), PlugImageFormat_RGBAF32, 4, 1, 16, limit);
         if (started)
             std::memcpy(out.Bytes.Items, pixels, out.Bytes.Count);
         stbi_image_free(pixels);
@@ -115,7 +117,7 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePi
     stbi_uc* pixels = stbi_load_from_memory(data, int(size), &width, &height, &components, int(wanted));
     if (!pixels)
         return Fail(out, reason, stbi_failure_reason());
-    const bool started = StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, wanted, 1, wanted);
+    const bool started = StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, wanted, 1, wanted, limit);
     if (started)
         for (u32 i = 0; i + wanted <= out.Bytes.Count; i += wanted)
         {
@@ -132,7 +134,7 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePi
 
 // TurboJPEG.
 
-bool ReadJpeg(const u8* data, u32 size, SPlugImagePixels& out, const char** reason)
+bool ReadJpeg(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const char** reason)
 {
     tjhandle handle = tjInitDecompress();
     if (!handle)
@@ -143,7 +145,7 @@ bool ReadJpeg(const u8* data, u32 size, SPlugImagePixels& out, const char** reas
         Fail(out, reason, "not a JPEG file");
     else if (!SideAllowed(width, height))
         Fail(out, reason, "image size out of range");
-    else if (!StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, 3, 1, 3))
+    else if (!StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, 3, 1, 3, limit))
         Fail(out, reason, "image too large");
     // A damaged stream still decodes with a warning; only a fatal error
     // refuses the file.
@@ -256,11 +258,11 @@ void ConvertLevel(const u8* from, u8* to, u32 pixelCount, const SDdsLayout& layo
 }
 
 // A file whose pixels stay as stored: kept whole, not readable one by one.
-bool KeepStored(const u8* data, u32 size, u32 width, u32 height, u32 depth, u32 mipCount, SPlugImagePixels& out,
-                const char** reason)
+bool KeepStored(const u8* data, u32 size, u32 width, u32 height, u32 depth, u32 mipCount, u32 limit,
+                SPlugImagePixels& out, const char** reason)
 {
     out.Clear();
-    if (size > PlugImage_MaxPixelBytes || !out.Bytes.SetCount(size))
+    if (size > limit || !out.Bytes.SetCount(size))
         return Fail(out, reason, "image too large");
     if (size)
         std::memcpy(out.Bytes.Items, data, size);
@@ -272,7 +274,7 @@ bool KeepStored(const u8* data, u32 size, u32 width, u32 height, u32 depth, u32 
     return true;
 }
 
-bool ReadDds(const u8* data, u32 size, SPlugImagePixels& out, const char** reason)
+bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const char** reason)
 {
     if (size < DdsHeaderSize || !HasPrefix(data, size, "DDS ") || LoadWord(data + 4) != 124)
         return Fail(out, reason, "not a DDS file");
@@ -322,15 +324,15 @@ bool ReadDds(const u8* data, u32 size, SPlugImagePixels& out, const char** reaso
     // Block-compressed and other formats keep their bytes; volumes too, as
     // their slices are not read here.
     if (!plain || depth > 1)
-        return KeepStored(data + offset, size - offset, width, height, depth, mipCount, out, reason);
+        return KeepStored(data + offset, size - offset, width, height, depth, mipCount, limit, out, reason);
 
     const u32 stride = layout.Bits / 8;
-    const u32 storedBytes = ChainBytes(width, height, mipCount, stride);
+    const u32 storedBytes = ChainBytes(width, height, mipCount, stride, limit);
     if (!storedBytes)
         return Fail(out, reason, "image too large");
     if (size - offset < storedBytes)
         return Fail(out, reason, "truncated DDS pixels");
-    if (!StartPixels(out, width, height, PlugImageFormat_BGRA, 4, mipCount, 4))
+    if (!StartPixels(out, width, height, PlugImageFormat_BGRA, 4, mipCount, 4, limit))
         return Fail(out, reason, "image too large");
     const u8* from = data + offset;
     u8* to = out.Bytes.Items;
@@ -384,18 +386,19 @@ void SPlugImagePixels::Clear()
     Bytes.Free();
 }
 
-bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, const char** reason)
+bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, const char** reason,
+                    u32 maxPixelBytes)
 {
     if (!data || !size)
         return Fail(out, reason, "empty file");
     switch (kind)
     {
         case EPlugImageFileKind::Dds:
-            return ReadDds(data, size, out, reason);
+            return ReadDds(data, size, maxPixelBytes, out, reason);
         case EPlugImageFileKind::Jpeg:
-            return ReadJpeg(data, size, out, reason);
+            return ReadJpeg(data, size, maxPixelBytes, out, reason);
         default:
-            return ReadWithStb(kind, data, size, out, reason);
+            return ReadWithStb(kind, data, size, maxPixelBytes, out, reason);
     }
 }
 

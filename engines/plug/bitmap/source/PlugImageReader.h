@@ -62,8 +62,10 @@ struct SPlugImagePixels
 };
 
 // Reads a whole file of the given kind. False, with pixels cleared and *reason
-// naming what was wrong, for a file that cannot be read.
-bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, const char** reason);
+// naming what was wrong, for a file that cannot be read or whose pixels would
+// take more than maxPixelBytes.
+bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, const char** reason,
+                    u32 maxPixelBytes = PlugImage_MaxPixelBytes);
 
 // Pixel (x, y) of mip level mip as 0xAARRGGBB (float components clamped to
 // [0, 1]); 0 outside the image or for pixels that cannot be read one by one.
