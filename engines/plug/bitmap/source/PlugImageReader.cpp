@@ -81,6 +81,12 @@ bool IsTgaShort(const u8* data, u32 size)
     return HeaderSize + data[0] + mapBytes + pixelBytes > size;
 }
 
+const char* StbReason()
+{
+    const char* reason = stbi_failure_reason();
+    return reason ? reason : "undecodable image";
+}
+
 bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, SPlugImagePixels& out,
                  const char** reason)
 {
@@ -94,7 +100,7 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, S
         return Fail(out, reason, "file too large");
     int width = 0, height = 0, components = 0;
     if (!stbi_info_from_memory(data, int(size), &width, &height, &components))
-        return Fail(out, reason, stbi_failure_reason());
+        return Fail(out, reason, StbReason());
     if (!SideAllowed(width, height))
         return Fail(out, reason, "image size out of range");
     // Checked before the decoder allocates its own copy.
@@ -106,7 +112,7 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, S
     {
         float* pixels = stbi_loadf_from_memory(data, int(size), &width, &height, &components, 4);
         if (!pixels)
-            return Fail(out, reason, stbi_failure_reason());
+            return Fail(out, reason, StbReason());
         const bool started = StartPixels(out, u32(width), u32(height), PlugImageFormat_RGBAF32, 4, 1, 16, limit);
         if (started)
             std::memcpy(out.Bytes.Items, pixels, out.Bytes.Count);
@@ -116,7 +122,7 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, S
     // Grey images become colour ones; alpha is kept when the file has it.
     stbi_uc* pixels = stbi_load_from_memory(data, int(size), &width, &height, &components, int(wanted));
     if (!pixels)
-        return Fail(out, reason, stbi_failure_reason());
+        return Fail(out, reason, StbReason());
     const bool started = StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, wanted, 1, wanted, limit);
     if (started)
         for (u32 i = 0; i + wanted <= out.Bytes.Count; i += wanted)
