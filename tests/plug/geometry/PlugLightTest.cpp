@@ -451,7 +451,8 @@ TEST(PlugLight, TakesItsColourFromTheColourBitmap)
         {"no image", true, false, true, false, false, 0xFFFFFFFFu, kept},
         {"unreadable format", true, true, false, false, false, 0xFFFFFFFFu, kept},
         {"projector", true, true, true, false, true, 0xFFFFFFFFu, kept},
-        {"no reader", false, true, true, false, false, 0xFFFFFFFFu, kept},
+        {"the bitmap's own reading: an image without pixels", false, true, true, false, false, 0xFFFFFFFFu, kept},
+        {"the bitmap's own reading: a video is grey", false, true, true, true, false, 0u, {0.5f, 0.5f, 0.5f}},
     };
     for (const SCase& c : cases)
     {

@@ -11,6 +11,7 @@
 #include "PlugEngine.h"
 #include "PlugLight.h"
 #include "PlugShaderApply.h"
+#include "PlugShaderPass.h"
 #include "PlugTreeLight.h"
 #include "SystemEngine.h"
 #include "SystemParametrizationStack.h"
@@ -34,11 +35,32 @@ MW_DEFINE_NO_CHUNKS(CTestSpriteShader);
 MW_DEFINE_NO_MEMBERS(CTestSpriteShader);
 
 
+// A shader of no sprite class whose first pass may carry the sprite mark and
+// which answers the sprite query as told.
+class CQueryShader : public CTestShader
+{
+    MW_DECLARE_CLASS(CQueryShader, CTestShader)
+public:
+    bool QuerySprite() const override { return Answer; }
+    void AddMarkedPass(u8 level)
+    {
+        auto* pass = new CPlugShaderPass();
+        pass->AddRef();
+        pass->SpriteMark = true;
+        pass->SpriteLevel = level;
+        Passes[PassCount++] = pass;
+    }
+    bool Answer = false;
+};
+MW_DEFINE_CLASS(CQueryShader, 0x2D0C5000, "CQueryShader", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CQueryShader);
+MW_DEFINE_NO_MEMBERS(CQueryShader);
+
 namespace
 {
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment(
-    {&CTestShader::ClassInfo, &CTestSpriteShader::ClassInfo}));
+    {&CTestShader::ClassInfo, &CTestSpriteShader::ClassInfo, &CQueryShader::ClassInfo}));
 
 // The shader's texture-coordinate count in its second option word.
 constexpr u32 TexCoordCountBits = 0xFu;
@@ -182,6 +204,68 @@ TEST_F(TreeShaderTest, LeavingPointModeThroughTheVisualPathDropsTheSpriteShader)
     EXPECT_EQ(write(1), 0u);
     EXPECT_EQ(sprite->SpriteParam->GetRenderMode(), 1u);
     EXPECT_EQ(Node()->Shader->GetClassId(), CPlugShaderApply::ClassInfo.ClassId);
+}
+
+TEST_F(TreeShaderTest, TheSpriteMarkMakesASpriteShaderBelowLevelFour)
+{
+    struct SCase
+    {
+        const char* What;
+        bool Marked;
+        u8 Level;
+        bool Kept; // the node's shader stays in render mode 0
+    };
+    const SCase cases[] = {
+        {"no mark: replaced by a sprite shader", false, 0, false},
+        {"marked first pass", true, 0, true},
+        {"marked, level 3", true, 3, true},
+        {"level 4 draws no point sprites: nothing asked", true, 4, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        CMwNodRef tree(new CPlugTree());
+        auto* node = static_cast<CPlugTree*>(tree.Nod);
+        auto* sprite = new CPlugVisualSprite();
+        sprite->SpriteParam->SetRenderMode(0, false);
+        CMwNodRef shader(new CQueryShader());
+        if (c.Marked)
+            static_cast<CQueryShader*>(shader.Nod)->AddMarkedPass(c.Level);
+        node->SetVisual(sprite, shader.Nod, nullptr, false);
+        EXPECT_EQ(node->Shader == shader.Nod, c.Kept);
+        if (!c.Kept)
+        {
+            EXPECT_TRUE(node->Shader->IsA(CTestSpriteShader::ClassInfo.ClassId));
+        }
+    }
+}
+
+TEST_F(TreeShaderTest, SpriteFlagTenFollowsTheSpriteQuery)
+{
+    auto* sprite = new CPlugVisualSprite();
+    sprite->SpriteParam->SetRenderMode(1, false);
+    sprite->SetFlagBit3(true);
+    CMwNodRef shader(new CQueryShader());
+    auto* query = static_cast<CQueryShader*>(shader.Nod);
+    query->Answer = true;
+    Node()->SetVisual(sprite, shader.Nod, nullptr, false);
+    ASSERT_EQ(Node()->Shader, shader.Nod);
+    EXPECT_NE(sprite->SpriteParam->Flags & (1u << 10), 0u);
+
+    Node()->UpdateSpriteShader(5);
+    EXPECT_NE(sprite->SpriteParam->Flags & (1u << 10), 0u);
+    EXPECT_EQ((sprite->SpriteParam->Flags >> PlugSpriteFlag_UsageShift) & 0x1Fu, 5u);
+
+    query->Answer = false;
+    Node()->UpdateSpriteShader(0);
+    EXPECT_EQ(sprite->SpriteParam->Flags & (1u << 10), 0u);
+    EXPECT_EQ((sprite->SpriteParam->Flags >> PlugSpriteFlag_UsageShift) & 0x1Fu, 5u) << "option 0 keeps the usage";
+
+    // Without flag bit 3 the word is left alone.
+    query->Answer = true;
+    sprite->SetFlagBit3(false);
+    Node()->UpdateSpriteShader(0);
+    EXPECT_EQ(sprite->SpriteParam->Flags & (1u << 10), 0u);
 }
 
 // Copies go through memory object files: the System and Plug engines run.

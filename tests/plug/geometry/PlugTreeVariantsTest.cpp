@@ -3,6 +3,7 @@
 #include "PlugTreeFrustum.h"
 #include "PlugTreeIterator.h"
 #include "PlugTreeVisualMip.h"
+#include "PlugViewDepLocator.h"
 #include "GmIso4.h"
 #include "PlugVisualGrid.h"
 #include "RefArchiveTestSupport.h"
@@ -212,6 +213,36 @@ TEST(PlugTreeFrustum, LaysTheGridWhereTheViewMeetsThePlane)
     camera.rot = {1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, -1.f, 0.f};
     frustum.UpdateForView(view, camera, &visible);
     EXPECT_EQ(visible, 0u);
+}
+
+// The locator writes both of its chunks, so its band stands twice in a file;
+// the older chunk alone still reads.
+TEST(PlugViewDepLocator, WritesBothChunksAndReadsEither)
+{
+    Bytes expected;
+    Word(expected, 0x090A0000);
+    Real(expected, -2.5f);
+    Real(expected, 8.f);
+    Word(expected, 0x090A0001);
+    Word(expected, 1);
+    Real(expected, -2.5f);
+    Real(expected, 8.f);
+    expected = CatBytes({expected, ChunkStreamEnd});
+    CPlugViewDepLocator locator;
+    locator.MinY = -2.5f;
+    locator.MaxY = 8.f;
+    locator.UseWaterY = 1;
+    EXPECT_EQ(WriteGeometryStream(locator), expected);
+
+    Bytes older;
+    Word(older, 0x090A0000);
+    Real(older, 3.f);
+    Real(older, 4.f);
+    CPlugViewDepLocator read;
+    ASSERT_EQ(ReadGeometryStream(read, CatBytes({older, ChunkStreamEnd})), 0u);
+    EXPECT_EQ(read.MinY, 3.f);
+    EXPECT_EQ(read.MaxY, 4.f);
+    EXPECT_EQ(read.UseWaterY, 0u);
 }
 
 } // namespace

@@ -14,6 +14,15 @@ namespace
 
 constexpr u32 ImageMember = 0;
 
+// The video image class: its frames are no pixels held by the image.
+constexpr u32 ClassId_FileVideo = 0x09060000u;
+
+const CPlugFileImg* ImageOf(const CPlugBitmap* bitmap)
+{
+    CMwNod* image = bitmap ? bitmap->Image.Get() : nullptr;
+    return image && image->IsA(PlugClassId_FileImg) ? static_cast<const CPlugFileImg*>(image) : nullptr;
+}
+
 bool IsTexAddress(u32 mode)
 {
     return mode <= PlugTexAddress_BorderSM3;
@@ -72,6 +81,34 @@ void CPlugBitmap::SetImage(CMwNod* image)
 {
     Image.Set(image);
     ImageFid = image ? image->Fid : nullptr;
+}
+
+bool CPlugBitmap::ReGenerate()
+{
+    CMwNod* image = Image.Get();
+    if (!image || !image->IsA(PlugClassId_FileImg))
+        return false;
+    if (image->IsA(ClassId_FileVideo))
+        return true;
+    return static_cast<CPlugFileImg*>(image)->LoadPixels();
+}
+
+u32 CPlugBitmap::GetMipCount() const
+{
+    const CPlugFileImg* image = ImageOf(this);
+    return image ? image->GetMipCount() : 0;
+}
+
+u32 CPlugBitmap::GetImageFormatWord() const
+{
+    const CPlugFileImg* image = ImageOf(this);
+    return image ? image->GetFormatWord() : 0;
+}
+
+u32 PlugBitmap_ReadPixel(const CPlugBitmap* bitmap, u32 x, u32 y, u32 mip)
+{
+    const CPlugFileImg* image = ImageOf(bitmap);
+    return image ? image->ReadPixel(x, y, mip) : 0;
 }
 
 // The image is set through the class, so that the image's file follows it.

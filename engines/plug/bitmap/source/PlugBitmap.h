@@ -65,6 +65,15 @@ public:
         TexAddressV = v;
         TexAddressW = w;
     }
+    // Makes sure the image's pixels are at hand, reading them from the
+    // image's file when needed; false without an image or when its pixels
+    // cannot be had. A video image counts as available.
+    bool ReGenerate();
+    // Of the image: its mip levels (0 without pixels) and its format word
+    // (PlugImageReader.h).
+    u32 GetMipCount() const;
+    u32 GetImageFormatWord() const;
+
     CMwNodRef Image; // a CPlugFileImg
     u32 TexAddressU = PlugTexAddress_Clamp;
     u32 TexAddressV = PlugTexAddress_Clamp;
@@ -75,3 +84,7 @@ public:
     CMwNodRef Atlas;
     CMwNodRef SpriteParam;
 };
+
+// Pixel (x, y) of mip level mip of the bitmap's image as 0xAARRGGBB; 0 when
+// the bitmap has no readable pixels there.
+u32 PlugBitmap_ReadPixel(const CPlugBitmap* bitmap, u32 x, u32 y, u32 mip);

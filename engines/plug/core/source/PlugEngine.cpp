@@ -23,7 +23,12 @@
 #include "PlugFileGPU.h"
 #include "PlugFileGPUP.h"
 #include "PlugFileGPUV.h"
+#include "PlugFileDds.h"
+#include "PlugFileHdr.h"
 #include "PlugFileImg.h"
+#include "PlugFileJpg.h"
+#include "PlugFilePng.h"
+#include "PlugFileTga.h"
 #include "PlugFileModel.h"
 #include "PlugFileModelObj.h"
 #include "PlugFilePHlsl.h"
@@ -160,6 +165,7 @@ void CPlugEngine::Start()
 {
     PlugEngine_AddNonParametrizedClasses();
     PlugFile_InitExtensionTable();
+    PlugFileImg_RegisterExtensions();
     // Appended last, so that they win over the general ".xml" row.
     PlugFile_RegisterFileClass(".MoodSetting.xml", PlugClassId_MoodSetting);
     PlugFile_RegisterFileClass(".MoodBlender.xml", PlugClassId_MoodBlender);
@@ -239,6 +245,11 @@ void PlugEngine_RegisterClasses()
         &CPlugVisualIndexedStrip::ClassInfo,      // 0x0902A000
         &CPlug::ClassInfo,                        // 0x0902B000
         &CPlugVisual3D::ClassInfo,                // 0x0902C000
+        &CPlugFileTga::ClassInfo,                 // 0x09031000
+        &CPlugFileDds::ClassInfo,                 // 0x09032000
+        &CPlugFilePng::ClassInfo,                 // 0x09033000
+        &CPlugFileJpg::ClassInfo,                 // 0x09034000
+        &CPlugFileHdr::ClassInfo,                 // 0x09036000
         &CPlugMaterialCustom::ClassInfo,          // 0x0903A000
         &CPlugVisualGrid::ClassInfo,              // 0x0903B000
         &CPlugVisualPath::ClassInfo,              // 0x0903C000

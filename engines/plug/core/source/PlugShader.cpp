@@ -1058,6 +1058,21 @@ void CPlugShader::RemoveAllPasses()
     PassCount = 0;
 }
 
+bool CPlugShader::HasSpriteMark() const
+{
+    return PassCount && Passes[0]->SpriteMark;
+}
+
+u32 CPlugShader::GetSpriteLevel() const
+{
+    return PassCount ? Passes[0]->SpriteLevel : 0;
+}
+
+bool CPlugShader::QuerySprite() const
+{
+    return false;
+}
+
 CMwNod* CPlugShader::GetFunction() const
 {
     return Function.Get();

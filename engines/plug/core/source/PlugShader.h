@@ -206,6 +206,14 @@ public:
     void RemoveAllPasses();
     u32 GetPassCount() const { return PassCount; }
     CPlugShaderPass* GetPass(u32 index) const { return index < PassCount ? Passes[index] : nullptr; }
+    // Whether the first pass carries the sprite mark, and that pass's sprite
+    // level (0 without a first pass).
+    bool HasSpriteMark() const;
+    u32 GetSpriteLevel() const;
+    // The sprite query: whether the shader itself draws the camera-facing
+    // quads of a sprite visual drawn in another render mode than point
+    // sprites. No shader class here does: the base answers false.
+    virtual bool QuerySprite() const;
 
     // The animation function (a CFuncShader), or null.
     CMwNod* GetFunction() const;

@@ -145,6 +145,10 @@ public:
     std::vector<SPlugPendingValue> PendingParams;
     CSystemParametrization SlotParams[PlugShaderPass_SlotCount];
     CMwNodRef LoadedPrograms[PlugShaderPass_SlotCount];
+    // The sprite mark of a pass that draws point sprites (the first pass of a
+    // sprite shader) and the level it was made for; in memory only.
+    bool SpriteMark = false;
+    u8 SpriteLevel = 0;
 
 private:
     void ArchiveSlot(CClassicArchive* archive, u32 slot);

@@ -8,6 +8,7 @@
 #include "MwMemberInfo.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "PlugImageReader.h"
 #include "PlugShared.h"
 #include "SystemParametrization.h"
 #include "SystemParametrizationSwitch.h"
@@ -96,13 +97,28 @@ bool RandomizesPhase(CMwNod* function)
     return member && member->Type == MwMemberType_Bool && *static_cast<const u32*>(member->GetField(function)) != 0;
 }
 
-SPlugLightPixelReader PixelReader = {};
+bool RegenerateBitmap(CPlugBitmap* bitmap)
+{
+    return bitmap->ReGenerate();
+}
+
+bool ReadLastMipCorner(CPlugBitmap* bitmap, u32* argb)
+{
+    const u32 mipCount = bitmap->GetMipCount();
+    if (!mipCount || (bitmap->GetImageFormatWord() & PlugImageWord_StorageMask) == PlugImageWord_NotReadable)
+        return false;
+    *argb = PlugBitmap_ReadPixel(bitmap, 0, 0, mipCount - 1);
+    return true;
+}
+
+constexpr SPlugLightPixelReader BitmapPixelReader = {&RegenerateBitmap, &ReadLastMipCorner};
+SPlugLightPixelReader PixelReader = BitmapPixelReader;
 
 } // namespace
 
 void PlugLight_SetPixelReader(const SPlugLightPixelReader* reader)
 {
-    PixelReader = reader ? *reader : SPlugLightPixelReader{};
+    PixelReader = reader && reader->Regenerate && reader->ReadCornerPixel ? *reader : BitmapPixelReader;
 }
 
 bool CPlugLight::NeedsCopyPerNode() const
@@ -115,13 +131,12 @@ void CPlugLight::UpdateColorFromBitmap()
     if (!ColorBitmap || !Light || Light->GetLightKind() == 4)
         return;
     CPlugBitmap* bitmap = static_cast<CPlugBitmap*>(ColorBitmap);
-    const bool available = PixelReader.Regenerate ? PixelReader.Regenerate(bitmap) : bitmap->Image.Nod != nullptr;
-    if (!available)
+    if (!PixelReader.Regenerate(bitmap))
         return;
     if (bitmap->Image.Nod && bitmap->Image.Nod->IsA(PlugClassId_FileVideo))
         return Light->SetColor({0.5f, 0.5f, 0.5f});
     u32 argb = 0;
-    if (!PixelReader.ReadCornerPixel || !PixelReader.ReadCornerPixel(bitmap, &argb))
+    if (!PixelReader.ReadCornerPixel(bitmap, &argb))
         return;
     auto channel = [argb](u32 shift) { return f32((argb >> shift) & 0xFFu) / 255.f; };
     Light->SetColor({channel(16), channel(8), channel(0)});

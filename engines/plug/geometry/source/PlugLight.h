@@ -63,9 +63,9 @@ private:
     void ArchiveReferences(CClassicArchive* archive);
 };
 
-// How a colour bitmap's pixel is had. The bitmap layer that holds pixels
-// installs a reader; without one, a bitmap counts as available when it has an
-// image and gives no pixel, so the light keeps its colour.
+// How a colour bitmap's pixel is had: by default from the bitmap's own image
+// (CPlugBitmap::ReGenerate, PlugBitmap_ReadPixel); another reader can stand in
+// for it (tests).
 struct SPlugLightPixelReader
 {
     // Makes the bitmap's image available; false when it cannot be produced.
@@ -74,7 +74,7 @@ struct SPlugLightPixelReader
     // format cannot be read pixel by pixel.
     bool (*ReadCornerPixel)(CPlugBitmap* bitmap, u32* argb);
 };
-// null restores the default (no reader).
+// null restores the default reader.
 void PlugLight_SetPixelReader(const SPlugLightPixelReader* reader);
 
 constexpr u32 PlugClassId_FileVideo = 0x09060000u;

@@ -787,12 +787,20 @@ void CheckShaderInputs(CMwNod* shader)
         plugShader->CheckProgramInputs(nullptr);
 }
 
-// The shader classes that draw camera-facing quads. The passes carry no sprite
-// mark of their own here, so the class decides.
+// A sprite shader is one whose first pass carries the sprite mark. A sprite
+// shader class counts as one too: without the built-in resources its first
+// pass is never made, and it must not be replaced on every update.
 bool IsSpriteShader(const CMwNod* shader)
 {
-    return shader && shader->IsA(ClassId_ShaderSprite);
+    if (!shader)
+        return false;
+    if (shader->IsA(ClassId_ShaderSprite))
+        return true;
+    return shader->IsA(PlugClassId_Shader) && static_cast<const CPlugShader*>(shader)->HasSpriteMark();
 }
+
+// Point sprites are drawn up to this sprite level of the shader's first pass.
+constexpr u32 PointSpriteLevelLimit = 4;
 
 } // namespace
 
@@ -882,7 +890,9 @@ void CPlugTree::UpdateSpriteShader(u32 option)
     if (!Visual || !Visual->IsA(PlugClassId_VisualSprite))
         return;
     CPlugSpriteParam* param = static_cast<CPlugVisualSprite*>(Visual)->SpriteParam;
-    const bool wantsSprite = param->GetRenderMode() == 0;
+    const CPlugShader* shader = AsShader(Shader);
+    const bool wantsSprite =
+        param->GetRenderMode() == 0 && (!shader || shader->GetSpriteLevel() < PointSpriteLevelLimit);
     const bool isSprite = IsSpriteShader(Shader);
     if (wantsSprite && !isSprite)
     {
@@ -901,9 +911,10 @@ void CPlugTree::UpdateSpriteShader(u32 option)
     }
     if (Visual->GetFlags() & (1u << 3))
     {
-        // Neither side is a sprite: bit 10 follows the shader, which is no
-        // sprite shader, and a given option becomes the usage.
-        param->Flags &= ~(1u << 10);
+        // Neither side is a sprite: bit 10 follows the shader's sprite query,
+        // and a given option becomes the usage.
+        const bool spriteQuery = shader && shader->QuerySprite();
+        param->Flags = (param->Flags & ~(1u << 10)) | (spriteQuery ? 1u << 10 : 0u);
         if (option)
             param->Flags = (param->Flags & ~(0x1Fu << PlugSpriteFlag_UsageShift)) |
                            (option & 0x1F) << PlugSpriteFlag_UsageShift;

@@ -1,0 +1,17 @@
+#include "PlugFileHdr.h"
+
+#include "MwMemberTable.h"
+
+CPlugFileHdr::CPlugFileHdr() : CPlugFileImg(EPlugImageFileKind::Hdr)
+{
+}
+
+CPlugFileHdr::~CPlugFileHdr()
+{
+}
+
+MW_DEFINE_CLASS(CPlugFileHdr, 0x09036000, "CPlugFileHdr", MwClass_Creatable);
+
+MW_DEFINE_NO_CHUNKS(CPlugFileHdr);
+
+MW_DEFINE_NO_MEMBERS(CPlugFileHdr);

@@ -1,0 +1,17 @@
+#include "PlugFileJpg.h"
+
+#include "MwMemberTable.h"
+
+CPlugFileJpg::CPlugFileJpg() : CPlugFileImg(EPlugImageFileKind::Jpeg)
+{
+}
+
+CPlugFileJpg::~CPlugFileJpg()
+{
+}
+
+MW_DEFINE_CLASS(CPlugFileJpg, 0x09034000, "CPlugFileJpg", MwClass_Creatable);
+
+MW_DEFINE_NO_CHUNKS(CPlugFileJpg);
+
+MW_DEFINE_NO_MEMBERS(CPlugFileJpg);

@@ -1,0 +1,17 @@
+#include "PlugFilePng.h"
+
+#include "MwMemberTable.h"
+
+CPlugFilePng::CPlugFilePng() : CPlugFileImg(EPlugImageFileKind::Png)
+{
+}
+
+CPlugFilePng::~CPlugFilePng()
+{
+}
+
+MW_DEFINE_CLASS(CPlugFilePng, 0x09033000, "CPlugFilePng", MwClass_Creatable);
+
+MW_DEFINE_NO_CHUNKS(CPlugFilePng);
+
+MW_DEFINE_NO_MEMBERS(CPlugFilePng);

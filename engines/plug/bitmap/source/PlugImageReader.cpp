@@ -1,0 +1,428 @@
+#include "PlugImageReader.h"
+
+#include <stb_image.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+u32 MakeWord(u32 format, u32 bytesPerPixel)
+{
+    return (format << PlugImageWord_FormatShift) | (bytesPerPixel << PlugImageWord_BytesPerPixelShift);
+}
+
+u32 LevelSide(u32 side, u32 mip)
+{
+    const u32 shifted = mip < 32 ? side >> mip : 0;
+    return shifted ? shifted : 1;
+}
+
+bool SideAllowed(s64 width, s64 height)
+{
+    return width > 0 && height > 0 && width <= PlugImage_MaxSide && height <= PlugImage_MaxSide;
+}
+
+// The bytes of a chain of mip levels, or 0 when they exceed the limit.
+u32 ChainBytes(u32 width, u32 height, u32 mipCount, u32 bytesPerPixel, u32 limit = PlugImage_MaxPixelBytes)
+{
+    u64 total = 0;
+    for (u32 mip = 0; mip < mipCount; mip++)
+        total += u64(LevelSide(width, mip)) * LevelSide(height, mip) * bytesPerPixel;
+    return total <= limit ? u32(total) : 0;
+}
+
+bool Fail(SPlugImagePixels& out, const char** reason, const char* why)
+{
+    out.Clear();
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+bool StartPixels(SPlugImagePixels& out, u32 width, u32 height, u32 format, u32 bytesPerPixel, u32 mipCount,
+                 u32 storedBytesPerPixel, u32 limit)
+{
+    out.Clear();
+    const u32 bytes = ChainBytes(width, height, mipCount, storedBytesPerPixel, limit);
+    if (!bytes || !out.Bytes.SetCount(bytes))
+        return false;
+    out.Width = width;
+    out.Height = height;
+    out.FormatWord = MakeWord(format, bytesPerPixel);
+    out.MipCount = mipCount;
+    return true;
+}
+
+// stb_image: TGA, PNG and HDR.
+
+bool HasPrefix(const u8* data, u32 size, const char* prefix)
+{
+    const u32 length = u32(std::strlen(prefix));
+    return size >= length && std::memcmp(data, prefix, length) == 0;
+}
+
+// The decoder reads missing bytes of a TGA as zeros: a file too short for the
+// pixels its header claims is refused first.
+bool IsTgaShort(const u8* data, u32 size)
+{
+    constexpr u32 HeaderSize = 18;
+    if (size < HeaderSize)
+        return true;
+    const u32 type = data[2];
+    const u64 mapBytes = data[1] ? u64(data[5] | data[6] << 8) * ((data[7] + 7u) / 8u) : 0;
+    const u64 pixelCount = u64(data[12] | data[13] << 8) * u64(data[14] | data[15] << 8);
+    const u64 bytesPerPixel = (data[16] + 7u) / 8u;
+    // A run-length packet gives at most 128 pixels for one byte and a pixel.
+    const u64 pixelBytes = type >= 9 ? (pixelCount + 127) / 128 * (1 + bytesPerPixel) : pixelCount * bytesPerPixel;
+    return HeaderSize + data[0] + mapBytes + pixelBytes > size;
+}
+
+const char* StbReason()
+{
+    const char* reason = stbi_failure_reason();
+    return reason ? reason : "undecodable image";
+}
+
+bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, SPlugImagePixels& out,
+                 const char** reason)
+{
+    if (kind == EPlugImageFileKind::Tga && IsTgaShort(data, size))
+        return Fail(out, reason, "truncated TGA file");
+    if (kind == EPlugImageFileKind::Png && !HasPrefix(data, size, "\x89PNG\r\n\x1A\n"))
+        return Fail(out, reason, "not a PNG file");
+    if (kind == EPlugImageFileKind::Hdr && !HasPrefix(data, size, "#?RADIANCE\n") && !HasPrefix(data, size, "#?RGBE\n"))
+        return Fail(out, reason, "not a Radiance HDR file");
+    if (size > 0x7FFFFFFFu)
+        return Fail(out, reason, "file too large");
+    int width = 0, height = 0, components = 0;
+    if (!stbi_info_from_memory(data, int(size), &width, &height, &components))
+        return Fail(out, reason, StbReason());
+    if (!SideAllowed(width, height))
+        return Fail(out, reason, "image size out of range");
+    // Checked before the decoder allocates its own copy.
+    const u32 wanted = (components == 2 || components == 4) ? 4 : 3;
+    const u32 decodedBytesPerPixel = kind == EPlugImageFileKind::Hdr ? 16 : wanted;
+    if (!ChainBytes(u32(width), u32(height), 1, decodedBytesPerPixel, limit))
+        return Fail(out, reason, "image too large");
+    if (kind == EPlugImageFileKind::Hdr)
+    {
+        float* pixels = stbi_loadf_from_memory(data, int(size), &width, &height, &components, 4);
+        if (!pixels)
+            return Fail(out, reason, StbReason());
+        const bool started = StartPixels(out, u32(width), u32(height), PlugImageFormat_RGBAF32, 4, 1, 16, limit);
+        if (started)
+            std::memcpy(out.Bytes.Items, pixels, out.Bytes.Count);
+        stbi_image_free(pixels);
+        return started || Fail(out, reason, "image too large");
+    }
+    // Grey images become colour ones; alpha is kept when the file has it.
+    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &width, &height, &components, int(wanted));
+    if (!pixels)
+        return Fail(out, reason, StbReason());
+    const bool started = StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, wanted, 1, wanted, limit);
+    if (started)
+        for (u32 i = 0; i + wanted <= out.Bytes.Count; i += wanted)
+        {
+            // stb gives red first; the engine keeps blue first.
+            out.Bytes.Items[i] = pixels[i + 2];
+            out.Bytes.Items[i + 1] = pixels[i + 1];
+            out.Bytes.Items[i + 2] = pixels[i];
+            if (wanted == 4)
+                out.Bytes.Items[i + 3] = pixels[i + 3];
+        }
+    stbi_image_free(pixels);
+    return started || Fail(out, reason, "image too large");
+}
+
+// TurboJPEG.
+
+bool ReadJpeg(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const char** reason)
+{
+    tjhandle handle = tjInitDecompress();
+    if (!handle)
+        return Fail(out, reason, "JPEG decoder unavailable");
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    bool read = false;
+    if (tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colorspace) != 0)
+        Fail(out, reason, "not a JPEG file");
+    else if (!SideAllowed(width, height))
+        Fail(out, reason, "image size out of range");
+    else if (!StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, 3, 1, 3, limit))
+        Fail(out, reason, "image too large");
+    // A damaged stream still decodes with a warning; only a fatal error
+    // refuses the file.
+    else if (tjDecompress2(handle, data, size, out.Bytes.Items, width, 0, height, TJPF_BGR, 0) != 0 &&
+             tjGetErrorCode(handle) == TJERR_FATAL)
+        Fail(out, reason, "broken JPEG data");
+    else
+        read = true;
+    tjDestroy(handle);
+    return read;
+}
+
+// DDS.
+
+constexpr u32 DdsHeaderSize = 128;
+constexpr u32 DdsDx10HeaderSize = 20;
+constexpr u32 DdsFlag_MipMapCount = 0x20000;
+constexpr u32 DdsPixel_AlphaPixels = 0x1;
+constexpr u32 DdsPixel_Alpha = 0x2;
+constexpr u32 DdsPixel_FourCC = 0x4;
+constexpr u32 DdsPixel_Rgb = 0x40;
+constexpr u32 DdsPixel_Luminance = 0x20000;
+constexpr u32 DdsCaps2_Volume = 0x200000;
+
+u32 LoadWord(const u8* at)
+{
+    return u32(at[0]) | u32(at[1]) << 8 | u32(at[2]) << 16 | u32(at[3]) << 24;
+}
+
+constexpr u32 FourCC(const char (&code)[5])
+{
+    return u32(u8(code[0])) | u32(u8(code[1])) << 8 | u32(u8(code[2])) << 16 | u32(u8(code[3])) << 24;
+}
+
+// One channel of a packed pixel: its mask, and where the mask sits.
+struct SMaskChannel
+{
+    u32 Mask = 0;
+    u32 Shift = 0;
+    u32 Max = 0;
+
+    explicit SMaskChannel(u32 mask) : Mask(mask)
+    {
+        if (!mask)
+            return;
+        while (!((mask >> Shift) & 1u))
+            Shift++;
+        Max = mask >> Shift;
+    }
+    u8 Extract(u32 value, u8 absent) const
+    {
+        if (!Mask)
+            return absent;
+        return u8((u64((value & Mask) >> Shift) * 255u + Max / 2) / Max);
+    }
+};
+
+// How the stored pixels are laid out: bits per pixel and channel masks.
+struct SDdsLayout
+{
+    u32 Bits = 0;
+    u32 R = 0, G = 0, B = 0, A = 0;
+    bool Luminance = false;
+};
+
+// The layouts of the DX10 header's formats that are plain 8-bit channels.
+bool Dx10Layout(u32 dxgiFormat, SDdsLayout& layout)
+{
+    switch (dxgiFormat)
+    {
+        case 28: // R8G8B8A8_UNORM
+        case 29: // R8G8B8A8_UNORM_SRGB
+            layout = {32, 0x000000FFu, 0x0000FF00u, 0x00FF0000u, 0xFF000000u, false};
+            return true;
+        case 87: // B8G8R8A8_UNORM
+        case 91: // B8G8R8A8_UNORM_SRGB
+            layout = {32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u, false};
+            return true;
+        case 88: // B8G8R8X8_UNORM
+        case 93: // B8G8R8X8_UNORM_SRGB
+            layout = {32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0, false};
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsPackedMaskLayout(const SDdsLayout& layout)
+{
+    return (layout.Bits == 8 || layout.Bits == 16 || layout.Bits == 24 || layout.Bits == 32) &&
+           (layout.R | layout.G | layout.B | layout.A) != 0;
+}
+
+// Converts one level of packed pixels into blue, green, red, alpha bytes.
+void ConvertLevel(const u8* from, u8* to, u32 pixelCount, const SDdsLayout& layout)
+{
+    const SMaskChannel r(layout.R), g(layout.Luminance ? layout.R : layout.G), b(layout.Luminance ? layout.R : layout.B),
+        a(layout.A);
+    const u32 stride = layout.Bits / 8;
+    for (u32 i = 0; i < pixelCount; i++, from += stride, to += 4)
+    {
+        u32 value = 0;
+        for (u32 k = 0; k < stride; k++)
+            value |= u32(from[k]) << (8 * k);
+        to[0] = b.Extract(value, 0);
+        to[1] = g.Extract(value, 0);
+        to[2] = r.Extract(value, 0);
+        to[3] = a.Extract(value, 255);
+    }
+}
+
+// A file whose pixels stay as stored: kept whole, not readable one by one.
+bool KeepStored(const u8* data, u32 size, u32 width, u32 height, u32 depth, u32 mipCount, u32 limit,
+                SPlugImagePixels& out, const char** reason)
+{
+    out.Clear();
+    if (size > limit || !out.Bytes.SetCount(size))
+        return Fail(out, reason, "image too large");
+    if (size)
+        std::memcpy(out.Bytes.Items, data, size);
+    out.Width = width;
+    out.Height = height;
+    out.Depth = depth;
+    out.FormatWord = PlugImageWord_NotReadable;
+    out.MipCount = mipCount;
+    return true;
+}
+
+bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const char** reason)
+{
+    if (size < DdsHeaderSize || !HasPrefix(data, size, "DDS ") || LoadWord(data + 4) != 124)
+        return Fail(out, reason, "not a DDS file");
+    const u32 flags = LoadWord(data + 8);
+    const u32 height = LoadWord(data + 12);
+    const u32 width = LoadWord(data + 16);
+    const u32 storedDepth = LoadWord(data + 24);
+    const u32 storedMips = LoadWord(data + 28);
+    const u32 pixelFlags = LoadWord(data + 80);
+    const u32 fourCC = LoadWord(data + 84);
+    const u32 caps2 = LoadWord(data + 112);
+    if (!SideAllowed(width, height))
+        return Fail(out, reason, "image size out of range");
+    const u32 depth = (caps2 & DdsCaps2_Volume) && storedDepth > 1 ? storedDepth : 1;
+    if (depth > PlugImage_MaxSide)
+        return Fail(out, reason, "image size out of range");
+    // A chain never has more levels than halvings of its longer side.
+    u32 fullChain = 1;
+    while ((std::max(width, height) >> fullChain) != 0)
+        fullChain++;
+    u32 mipCount = (flags & DdsFlag_MipMapCount) && storedMips ? storedMips : 1;
+    if (mipCount > fullChain)
+        return Fail(out, reason, "more mip levels than the image has");
+
+    SDdsLayout layout;
+    u32 offset = DdsHeaderSize;
+    bool plain = false;
+    if ((pixelFlags & DdsPixel_FourCC) && fourCC == FourCC("DX10"))
+    {
+        if (size < DdsHeaderSize + DdsDx10HeaderSize)
+            return Fail(out, reason, "truncated DDS header");
+        offset += DdsDx10HeaderSize;
+        plain = Dx10Layout(LoadWord(data + DdsHeaderSize), layout);
+    }
+    else if (!(pixelFlags & DdsPixel_FourCC) && (pixelFlags & (DdsPixel_Rgb | DdsPixel_Luminance | DdsPixel_Alpha)))
+    {
+        layout.Bits = LoadWord(data + 88);
+        layout.R = LoadWord(data + 92);
+        layout.G = LoadWord(data + 96);
+        layout.B = LoadWord(data + 100);
+        layout.A = (pixelFlags & (DdsPixel_AlphaPixels | DdsPixel_Alpha)) ? LoadWord(data + 104) : 0;
+        layout.Luminance = (pixelFlags & DdsPixel_Luminance) != 0;
+        if ((pixelFlags & DdsPixel_Alpha) && !(pixelFlags & (DdsPixel_Rgb | DdsPixel_Luminance)))
+            layout.R = layout.G = layout.B = 0;
+        plain = IsPackedMaskLayout(layout);
+    }
+    // Block-compressed and other formats keep their bytes; volumes too, as
+    // their slices are not read here.
+    if (!plain || depth > 1)
+        return KeepStored(data + offset, size - offset, width, height, depth, mipCount, limit, out, reason);
+
+    const u32 stride = layout.Bits / 8;
+    const u32 storedBytes = ChainBytes(width, height, mipCount, stride, limit);
+    if (!storedBytes)
+        return Fail(out, reason, "image too large");
+    if (size - offset < storedBytes)
+        return Fail(out, reason, "truncated DDS pixels");
+    if (!StartPixels(out, width, height, PlugImageFormat_BGRA, 4, mipCount, 4, limit))
+        return Fail(out, reason, "image too large");
+    const u8* from = data + offset;
+    u8* to = out.Bytes.Items;
+    for (u32 mip = 0; mip < mipCount; mip++)
+    {
+        const u32 count = LevelSide(width, mip) * LevelSide(height, mip);
+        ConvertLevel(from, to, count, layout);
+        from += count * stride;
+        to += count * 4;
+    }
+    return true;
+}
+
+u8 FloatToByte(f32 value)
+{
+    if (!(value > 0.f))
+        return 0;
+    if (value >= 1.f)
+        return 255;
+    return u8(std::lround(value * 255.f));
+}
+
+} // namespace
+
+u32 SPlugImagePixels::GetBytesPerPixel() const
+{
+    if (((FormatWord & PlugImageWord_FormatMask) >> PlugImageWord_FormatShift) == PlugImageFormat_RGBAF32)
+        return 16;
+    return (FormatWord & PlugImageWord_BytesPerPixelMask) >> PlugImageWord_BytesPerPixelShift;
+}
+
+const u8* SPlugImagePixels::GetLevel(u32 mip, u32* width, u32* height) const
+{
+    if (!HasPixels() || !IsReadable() || mip >= MipCount)
+        return nullptr;
+    const u32 bytesPerPixel = GetBytesPerPixel();
+    const u32 offset = mip ? ChainBytes(Width, Height, mip, bytesPerPixel) : 0;
+    *width = LevelSide(Width, mip);
+    *height = LevelSide(Height, mip);
+    if (u64(offset) + u64(*width) * *height * bytesPerPixel > Bytes.Count)
+        return nullptr;
+    return Bytes.Items + offset;
+}
+
+void SPlugImagePixels::Clear()
+{
+    Width = Height = 0;
+    Depth = 1;
+    FormatWord = 0;
+    MipCount = 0;
+    Bytes.Free();
+}
+
+bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, const char** reason,
+                    u32 maxPixelBytes)
+{
+    if (!data || !size)
+        return Fail(out, reason, "empty file");
+    switch (kind)
+    {
+        case EPlugImageFileKind::Dds:
+            return ReadDds(data, size, maxPixelBytes, out, reason);
+        case EPlugImageFileKind::Jpeg:
+            return ReadJpeg(data, size, maxPixelBytes, out, reason);
+        default:
+            return ReadWithStb(kind, data, size, maxPixelBytes, out, reason);
+    }
+}
+
+u32 PlugImage_ReadPixel(const SPlugImagePixels& pixels, u32 x, u32 y, u32 mip)
+{
+    u32 width = 0, height = 0;
+    const u8* level = pixels.GetLevel(mip, &width, &height);
+    if (!level || x >= width || y >= height)
+        return 0;
+    const u32 bytesPerPixel = pixels.GetBytesPerPixel();
+    const u8* at = level + (u64(y) * width + x) * bytesPerPixel;
+    if (bytesPerPixel == 16)
+    {
+        f32 rgba[4];
+        std::memcpy(rgba, at, sizeof(rgba));
+        return u32(FloatToByte(rgba[3])) << 24 | u32(FloatToByte(rgba[0])) << 16 | u32(FloatToByte(rgba[1])) << 8 |
+               FloatToByte(rgba[2]);
+    }
+    const u32 alpha = bytesPerPixel >= 4 ? at[3] : 255u;
+    return alpha << 24 | u32(at[2]) << 16 | u32(at[1]) << 8 | at[0];
+}

@@ -1,0 +1,385 @@
+// The image readers on small files written byte by byte: TGA (both origins,
+// run-length packets), PNG, HDR, DDS (packed masks, mip chains, block
+// compression kept as stored), JPEG; broken files refused; the bitmap's pixel
+// reads and the light that takes its colour from them.
+#include "ClassicBufferMemory.h"
+#include "FastString.h"
+#include "GxLightBall.h"
+#include "MwNodRef.h"
+#include "PlugBitmap.h"
+#include "PlugFileClassTable.h"
+#include "PlugFileDds.h"
+#include "PlugFileHdr.h"
+#include "PlugFileJpg.h"
+#include "PlugFilePng.h"
+#include "PlugFileTga.h"
+#include "PlugLight.h"
+#include "PlugTestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+
+using Bytes = std::vector<u8>;
+
+void Put16(Bytes& b, u32 v)
+{
+    b.push_back(u8(v));
+    b.push_back(u8(v >> 8));
+}
+void Put32(Bytes& b, u32 v)
+{
+    Put16(b, v);
+    Put16(b, v >> 16);
+}
+void Put32BE(Bytes& b, u32 v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back(u8(v >> shift));
+}
+void Append(Bytes& b, std::initializer_list<u8> bytes)
+{
+    b.insert(b.end(), bytes);
+}
+
+// TGA header: image type, size, bits per pixel, descriptor (bit 5: top row first).
+Bytes TgaHeader(u8 type, u32 width, u32 height, u8 bits, u8 descriptor)
+{
+    Bytes b = {0, 0, type, 0, 0, 0, 0, 0};
+    Put16(b, 0);
+    Put16(b, 0);
+    Put16(b, width);
+    Put16(b, height);
+    b.push_back(bits);
+    b.push_back(descriptor);
+    return b;
+}
+
+// DDS header with a pixel format of masks (no FourCC) or a FourCC.
+Bytes DdsHeader(u32 width, u32 height, u32 mips, u32 pixelFlags, u32 fourCC, u32 bits, u32 r, u32 g, u32 b, u32 a)
+{
+    Bytes h = {'D', 'D', 'S', ' '};
+    Put32(h, 124);
+    Put32(h, 0x1007 | (mips ? 0x20000u : 0u)); // caps, height, width, pixel format (+ mip count)
+    Put32(h, height);
+    Put32(h, width);
+    Put32(h, 0); // pitch
+    Put32(h, 0); // depth
+    Put32(h, mips);
+    for (int i = 0; i < 11; i++)
+        Put32(h, 0);
+    for (u32 word : {32u, pixelFlags, fourCC, bits, r, g, b, a})
+        Put32(h, word);
+    for (u32 word : {0x1000u, 0u, 0u, 0u, 0u})
+        Put32(h, word);
+    return h;
+}
+Bytes DdsArgb(u32 width, u32 height, u32 mips)
+{
+    return DdsHeader(width, height, mips, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+}
+
+void PngChunk(Bytes& png, const char* type, const Bytes& data)
+{
+    Put32BE(png, u32(data.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    Put32BE(png, u32(crc32(0, png.data() + start, uInt(png.size() - start))));
+}
+
+// An 8-bit PNG of the colour type (2 RGB, 6 RGBA) from its rows (filter 0).
+Bytes Png(u32 width, u32 height, u8 colourType, const Bytes& pixels)
+{
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    Put32BE(header, width);
+    Put32BE(header, height);
+    Append(header, {8, colourType, 0, 0, 0});
+    PngChunk(png, "IHDR", header);
+    const u32 rowBytes = width * (colourType == 6 ? 4 : 3);
+    Bytes raw;
+    for (u32 y = 0; y < height; y++)
+    {
+        raw.push_back(0);
+        raw.insert(raw.end(), pixels.begin() + y * rowBytes, pixels.begin() + (y + 1) * rowBytes);
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    Bytes packed(packedSize);
+    EXPECT_EQ(compress(packed.data(), &packedSize, raw.data(), uLong(raw.size())), Z_OK);
+    packed.resize(packedSize);
+    PngChunk(png, "IDAT", packed);
+    PngChunk(png, "IEND", {});
+    return png;
+}
+
+Bytes Text(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+template <class T>
+CMwNodRef Import(const Bytes& file)
+{
+    CMwNodRef image(new T());
+    Bytes copy = file;
+    CClassicBufferMemory memory;
+    memory.AttachData(copy.empty() ? nullptr : copy.data(), u32(copy.size()));
+    static_cast<T*>(image.Nod)->ImportFromBuffer(&memory);
+    return image;
+}
+
+const CPlugFileImg& Img(const CMwNodRef& ref)
+{
+    return *static_cast<const CPlugFileImg*>(ref.Nod);
+}
+
+TEST(PlugImageReader, TgaRowsComeTopFirstWhateverTheOrigin)
+{
+    // Bottom row first (the default origin), 32 bits: the file's first pixel
+    // is the bottom-left one.
+    Bytes bottomUp = TgaHeader(2, 2, 2, 32, 0x08);
+    Append(bottomUp, {0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x80,   // bottom: red, green (alpha 0x80)
+                      0xFF, 0x00, 0x00, 0xFF, 0x10, 0x20, 0x30, 0x40}); // top: blue, (0x30, 0x20, 0x10)
+    CMwNodRef image = Import<CPlugFileTga>(bottomUp);
+    ASSERT_TRUE(Img(image).HasPixels());
+    EXPECT_EQ(Img(image).Width, 2u);
+    EXPECT_EQ(Img(image).Height, 2u);
+    EXPECT_EQ(Img(image).GetMipCount(), 1u);
+    EXPECT_EQ(Img(image).GetFormatWord(), 4u << PlugImageWord_BytesPerPixelShift); // BGRA, 4 bytes
+    EXPECT_EQ(Img(image).ReadPixel(0, 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(Img(image).ReadPixel(1, 0, 0), 0x40302010u);
+    EXPECT_EQ(Img(image).ReadPixel(0, 1, 0), 0xFFFF0000u);
+    EXPECT_EQ(Img(image).ReadPixel(1, 1, 0), 0x8000FF00u);
+    const u8* address = Img(image).GetPixelAddress(1, 1);
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address[1], 0xFF) << "pixels are kept blue, green, red, alpha";
+    EXPECT_EQ(Img(image).ReadPixel(2, 0, 0), 0u) << "outside the image";
+    EXPECT_EQ(Img(image).ReadPixel(0, 0, 1), 0u) << "past the last level";
+    EXPECT_EQ(Img(image).GetPixelAddress(0, 2), nullptr);
+
+    // Top row first, 24 bits, one run-length packet of two and one raw pixel.
+    Bytes topDown = TgaHeader(10, 3, 1, 24, 0x20);
+    Append(topDown, {0x81, 0x11, 0x22, 0x33, 0x00, 0x44, 0x55, 0x66});
+    image = Import<CPlugFileTga>(topDown);
+    ASSERT_TRUE(Img(image).HasPixels());
+    EXPECT_EQ(Img(image).GetFormatWord(), 3u << PlugImageWord_BytesPerPixelShift);
+    EXPECT_EQ(Img(image).ReadPixel(0, 0, 0), 0xFF332211u);
+    EXPECT_EQ(Img(image).ReadPixel(1, 0, 0), 0xFF332211u);
+    EXPECT_EQ(Img(image).ReadPixel(2, 0, 0), 0xFF665544u);
+}
+
+TEST(PlugImageReader, PngHdrAndJpegDecode)
+{
+    CMwNodRef png = Import<CPlugFilePng>(Png(2, 1, 6, {0xFF, 0x00, 0x00, 0xFF, 0x01, 0x02, 0x03, 0x04}));
+    ASSERT_TRUE(Img(png).HasPixels());
+    EXPECT_EQ(Img(png).ReadPixel(0, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Img(png).ReadPixel(1, 0, 0), 0x04010203u);
+
+    // Flat RGBE pixels: (128, 0, 0, e 129) is red 1.0, (0, 64, 0, 129) green 0.5;
+    // 255 beyond 1.0 reads as 255.
+    Bytes hdr = Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 3\n");
+    Append(hdr, {128, 0, 0, 129, 0, 64, 0, 129, 255, 0, 0, 130});
+    CMwNodRef radiance = Import<CPlugFileHdr>(hdr);
+    ASSERT_TRUE(Img(radiance).HasPixels());
+    EXPECT_EQ((Img(radiance).GetFormatWord() & PlugImageWord_FormatMask) >> PlugImageWord_FormatShift,
+              PlugImageFormat_RGBAF32);
+    EXPECT_EQ(Img(radiance).ReadPixel(0, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Img(radiance).ReadPixel(1, 0, 0), 0xFF008000u);
+    EXPECT_EQ(Img(radiance).ReadPixel(2, 0, 0), 0xFFFF0000u);
+    f32 green = 0.f;
+    std::memcpy(&green, Img(radiance).GetPixelAddress(1, 0) + 4, 4);
+    EXPECT_FLOAT_EQ(green, 0.5f);
+
+    // A flat 16 x 8 colour, compressed by TurboJPEG: the reader gives it back
+    // within the codec's loss.
+    std::vector<u8> rgb(16 * 8 * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        rgb[i] = 200, rgb[i + 1] = 40, rgb[i + 2] = 90;
+    tjhandle compressor = tjInitCompress();
+    ASSERT_NE(compressor, nullptr);
+    unsigned char* jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    ASSERT_EQ(tjCompress2(compressor, rgb.data(), 16, 0, 8, TJPF_RGB, &jpeg, &jpegSize, TJSAMP_444, 95, 0), 0);
+    CMwNodRef photo = Import<CPlugFileJpg>(Bytes(jpeg, jpeg + jpegSize));
+    tjFree(jpeg);
+    tjDestroy(compressor);
+    ASSERT_TRUE(Img(photo).HasPixels());
+    EXPECT_EQ(Img(photo).Width, 16u);
+    EXPECT_EQ(Img(photo).Height, 8u);
+    const u32 pixel = Img(photo).ReadPixel(5, 3, 0);
+    EXPECT_NEAR(int((pixel >> 16) & 0xFF), 200, 3);
+    EXPECT_NEAR(int((pixel >> 8) & 0xFF), 40, 3);
+    EXPECT_NEAR(int(pixel & 0xFF), 90, 3);
+    EXPECT_EQ(pixel >> 24, 0xFFu);
+}
+
+TEST(PlugImageReader, DdsPlainFormatsWithTheirMipsAndCompressedOnesKeptAsStored)
+{
+    // A8R8G8B8, 2 x 2 white over a 1 x 1 red level.
+    Bytes argb = DdsArgb(2, 2, 2);
+    for (int i = 0; i < 4; i++)
+        Put32(argb, 0xFFFFFFFFu);
+    Put32(argb, 0xFFFF0000u);
+    CMwNodRef chain = Import<CPlugFileDds>(argb);
+    ASSERT_TRUE(Img(chain).HasPixels());
+    EXPECT_EQ(Img(chain).GetMipCount(), 2u);
+    EXPECT_EQ(Img(chain).ReadPixel(1, 1, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(Img(chain).ReadPixel(0, 0, 1), 0xFFFF0000u);
+    EXPECT_EQ(Img(chain).ReadPixel(1, 0, 1), 0u);
+
+    // R5G6B5: 0xF800 is full red, 0x07E0 full green; no alpha reads opaque.
+    Bytes r5g6b5 = DdsHeader(2, 1, 0, 0x40, 0, 16, 0xF800, 0x07E0, 0x001F, 0);
+    Put16(r5g6b5, 0xF800);
+    Put16(r5g6b5, 0x0410); // green 32 of 63 (130), blue 16 of 31 (132)
+    CMwNodRef packed = Import<CPlugFileDds>(r5g6b5);
+    ASSERT_TRUE(Img(packed).HasPixels());
+    EXPECT_EQ(Img(packed).ReadPixel(0, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Img(packed).ReadPixel(1, 0, 0), 0xFF008284u);
+
+    // L8: one byte of grey.
+    Bytes luminance = DdsHeader(1, 1, 0, 0x20000, 0, 8, 0xFF, 0, 0, 0);
+    luminance.push_back(0x7F);
+    EXPECT_EQ(Img(Import<CPlugFileDds>(luminance)).ReadPixel(0, 0, 0), 0xFF7F7F7Fu);
+
+    // DXT1 blocks are kept, marked as not readable pixel by pixel.
+    Bytes dxt1 = DdsHeader(4, 4, 3, 0x4, u32('D') | u32('X') << 8 | u32('T') << 16 | u32('1') << 24, 0, 0, 0, 0, 0);
+    for (int i = 0; i < 3 * 8; i++)
+        dxt1.push_back(u8(i));
+    CMwNodRef blocks = Import<CPlugFileDds>(dxt1);
+    ASSERT_TRUE(Img(blocks).HasPixels());
+    EXPECT_EQ(Img(blocks).GetFormatWord() & PlugImageWord_StorageMask, PlugImageWord_NotReadable);
+    EXPECT_EQ(Img(blocks).GetMipCount(), 3u);
+    EXPECT_EQ(Img(blocks).Width, 4u);
+    EXPECT_EQ(Img(blocks).Pixels.Bytes.Count, 24u);
+    EXPECT_EQ(Img(blocks).ReadPixel(0, 0, 0), 0u);
+    EXPECT_EQ(Img(blocks).GetPixelAddress(0, 0), nullptr);
+}
+
+TEST(PlugImageReader, BrokenFilesAreRefused)
+{
+    Bytes truncatedTga = TgaHeader(2, 2, 2, 32, 0);
+    Append(truncatedTga, {1, 2, 3});
+    Bytes hugeTga = TgaHeader(2, 60000, 60000, 32, 0);
+    Bytes badPng = Png(1, 1, 2, {1, 2, 3});
+    badPng[1] = 'Q';
+    Bytes shortDds = DdsArgb(2, 2, 2);
+    Put32(shortDds, 0xFFFFFFFFu); // 1 pixel of 5
+    Bytes tooManyMips = DdsArgb(2, 2, 3);
+    for (int i = 0; i < 6; i++)
+        Put32(tooManyMips, 0);
+    Bytes wideDds = DdsArgb(100000, 1, 0);
+    Bytes notDds = DdsArgb(1, 1, 0);
+    notDds[4] = 100; // header size
+    struct SCase
+    {
+        const char* What;
+        EPlugImageFileKind Kind;
+        Bytes File;
+    };
+    const SCase cases[] = {
+        {"empty", EPlugImageFileKind::Tga, {}},
+        {"truncated TGA", EPlugImageFileKind::Tga, truncatedTga},
+        {"60000 x 60000 TGA", EPlugImageFileKind::Tga, hugeTga},
+        {"PNG without its signature", EPlugImageFileKind::Png, badPng},
+        {"a PNG read as HDR", EPlugImageFileKind::Hdr, Png(1, 1, 2, {1, 2, 3})},
+        {"JPEG of text", EPlugImageFileKind::Jpeg, Text("not a jpeg at all")},
+        {"DDS short of pixels", EPlugImageFileKind::Dds, shortDds},
+        {"DDS with more levels than halvings", EPlugImageFileKind::Dds, tooManyMips},
+        {"DDS 100000 wide", EPlugImageFileKind::Dds, wideDds},
+        {"DDS with a bad header size", EPlugImageFileKind::Dds, notDds},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        SPlugImagePixels pixels;
+        const char* reason = nullptr;
+        EXPECT_FALSE(PlugImage_Read(c.Kind, c.File.data(), u32(c.File.size()), pixels, &reason));
+        EXPECT_NE(reason, nullptr);
+        EXPECT_FALSE(pixels.HasPixels());
+        EXPECT_EQ(pixels.Bytes.Count, 0u);
+    }
+    // Through the file class: no pixels, nothing to read.
+    CMwNodRef image = Import<CPlugFileTga>(truncatedTga);
+    EXPECT_FALSE(Img(image).HasPixels());
+    EXPECT_EQ(Img(image).ReadPixel(0, 0, 0), 0u);
+}
+
+TEST(PlugImageReader, FileClassesByExtension)
+{
+    PlugFile_InitExtensionTable();
+    PlugFileImg_RegisterExtensions();
+    const std::pair<const char*, u32> names[] = {
+        {"Rock.TGA", PlugClassId_FileTga}, {"Rock.Texture.dds", PlugClassId_FileDds},
+        {"a.png", PlugClassId_FilePng},    {"a.jpg", PlugClassId_FileJpg},
+        {"a.JPEG", PlugClassId_FileJpg},   {"sky.hdr", PlugClassId_FileHdr},
+    };
+    for (const auto& [name, classId] : names)
+    {
+        EXPECT_EQ(PlugFile_ClassIdFromFileName(CFastString(name)), classId) << name;
+        CMwNodRef nod(CMwNod_CreateByClassId(classId));
+        ASSERT_NE(nod.Nod, nullptr) << name;
+        EXPECT_TRUE(nod.Nod->IsA(PlugClassId_FileImg)) << name;
+    }
+    PlugFile_ClearFileClasses();
+}
+
+TEST(PlugImageReader, BitmapsReadPixelsAndLightsTakeTheLastLevelsCorner)
+{
+    // A 1 x 1 red TGA: the light becomes red.
+    Bytes red = TgaHeader(2, 1, 1, 24, 0);
+    Append(red, {0x00, 0x00, 0xFF});
+    // White over a blue last level: the last level gives the colour.
+    Bytes chain = DdsArgb(2, 2, 2);
+    for (int i = 0; i < 4; i++)
+        Put32(chain, 0xFFFFFFFFu);
+    Put32(chain, 0xFF0000FFu);
+    Bytes dxt5 = DdsHeader(4, 4, 1, 0x4, u32('D') | u32('X') << 8 | u32('T') << 16 | u32('5') << 24, 0, 0, 0, 0, 0);
+    dxt5.resize(dxt5.size() + 16);
+    struct SCase
+    {
+        const char* What;
+        CMwNodRef Image;
+        GmVec3 Colour;
+    };
+    const GmVec3 kept = {0.2f, 0.4f, 0.6f};
+    const SCase cases[] = {
+        {"1 x 1 red TGA", Import<CPlugFileTga>(red), {1.f, 0.f, 0.f}},
+        {"DDS mip chain", Import<CPlugFileDds>(chain), {0.f, 0.f, 1.f}},
+        {"block-compressed", Import<CPlugFileDds>(dxt5), kept},
+        {"unreadable file", Import<CPlugFileTga>(Bytes{1, 2, 3}), kept},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        CMwNodRef bitmap(new CPlugBitmap());
+        auto* plugBitmap = static_cast<CPlugBitmap*>(bitmap.Nod);
+        plugBitmap->SetImage(c.Image.Nod);
+        EXPECT_EQ(plugBitmap->ReGenerate(), Img(c.Image).HasPixels());
+        CPlugLight resource;
+        GxLight* light = new GxLightBall();
+        light->SetColor(kept);
+        resource.SetLight(light);
+        MwNod_SetRef(resource.ColorBitmap, bitmap.Nod);
+        resource.OnArchiveLoaded();
+        EXPECT_NEAR(light->Color.x, c.Colour.x, 1e-6f);
+        EXPECT_NEAR(light->Color.y, c.Colour.y, 1e-6f);
+        EXPECT_NEAR(light->Color.z, c.Colour.z, 1e-6f);
+    }
+    CPlugBitmap empty;
+    EXPECT_FALSE(empty.ReGenerate());
+    EXPECT_EQ(empty.GetMipCount(), 0u);
+    EXPECT_EQ(PlugBitmap_ReadPixel(&empty, 0, 0, 0), 0u);
+    EXPECT_EQ(PlugBitmap_ReadPixel(nullptr, 0, 0, 0), 0u);
+}
+
+} // namespace
