@@ -5,6 +5,7 @@
 #include "ClassicProfiler.h"
 #include "FastStringInt.h"
 #include "FidContainerLocks.h"
+#include "GmSurfPairTables.h"
 #include "GxFog.h"
 #include "GxFogBlender.h"
 #include "GxLight.h"
@@ -118,7 +119,9 @@ CPlugEngine::CPlugEngine()
         return;
     Engine = this;
     FidContainer_InitDiskHeadLocks();
-    // The surfaces' statics: one default material per surface id.
+    // The surfaces' statics: the collision query tables first (shapes are only
+    // read through them afterwards), then one default material per surface id.
+    GmSurf_InitPairTables();
     PlugMaterial_CreateSurfaceDefaults();
     PlugFileGPU_ResetStateTables();
     PlugFileVHlsl_NameShadowIds(true);
