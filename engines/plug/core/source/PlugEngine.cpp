@@ -24,6 +24,7 @@
 #include "PlugFileModelObj.h"
 #include "PlugFilePHlsl.h"
 #include "PlugFileVHlsl.h"
+#include "PlugFuncServices.h"
 #include "PlugFont.h"
 #include "PlugFontBitmap.h"
 #include "PlugFurWind.h"
@@ -126,6 +127,8 @@ CPlugEngine::CPlugEngine()
     PlugFileGPU_ResetStateTables();
     PlugFileVHlsl_NameShadowIds(true);
     PlugFileGPU_EnsureShaderDebug();
+    // The Function classes reach shaders and materials through these.
+    PlugFuncServices_Install();
 }
 
 CPlugEngine::~CPlugEngine()
@@ -133,6 +136,7 @@ CPlugEngine::~CPlugEngine()
     delete ShaderBindings;
     if (Engine == this)
     {
+        PlugFuncServices_Uninstall();
         PlugFileVHlsl_NameShadowIds(false);
         PlugMaterial_ReleaseSurfaceDefaults();
         FidContainer_DeleteDiskHeadLocks();
