@@ -4,6 +4,7 @@
 #include "ClassicTimer.h"
 #include "MwClassInfo.h"
 #include "MwMemberInfo.h"
+#include "MwNod.h"
 #include "ScriptBlock.h"
 #include "ScriptClassCatalog.h"
 #include "ScriptFunction.h"
@@ -728,9 +729,14 @@ void CScriptExecContext::AppendValueText(const CScriptValue* value, const CScrip
                 FastStringInt_AppendFormat(*out, "(%s*)", name);
             }
             // Objects are reached through their member path at each use; a
-            // Null value, or a context without an object, prints "Null".
-            if (!value || value->Payload[0] || !ContextObject)
+            // Null value, or one whose path leads nowhere now, prints "Null",
+            // an object with an identifier its identifier.
+            CMwNod* object = FindObjectQuietly(value);
+            const CMwId* id = object ? object->GetIdPtr() : nullptr;
+            if (!object)
                 AppendAscii(out, "Null");
+            else if (id && !id->IsUnassigned())
+                ScriptText_AppendIdent(out, id->Value);
             else
                 AppendAscii(out, "???");
             return;

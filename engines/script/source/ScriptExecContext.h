@@ -255,6 +255,9 @@ public:
     // Engine objects, reached only through member paths from the context
     // object (ScriptObjectAccess.cpp). No object pointer outlives a call.
     CMwNod* GetObject(const CScriptValue* value);
+    // The same without a run-time error or access report: null for a Null
+    // value and for a path that cannot be followed (printing an object).
+    CMwNod* FindObjectQuietly(const CScriptValue* value);
     CMwNod* GetObjectByPath(CMwParamPath* path);
     bool CheckPath(CMwParamPath* path);
     u32 GetParam(CMwParamPath* path, CMwParamValue* out);
