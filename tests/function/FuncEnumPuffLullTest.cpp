@@ -183,6 +183,37 @@ TEST(FuncPuffLull, CurrentChunkKeepsTheLullMaximumOutOfTheFile)
     EXPECT_EQ(static_cast<CFuncPuffLull*>(wrong.Get())->MaterialPuff, nullptr);
 }
 
+TEST(FuncPuffLull, TheOldestLayoutsMakeBothMaterialsFromTheirBitmap)
+{
+    CTestPlugServices plug;
+    CMwNodRef bitmap(new CTestPlugBitmap());
+    for (u32 chunkId : {0x05035000u, 0x05035001u})
+    {
+        Bytes bytes;
+        Word(bytes, chunkId);
+        Word(bytes, 1);
+        Common(bytes);
+        if (chunkId == 0x05035001u)
+        {
+            Real(bytes, 0.6f);
+            Real(bytes, 0.7f);
+        }
+        EndMarker(bytes);
+        plug.WindMaterialRequests.clear();
+        CMwNodRef func(new CFuncPuffLull());
+        CFuncPuffLull* p = static_cast<CFuncPuffLull*>(func.Get());
+        ASSERT_EQ(FuncTest_Load(func.Get(), bytes, {bitmap.Get()}), 0u) << std::hex << chunkId;
+        ASSERT_NE(p->MaterialPuff, nullptr);
+        ASSERT_NE(p->MaterialLull, nullptr);
+        EXPECT_NE(p->MaterialPuff, p->MaterialLull);
+        EXPECT_EQ(p->MaterialPuff->RefCount, 1u);
+        const std::vector<std::pair<CMwNod*, bool>> expected = {{bitmap.Get(), false}, {bitmap.Get(), true}};
+        EXPECT_EQ(plug.WindMaterialRequests, expected);
+        EXPECT_EQ(p->BlendPuff, 0.3f);
+        EXPECT_EQ(bitmap->RefCount, 1u) << "the bitmap itself is not kept";
+    }
+}
+
 TEST(FuncPuffLull, OldBitmapIsDroppedWithALine)
 {
     CMwNodRef bitmap(new CTestPlugBitmap());

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -303,6 +304,11 @@ public:
         CTestPlugMaterial* m = As<CTestPlugMaterial>(material);
         return m ? m->Shader : nullptr;
     }
+    CMwNod* MakeWindMaterialFromBitmap(CMwNod* bitmap, bool lull) override
+    {
+        WindMaterialRequests.push_back({bitmap, lull});
+        return As<CTestPlugBitmap>(bitmap) ? new CTestPlugMaterial() : nullptr;
+    }
     FuncBitmapShaderHandle AcquireBitmapShader(CMwNod* bitmap) override
     {
         HeldHandles.push_back(reinterpret_cast<FuncBitmapShaderHandle>(bitmap) + 1);
@@ -554,6 +560,7 @@ public:
     bool MakesRestCopies = true;
     std::vector<FuncBitmapShaderHandle> HeldHandles;
     u32 ForeignReleases = 0;
+    std::vector<std::pair<CMwNod*, bool>> WindMaterialRequests; // {bitmap, lull}
 
 private:
     IFuncPlugServices* Previous = nullptr;

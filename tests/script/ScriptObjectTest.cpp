@@ -257,4 +257,21 @@ TEST_F(CTestObject, AttributeDeclarationChecks)
         EXPECT_EQ(CompileError(test.Text), test.Message) << test.Text;
 }
 
+TEST_F(CTestObject, ObjectsPrintTheirIdentifierOrNullWhenTheyCannotBeReached)
+{
+    CScriptTestObjectDerived named;
+    ASSERT_TRUE(Compile("main() { log(This); log(Fid); log((This as CScriptTestObjectDerived)); }"));
+    Host.Context->ContextObject = &named;
+    EXPECT_EQ(Host.Run(), ScriptRun_Running);
+    EXPECT_EQ(Host.Warnings(), "(CScriptTestObject*)???\n(CSystemFidFile*)Null\n(CScriptTestObjectDerived*)???\n")
+        << "an object without a name";
+    EXPECT_EQ(Host.ErrorText(), "");
+
+    named.Id.SetFromName("Bob");
+    Host.Reset();
+    EXPECT_EQ(Host.Run(), ScriptRun_Running);
+    EXPECT_EQ(Host.Warnings(), "(CScriptTestObject*)Bob\n(CSystemFidFile*)Null\n(CScriptTestObjectDerived*)Bob\n");
+    EXPECT_EQ(Host.ErrorText(), "");
+}
+
 } // namespace

@@ -205,3 +205,48 @@ TEST_F(CTestRun, TextLiteralsShareOneValue)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CTestRun, ProfiledLinesKeepTheirTimeAndTheCallTheyRanIn)
+{
+    ASSERT_TRUE(Compile("Void F() {\n"  // 1
+                        "  log(1);\n"   // 2
+                        "}\n"           // 3
+                        "main() {\n"    // 4
+                        "  log(0);\n"   // 5
+                        "  tuningstart();\n"
+                        "  log(2);\n"   // 7
+                        "  F();\n"      // 8
+                        "  tuningend();\n"
+                        "  log(3);\n"   // 10
+                        "}\n"));
+    EXPECT_EQ(Host.Run(), ScriptRun_Running);
+    EXPECT_EQ(Host.Warnings(), "0\n2\n1\n3\n");
+    CScriptExecContext* context = Host.Context;
+    EXPECT_EQ(context->GetLineProfile(0, 5), nullptr) << "before profiling was on";
+    EXPECT_EQ(context->GetLineProfile(0, 6), nullptr) << "the statement that turns it on";
+    EXPECT_EQ(context->GetLineProfile(0, 10), nullptr) << "after it was off";
+    EXPECT_EQ(context->GetLineProfile(0, 4000), nullptr);
+
+    const ScriptLineProfile* main = context->GetLineProfile(0, 7);
+    ASSERT_NE(main, nullptr);
+    EXPECT_GT(main->Totals[0], 0u);
+    EXPECT_EQ(main->CallLine, 0) << "the main program runs in no call frame";
+    const ScriptLineProfile* call = context->GetLineProfile(0, 8);
+    ASSERT_NE(call, nullptr);
+    const ScriptLineProfile* inside = context->GetLineProfile(0, 2);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_GT(inside->CallLine, 0) << "timed in the frame of F, at F's own line";
+    EXPECT_GE(call->Totals[0], inside->Totals[0]) << "a call counts the time of what it calls";
+    const ScriptLineProfile* declaration = context->GetLineProfile(0, inside->CallLine);
+    ASSERT_NE(declaration, nullptr);
+    EXPECT_EQ(declaration->Totals[1], inside->Totals[0]) << "the function's line sums its instructions";
+    EXPECT_NE(context->GetLineProfile(0, 9), nullptr) << "the statement that turns it off is timed";
+
+    Host.Reset();
+    EXPECT_EQ(context->GetLineProfile(0, 7), nullptr);
+    EXPECT_EQ(context->GetLineProfile(0, 2), nullptr);
+}
+
+} // namespace

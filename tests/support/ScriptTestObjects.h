@@ -163,7 +163,10 @@ class CScriptTestObjectDerived : public CScriptTestObject
 {
     MW_DECLARE_CLASS(CScriptTestObjectDerived, CScriptTestObject)
 public:
+    CMwId* GetIdPtr() override { return &Id; }
+
     s32 Extra = 0;
+    CMwId Id; // unassigned unless a test names the object
 };
 
 MW_DEFINE_CLASS(CScriptTestObject, ScriptTestObjects::ObjectClassId, "CScriptTestObject", MwClass_Creatable);

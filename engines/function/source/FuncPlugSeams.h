@@ -96,6 +96,14 @@ public:
     {
         (void)shader; (void)bit13; (void)bit14;
     }
+    // A new material (uncounted) that draws the bitmap as wind puffs, or as
+    // lulls, the way the oldest puff-lull files describe them; null when it
+    // cannot be made.
+    virtual CMwNod* MakeWindMaterialFromBitmap(CMwNod* bitmap, bool lull)
+    {
+        (void)bitmap; (void)lull;
+        return nullptr;
+    }
     // CPlugMaterial::GetShaderForQuality (may be null).
     virtual CMwNod* GetMaterialShaderForQuality(CMwNod* material) { (void)material; return nullptr; }
     // The bitmap-shader cache: a handle for (bitmap, 1, 0, 4, none), and its

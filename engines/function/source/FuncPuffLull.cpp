@@ -50,17 +50,19 @@ void CFuncPuffLull::ArchiveCommon(CClassicArchive* archive)
     archive->DoNat32(&GenLifeTimeMax);
 }
 
-void CFuncPuffLull::DropLegacyBitmap(CClassicArchive* archive)
+void CFuncPuffLull::BuildMaterialsFromBitmap(CClassicArchive* archive)
 {
     CMwNod* bitmap = nullptr;
     archive->DoNodPtr(&bitmap);
     if (!bitmap)
         return;
-    // Building the two materials from the bitmap takes the Plug engine's
-    // shaders; without them the materials stay empty.
-    ClassicLog_LogLinef("[Func] CFuncPuffLull: the materials of an old file's bitmap are not rebuilt");
-    MwNod_SetRef(MaterialPuff, nullptr);
-    MwNod_SetRef(MaterialLull, nullptr);
+    // The file kept only the bitmap: the Plug engine makes the two materials
+    // around it. The bitmap itself is not kept.
+    IFuncPlugServices& plug = FuncPlug_Services();
+    MwNod_SetRef(MaterialPuff, plug.MakeWindMaterialFromBitmap(bitmap, false));
+    MwNod_SetRef(MaterialLull, plug.MakeWindMaterialFromBitmap(bitmap, true));
+    if (!MaterialPuff || !MaterialLull)
+        ClassicLog_LogLinef("[Func] CFuncPuffLull: the materials of an old file's bitmap could not be made");
 }
 
 void CFuncPuffLull::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
@@ -69,7 +71,7 @@ void CFuncPuffLull::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     {
         case 0x05035000:
         case 0x05035001:
-            DropLegacyBitmap(archive);
+            BuildMaterialsFromBitmap(archive);
             ArchiveCommon(archive);
             if (chunkId == 0x05035001)
             {

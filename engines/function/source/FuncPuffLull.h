@@ -51,6 +51,7 @@ public:
 
 private:
     void ArchiveCommon(CClassicArchive* archive);
-    // The bitmap of the oldest layouts, read and dropped.
-    void DropLegacyBitmap(CClassicArchive* archive);
+    // The bitmap of the oldest layouts: read, and the two materials made from
+    // it (the bitmap is not kept).
+    void BuildMaterialsFromBitmap(CClassicArchive* archive);
 };

@@ -4,6 +4,7 @@
 #include "ClassicTimer.h"
 #include "MwClassInfo.h"
 #include "MwMemberInfo.h"
+#include "MwNod.h"
 #include "ScriptBlock.h"
 #include "ScriptClassCatalog.h"
 #include "ScriptFunction.h"
@@ -111,6 +112,8 @@ void CScriptExecContext::Reset()
     WarningText.Clear();
     ProfilingSwitch[0] = ProfilingSwitch[1] = 0;
     ProfileCounter[0] = ProfileCounter[1] = 0;
+    for (ScriptLineProfile& entry : LineProfiles)
+        entry = ScriptLineProfile();
     LastRunInstructions = 0;
     InstructionCounter = 0;
     Position = nullptr;
@@ -178,9 +181,90 @@ void CScriptExecContext::RunInstruction(const CScriptInstruction* instruction)
     // progress in the context, never in themselves.
     const_cast<CScriptInstruction*>(instruction)->Execute(this);
     if (profiling && ProfilingStack.Count)
-        ProfilingStack.Count--;
+        EndProfiling(instruction);
     LeaveNesting();
     Pending = 0;
+}
+
+void CScriptExecContext::EndProfiling(const CScriptInstruction* instruction)
+{
+    const ScriptProfileEntry entry = ProfilingStack.Items[--ProfilingStack.Count];
+    if (instruction->Line == 0)
+        return;
+    u64 now = 0;
+    ClassicTimer_GetTicks(&now);
+    u64 elapsed = now > entry.StartTick ? now - entry.StartTick : 0;
+    // The instructions around this one, in the same call, start later by as
+    // much, so that they do not count this time a second time.
+    for (ScriptProfileEntry& outer : ProfilingStack)
+        if (outer.CallDepth >= entry.CallDepth)
+            outer.StartTick += elapsed;
+    if (State != ScriptRun_Running || Pending)
+        elapsed = 0;
+
+    const ScriptCallFrame* frame =
+        CallDepth > 0 && u32(CallDepth) <= CallFrames.Count ? &CallFrames.Items[CallDepth - 1] : nullptr;
+    const s32 frameLine = frame ? frame->Line : 0;
+    const u32 frameColumnAndFile = frame ? frame->ColumnAndFile : 0;
+    auto account = [&](u32 fileIndex, s32 line, u32 total) {
+        ScriptLineProfile* profile = LineProfileFor(fileIndex, line);
+        if (!profile)
+            return;
+        if (!profile->Used)
+        {
+            profile->Used = 1;
+            profile->CallLine = frameLine;
+            profile->CallColumnAndFile = frameColumnAndFile;
+        }
+        profile->Totals[total] += elapsed;
+    };
+    account(instruction->FileIndex, s32(instruction->Line), 0);
+    // The main program runs in no call frame: its time stays on its lines.
+    if (frame)
+        account(frameColumnAndFile >> 16, frameLine, 1);
+}
+
+ScriptLineProfile* CScriptExecContext::LineProfileFor(u32 fileIndex, s32 line)
+{
+    if (line <= 0 || u32(line) > ScriptExec_MaxProfiledLine || fileIndex > 0xFFFFu)
+        return nullptr;
+    if (fileIndex >= LineProfileFiles.Count)
+    {
+        const u32 end = LineProfiles.Count;
+        while (LineProfileFiles.Count <= fileIndex)
+            LineProfileFiles.Add({end, 0});
+    }
+    ScriptLineProfileRange& range = LineProfileFiles.Items[fileIndex];
+    const u32 index = u32(line) - 1;
+    if (index >= range.Count)
+    {
+        // The file's lines stay together: the new ones go in after its last,
+        // and the files behind it move up.
+        const u32 added = index + 1 - range.Count;
+        const u32 at = range.First + range.Count;
+        const u32 behind = LineProfiles.Count - at;
+        if (!LineProfiles.SetCount(LineProfiles.Count + added))
+            return nullptr;
+        for (u32 i = behind; i-- > 0;)
+            LineProfiles.Items[at + added + i] = LineProfiles.Items[at + i];
+        for (u32 i = 0; i < added; i++)
+            LineProfiles.Items[at + i] = ScriptLineProfile();
+        for (u32 f = fileIndex + 1; f < LineProfileFiles.Count; f++)
+            LineProfileFiles.Items[f].First += added;
+        range.Count += added;
+    }
+    return &LineProfiles.Items[range.First + index];
+}
+
+const ScriptLineProfile* CScriptExecContext::GetLineProfile(u32 fileIndex, s32 line) const
+{
+    if (line <= 0 || fileIndex >= LineProfileFiles.Count)
+        return nullptr;
+    const ScriptLineProfileRange& range = LineProfileFiles.Items[fileIndex];
+    if (u32(line) > range.Count)
+        return nullptr;
+    const ScriptLineProfile& profile = LineProfiles.Items[range.First + u32(line) - 1];
+    return profile.Used ? &profile : nullptr;
 }
 
 bool CScriptExecContext::Evaluate(const CScriptExpression* expression)
@@ -645,9 +729,14 @@ void CScriptExecContext::AppendValueText(const CScriptValue* value, const CScrip
                 FastStringInt_AppendFormat(*out, "(%s*)", name);
             }
             // Objects are reached through their member path at each use; a
-            // Null value, or a context without an object, prints "Null".
-            if (!value || value->Payload[0] || !ContextObject)
+            // Null value, or one whose path leads nowhere now, prints "Null",
+            // an object with an identifier its identifier.
+            CMwNod* object = FindObjectQuietly(value);
+            const CMwId* id = object ? object->GetIdPtr() : nullptr;
+            if (!object)
                 AppendAscii(out, "Null");
+            else if (id && !id->IsUnassigned())
+                ScriptText_AppendIdent(out, id->Value);
             else
                 AppendAscii(out, "???");
             return;

@@ -142,6 +142,28 @@ struct ScriptProfileEntry
     u32 CallDepth;
 };
 
+// The time spent on one source line while profiling is on, in
+// performance-counter ticks: Totals[0] in the instructions of the line itself,
+// Totals[1] in the instructions of the function declared on it. The line
+// keeps the position of the call frame it was first timed in.
+struct ScriptLineProfile
+{
+    u64 Totals[2] = {0, 0};
+    s32 CallLine = 0;
+    u32 CallColumnAndFile = 0;
+    u32 Used = 0;
+};
+
+// The lines of one file in the line-profile table.
+struct ScriptLineProfileRange
+{
+    u32 First = 0;
+    u32 Count = 0;
+};
+
+// Lines beyond this one are not profiled (no text of a program is that long).
+constexpr u32 ScriptExec_MaxProfiledLine = 1u << 20;
+
 class CScriptExecContext
 {
 public:
@@ -158,6 +180,8 @@ public:
 
     void Reset();
     void ResetAndReleaseLiterals();
+    // The profile of a line of a file, or null while that line was never timed.
+    const ScriptLineProfile* GetLineProfile(u32 fileIndex, s32 line) const;
     void RewindPositions();
 
     // Running.
@@ -231,6 +255,9 @@ public:
     // Engine objects, reached only through member paths from the context
     // object (ScriptObjectAccess.cpp). No object pointer outlives a call.
     CMwNod* GetObject(const CScriptValue* value);
+    // The same without a run-time error or access report: null for a Null
+    // value and for a path that cannot be followed (printing an object).
+    CMwNod* FindObjectQuietly(const CScriptValue* value);
     CMwNod* GetObjectByPath(CMwParamPath* path);
     bool CheckPath(CMwParamPath* path);
     u32 GetParam(CMwParamPath* path, CMwParamValue* out);
@@ -271,6 +298,10 @@ public:
     u32 State = ScriptRun_Running;
     u32 ProfilingSwitch[2] = {0, 0};
     u32 ProfileCounter[2] = {0, 0};
+    // The line profile: per file index the range of its lines in LineProfiles,
+    // grown as lines are first timed.
+    CFastBuffer<ScriptLineProfileRange> LineProfileFiles;
+    CFastBuffer<ScriptLineProfile> LineProfiles;
     CFastBuffer<ScriptProfileEntry> ProfilingStack;
     u32 WakeTime = 0;
     CFastStringInt ErrorText;
@@ -302,6 +333,11 @@ private:
     bool EnterNesting();
     void LeaveNesting() { NestingDepth--; }
     bool IsProfiling() const { return ProfilingSwitch[0] || ProfilingSwitch[1]; }
+    // Pops the instruction's profiling entry and adds its time to the lines.
+    void EndProfiling(const CScriptInstruction* instruction);
+    // The entry of the line, made when missing; null for line 0 or a line
+    // beyond the profiled ones.
+    ScriptLineProfile* LineProfileFor(u32 fileIndex, s32 line);
     void ReleaseVariables();
     void CheckResult(const CScriptExpression* expression, const CScriptValue* value);
     void AppendPositionLine(CFastStringInt* out, const char* separator, s32 line, u32 column, u32 fileIndex,

@@ -151,6 +151,26 @@ CMwNod* CScriptExecContext::GetObject(const CScriptValue* value)
     return GetObjectByPath(value->Path);
 }
 
+CMwNod* CScriptExecContext::FindObjectQuietly(const CScriptValue* value)
+{
+    if (!value || value->Payload[0] != 0 || !ContextObject)
+        return nullptr;
+    CMwParamPath* path = value->Path;
+    if (!path || path->Count == 0)
+        return ContextObject;
+    MwParam_ClearAccessReport();
+    path->Position = 0;
+    CMwParamValue out;
+    bool found = ContextObject->CanEvalParamPath(path) == 0;
+    if (found)
+    {
+        path->Position = 0;
+        found = CMwNod_GetParamByPath(ContextObject, path, &out) == 0;
+    }
+    MwParam_ClearAccessReport();
+    return found ? static_cast<CMwNod*>(const_cast<void*>(out.Value)) : nullptr;
+}
+
 CMwNod* CScriptExecContext::GetObjectByPath(CMwParamPath* path)
 {
     CMwParamValue out;

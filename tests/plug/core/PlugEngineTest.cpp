@@ -4,6 +4,8 @@
 #include "ChunkStreamTestSupport.h"
 #include "FastString.h"
 #include "FidContainerLocks.h"
+#include "GmSurfPairTables.h"
+#include "GmSurfQueryRoutines.h"
 #include "MwEngineMain.h"
 #include "Plug.h"
 #include "PlugFile.h"
@@ -74,6 +76,20 @@ TEST_F(PlugEngineTest, RegistrationMakesTheFileClassesExemptAndAddsTheMoodRowsLa
     EXPECT_NE(Engine->ShaderBindings, nullptr);
 }
 
+TEST_F(PlugEngineTest, HlslSourcesTakeTheClassOfTheStageTheirNameTells)
+{
+    const struct
+    {
+        const char* Name;
+        u32 ClassId;
+    } cases[] = {{"Shaders\\Sky_VS.hlsl", PlugClassId_FileVHlsl},  {"Shaders\\Sky_ps.HLSL", PlugClassId_FilePHlsl},
+                 {"Shaders\\Blur_cs.hlsl", PlugClassId_FileGPU}, {"Hull_ds.hlsl", PlugClassId_FileGPU},
+                 {"Fur_gs.hlsl", PlugClassId_FileGPU},           {"Shaders\\Common.hlsl", PlugClassId_FileText},
+                 {"Sky.vs.hlsl", PlugClassId_FileText},          {"Tree_vs.VHlsl.Txt", PlugClassId_FileVHlsl}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassOf(c.Name), c.ClassId) << c.Name;
+}
+
 TEST_F(PlugEngineTest, TheEngineKeepsOneDefaultMaterialPerSurfaceWhileItLives)
 {
     ASSERT_EQ(PlugMaterial_GetSurfaceDefaultCount(), PlugSurfaceId_Count);
@@ -94,6 +110,17 @@ TEST_F(PlugEngineTest, TheEngineKeepsOneDefaultMaterialPerSurfaceWhileItLives)
     EXPECT_EQ(PlugMaterial_GetSurfaceDefaultCount(), 0u);
     EXPECT_EQ(FidContainer_GetDiskHeadLock(0), nullptr);
     EXPECT_LE(CMwNod_GetLiveCount(), live - PlugSurfaceId_Count) << "the materials went with the engine";
+}
+
+TEST(PlugEngineStartTest, TheEngineFillsTheCollisionQueryTablesBeforeAnyShapeIsUsed)
+{
+    const u32 pair = GmSurfType_Sphere * GmSurfType_Count + GmSurfType_Mesh;
+    GmSurf_ContactTable[pair] = nullptr;
+    GmSurf_RayPickTable[GmSurfType_Circle] = nullptr;
+    CPlugEngine* engine = new CPlugEngine();
+    EXPECT_EQ(GmSurf_ContactTable[pair], GmSurf_ContactSphereMesh);
+    EXPECT_EQ(GmSurf_RayPickTable[GmSurfType_Circle], GmSurf_RayPickCircle);
+    delete engine;
 }
 
 TEST(PlugEngineStartTest, TheSystemEngineHandsTheDisplayShaderModelToTheQualityKey)

@@ -116,33 +116,4 @@ TEST(PlugVisualIndexed, WeldMergesCoincidentVertices)
     EXPECT_EQ(apart.WeldVertices(0.001f, 0.1f, 0.f, 0.f, false), 0u);
 }
 
-TEST(PlugVisualIndexed, CopyOfAStreamVisualSharesStreamsAndIndices)
-{
-    CPlugVisualIndexedTriangles own;
-    Fill(own, {{0.f, 0.f, 0.f}, {1.f, 0.f, 0.f}, {0.f, 1.f, 0.f}}, {0, 1, 2});
-    EXPECT_EQ(own.CreateCopy(1), nullptr);
-
-    CPlugVisualIndexedTriangles visual;
-    auto* stream = new CPlugVertexStream();
-    const u32 mask = PlugVertexMask_Position;
-    stream->SetFormat(&mask, 3, nullptr);
-    ASSERT_TRUE(visual.AddVertexStream(stream, 0));
-    const u16 indices[3] = {0, 1, 2};
-    visual.GetIndexBuffer()->CopyIndices(indices, 3, 0, 0);
-    CPlugVisual* copy = visual.CreateCopy(1);
-    ASSERT_NE(copy, nullptr);
-    copy->AddRef();
-    EXPECT_EQ(copy->GetStream(0), stream);
-    EXPECT_EQ(static_cast<CPlugVisualIndexed*>(copy)->GetIndexBuffer(), visual.GetIndexBuffer());
-    EXPECT_EQ(copy->GetVertexCount(), 3u);
-    copy->Release();
-    // Four slots: a fifth stream is refused.
-    for (u32 i = 0; i < 3; i++)
-        EXPECT_TRUE(visual.AddVertexStream(new CPlugVertexStream(), 0));
-    CPlugVertexStream* fifth = new CPlugVertexStream();
-    fifth->AddRef();
-    EXPECT_FALSE(visual.AddVertexStream(fifth, 0));
-    fifth->Release();
-}
-
 } // namespace

@@ -5,6 +5,7 @@
 #include "ClassicProfiler.h"
 #include "FastStringInt.h"
 #include "FidContainerLocks.h"
+#include "GmSurfPairTables.h"
 #include "GxFog.h"
 #include "GxFogBlender.h"
 #include "GxLight.h"
@@ -34,6 +35,7 @@
 #include "PlugFilePHlsl.h"
 #include "PlugFileVHlsl.h"
 #include "PlugFogMatter.h"
+#include "PlugFuncServices.h"
 #include "PlugFont.h"
 #include "PlugFontBitmap.h"
 #include "PlugFurWind.h"
@@ -132,11 +134,15 @@ CPlugEngine::CPlugEngine()
         return;
     Engine = this;
     FidContainer_InitDiskHeadLocks();
-    // The surfaces' statics: one default material per surface id.
+    // The surfaces' statics: the collision query tables first (shapes are only
+    // read through them afterwards), then one default material per surface id.
+    GmSurf_InitPairTables();
     PlugMaterial_CreateSurfaceDefaults();
     PlugFileGPU_ResetStateTables();
     PlugFileVHlsl_NameShadowIds(true);
     PlugFileGPU_EnsureShaderDebug();
+    // The Function classes reach shaders and materials through these.
+    PlugFuncServices_Install();
 }
 
 CPlugEngine::~CPlugEngine()
@@ -144,6 +150,7 @@ CPlugEngine::~CPlugEngine()
     delete ShaderBindings;
     if (Engine == this)
     {
+        PlugFuncServices_Uninstall();
         PlugFileVHlsl_NameShadowIds(false);
         PlugMaterial_ReleaseSurfaceDefaults();
         FidContainer_DeleteDiskHeadLocks();

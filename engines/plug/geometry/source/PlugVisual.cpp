@@ -9,6 +9,7 @@
 #include "PlugGeometryHooks.h"
 #include "PlugShaderGeneric.h"
 #include "PlugVertexStream.h"
+#include "SystemArchiveNod.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1211,10 +1212,6 @@ void CPlugVisual::SetFuncVisual(CMwNod* function)
 
 CPlugVisual* CPlugVisual::CreateCopy(u32 streamCount)
 {
-    CMwNod* nod = CMwNod_CreateByClassId(GetClassId());
-    if (!nod)
-        return nullptr;
-    CPlugVisual* copy = static_cast<CPlugVisual*>(nod);
     // The streams stay out of the copied state: the copy takes them by reference.
     CPlugVertexStream* streams[PlugVisual_MaxStreams];
     u32 states[PlugVisual_MaxStreams];
@@ -1222,15 +1219,12 @@ CPlugVisual* CPlugVisual::CreateCopy(u32 streamCount)
     std::copy(Streams, Streams + PlugVisual_MaxStreams, streams);
     std::copy(StreamStates, StreamStates + PlugVisual_MaxStreams, states);
     StreamCount = 0;
-    const bool copied = copy->CopyByArchive(this);
+    CPlugVisual* copy = Duplicate();
     StreamCount = count;
     std::copy(streams, streams + PlugVisual_MaxStreams, Streams);
     std::copy(states, states + PlugVisual_MaxStreams, StreamStates);
-    if (!copied)
-    {
-        copy->Delete(1);
+    if (!copy)
         return nullptr;
-    }
     for (u32 i = 0; i < std::min(streamCount, StreamCount); i++)
         copy->AddVertexStream(Streams[i], StreamStates[i]);
     copy->BoundingBox = BoundingBox;
@@ -1241,21 +1235,29 @@ void CPlugVisual::TakeRestCopy()
 {
     if (!FuncLink)
         return;
-    CMwNod* nod = CMwNod_CreateByClassId(GetClassId());
-    if (!nod)
-        return;
-    CPlugVisual* copy = static_cast<CPlugVisual*>(nod);
     // The rest copy is the geometry as it is now, without the link itself.
     SPlugVisualFuncLink* link = FuncLink;
     FuncLink = nullptr;
-    const bool copied = copy->CopyByArchive(this);
+    CPlugVisual* copy = Duplicate();
     FuncLink = link;
-    if (!copied)
+    if (copy)
+        MwNod_SetRef(FuncLink->RestCopy, copy);
+}
+
+CPlugVisual* CPlugVisual::Duplicate()
+{
+    // Through an object-file image, so that the nods the visual refers to (its
+    // function, its blend shapes) come with the copy; an archive of the chunks
+    // alone would drop them.
+    CMwNod* copy = this;
+    if (!SystemArchiveNod_CloneThroughMemory(&copy, false) || !copy || copy == this)
+        return nullptr;
+    if (copy->GetClassId() != GetClassId())
     {
         copy->Delete(1);
-        return;
+        return nullptr;
     }
-    MwNod_SetRef(FuncLink->RestCopy, copy);
+    return static_cast<CPlugVisual*>(copy);
 }
 
 // Members.

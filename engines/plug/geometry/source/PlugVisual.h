@@ -174,6 +174,11 @@ public:
     virtual CPlugVisual* CreateCopy(u32 streamCount);
     // The function link's rest copy becomes a fresh copy of the visual.
     void TakeRestCopy();
+    // The function that animates the visual (a CFuncVisual, counted; null
+    // drops the link and its rest copy), and the rest copy it deforms from.
+    void SetFuncVisual(CMwNod* function);
+    CMwNod* GetFuncVisual() const { return FuncLink ? FuncLink->Function : nullptr; }
+    CPlugVisual* GetRestCopy() const { return FuncLink ? static_cast<CPlugVisual*>(FuncLink->RestCopy) : nullptr; }
     // Builds a triangle list (strips are not available) with the vertices in
     // the order of first use; null for 2-D kinds, no indices, or a failure.
     CPlugVisual* Stripify(bool asStrips, u32 cacheSize);
@@ -259,6 +264,10 @@ public:
 protected:
     SPlugVisualFuncLink* FuncLink = nullptr; // owned
 
+    // A new visual of this class with the saved state of this one, through a
+    // memory object file (needs the System engine); null when that fails.
+    CPlugVisual* Duplicate();
+
     // Stored parts shared by the geometry chunks. Each answers false when the
     // chunk cannot be read on (its failure already reported).
     bool ArchivePackedFlags(CClassicArchive* archive);
@@ -274,7 +283,6 @@ protected:
     void ArchiveRefRecords(CClassicArchive* archive, u32 chunkId);
     void ClearRefRecords();
     void ReleaseStreams();
-    void SetFuncVisual(CMwNod* function);
 };
 
 // Fails the load of a visual whose chunk cannot be trusted: logs why, then
