@@ -1,6 +1,7 @@
 #include "ImporterMesh.h"
 
 #include "ClassicBufferMemory.h"
+#include "ClassicLog.h"
 #include "ColladaReader.h"
 #include "CrystalConvertParams.h"
 #include "FastString.h"
@@ -56,10 +57,41 @@ struct SMeshCommandOptions
     bool LogMeshStats = false;
 };
 
+// What the readers and the conversion write: to the output text as it comes,
+// and to the log file line by line, as the command's own lines go.
+class CMeshReaderLog : public IClassicLog
+{
+public:
+    explicit CMeshReaderLog(IClassicLog* output) : Output(output) {}
+    ~CMeshReaderLog() override
+    {
+        if (!Pending.empty())
+            ClassicLog_LogLine(Pending.c_str());
+    }
+    void Write(const char* text, u32 len) override
+    {
+        if (Output)
+            Output->Write(text, len);
+        Pending.append(text, len);
+        for (size_t end; (end = Pending.find('\n')) != std::string::npos; Pending.erase(0, end + 1))
+        {
+            std::string line = Pending.substr(0, end);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            ClassicLog_LogLine(line.c_str());
+        }
+    }
+
+private:
+    IClassicLog* Output;
+    std::string Pending;
+};
+
 // One run's context: where things are and where lines go.
 struct SMeshCommand
 {
     IClassicLog* Output = nullptr;
+    IClassicLog* ReaderLog = nullptr;
     fs::path UserFolder; // native
     fs::path WorkFolder;
     SMeshCommandOptions Options;
@@ -275,13 +307,13 @@ CPlugModel* ReadBytesModel(const SMeshCommand& command, const SMeshSource& sourc
         SColladaImportOptions options;
         options.NoMaterialNames = 1;
         options.Scale = source.MeshOptions.Scale > 0.f ? source.MeshOptions.Scale : 1.f;
-        model = CPlugFileModelCollada_CreateModel(buffer, options, command.Output, &MeshConsolidateParams_GetDefault());
+        model = CPlugFileModelCollada_CreateModel(buffer, options, command.ReaderLog, &MeshConsolidateParams_GetDefault());
     }
     else
     {
         S3dsReadOptions options;
         options.UseMaterials = 1;
-        model = CPlugFileModel3ds_CreateModel(buffer, options, command.Output);
+        model = CPlugFileModel3ds_CreateModel(buffer, options, command.ReaderLog);
     }
     buffer.AttachData(nullptr, 0);
     return model;
@@ -294,7 +326,7 @@ bool ReadModel(const SMeshCommand& command, SMeshSource& source)
         return command.Fail("cannot read " + EnginePath(source.Relative));
     // The FBX reader opens the file itself; the others read its bytes.
     CPlugModel* model = extension == ".fbx" ? FbxImport_CreateModel((command.WorkFolder / source.Relative).c_str(),
-                                                                     source.MeshOptions, command.Output)
+                                                                     source.MeshOptions, command.ReaderLog)
                                             : ReadBytesModel(command, source, extension);
     source.Model.Set(model);
     if (!model || !model->GetModelTree())
@@ -325,12 +357,11 @@ void ReportUnusedLights(const SMeshCommand& command, const SMeshSource& source)
                          " names no light of " + EnginePath(source.Relative));
 }
 
-// Collada readers name every slot "NoMat": a slot takes the Material of its
-// name, and the only Material when there is just one.
+// A slot takes the Material of its name, and, when just one Material is
+// declared, that one: Collada readers name every slot "NoMat", and a real
+// exported model's own material names rarely match the parameter file's.
 void BindMaterials(const SMeshCommand& command, SMeshSource& source)
 {
-    CMwId noMat;
-    noMat.SetFromName("NoMat");
     for (CMwNod* nod : source.Meshes)
     {
         CPlugModelMesh* mesh = static_cast<CPlugModelMesh*>(nod);
@@ -340,7 +371,7 @@ void BindMaterials(const SMeshCommand& command, SMeshSource& source)
                 continue; // bound by its reader already
             const CMwId id = mesh->MaterialSlots[s].Id;
             CPlugMaterialUserInst* material = source.Params.FindMaterial(id);
-            if (!material && id == noMat && source.Params.Materials.size() == 1)
+            if (!material && source.Params.Materials.size() == 1)
                 material = static_cast<CPlugMaterialUserInst*>(source.Params.Materials[0].Get());
             if (material)
                 mesh->SetMaterialUser(s, material);
@@ -460,7 +491,7 @@ bool BuildSolidModel(const SMeshCommand& command, const SMeshSource& source, std
     params.Consolidate = source.MeshOptions.Consolidate;
     params.MaterialLibrary = library.Items;
     params.MaterialLibraryCount = library.Count;
-    CPlugSolid2Model* solid = ModelTree_ConvertToSolid2Model(model, &params, command.Output);
+    CPlugSolid2Model* solid = ModelTree_ConvertToSolid2Model(model, &params, command.ReaderLog);
     if (!solid)
         return command.Fail("cannot convert the model of " + EnginePath(source.Relative));
     outputs.insert(outputs.begin(), SMeshOutput{".Mesh.hvk", CMwNodRef(solid)});
@@ -509,7 +540,7 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
         return false;
     ReportUnusedLights(command, source);
     CPlugModelTree* root = static_cast<CPlugModel*>(source.Model.Get())->GetModelTree();
-    if (!ModelTree_GroupLodMeshesByName(root, nullptr, 0, 0, command.Output))
+    if (!ModelTree_GroupLodMeshesByName(root, nullptr, 0, 0, command.ReaderLog))
         return command.Fail("bad levels of detail in " + EnginePath(relative));
     ModelTree_CollectMeshes(root, ModelTree_CollectFilter(), source.Meshes, source.Locations);
     BindMaterials(command, source);
@@ -543,7 +574,9 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
 bool ImporterMesh_Run(const SImporterArgs& args, IClassicLog* output)
 {
     SMeshCommand command;
+    CMeshReaderLog readerLog(output);
     command.Output = output;
+    command.ReaderLog = &readerLog;
     if (!NativeUserFolder(command.UserFolder))
         return command.Fail("the user folder is not known");
     command.WorkFolder = command.UserFolder / WorkFolderName;
