@@ -268,3 +268,38 @@ TEST_F(PlugSurfaceTest, TheRetiredSurfaceOfOneMaterialFileIsRenamedOnLoad)
         EXPECT_EQ(static_cast<CPlugMaterial*>(surface.Materials[0])->SurfaceId, expected);
     }
 }
+
+// Chunk 0x0900C003 with a sphere and one own material whose saved surface id
+// is 22: a material saved inside the file gets it back (a material keeps no
+// surface id in its own chunks); one of its own file keeps what it has.
+TEST_F(PlugSurfaceTest, MaterialsSavedInsideTheFileGetTheirSurfaceIdBack)
+{
+    Bytes bytes;
+    for (u32 word : {2u, 1u, u32(GmSurfType_Sphere)})
+        Word(bytes, word);
+    Real(bytes, 1.f);
+    Half(bytes, 0);
+    for (u32 word : {1u, 1u, 0u, 1u})
+        Word(bytes, word);
+    bytes.push_back(22);
+    Word(bytes, 0xFFFFFFFFu);
+    for (const bool ownFile : {false, true})
+    {
+        SCOPED_TRACE(ownFile ? "material of its own file" : "material inside the file");
+        CSystemFidFile fid;
+        CPlugMaterial* material = NewMaterial(0);
+        const CMwNodRef keep(material);
+        if (ownFile)
+            material->Fid = &fid;
+        CTestRefArchive archive(false, bytes);
+        archive.Nods = {material};
+        CPlugSurface surface;
+        surface.ArchiveChunk(&archive, 0x0900C003);
+        material->Fid = nullptr;
+        EXPECT_TRUE(archive.AtEnd());
+        const u8 expected = ownFile ? 0 : 22;
+        EXPECT_EQ(material->SurfaceId, expected);
+        ASSERT_NE(surface.GetGeom(), nullptr);
+        EXPECT_EQ(static_cast<GmSurfSphere*>(surface.GetGeom())->MaterialId, expected);
+    }
+}

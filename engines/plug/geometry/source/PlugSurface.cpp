@@ -10,6 +10,7 @@
 #include "MwParamByPath.h"
 #include "MwParamPath.h"
 #include "MwParamValue.h"
+#include "PlugLibMaterial.h"
 #include "PlugMaterial.h"
 #include "PlugSkel.h"
 #include "PlugSurfaceGeomDeprecated.h"
@@ -173,6 +174,22 @@ bool CPlugSurface::ArchiveSurfaceIds(CClassicArchive* archive, CFastBuffer<u8>& 
     return true;
 }
 
+// A material has no chunk of its own for its surface id: one saved inside this
+// file (no file of its own) would come back as 0 and take its triangles' ids
+// with it. The surface's list of ids, written beside the materials, gives it
+// back. Materials of their own files, and the shared defaults, keep theirs.
+void CPlugSurface::RestoreEmbeddedSurfaceIds(const CFastBuffer<u8>& ids)
+{
+    if (ids.Count != Materials.Count)
+        return;
+    for (u32 i = 0; i < ids.Count; i++)
+    {
+        CPlugMaterial* material = MwNod_Cast<CPlugMaterial>(Materials[i]);
+        if (material && !material->Fid && !PlugSurface_IsSurfaceDefault(material) && ids[i] < PlugSurfaceId_Count)
+            material->SurfaceId = ids[i];
+    }
+}
+
 // A mesh keeps its triangles' ids in its own payload: it needs refreshing only
 // when a loaded material no longer carries the id that was saved with it.
 static bool PlugSurface_SavedIdsStillHold(const CFastBuffer<CMwNod*>& materials, const CFastBuffer<u8>& ids)
@@ -206,6 +223,8 @@ void CPlugSurface::ArchiveCurrent(CClassicArchive* archive, u32 chunkId)
     CFastBuffer<u8> ids;
     if (!ArchiveSurfaceIds(archive, ids))
         return;
+    if (!archive->IsWriting)
+        RestoreEmbeddedSurfaceIds(ids);
     if (version >= 1)
         archive->DoNodRef(Skel);
     if (archive->IsWriting || !shape)
