@@ -1,6 +1,8 @@
 #include "PlugSurface.h"
 
 #include "ClassicArchive.h"
+#include "ClassicThreadContext.h"
+#include "FastLinearAllocator.h"
 #include "FastStringInt.h"
 #include "GmSurf.h"
 #include "GmSurfBox.h"
@@ -282,11 +284,18 @@ void CPlugSurface_UpdateSurfMaterialIds(GmSurf* shape, const CFastBuffer<CMwNod*
 {
     if (!shape || materials.Count == 0)
         return;
-    CFastBuffer<u8> ids;
-    ids.SetCount(materials.Count);
+    // The table lives in the thread's scratch block: no heap allocation per
+    // refresh. No room: the shape keeps the ids it has.
+    CClassicThreadContext* context = ClassicThreadContext_Get();
+    if (!context)
+        return;
+    CFastLinearAllocatorScope scope(context->Scratch);
+    u8* ids = static_cast<u8*>(context->Scratch.Alloc(materials.Count));
+    if (!ids)
+        return;
     for (u32 i = 0; i < materials.Count; i++)
         ids[i] = materials[i] ? static_cast<CPlugMaterial*>(materials[i])->SurfaceId : u8(0);
-    shape->UpdateMaterialIds(ids.Items, ids.Count);
+    shape->UpdateMaterialIds(ids, materials.Count);
 }
 
 void CPlugSurface::UpdateSurfMaterialIdsFromMaterialIndexs()
