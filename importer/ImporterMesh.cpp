@@ -35,7 +35,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,15 +119,19 @@ std::string Lower(std::string text)
     return text;
 }
 
+// In one read into a string of the file's size: a source can be hundreds of
+// megabytes, and a growing stream would copy it several times over.
 bool ReadWholeFile(const fs::path& path, std::string& out)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    out = text.str();
-    return !file.bad();
+    const std::streamoff size = file.tellg();
+    if (size < 0 || u64(size) > 0xFFFFFFFFull)
+        return false; // the memory buffers of the readers count in 32 bits
+    out.resize(size_t(size));
+    file.seekg(0);
+    return file.read(out.data(), size).gcount() == size;
 }
 
 bool NativeUserFolder(fs::path& out)

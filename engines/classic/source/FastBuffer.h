@@ -453,6 +453,21 @@ private:
     // Moves the live items into a block of exactly capacity slots (none for 0).
     bool Reallocate(u32 capacity)
     {
+        // Plain items are bytes: the block is resized in place where the
+        // allocator can (large blocks are remapped, not copied).
+        if constexpr (FastItem_IsPlain<T>)
+        {
+            if (Items && capacity)
+            {
+                T* resized = static_cast<T*>(ClassicMem_Realloc(Items, ClassicMem_ArrayBytes(capacity, sizeof(T))));
+                if (!resized)
+                    return false;
+                Items = resized;
+                Count = Count < capacity ? Count : capacity;
+                Capacity = capacity;
+                return true;
+            }
+        }
         T* items = FastItem_AllocBlock<T>(capacity);
         if (capacity && !items)
             return false;
