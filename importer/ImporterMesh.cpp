@@ -1,11 +1,14 @@
 #include "ImporterMesh.h"
 
 #include "ClassicBufferMemory.h"
+#include "ClassicLog.h"
 #include "ColladaReader.h"
 #include "CrystalConvertParams.h"
 #include "FastString.h"
 #include "FastStringInt.h"
+#include "FbxImportScene.h"
 #include "File3dsReader.h"
+#include "GameCtnImporterMeshOptions.h"
 #include "ImporterArgs.h"
 #include "ImporterCollections.h"
 #include "ImporterMaterialLib.h"
@@ -13,6 +16,7 @@
 #include "ModelTreeLod.h"
 #include "ModelTreeSolid2Model.h"
 #include "PlugImportMeshParam.h"
+#include "PlugLightUserModel.h"
 #include "PlugMaterialUserInst.h"
 #include "PlugModelShading.h"
 #include "PlugModel.h"
@@ -31,7 +35,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,10 +56,41 @@ struct SMeshCommandOptions
     bool LogMeshStats = false;
 };
 
+// What the readers and the conversion write: to the output text as it comes,
+// and to the log file line by line, as the command's own lines go.
+class CMeshReaderLog : public IClassicLog
+{
+public:
+    explicit CMeshReaderLog(IClassicLog* output) : Output(output) {}
+    ~CMeshReaderLog() override
+    {
+        if (!Pending.empty())
+            ClassicLog_LogLine(Pending.c_str());
+    }
+    void Write(const char* text, u32 len) override
+    {
+        if (Output)
+            Output->Write(text, len);
+        Pending.append(text, len);
+        for (size_t end; (end = Pending.find('\n')) != std::string::npos; Pending.erase(0, end + 1))
+        {
+            std::string line = Pending.substr(0, end);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            ClassicLog_LogLine(line.c_str());
+        }
+    }
+
+private:
+    IClassicLog* Output;
+    std::string Pending;
+};
+
 // One run's context: where things are and where lines go.
 struct SMeshCommand
 {
     IClassicLog* Output = nullptr;
+    IClassicLog* ReaderLog = nullptr;
     fs::path UserFolder; // native
     fs::path WorkFolder;
     SMeshCommandOptions Options;
@@ -85,15 +119,19 @@ std::string Lower(std::string text)
     return text;
 }
 
+// In one read into a string of the file's size: a source can be hundreds of
+// megabytes, and a growing stream would copy it several times over.
 bool ReadWholeFile(const fs::path& path, std::string& out)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    out = text.str();
-    return !file.bad();
+    const std::streamoff size = file.tellg();
+    if (size < 0 || u64(size) > 0xFFFFFFFFull)
+        return false; // the memory buffers of the readers count in 32 bits
+    out.resize(size_t(size));
+    file.seekg(0);
+    return file.read(out.data(), size).gcount() == size;
 }
 
 bool NativeUserFolder(fs::path& out)
@@ -126,7 +164,7 @@ bool WildcardMatch(const char* pattern, const char* name)
 bool IsMeshSource(const fs::path& path)
 {
     const std::string extension = Lower(path.extension().string());
-    return extension == ".dae" || extension == ".3ds";
+    return extension == ".dae" || extension == ".3ds" || extension == ".fbx";
 }
 
 // The sources the argument names, relative to the work folder, sorted. A path
@@ -195,6 +233,7 @@ struct SMeshSource
 {
     fs::path Relative; // below the work folder
     CPlugImportMeshParam Params;
+    CGameCtnImporterMeshOptions MeshOptions;
     CMwNodRef Model;   // CPlugModel
     CFastBuffer<CMwNod*> Meshes;
     CFastBuffer<GmIso4> Locations;
@@ -238,48 +277,104 @@ bool ReadParams(const SMeshCommand& command, SMeshSource& source)
     return LinkMaterials(command, source);
 }
 
-bool ReadModel(const SMeshCommand& command, SMeshSource& source)
+// The presets of the mesh type, then what the command line and the parameter
+// file add. Only the plain Mesh command exists (no input names its variants,
+// which would choose skinned or character types), so every source is a static
+// mesh: no skeleton, no skinning, its axes as the file has them, at most three
+// UV layers, and the lights of the source.
+void ApplyMeshPreset(const SMeshCommand& command, SMeshSource& source)
+{
+    CGameCtnImporterMeshOptions& options = source.MeshOptions;
+    options.InfluencesPerVertex = 0;
+    options.MaxUvLayerCount = 3;
+    options.SkelKind = GameCtnImporterSkel_None;
+    options.AxisTransform.SetIdentity();
+    options.IsImportLights = 1;
+    options.Scale = command.Options.ForceScale;
+    options.Consolidate = command.Options.Consolidate;
+    for (const CMwNodRef& ref : source.Params.Materials)
+        options.Materials.push_back({static_cast<CPlugMaterialUserInst*>(ref.Get())->Name, ref});
+    options.Lights = source.Params.Lights;
+}
+
+CPlugModel* ReadBytesModel(const SMeshCommand& command, const SMeshSource& source, const std::string& extension)
 {
     std::string bytes;
     if (!ReadWholeFile(command.WorkFolder / source.Relative, bytes))
-        return command.Fail("cannot read " + EnginePath(source.Relative));
+        return nullptr;
     CClassicBufferMemory buffer;
     buffer.AttachData(bytes.data(), u32(bytes.size()));
     CPlugModel* model = nullptr;
-    if (Lower(source.Relative.extension().string()) == ".dae")
+    if (extension == ".dae")
     {
         SColladaImportOptions options;
         options.NoMaterialNames = 1;
-        options.Scale = command.Options.ForceScale > 0.f ? command.Options.ForceScale : 1.f;
-        model = CPlugFileModelCollada_CreateModel(buffer, options, command.Output, &MeshConsolidateParams_GetDefault());
+        options.Scale = source.MeshOptions.Scale > 0.f ? source.MeshOptions.Scale : 1.f;
+        model = CPlugFileModelCollada_CreateModel(buffer, options, command.ReaderLog, &MeshConsolidateParams_GetDefault());
     }
     else
     {
         S3dsReadOptions options;
         options.UseMaterials = 1;
-        model = CPlugFileModel3ds_CreateModel(buffer, options, command.Output);
+        model = CPlugFileModel3ds_CreateModel(buffer, options, command.ReaderLog);
     }
     buffer.AttachData(nullptr, 0);
+    return model;
+}
+
+bool ReadModel(const SMeshCommand& command, SMeshSource& source)
+{
+    const std::string extension = Lower(source.Relative.extension().string());
+    if (!fs::is_regular_file(command.WorkFolder / source.Relative))
+        return command.Fail("cannot read " + EnginePath(source.Relative));
+    // The FBX reader opens the file itself; the others read its bytes.
+    CPlugModel* model = extension == ".fbx" ? FbxImport_CreateModel((command.WorkFolder / source.Relative).c_str(),
+                                                                     source.MeshOptions, command.ReaderLog)
+                                            : ReadBytesModel(command, source, extension);
     source.Model.Set(model);
     if (!model || !model->GetModelTree())
         return command.Fail("cannot read the model of " + EnginePath(source.Relative));
     return true;
 }
 
-// Collada readers name every slot "NoMat": a slot takes the Material of its
-// name, and the only Material when there is just one.
+bool HasLightNamed(const CPlugModelTree* node, const CMwId& name)
+{
+    for (u32 i = 0; i < node->ChildGens.Count; i++)
+        if (node->ChildGensIds[i] == name && node->ChildGens[i] && node->ChildGens[i]->IsA(PlugClassId_LightUserModel))
+            return true;
+    for (CMwNod* child : node->Childs)
+        if (child && HasLightNamed(static_cast<const CPlugModelTree*>(child), name))
+            return true;
+    return false;
+}
+
+// A light of the parameter file changes the source's light of its name; one
+// that names none would silently do nothing.
+void ReportUnusedLights(const SMeshCommand& command, const SMeshSource& source)
+{
+    const CPlugModelTree* root = static_cast<CPlugModel*>(source.Model.Get())->GetModelTree();
+    for (const SGameCtnImporterMeshLight& light : source.Params.Lights)
+        if (!HasLightNamed(root, light.Name))
+            command.Note("the Light \"" + std::string(light.Name.GetText().GetText()) + "\" of " +
+                         EnginePath(source.Relative.parent_path() / ParamFileName(source.Relative)) +
+                         " names no light of " + EnginePath(source.Relative));
+}
+
+// A slot takes the Material of its name, and, when just one Material is
+// declared, that one: Collada readers name every slot "NoMat", and a real
+// exported model's own material names rarely match the parameter file's.
 void BindMaterials(const SMeshCommand& command, SMeshSource& source)
 {
-    CMwId noMat;
-    noMat.SetFromName("NoMat");
     for (CMwNod* nod : source.Meshes)
     {
         CPlugModelMesh* mesh = static_cast<CPlugModelMesh*>(nod);
         for (u32 s = 0; s < mesh->GetMaterialCount(); s++)
         {
+            if (mesh->MaterialSlots[s].MaterialUser.Get())
+                continue; // bound by its reader already
             const CMwId id = mesh->MaterialSlots[s].Id;
             CPlugMaterialUserInst* material = source.Params.FindMaterial(id);
-            if (!material && id == noMat && source.Params.Materials.size() == 1)
+            if (!material && source.Params.Materials.size() == 1)
                 material = static_cast<CPlugMaterialUserInst*>(source.Params.Materials[0].Get());
             if (material)
                 mesh->SetMaterialUser(s, material);
@@ -396,10 +491,10 @@ bool BuildSolidModel(const SMeshCommand& command, const SMeshSource& source, std
         if (!CPlugModelShading::AppendLibMaterials(library, group.Materials.Items, group.Materials.Count))
             return command.Fail("the material library does not fit in memory");
     CrystalConvertParams params;
-    params.Consolidate = command.Options.Consolidate;
+    params.Consolidate = source.MeshOptions.Consolidate;
     params.MaterialLibrary = library.Items;
     params.MaterialLibraryCount = library.Count;
-    CPlugSolid2Model* solid = ModelTree_ConvertToSolid2Model(model, &params, command.Output);
+    CPlugSolid2Model* solid = ModelTree_ConvertToSolid2Model(model, &params, command.ReaderLog);
     if (!solid)
         return command.Fail("cannot convert the model of " + EnginePath(source.Relative));
     outputs.insert(outputs.begin(), SMeshOutput{".Mesh.hvk", CMwNodRef(solid)});
@@ -441,10 +536,14 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
 {
     SMeshSource source;
     source.Relative = relative;
-    if (!ReadParams(command, source) || !ReadModel(command, source))
+    if (!ReadParams(command, source))
         return false;
+    ApplyMeshPreset(command, source);
+    if (!ReadModel(command, source))
+        return false;
+    ReportUnusedLights(command, source);
     CPlugModelTree* root = static_cast<CPlugModel*>(source.Model.Get())->GetModelTree();
-    if (!ModelTree_GroupLodMeshesByName(root, nullptr, 0, 0, command.Output))
+    if (!ModelTree_GroupLodMeshesByName(root, nullptr, 0, 0, command.ReaderLog))
         return command.Fail("bad levels of detail in " + EnginePath(relative));
     ModelTree_CollectMeshes(root, ModelTree_CollectFilter(), source.Meshes, source.Locations);
     BindMaterials(command, source);
@@ -478,7 +577,9 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
 bool ImporterMesh_Run(const SImporterArgs& args, IClassicLog* output)
 {
     SMeshCommand command;
+    CMeshReaderLog readerLog(output);
     command.Output = output;
+    command.ReaderLog = &readerLog;
     if (!NativeUserFolder(command.UserFolder))
         return command.Fail("the user folder is not known");
     command.WorkFolder = command.UserFolder / WorkFolderName;

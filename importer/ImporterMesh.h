@@ -3,9 +3,11 @@
 //
 // <source> is a path below the work folder (":user:\Work\"), with "\" or "/"
 // between folders; its file name may hold the wildcards "*" and "?", and every
-// Collada (".dae") or 3DS (".3ds") file that matches is imported. For each one:
-// its parameter file (the same name ending ".MeshParams.xml") and the material
-// library give the materials, the reader of its extension gives the model, LOD
+// Collada (".dae"), 3DS (".3ds") or FBX (".fbx") file that matches is imported.
+// For each one: its parameter file (the same name ending ".MeshParams.xml") and
+// the material library give the materials and the lights (a "Light" replaces
+// the parameters of the FBX light node of its name), the reader of its
+// extension gives the model, LOD
 // groups are made of "_LOD<n>" names, and the outputs are saved in the same
 // folder below the user folder (":user:\Sub\Car.dae" for ":user:\Work\Sub\Car.dae"):
 //

@@ -4,7 +4,6 @@
 #include "PlugMaterialUserInst.h"
 #include "SystemXml.h"
 
-#include <bit>
 #include <cstring>
 
 namespace
@@ -21,14 +20,14 @@ struct SLightReal
     u32 Word;
 };
 const SLightReal LightReals[] = {
-    {"Intensity", ImportMeshLight_Intensity},
-    {"Distance", ImportMeshLight_Distance},
-    {"PointEmissionRadius", ImportMeshLight_PointEmissionRadius},
-    {"PointEmissionLength", ImportMeshLight_PointEmissionLength},
-    {"SpotInnerAngle", ImportMeshLight_SpotInnerAngle},
-    {"SpotOuterAngle", ImportMeshLight_SpotOuterAngle},
-    {"SpotEmissionSizeX", ImportMeshLight_SpotEmissionSizeX},
-    {"SpotEmissionSizeY", ImportMeshLight_SpotEmissionSizeY},
+    {"Intensity", GameCtnImporterLight_Intensity},
+    {"Distance", GameCtnImporterLight_Distance},
+    {"PointEmissionRadius", GameCtnImporterLight_PointEmissionRadius},
+    {"PointEmissionLength", GameCtnImporterLight_PointEmissionLength},
+    {"SpotInnerAngle", GameCtnImporterLight_SpotInnerAngle},
+    {"SpotOuterAngle", GameCtnImporterLight_SpotOuterAngle},
+    {"SpotEmissionSizeX", GameCtnImporterLight_SpotEmissionSizeX},
+    {"SpotEmissionSizeY", GameCtnImporterLight_SpotEmissionSizeY},
 };
 
 std::string BadAttribute(const XMLElement* elem, const char* name)
@@ -55,9 +54,26 @@ bool ReadName(const XMLElement* elem, CMwId* out, std::string* error)
     return false;
 }
 
-u32 PackColor(const char* text)
+// The colour as sRGB digits made linear, or, with sRGB="0", the digits taken
+// as linear values.
+bool ReadLightColor(const XMLElement* elem, SGameCtnImporterMeshLight& light, std::string* error)
 {
-    return u32(std::strtoul(text, nullptr, 16)) & 0xFFFFFFu;
+    u32 srgb = 1;
+    if (!ReadOptional(elem, "sRGB", error, [&] { return SystemXml_ReadBoolAttribute(elem, "sRGB", &srgb, nullptr); }))
+        return false;
+    GmVec3 colour;
+    return ReadOptional(elem, "Color", error, [&] {
+        GmVec4 plain;
+        if (srgb ? !SystemXml_ReadColorAttribute(elem, "Color", &colour, nullptr)
+                 : !SystemXml_ReadColor4Attribute(elem, "Color", &plain, nullptr))
+            return false;
+        if (!srgb)
+            colour = {plain.x, plain.y, plain.z};
+        light.SetReal(GameCtnImporterLight_ColorR, colour.x);
+        light.SetReal(GameCtnImporterLight_ColorG, colour.y);
+        light.SetReal(GameCtnImporterLight_ColorB, colour.z);
+        return true;
+    });
 }
 
 bool ReadLight(const XMLElement* elem, SGameCtnImporterMeshLight& light, std::string* error)
@@ -65,23 +81,16 @@ bool ReadLight(const XMLElement* elem, SGameCtnImporterMeshLight& light, std::st
     if (!ReadName(elem, &light.Name, error))
         return false;
     u32* words = light.Params;
-    GmVec3 colour;
     if (!ReadOptional(elem, "Type", error,
                       [&] {
-                          return SystemXml_ReadEnumAttribute(nullptr, elem, "Type", &words[ImportMeshLight_Type],
+                          return SystemXml_ReadEnumAttribute(nullptr, elem, "Type", &words[GameCtnImporterLight_Type],
                                                              LightTypeNames, 2, nullptr);
                       }) ||
-        !ReadOptional(elem, "Color", error, [&] {
-            if (!SystemXml_ReadColorAttribute(elem, "Color", &colour, nullptr))
-                return false;
-            words[ImportMeshLight_Color] = PackColor(elem->Attribute("Color"));
-            return true;
+        !ReadLightColor(elem, light, error) ||
+        !ReadOptional(elem, "NightOnly", error, [&] {
+            return SystemXml_ReadBoolAttribute(elem, "NightOnly", &words[GameCtnImporterLight_NightOnly], nullptr);
         }))
         return false;
-    for (const auto& [name, word] : {std::pair{"sRGB", ImportMeshLight_Srgb}, {"NightOnly", ImportMeshLight_NightOnly}})
-        if (!ReadOptional(elem, name, error,
-                          [&, name = name, word = word] { return SystemXml_ReadBoolAttribute(elem, name, &words[word], nullptr); }))
-            return false;
     for (const SLightReal& real : LightReals)
     {
         f32 value = 0.f;
@@ -89,7 +98,7 @@ bool ReadLight(const XMLElement* elem, SGameCtnImporterMeshLight& light, std::st
                           [&] { return SystemXml_ReadRealAttribute(elem, real.Name, &value, nullptr, -1e30f, 1e30f); }))
             return false;
         if (elem->Attribute(real.Name))
-            words[real.Word] = std::bit_cast<u32>(value);
+            light.SetReal(real.Word, value);
     }
     return true;
 }

@@ -11,6 +11,10 @@
 //              SpotOuterAngle="40" SpotEmissionSizeX="0" SpotEmissionSizeY="0" NightOnly="0"/>
 //     </MeshParams>
 //
+// A light's colour is written as hexadecimal digits in sRGB (sRGB="1", the
+// default) or as linear values (sRGB="0"); it is kept linear. Attributes a
+// light leaves out keep the light model's defaults.
+//
 // Not a nod: it lives only while one source is imported.
 
 #include "GameCtnImporterMeshOptions.h"
@@ -19,23 +23,6 @@
 
 #include <string>
 #include <vector>
-
-// The light words, in the order of SGameCtnImporterMeshLight::Params.
-enum EImportMeshLightParam : u32
-{
-    ImportMeshLight_Type = 0, // 0 Point, 1 Spot
-    ImportMeshLight_Color,    // 0x00RRGGBB as written
-    ImportMeshLight_Srgb,
-    ImportMeshLight_Intensity, // this and the next ones: 32-bit floats
-    ImportMeshLight_Distance,
-    ImportMeshLight_PointEmissionRadius,
-    ImportMeshLight_PointEmissionLength,
-    ImportMeshLight_SpotInnerAngle,
-    ImportMeshLight_SpotOuterAngle,
-    ImportMeshLight_SpotEmissionSizeX,
-    ImportMeshLight_SpotEmissionSizeY,
-    ImportMeshLight_NightOnly,
-};
 
 // The inputs a material's animation may follow.
 inline constexpr const char* PlugImportMeshParam_InputNames[5] = {"GameTime", "LocalDayTime", "ChallengeStartLight",

@@ -9,8 +9,10 @@
 #include "MwId.h"
 #include "MwNodRef.h"
 
+#include <bit>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum EGameCtnImporterSkelKind : u32
@@ -27,13 +29,48 @@ struct SGameCtnImporterMeshMaterial
     CMwNodRef Material; // the material user the slot gets
 };
 
+// The thirteen words of a light's parameters, in order. Type and NightOnly are
+// plain u32; the others hold the bits of 32-bit floats.
+enum EGameCtnImporterLightWord : u32
+{
+    GameCtnImporterLight_Type = 0, // 0 point, 1 spot
+    GameCtnImporterLight_ColorR,   // linear colour
+    GameCtnImporterLight_ColorG,
+    GameCtnImporterLight_ColorB,
+    GameCtnImporterLight_Intensity,
+    GameCtnImporterLight_Distance,
+    GameCtnImporterLight_PointEmissionRadius,
+    GameCtnImporterLight_PointEmissionLength,
+    GameCtnImporterLight_SpotInnerAngle,
+    GameCtnImporterLight_SpotOuterAngle,
+    GameCtnImporterLight_SpotEmissionSizeX,
+    GameCtnImporterLight_SpotEmissionSizeY,
+    GameCtnImporterLight_NightOnly,
+    GameCtnImporterLight_WordCount,
+};
+
 // A "Light" element of the mesh parameter file: its name and the thirteen
-// words of a light's parameters (type, colour, intensity, distance, emission
-// radius and length, spot angles, spot emission sizes, night flag).
+// words of a light's parameters. A new entry holds the defaults of a light
+// model (white point light of intensity 1 reaching 20 m, spot angles 40 and
+// 60), so that a light names only what it changes.
 struct SGameCtnImporterMeshLight
 {
+    SGameCtnImporterMeshLight()
+    {
+        for (const auto& [word, value] : {std::pair{GameCtnImporterLight_ColorR, 1.f},
+                                          {GameCtnImporterLight_ColorG, 1.f},
+                                          {GameCtnImporterLight_ColorB, 1.f},
+                                          {GameCtnImporterLight_Intensity, 1.f},
+                                          {GameCtnImporterLight_Distance, 20.f},
+                                          {GameCtnImporterLight_SpotInnerAngle, 40.f},
+                                          {GameCtnImporterLight_SpotOuterAngle, 60.f}})
+            SetReal(word, value);
+    }
+    f32 GetReal(u32 word) const { return std::bit_cast<f32>(Params[word]); }
+    void SetReal(u32 word, f32 value) { Params[word] = std::bit_cast<u32>(value); }
+
     CMwId Name;
-    u32 Params[13] = {};
+    u32 Params[GameCtnImporterLight_WordCount] = {};
 };
 
 class CGameCtnImporterMeshOptions

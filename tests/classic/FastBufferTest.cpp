@@ -196,6 +196,26 @@ TEST(FastBuffer, AddingAnItemOfItsOwnBlockWhileFull)
     EXPECT_EQ(numbers[1], 0x1122334455667788u);
 }
 
+// Beyond a megabyte, plain items are resized by the allocator: growing and
+// shrinking keep every item, and an item of the block itself can be added.
+TEST(FastBuffer, LargePlainBlocksKeepTheirItemsWhenResized)
+{
+    CFastBuffer<u32> numbers;
+    const u32 large = u32(FastBuffer_ResizeInPlaceBytes / 4) + 7;
+    for (u32 i = 0; i < large; i++)
+        ASSERT_TRUE(numbers.Add(i * 3u));
+    ASSERT_TRUE(numbers.Compact());
+    ASSERT_EQ(numbers.GetCapacity(), large);
+    ASSERT_TRUE(numbers.Add(numbers[5]));
+    EXPECT_EQ(numbers[large], 15u);
+    ASSERT_TRUE(numbers.Reserve(4 * large));
+    ASSERT_TRUE(numbers.SetCount(large / 2));
+    ASSERT_TRUE(numbers.Compact());
+    ASSERT_EQ(numbers.Count, large / 2);
+    for (u32 i = 0; i < numbers.Count; i++)
+        ASSERT_EQ(numbers[i], i * 3u) << i;
+}
+
 TEST(FastBuffer, ConstructedSlotsLiveAsLongAsTheBlock)
 {
     ASSERT_EQ(TrackedItem::Live, 0);

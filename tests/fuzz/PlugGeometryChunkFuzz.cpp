@@ -17,6 +17,7 @@
 #include "PlugEngine.h"
 #include "PlugMaterial.h"
 #include "PlugSurface.h"
+#include "PlugSurfaceGeomDeprecated.h"
 #include "PlugVertexStream.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "SystemEngineClasses.h"
@@ -47,7 +48,8 @@ std::unique_ptr<CMwNod, void (*)(CMwNod*)> MakeNod(u8 kind)
     CMwNod* nod = kind == 0 ? static_cast<CMwNod*>(new CPlugVertexStream())
                   : kind == 1 ? static_cast<CMwNod*>(new CPlugVisualIndexedTriangles())
                   : kind == 2 ? static_cast<CMwNod*>(new CPlugBlendShapes())
-                              : static_cast<CMwNod*>(new CPlugSurface());
+                  : kind == 3 ? static_cast<CMwNod*>(new CPlugSurface())
+                              : static_cast<CMwNod*>(new CPlugSurfaceGeomDeprecated());
     return {nod, [](CMwNod* n) { n->Delete(1); }};
 }
 
@@ -83,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)started;
     if (size == 0 || size > 0x100000)
         return 0;
-    const u8 kind = data[0] % 4;
+    const u8 kind = data[0] % 5;
     const std::vector<u8> stream(data + 1, data + size);
     const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
     {

@@ -1,5 +1,6 @@
 // The Mesh command's own inputs read in this process: the known collections,
 // the material library text and the mesh parameter file.
+#include "ClassicColor.h"
 #include "FastString.h"
 #include "FastStringInt.h"
 #include "ImporterCollections.h"
@@ -108,7 +109,8 @@ TEST(PlugImportMeshParamTest, MaterialsAndLightsAreRead)
     std::string error;
     ASSERT_TRUE(params.ReadXml("<MeshParams><Material Name=\"Body\" Link=\"Metal\" BaseTexture=\"Car\" "
                                "Input=\"TurboRoulette\"/><Other/><Light Name=\"Lamp\" Type=\"Spot\" Color=\"FFE0C0\" "
-                               "sRGB=\"1\" Intensity=\"2.5\" SpotOuterAngle=\"40\" NightOnly=\"1\"/></MeshParams>",
+                               "sRGB=\"1\" Intensity=\"2.5\" SpotOuterAngle=\"40\" NightOnly=\"1\"/><Light Name=\"Plain\" "
+                               "Color=\"808080\" sRGB=\"0\"/></MeshParams>",
                                &error))
         << error;
     ASSERT_EQ(params.Materials.size(), 1u);
@@ -120,15 +122,20 @@ TEST(PlugImportMeshParamTest, MaterialsAndLightsAreRead)
     EXPECT_EQ(material->BaseTexture.GetLength(), 3u);
     EXPECT_STREQ(params.MaterialInputs[0].GetName(), "TurboRoulette");
 
-    ASSERT_EQ(params.Lights.size(), 1u);
-    const u32* words = params.Lights[0].Params;
-    EXPECT_EQ(words[ImportMeshLight_Type], 1u);
-    EXPECT_EQ(words[ImportMeshLight_Color], 0xFFE0C0u);
-    EXPECT_EQ(words[ImportMeshLight_Srgb], 1u);
-    EXPECT_EQ(std::bit_cast<f32>(words[ImportMeshLight_Intensity]), 2.5f);
-    EXPECT_EQ(std::bit_cast<f32>(words[ImportMeshLight_SpotOuterAngle]), 40.f);
-    EXPECT_EQ(words[ImportMeshLight_NightOnly], 1u);
-    EXPECT_EQ(words[ImportMeshLight_Distance], 0u) << "absent attributes stay 0";
+    ASSERT_EQ(params.Lights.size(), 2u);
+    const SGameCtnImporterMeshLight& lamp = params.Lights[0];
+    EXPECT_EQ(lamp.Params[GameCtnImporterLight_Type], 1u);
+    EXPECT_EQ(lamp.GetReal(GameCtnImporterLight_ColorR), 1.f);
+    EXPECT_EQ(lamp.GetReal(GameCtnImporterLight_ColorG), GmColor_GetSrgbToLinearTable()[224]) << "sRGB made linear";
+    EXPECT_EQ(lamp.GetReal(GameCtnImporterLight_Intensity), 2.5f);
+    EXPECT_EQ(lamp.GetReal(GameCtnImporterLight_SpotOuterAngle), 40.f);
+    EXPECT_EQ(lamp.Params[GameCtnImporterLight_NightOnly], 1u);
+    EXPECT_EQ(lamp.GetReal(GameCtnImporterLight_Distance), 20.f) << "absent attributes keep the light's defaults";
+    EXPECT_EQ(lamp.GetReal(GameCtnImporterLight_SpotInnerAngle), 40.f);
+    const SGameCtnImporterMeshLight& plain = params.Lights[1];
+    EXPECT_EQ(plain.Params[GameCtnImporterLight_Type], 0u);
+    EXPECT_EQ(plain.GetReal(GameCtnImporterLight_ColorB), 128.f / 255.f) << "sRGB=\"0\": the digits as they stand";
+    EXPECT_EQ(plain.GetReal(GameCtnImporterLight_Intensity), 1.f);
 
     const struct
     {

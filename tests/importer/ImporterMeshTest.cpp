@@ -7,7 +7,9 @@
 #include "GmSurfMesh.h"
 #include "MwEngineMain.h"
 #include "PlugEngine.h"
+#include "PlugLightUserModel.h"
 #include "PlugMaterial.h"
+#include "PlugSkel.h"
 #include "PlugSolid2Model.h"
 #include "PlugSurface.h"
 #include "PlugTestEnvironment.h"
@@ -24,6 +26,7 @@ namespace
 
 const fs::path SampleFolder = TORVU_SAMPLE_DIR;
 const fs::path SharedModels = TORVU_SHARED_MODELS;
+const fs::path FbxFixtures = TORVU_FBX_FIXTURES;
 
 class ImporterMeshTest : public ImporterInstallTest
 {
@@ -169,6 +172,10 @@ TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
          {"Props\\Crate.dae"}, "unknown material \"Nope\" in Props\\Crate.MeshParams.xml"},
         {"broken source", [&] { WriteFile(source, "<COLLADA><unclosed></COLLADA>"); }, {"Props\\Crate.dae"},
          "cannot read the model of Props\\Crate.dae"},
+        {"unreadable FBX", [&] { WriteFile(Work() / "Props" / "Crate.fbx", "Kaydara FBX Binary  \0garbage"); },
+         {"Props\\Crate.fbx"}, "Crate.fbx .Error reported:"},
+        {"unreadable FBX, named", [&] { WriteFile(Work() / "Props" / "Crate.fbx", "not a model"); },
+         {"Props\\Crate.fbx"}, "cannot read the model of Props\\Crate.fbx"},
         {"broken library", [&] { WriteFile(Work() / "TorvuImporterMaterialLib.txt", "DMaterial A\nDSurfaceId Mud\n"); },
          {"Props\\Crate.dae"}, "TorvuImporterMaterialLib.txt: line 2: unknown surface \"Mud\""},
     };
@@ -196,7 +203,51 @@ TEST_F(ImporterMeshTest, AnOutputFolderThatCannotBeMadeFailsTheSource)
     EXPECT_EQ(ReadFile(Install / "User" / "Props"), "a file where the output folder should be");
 }
 
-// The real exported Collada models: one Material takes every slot, and its
+// An FBX source with two materials and two lights: the parameter file's light
+// of a node's name changes that light, one that names no light is reported,
+// and each light becomes a socket of the solid model.
+TEST_F(ImporterMeshTest, AnFbxSourceWithLightsBecomesASolidModel)
+{
+    fs::copy_file(FbxFixtures / "plate_lights_zup_cm.fbx", Work() / "Props" / "Plate.fbx");
+    WriteFile(Work() / "Props" / "Plate.MeshParams.xml",
+              "<MeshParams><Material Name=\"Steel\" Link=\"CrateMetal\"/><Material Name=\"Glass\" Link=\"CrateWood\"/>"
+              "<Light Name=\"Lamp\" Intensity=\"3\" Distance=\"5\"/><Light Name=\"Ghost\"/></MeshParams>");
+    const SRun run = Mesh({"Props\\Plate.fbx"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Created Props\\Plate.Mesh.hvk\r\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("the Light \"Ghost\" of Props\\Plate.MeshParams.xml names no light of Props\\Plate.fbx"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_EQ(run.Out.find("no Material for the slot"), std::string::npos) << run.Out;
+
+    const CPlugSolid2Model* solid = Load<CPlugSolid2Model>(Out("Plate.Mesh.hvk"));
+    ASSERT_NE(solid, nullptr);
+    EXPECT_GE(solid->Visuals.Count, 1u);
+    ASSERT_EQ(solid->LightUserModels.Count, 2u);
+    const CPlugSkel* skel = MwNod_Cast<CPlugSkel>(solid->Skel);
+    ASSERT_NE(skel, nullptr);
+    ASSERT_EQ(solid->LightJoints.Count, 2u);
+    for (const auto& pair : solid->LightJoints)
+    {
+        const auto* light = MwNod_Cast<CPlugLightUserModel>(solid->LightUserModels[pair.Light]);
+        ASSERT_NE(light, nullptr);
+        const std::string name = skel->JointNames[pair.Joint].GetName();
+        SCOPED_TRACE(name);
+        if (name == "Lamp")
+        {
+            EXPECT_EQ(light->Intensity, 3.f) << "the parameter file's light";
+            EXPECT_EQ(light->Distance, 5.f);
+        }
+        else
+        {
+            EXPECT_EQ(name, "Spot");
+            EXPECT_EQ(light->Type, EPlugLightUserModelType_Spot);
+            EXPECT_EQ(light->SpotInnerAngle, 48.f);
+        }
+    }
+}
+
+// The real exported Collada and FBX models: one Material takes every slot, and its
 // library material asks for nothing a model may lack.
 TEST_F(ImporterMeshTest, RealExportedColladaModelsImport)
 {
@@ -204,7 +255,8 @@ TEST_F(ImporterMeshTest, RealExportedColladaModelsImport)
         GTEST_SKIP() << SharedModels << " is absent";
     const fs::path library = Work() / "TorvuImporterMaterialLib.txt";
     WriteFile(library, ReadFile(library) + "\nDMaterial Plain\nDSurfaceId Concrete\n");
-    for (const char* name : {"cube_triangulate.dae", "ConcavePolygon.dae", "cube_with_2UVs.DAE", "duck.dae"})
+    for (const char* name : {"cube_triangulate.dae", "ConcavePolygon.dae", "cube_with_2UVs.DAE", "duck.dae", "box.fbx",
+                             "phong_cube.fbx"})
     {
         SCOPED_TRACE(name);
         fs::copy_file(SharedModels / name, Work() / "Props" / name);

@@ -146,6 +146,9 @@ u32 FastItem_IndexOf(const T* items, u32 n, const T& value)
     return 0xFFFFFFFFu;
 }
 
+// From this block size on, plain items are resized through ClassicMem_Realloc.
+constexpr u64 FastBuffer_ResizeInPlaceBytes = 0x100000;
+
 // The capacity a buffer grows to when it needs room for needed items.
 inline u32 FastBuffer_ComputeGrowCapacity(u32 capacity, u32 needed, u32 itemSize)
 {
@@ -453,6 +456,22 @@ private:
     // Moves the live items into a block of exactly capacity slots (none for 0).
     bool Reallocate(u32 capacity)
     {
+        // Plain items are bytes: a large block is resized by the allocator,
+        // which remaps its pages instead of copying them, so that arrays of
+        // hundreds of megabytes grow in time linear in their size.
+        if constexpr (FastItem_IsPlain<T>)
+        {
+            if (Items && capacity && u64(Capacity) * sizeof(T) >= FastBuffer_ResizeInPlaceBytes)
+            {
+                T* resized = static_cast<T*>(ClassicMem_Realloc(Items, ClassicMem_ArrayBytes(capacity, sizeof(T))));
+                if (!resized)
+                    return false;
+                Items = resized;
+                Count = Count < capacity ? Count : capacity;
+                Capacity = capacity;
+                return true;
+            }
+        }
         T* items = FastItem_AllocBlock<T>(capacity);
         if (capacity && !items)
             return false;

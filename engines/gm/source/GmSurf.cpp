@@ -100,13 +100,13 @@ void GmSurfPrimitive::ArchiveMaterialIndex(CClassicArchive* archive)
 
 // Creation and the shape pointer
 
-namespace {
-
-const char* const SurfTypeNames[GmSurfType_Count] = {
+const char* const GmSurfType_Names[GmSurfType_Count] = {
     "Sphere",    "Ellipsoid",   "Plane",            "QuadHeight", "TriangleHeight", "Polygon",
     "Box",       "Mesh",        "VCylinder",        "MultiSphere", "ConvexPolyhedron", "Capsule",
     "Circle",    "Compound",    "SphereLocated",    "CompoundInstance", "Cylinder",
 };
+
+namespace {
 
 // A shape being read that nothing holds yet: freed when the read fails, also
 // when the loader's read-failure hook throws out of it.
@@ -119,7 +119,7 @@ using CShapeBeingRead = std::unique_ptr<GmSurf, CShapeDeleter>;
 
 const char* GmSurfType_GetName(u32 kind)
 {
-    return kind < GmSurfType_Count ? SurfTypeNames[kind] : nullptr;
+    return kind < GmSurfType_Count ? GmSurfType_Names[kind] : nullptr;
 }
 
 GmSurf* GmSurf_CreateByType(u32 kind)

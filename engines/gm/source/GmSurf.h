@@ -54,6 +54,8 @@ constexpr u32 GmSurfType_Count = 17;
 // The kind word of "no shape".
 constexpr u32 GmSurfType_None = 0xFFFFFFFFu;
 
+// The value names of the kinds, in kind order.
+extern const char* const GmSurfType_Names[GmSurfType_Count];
 // The value name of a kind ("Sphere", "Mesh", ...), or null beyond the kinds.
 const char* GmSurfType_GetName(u32 kind);
 

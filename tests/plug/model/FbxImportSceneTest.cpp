@@ -1,12 +1,14 @@
 // The FBX scene bridge over hand-built layer scenes: the mesh-name filter and
 // prefix removal, the model tree it keeps, meshes baked into scene space
-// (mirrored ones keeping their outward side), and the skeleton kinds.
+// (mirrored ones keeping their outward side), the skeleton kinds and the
+// light nodes.
 #include "FbxImportScene.h"
 
 #include "FbxImportMesh.h"
 #include "FbxTestSupport.h"
 #include "GameCtnImporterMeshOptions.h"
 #include "MwNodRef.h"
+#include "PlugLightUserModel.h"
 #include "PlugModel.h"
 #include "PlugModelLodMesh.h"
 #include "PlugModelMesh.h"
@@ -314,4 +316,81 @@ TEST(FbxImportSceneTest, RowVectorMatricesBecomeIsometries)
     const Matrix global = child->GetGlobalTransform();
     EXPECT_DOUBLE_EQ(global.m[3][0], 1.0);
     EXPECT_DOUBLE_EQ(global.m[3][1], 3.0);
+}
+
+namespace
+{
+
+Node* AddLightNode(Node& parent, const std::string& name, uint32_t type, double outer, double inner)
+{
+    Node* node = parent.AddChild(name);
+    node->Kind = AttributeKind::Light;
+    node->LightAttribute = std::make_unique<Light>();
+    node->LightAttribute->LightType = type;
+    node->LightAttribute->Color[2] = 0.25;
+    node->LightAttribute->Intensity = 250;
+    node->LightAttribute->OuterAngle = outer;
+    node->LightAttribute->InnerAngle = inner;
+    return node;
+}
+
+const CPlugLightUserModel* LightOf(const CPlugModelTree* tree)
+{
+    return tree->ChildGens.Count == 1 ? MwNod_Cast<CPlugLightUserModel>(tree->ChildGens[0]) : nullptr;
+}
+
+} // namespace
+
+// Light nodes become light models placed in scene space, a quarter turn about
+// X from the file's light axes; a parameter file's light of the node's name
+// replaces every parameter; without the light import flag nothing is made.
+TEST(FbxImportSceneTest, LightNodesBecomeLightModels)
+{
+    Scene scene;
+    scene.Root.Name = "RootNode";
+    AddLightNode(scene.Root, "Spot", 2, 60, 0)->Local = Translation(100, 0, 0);
+    AddLightNode(scene.Root, "Lamp", 0, 0, 0);
+    AddLightNode(scene.Root, "Area", 3, 30, 20);
+    CGameCtnImporterMeshOptions options;
+    options.IsImportLights = 1;
+    SGameCtnImporterMeshLight lamp;
+    lamp.Name = Id("Lamp");
+    lamp.Params[GameCtnImporterLight_Type] = 1;
+    lamp.SetReal(GameCtnImporterLight_Intensity, 7.f);
+    lamp.Params[GameCtnImporterLight_NightOnly] = 1;
+    options.Lights.push_back(lamp);
+
+    const SModel model = Convert(scene, options, 0.01f);
+    ASSERT_TRUE(model.Get()) << model.Log;
+    ASSERT_EQ(model.Root()->Childs.Count, 3u);
+    const CPlugModelTree* spotNode = model.Root()->GetChild(0);
+    const CPlugLightUserModel* spot = LightOf(spotNode);
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(Text(spotNode->ChildGensIds[0]), "Spot");
+    EXPECT_EQ(spot->Type, EPlugLightUserModelType_Spot);
+    EXPECT_EQ(spot->SpotOuterAngle, 60.f);
+    EXPECT_EQ(spot->SpotInnerAngle, 48.f) << "no inner angle: 0.8 of the outer one";
+    EXPECT_EQ(spot->Intensity, 2.5f) << "the file's intensity is a percentage";
+    EXPECT_EQ(spot->Color.z, 0.25f);
+    EXPECT_EQ(spot->Distance, 20.f) << "near attenuation off keeps the default";
+    const GmIso4& at = spotNode->ChildGensLocs[0];
+    EXPECT_EQ(at.trans.x, 1.f) << "lengths take the scale";
+    EXPECT_EQ(at.rot.m11, 0.f);
+    EXPECT_EQ(at.rot.m12, -1.f);
+    EXPECT_EQ(at.rot.m21, 1.f);
+
+    const CPlugLightUserModel* overridden = LightOf(model.Root()->GetChild(1));
+    ASSERT_NE(overridden, nullptr);
+    EXPECT_EQ(overridden->Type, EPlugLightUserModelType_Spot) << "the parameter file's light wins";
+    EXPECT_EQ(overridden->Intensity, 7.f);
+    EXPECT_EQ(overridden->NightOnly, 1u);
+    EXPECT_EQ(overridden->SpotOuterAngle, 60.f) << "the light's defaults, not the file's";
+
+    const CPlugLightUserModel* area = LightOf(model.Root()->GetChild(2));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->Type, EPlugLightUserModelType_Point) << "other kinds keep the constructor's type";
+    EXPECT_EQ(area->SpotInnerAngle, 20.f);
+
+    options.IsImportLights = 0;
+    EXPECT_EQ(Convert(scene, options).Get(), nullptr) << "lights alone, not imported, leave nothing";
 }

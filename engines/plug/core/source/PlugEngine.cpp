@@ -82,6 +82,7 @@
 #include "PlugSphericalHarmonics.h"
 #include "PlugSpriteParam.h"
 #include "PlugSurface.h"
+#include "PlugSurfaceGeomDeprecated.h"
 #include "PlugTree.h"
 #include "PlugTreeFrustum.h"
 #include "PlugTreeGenText.h"
@@ -235,6 +236,7 @@ void PlugEngine_RegisterClasses()
         &CPlugVisualOctree::ClassInfo,            // 0x0900A000
         &CPlugSurface::ClassInfo,                 // 0x0900C000
         &CPlugModelShading::ClassInfo,            // 0x0900E000
+        &CPlugSurfaceGeomDeprecated::ClassInfo,   // 0x0900F000
         &CPlugVisualSprite::ClassInfo,            // 0x09010000
         &CPlugBitmap::ClassInfo,                  // 0x09011000
         &CPlugVisualLines::ClassInfo,             // 0x09013000

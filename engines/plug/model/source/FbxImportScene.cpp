@@ -5,6 +5,7 @@
 #include "GameCtnImporterMeshOptions.h"
 #include "IClassicLog.h"
 #include "MwNodRef.h"
+#include "PlugLightUserModel.h"
 #include "PlugModel.h"
 #include "PlugModelLodMesh.h"
 #include "PlugModelMesh.h"
@@ -130,6 +131,52 @@ void ConvertMeshNode(const CGameCtnImporterMeshOptions& options, f32 scale, cons
     tree->Location.SetIdentity();
 }
 
+// The file's light as a light model; the FBX SDK's intensity is a percentage.
+CPlugLightUserModel* CreateLightModel(const Light& light)
+{
+    CPlugLightUserModel* model = new CPlugLightUserModel();
+    if (light.LightType == 0)
+        model->Type = EPlugLightUserModelType_Point;
+    else if (light.LightType == 2)
+        model->Type = EPlugLightUserModelType_Spot;
+    model->Color = {f32(light.Color[0]), f32(light.Color[1]), f32(light.Color[2])};
+    if (light.EnableNearAttenuation)
+        model->Distance = f32(light.NearAttenuationStart);
+    model->Intensity = f32(light.Intensity / 100.0);
+    if (light.OuterAngle > 1e-5)
+    {
+        model->SpotOuterAngle = f32(light.OuterAngle);
+        model->SpotInnerAngle = light.InnerAngle > 1e-5 ? f32(light.InnerAngle) : f32(light.OuterAngle * 0.8);
+    }
+    return model;
+}
+
+// A light node as a child generator of its tree node, placed in scene space
+// and given a quarter turn about X from the file's light axes to the engine's
+// (the axis transform of the meshes does not apply). A light of the parameter
+// file with the node's name replaces what the file says.
+void ConvertLightNode(const CGameCtnImporterMeshOptions& options, f32 scale, const Node& node, CPlugModelTree* tree)
+{
+    CPlugLightUserModel* model = CreateLightModel(*node.LightAttribute);
+    const CMwId id = IdOf(node.Name);
+    model->Name = id;
+    for (const SGameCtnImporterMeshLight& entry : options.Lights)
+        if (entry.Name == id)
+        {
+            FbxImport_ApplyLightParams(entry, *model);
+            break;
+        }
+    GmIso4 location = Fbx_ConvertMatrixToIso4(node.GetGlobalTransform(), scale);
+    GmMat3 quarter;
+    quarter.SetRotationXQuarter(1);
+    const GmMat3 rotation = location.rot;
+    location.rot.SetProduct(rotation, quarter);
+    const u32 slot = tree->AddChildGen();
+    tree->SetChildGen(slot, model);
+    tree->SetChildGenId(slot, id);
+    tree->SetChildGenLoc(slot, location);
+}
+
 // A node as a tree node with its own content; its children come after.
 CPlugModelTree* StartTreeNode(const CGameCtnImporterMeshOptions& options, f32 scale, const CPlugSkel* skel,
                               Node& node, IClassicLog* log)
@@ -145,8 +192,8 @@ CPlugModelTree* StartTreeNode(const CGameCtnImporterMeshOptions& options, f32 sc
     const bool kept = FbxImport_IsMeshNameKept(stripped.c_str(), options);
     if ((autoJoint || kept) && node.Kind == AttributeKind::Mesh && node.MeshAttribute)
         ConvertMeshNode(options, scale, skel, node, stripped, autoJoint, tree, log);
-    // Light nodes need the Plug light models, which this program does not have
-    // yet: they add nothing to the tree.
+    else if ((autoJoint || kept) && node.Kind == AttributeKind::Light && node.LightAttribute && options.IsImportLights)
+        ConvertLightNode(options, scale, node, tree);
     return tree;
 }
 
@@ -163,6 +210,22 @@ CPlugModelTree* FinishTreeNode(CPlugModelTree* tree, const Node& node)
 }
 
 } // namespace
+
+void FbxImport_ApplyLightParams(const SGameCtnImporterMeshLight& entry, CPlugLightUserModel& model)
+{
+    model.Type = entry.Params[GameCtnImporterLight_Type];
+    model.Color = {entry.GetReal(GameCtnImporterLight_ColorR), entry.GetReal(GameCtnImporterLight_ColorG),
+                   entry.GetReal(GameCtnImporterLight_ColorB)};
+    model.Intensity = entry.GetReal(GameCtnImporterLight_Intensity);
+    model.Distance = entry.GetReal(GameCtnImporterLight_Distance);
+    model.PointEmissionRadius = entry.GetReal(GameCtnImporterLight_PointEmissionRadius);
+    model.PointEmissionLength = entry.GetReal(GameCtnImporterLight_PointEmissionLength);
+    model.SpotInnerAngle = entry.GetReal(GameCtnImporterLight_SpotInnerAngle);
+    model.SpotOuterAngle = entry.GetReal(GameCtnImporterLight_SpotOuterAngle);
+    model.SpotEmissionSizeX = entry.GetReal(GameCtnImporterLight_SpotEmissionSizeX);
+    model.SpotEmissionSizeY = entry.GetReal(GameCtnImporterLight_SpotEmissionSizeY);
+    model.NightOnly = entry.Params[GameCtnImporterLight_NightOnly] ? 1u : 0u;
+}
 
 bool Text_StartsWithNoCase(const char* text, const char* prefix)
 {

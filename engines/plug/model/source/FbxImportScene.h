@@ -18,6 +18,8 @@ struct Scene;
 } // namespace torvufbx
 
 class CGameCtnImporterMeshOptions;
+struct SGameCtnImporterMeshLight;
+class CPlugLightUserModel;
 class CPlugModel;
 class CPlugModelTree;
 class CPlugSkel;
@@ -46,6 +48,9 @@ void FbxImport_ConvertNode(const CGameCtnImporterMeshOptions& options, f32 scale
                            SFbxImportJointList& joints, u16 parentIndex);
 CPlugModelTree* FbxImport_ConvertNodeTree(const CGameCtnImporterMeshOptions& options, f32 scale,
                                           const CPlugSkel* skel, torvufbx::Node& node, IClassicLog* log);
+// The thirteen words of a parameter file's light replace the light model's
+// parameters.
+void FbxImport_ApplyLightParams(const SGameCtnImporterMeshLight& entry, CPlugLightUserModel& model);
 bool FbxImport_IsMeshNameKept(const char* name, const CGameCtnImporterMeshOptions& options);
 torvufbx::Matrix FbxImport_GetGeometricMatrix(const torvufbx::Node& node);
 // The matrix's 3 x 3 part as the rotation, its translation times the scale.
