@@ -1,16 +1,18 @@
-// Fuzz target of the text generator's and the bitmap's chunks: either reads
+// Fuzz target of the text generator's, the bitmap's and the atlas's chunks:
+// each reads
 // its chunk stream from the input, with the read-failure hook throwing as an
 // object-file load does. Nothing may crash or read outside the input, and
 // whatever was read whole must write and read back whole.
 //
-// Input: byte 0 = the class (even: text generator, odd: bitmap), the rest =
-// the stream. References read as null (0xFFFFFFFF) and are written that way.
+// Input: byte 0 = the class (modulo 3: 0 text generator, 1 bitmap, 2 atlas),
+// the rest = the stream. References read as null (0xFFFFFFFF) and are written that way.
 #include "FuzzSupport.h"
 #include "ClassicArchive.h"
 #include "ClassicMainThread.h"
 #include "MwId.h"
 #include "MwMemberTable.h"
 #include "PlugBitmap.h"
+#include "PlugBitmapAtlas.h"
 #include "PlugEngine.h"
 #include "PlugTreeGenText.h"
 #include "SystemEngineClasses.h"
@@ -37,7 +39,13 @@ public:
 
 std::unique_ptr<CMwNod, void (*)(CMwNod*)> MakeNod(u8 kind)
 {
-    CMwNod* nod = kind % 2 == 0 ? static_cast<CMwNod*>(new CPlugTreeGenText()) : new CPlugBitmap();
+    CMwNod* nod = nullptr;
+    switch (kind % 3)
+    {
+        case 0: nod = new CPlugTreeGenText(); break;
+        case 1: nod = new CPlugBitmap(); break;
+        default: nod = new CPlugBitmapAtlas(); break;
+    }
     return {nod, [](CMwNod* n) { n->Delete(1); }};
 }
 

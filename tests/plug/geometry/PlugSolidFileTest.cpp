@@ -2,11 +2,17 @@
 #include "../../system/SystemEngineFixture.h"
 #include "ChunkStreamTestSupport.h"
 #include "MwNodRef.h"
+#include "PlugBitmap.h"
+#include "PlugBitmapAddress.h"
+#include "PlugBitmapAtlas.h"
 #include "PlugEngine.h"
+#include "PlugResource.h"
+#include "PlugShaderApply.h"
 #include "PlugSolid.h"
 #include "PlugTestEnvironment.h"
 #include "PlugTree.h"
 #include "PlugVisualQuads.h"
+#include "PlugVisualSprite.h"
 #include "RefArchiveTestSupport.h"
 #include "PlugShared.h"
 #include "SystemArchiveNod.h"
@@ -185,6 +191,72 @@ TEST_F(PlugSolidFileTest, ASolidThatStopsFollowingItsModelOwnsWhatItsTreeDraws)
     EXPECT_NE(solid.Tree->Visual, cube);
     EXPECT_EQ(solid.Tree->Visual->GetVertexCount(), 24u);
     EXPECT_EQ(model->Tree->Visual, cube);
+}
+
+TEST_F(PlugSolidFileTest, TheDefaultCubeIsDrawnWithTheBuiltInShaderOrAnApplyShaderOfVertexColours)
+{
+    // No resources (the importer never loads them): a new apply shader whose
+    // colour channels come from the vertices.
+    ASSERT_EQ(PlugResource_Current, nullptr);
+    CPlugSolid plain;
+    plain.SetDefaultContent();
+    ASSERT_NE(plain.Tree, nullptr);
+    auto* made = MwNod_Cast<CPlugShaderApply>(plain.Tree->Shader);
+    ASSERT_NE(made, nullptr);
+    constexpr u32 channelsFromVertices = 0xFu; // A and B on, both from the vertices
+    EXPECT_EQ(made->RenderState.StateBits & 0xFFFu, channelsFromVertices);
+    EXPECT_EQ(made->RefCount, 1u); // the node's only
+
+    // With resources that hold a built-in shader, the cube shares it.
+    CMwNodRef resources(new CPlugResource());
+    CMwNodRef builtIn(new CPlugShaderApply());
+    static_cast<CPlugResource*>(resources.Get())->PlainApplyShader.Set(builtIn.Get());
+    PlugResource_Current = resources.Get();
+    CPlugSolid solid;
+    solid.SetDefaultContent();
+    PlugResource_Current = nullptr;
+    ASSERT_NE(solid.Tree, nullptr);
+    EXPECT_EQ(solid.Tree->Shader, builtIn.Get());
+}
+
+TEST_F(PlugSolidFileTest, ALoadedSolidsSpritesTakeTheAtlasItsDiffuseLayersBitmapStores)
+{
+    CMwNodRef atlasRef(new CPlugBitmapAtlas());
+    auto* atlas = static_cast<CPlugBitmapAtlas*>(atlasRef.Get());
+    CMwId leaf;
+    leaf.SetFromName("Leaf");
+    atlas->AddEntry({0.f, 0.f, 0.5f, 0.5f}, CMwId());
+    atlas->AddEntry({0.5f, 0.f, 1.f, 0.5f}, CMwId());
+    atlas->AddEntry({0.f, 0.5f, 1.f, 1.f}, leaf);
+    CMwNodRef bitmap(new CPlugBitmap());
+    static_cast<CPlugBitmap*>(bitmap.Get())->Atlas.Set(atlas);
+    CMwNodRef shader(new CPlugShaderApply());
+    CMwId diffuse;
+    diffuse.SetFromName("Diffuse");
+    static_cast<CPlugShaderApply*>(shader.Get())->AddBitmapLayer(bitmap.Get(), 0)->SetName(diffuse);
+
+    CMwNodRef solidRef(new CPlugSolid());
+    CPlugTree* root = new CPlugTree();
+    CPlugTree* node = root->AddNewChild(nullptr, nullptr);
+    node->SetVisual(new CPlugVisualSprite(), nullptr, nullptr, false);
+    MwNod_SetRef(node->Shader, shader.Get());
+    static_cast<CPlugSolid*>(solidRef.Get())->SetTree(root, true);
+    CSystemFid* file = Engine->CreateFidByPath(nullptr, TestWide(":user:\\Leaves.Solid.hvk").GetView());
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(file, solidRef.Get(), 0, false));
+    Engine->DetachNodFromItsFid(solidRef.Get());
+
+    CMwNodRef loaded = Load(file);
+    auto* back = MwNod_Cast<CPlugSolid>(loaded.Get());
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->Tree, nullptr);
+    ASSERT_EQ(back->Tree->Childs.Count, 1u);
+    auto* sprite = MwNod_Cast<CPlugVisualSprite>(back->Tree->Childs[0]->Visual);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->BitmapAtlas, nullptr);
+    EXPECT_NE(sprite->BitmapAtlas, atlas); // the one read from the file
+    ASSERT_EQ(sprite->AtlasRects.Count, 3u);
+    EXPECT_EQ(sprite->AtlasRects[2].V0, 0.5f);
+    EXPECT_EQ(CPlugBitmapAtlas::FindIndex(static_cast<CPlugBitmapAtlas*>(sprite->BitmapAtlas), &leaf), 2u);
 }
 
 } // namespace

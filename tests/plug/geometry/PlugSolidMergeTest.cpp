@@ -7,6 +7,7 @@
 #include "PlugTree.h"
 #include "PlugBitmap.h"
 #include "PlugBitmapAtlas.h"
+#include "PlugShaderApply.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "PlugVisualSprite.h"
 #include "SystemParametrization.h"
@@ -181,27 +182,44 @@ TEST(PlugSolidMergeBrotherTrees, PackingFollowsTheParametrizationInForce)
     }
 }
 
-TEST(PlugSolidLoad, SpritesTakeTheAtlasOfTheBitmapTheirShaderDraws)
+// An apply shader with one layer named name, sampling bitmap.
+CMwNodRef LayeredShader(const char* name, CMwNod* bitmap)
+{
+    CMwNodRef shader(new CPlugShaderApply());
+    CMwId id;
+    id.SetFromName(name);
+    static_cast<CPlugShaderApply*>(shader.Get())->AddBitmapLayer(bitmap, 0)->SetName(id);
+    return shader;
+}
+
+TEST(PlugSolidLoad, SpritesTakeTheAtlasOfTheBitmapTheirShadersDiffuseLayerSamples)
 {
     CMwNodRef atlas(new CPlugBitmapAtlas());
     static_cast<CPlugBitmapAtlas*>(atlas.Get())->AddEntry({0.f, 0.f, 0.5f, 1.f}, CMwId());
     static_cast<CPlugBitmapAtlas*>(atlas.Get())->AddEntry({0.5f, 0.f, 1.f, 1.f}, CMwId());
     CMwNodRef bitmap(new CPlugBitmap());
     static_cast<CPlugBitmap*>(bitmap.Get())->Atlas.Set(atlas.Get());
-    CMwNodRef shader(new CTestShader());
-    static_cast<CTestShader*>(shader.Get())->Names = {"Diffuse"};
-    static_cast<CTestShader*>(shader.Get())->Layers = {bitmap.Get()};
 
+    // One sprite node drawn through a "Diffuse" layer, one through a layer of
+    // another name: only the first takes the atlas.
     CPlugSolid solid;
     CPlugTree* root = new CPlugTree();
-    CPlugTree* node = root->AddNewChild(nullptr, nullptr);
-    CPlugVisualSprite* sprite = new CPlugVisualSprite();
-    node->SetVisual(sprite, nullptr, nullptr, false);
-    MwNod_SetRef(node->Shader, shader.Get());
+    CPlugVisualSprite* sprites[2] = {};
+    const char* layerNames[2] = {"Diffuse", "Normal"};
+    for (u32 i = 0; i < 2; i++)
+    {
+        CPlugTree* node = root->AddNewChild(nullptr, nullptr);
+        sprites[i] = new CPlugVisualSprite();
+        node->SetVisual(sprites[i], nullptr, nullptr, false);
+        CMwNodRef shader = LayeredShader(layerNames[i], bitmap.Get());
+        MwNod_SetRef(node->Shader, shader.Get());
+    }
     solid.SetTree(root, true);
     solid.OnArchiveLoaded();
-    EXPECT_EQ(sprite->BitmapAtlas, atlas.Get());
-    EXPECT_EQ(sprite->AtlasRects.Count, 2u);
+    EXPECT_EQ(sprites[0]->BitmapAtlas, atlas.Get());
+    EXPECT_EQ(sprites[0]->AtlasRects.Count, 2u);
+    EXPECT_EQ(sprites[1]->BitmapAtlas, nullptr);
+    EXPECT_EQ(sprites[1]->AtlasRects.Count, 1u);
 }
 
 TEST(PlugSolidMergeBrotherTrees, ASharedVisualIsCopiedBeforeItGrows)

@@ -26,6 +26,7 @@
 #include "PlugTree.h"
 #include "PlugTreeLight.h"
 #include "PlugTreeVisualMip.h"
+#include "PlugSpriteParam.h"
 #include "PlugVisualSprite.h"
 #include "SystemArchiveNod.h"
 
@@ -372,6 +373,44 @@ TEST_F(ModelTreeSolidTest, SpritesTakeTheirRectanglesFromTheMaterialsAtlas)
     EXPECT_EQ(grid->BitmapAtlas, nullptr);
     EXPECT_EQ(grid->AtlasRects.Count, 6u);
     EXPECT_EQ(Console, std::vector<std::string>{"Can't find texture atlas in given Material.Hvk"});
+}
+
+TEST_F(ModelTreeSolidTest, SpritesTakeTheAtlasAndParametersOfATextureFile)
+{
+    // A texture file whose bitmap carries an atlas naming Leaf and sprite
+    // parameters of its own; nothing of it stays loaded.
+    CMwNodRef bitmapRef(new CPlugBitmap());
+    auto* bitmap = static_cast<CPlugBitmap*>(bitmapRef.Get());
+    CMwNodRef atlasRef(new CPlugBitmapAtlas());
+    static_cast<CPlugBitmapAtlas*>(atlasRef.Get())->AddEntry({0.f, 0.f, 0.5f, 1.f}, MeshId("Bud"));
+    static_cast<CPlugBitmapAtlas*>(atlasRef.Get())->AddEntry({0.5f, 0.f, 1.f, 1.f}, MeshId("Leaf"));
+    bitmap->Atlas.Set(atlasRef.Get());
+    CMwNodRef paramRef(new CPlugSpriteParam());
+    static_cast<CPlugSpriteParam*>(paramRef.Get())->GlobalDirection = {0.f, 0.f, 1.f};
+    bitmap->SpriteParam.Set(paramRef.Get());
+    CSystemFid* texture = Engine->CreateFidByPath(nullptr, TestWide(":user:\\Twigs.Texture.Hvk").GetView());
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(texture, bitmap, 0, false));
+    Engine->DetachNodFromItsFid(bitmap);
+    bitmapRef.Set(nullptr);
+    atlasRef.Set(nullptr);
+    paramRef.Set(nullptr);
+
+    CPlugMaterial* material = Own(new CPlugMaterial());
+    CMwNodRef custom(new CPlugMaterialCustom());
+    ASSERT_TRUE(material->SetCustomMaterial(static_cast<CPlugMaterialCustom*>(custom.Get())));
+    static_cast<CPlugMaterialCustom*>(custom.Get())->Bitmaps.Add(SPlugCustomBitmap{MeshId("Diffuse"), texture});
+    CPlugModelMesh* mesh = Own(SpriteMesh(material));
+    CMwNodRef visual(CPlugModelExport::MeshExportToVisual_NewPath(mesh, &Params, &Log));
+    visual.Get()->Release();
+    auto* sprite = MwNod_Cast<CPlugVisualSprite>(visual.Get());
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->BitmapAtlas, nullptr);
+    ASSERT_EQ(sprite->AtlasRects.Count, 2u);
+    EXPECT_EQ(TextureValue(sprite, 0), 1u); // Leaf
+    EXPECT_EQ(TextureValue(sprite, 1), 0u); // Bud
+    EXPECT_EQ(TextureValue(sprite, 2), PlugBitmapAtlas_NotFound);
+    EXPECT_EQ(sprite->Param.GlobalDirection.z, 1.f);
+    EXPECT_EQ(Console.size(), 1u); // Stone only
 }
 
 } // namespace

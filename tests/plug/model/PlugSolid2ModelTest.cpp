@@ -254,6 +254,9 @@ TEST_F(PlugSolid2ModelTest, CopyCountsReferencesAndDeepCopiesThePreLightRecord)
     Fill(source);
     source.PreLightGenInfo = new CPlugSolidGenInfo();
     source.PreLightGenInfo->MetersPerUv = 2.f;
+    // Lightmap mode 3 with bit 8; bit 16 is not part of the stored record.
+    source.PreLightGenInfo->FlagWord = 0x10103u;
+    source.PreLightGenInfo->Charts.Add(SPlugSolidGenChart{0.5f, {0.f, 0.f, 1.f, 1.f}});
     auto* light = new CPlugSolid2Model_Light();
     light->Name = Id("Lamp");
     MwNod_SetRef(light->Light, Light);
@@ -267,6 +270,14 @@ TEST_F(PlugSolid2ModelTest, CopyCountsReferencesAndDeepCopiesThePreLightRecord)
         ASSERT_NE(copy.PreLightGenInfo, nullptr);
         EXPECT_NE(copy.PreLightGenInfo, source.PreLightGenInfo);
         EXPECT_EQ(copy.PreLightGenInfo->MetersPerUv, 2.f);
+        EXPECT_EQ(copy.PreLightGenInfo->FlagWord, 0x103u);
+        EXPECT_EQ(copy.PreLightGenInfo->Charts.Count, 1u);
+        // A record the copy already has is overwritten the same way.
+        CPlugSolidGenInfo* const own = copy.PreLightGenInfo;
+        own->FlagWord = 0xFFFF0000u;
+        copy.CopyFrom(source);
+        EXPECT_EQ(copy.PreLightGenInfo, own);
+        EXPECT_EQ(own->FlagWord, 0x103u);
         EXPECT_EQ(copy.Lights[0]->Name, Id("Lamp"));
         EXPECT_EQ(copy.Text.GetLength(), 0u);
         // A source without record takes the copy's away.

@@ -6,8 +6,10 @@
 #include "MwParam.h"
 #include "MwParamByPath.h"
 #include "MwParamPath.h"
+#include "PlugBitmapAtlas.h"
 #include "PlugFileImg.h"
 #include "PlugModelArchive.h"
+#include "PlugSpriteParam.h"
 
 namespace
 {
@@ -42,10 +44,12 @@ MW_DEFINE_CLASS(CPlugBitmap, 0x09011000, "CPlugBitmap", MwClass_Creatable);
 
 // Skippable, so that a file from a later version still loads, addressed as
 // it was made.
-MW_DEFINE_CHUNKS(CPlugBitmap, {0x09011000, MwChunk_SkippableReadWrite});
+MW_DEFINE_CHUNKS(CPlugBitmap, {0x09011000, MwChunk_SkippableReadWrite}, {0x09011001, MwChunk_SkippableReadWrite});
 
 void CPlugBitmap::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 {
+    if (chunkId == 0x09011001)
+        return ArchiveSpriteParts(archive);
     if (chunkId != 0x09011000)
         return Super::ArchiveChunk(archive, chunkId);
     u32 version = 0;
@@ -75,6 +79,33 @@ void CPlugBitmap::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         return;
     }
     SetTexAddress(modes[0], modes[1], modes[2]);
+}
+
+namespace
+{
+
+// One counted reference of the stored form: a read nod of another class is
+// let go, so that the readers of the field can trust its class.
+void ArchiveClassRef(CClassicArchive* archive, CMwNodRef& ref, u32 classId)
+{
+    CMwNod* nod = ref.Get();
+    if (archive->IsWriting)
+        return archive->DoNodRef(nod);
+    nod = nullptr;
+    archive->DoNodRef(nod);
+    ref.Set(nod && nod->IsA(classId) ? nod : nullptr);
+    MwNod_SetRef(nod, nullptr);
+}
+
+} // namespace
+
+void CPlugBitmap::ArchiveSpriteParts(CClassicArchive* archive)
+{
+    u32 version = 0;
+    if (!ArchiveChunkVersion(archive, 0x09011001, &version))
+        return;
+    ArchiveClassRef(archive, Atlas, PlugClassId_BitmapAtlas);
+    ArchiveClassRef(archive, SpriteParam, PlugClassId_SpriteParam);
 }
 
 void CPlugBitmap::SetImage(CMwNod* image)

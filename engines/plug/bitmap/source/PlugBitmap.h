@@ -4,8 +4,10 @@
 //
 // Stored form: one versioned chunk with the image (a reference to its image
 // file) and the three addressing modes, so that a texture made once keeps how
-// it is addressed. The other fields are worked out when the texture is drawn
-// and are not stored.
+// it is addressed; a second one with its atlas and its sprite parameters
+// (version 0, two references, either may be none), which a texture file
+// gives the sprites drawn with it. The other fields are worked out when the
+// texture is drawn and are not stored.
 
 #include "MwNodRef.h"
 #include "Plug.h"
@@ -83,6 +85,9 @@ public:
     // may be null.
     CMwNodRef Atlas;
     CMwNodRef SpriteParam;
+
+private:
+    void ArchiveSpriteParts(CClassicArchive* archive);
 };
 
 // Pixel (x, y) of mip level mip of the bitmap's image as 0xAARRGGBB; 0 when

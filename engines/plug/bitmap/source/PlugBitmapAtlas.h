@@ -3,6 +3,11 @@
 // rectangle of the texture in texture space; a table sorted by identifier
 // names the elements, so that a sprite can find its rectangle by the
 // sub-identifier its mesh gives it.
+//
+// Stored form, chunk 0x090A8000: version 0; the element count and each
+// element's rectangle (four f32); the name count and each name {identifier,
+// u32 element index}. The names are sorted again after loading, since an
+// identifier's value is only known once the file is read.
 
 #include "FastBuffer.h"
 #include "MwId.h"
@@ -16,6 +21,7 @@ struct SPlugBitmapAtlasRect
 {
     f32 UMin, VMin, UMax, VMax;
 };
+static_assert(sizeof(SPlugBitmapAtlasRect) == 16, "stored raw");
 
 struct SPlugBitmapAtlasName
 {
@@ -30,6 +36,8 @@ public:
     CPlugBitmapAtlas();
     ~CPlugBitmapAtlas() override;
 
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+
     u32 GetEntryCount() const { return Rects.Count; }
     // Appends an element named id (an unassigned id names none); its index.
     u32 AddEntry(const SPlugBitmapAtlasRect& rect, const CMwId& id);
@@ -38,4 +46,10 @@ public:
 
     CFastBuffer<SPlugBitmapAtlasRect> Rects;
     CFastBuffer<SPlugBitmapAtlasName> Names; // ascending identifier values
+
+private:
+    void ArchiveNames(CClassicArchive* archive);
+    // After a load: ascending values again, an identifier named twice keeping
+    // its first element. False for a name of an element the atlas lacks.
+    bool SortLoadedNames();
 };

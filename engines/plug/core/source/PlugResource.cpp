@@ -187,6 +187,8 @@ bool PlugResource_IsNoMediaMode()
     return NoMedia;
 }
 
+const f32 PlugResource_DefaultValue[4] = {1.f, 1.f, 1.f, 1.f};
+
 // The overlay cache.
 
 SPlugOverlayCacheEntry* CPlugOverlayCache::Find(const CMwNod* bitmap, u32 blendKind, u32 variant, u32 addressing)

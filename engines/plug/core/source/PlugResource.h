@@ -120,6 +120,10 @@ extern bool PlugResource_OverlayForceZ;
 void PlugResource_SetNoMediaMode(bool noMedia);
 bool PlugResource_IsNoMediaMode();
 
+// The render value a shader made in place of a missing built-in one starts
+// from: opaque white, so that what it draws keeps its own colours.
+extern const f32 PlugResource_DefaultValue[4];
+
 // One cached 2-D bitmap shader with its key. The bitmap is counted, so that a
 // key never matches a new bitmap at a freed one's address.
 struct SPlugOverlayCacheEntry

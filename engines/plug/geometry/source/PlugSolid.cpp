@@ -9,11 +9,14 @@
 #include "PlugSolidGenInfo.h"
 #include "PlugBitmap.h"
 #include "PlugBitmapAtlas.h"
+#include "PlugBitmapSampler.h"
+#include "PlugEngine.h"
 #include "PlugGeometryUtils.h"
 #include "PlugLight.h"
 #include "PlugMaterial.h"
+#include "PlugResource.h"
 #include "PlugShader.h"
-#include "PlugShaderGeneric.h"
+#include "PlugShaderApply.h"
 #include "PlugShared.h"
 #include "PlugSurface.h"
 #include "PlugTree.h"
@@ -65,7 +68,17 @@ void NameSolidIds(s32 start)
     }
 }
 
-constexpr u32 PlugClassId_ShaderApply = 0x09026000u;
+// The engine's built-in shader when the resources hold one; otherwise a new
+// apply shader whose colour comes from the vertices.
+CMwNodRef DefaultCubeShader()
+{
+    const auto* resources = MwNod_Cast<CPlugResource>(PlugResource_Current);
+    if (resources && resources->PlainApplyShader.Get())
+        return CMwNodRef(resources->PlainApplyShader.Get());
+    CMwNodRef shader(new CPlugShaderApply());
+    static_cast<CPlugShaderApply*>(shader.Get())->SetRenderState(3, PlugResource_DefaultValue);
+    return shader;
+}
 
 // The switch of key in set (0 when the set does not carry it); found tells
 // whether it does.
@@ -528,17 +541,7 @@ void CPlugSolid::SetDefaultContent()
     const GmVec4 white{1.f, 1.f, 1.f, 1.f};
     cube->AddCube(0.5f, 0xFFFFFFFFu, &white);
     cube->SetUseVertexColor(true);
-    // The default shader class may not be part of this program: the cube is
-    // then drawn without one.
-    CMwNodRef shader(CMwNod_CreateByClassId(PlugClassId_ShaderApply));
-    if (shader.Get())
-        shader.Get()->SetDefaultContent();
-    // The cube's colour comes from its vertices.
-    if (auto* generic = MwNod_Cast<CPlugShaderGeneric>(shader.Get()))
-    {
-        const f32 rgba[4] = {1.f, 1.f, 1.f, 1.f};
-        generic->SetRenderState(3, rgba);
-    }
+    CMwNodRef shader(DefaultCubeShader());
     node->SetVisual(cube, shader.Get(), nullptr, false);
     SetTree(node, true);
 }
@@ -554,8 +557,10 @@ void CPlugSolid::TakeSpriteAtlases()
         const CPlugShader* shader = MwNod_Cast<CPlugShader>(node->Shader);
         if (!sprite || !shader)
             continue;
-        // The layer is the bitmap the shader draws the sprites with.
-        CPlugBitmap* bitmap = MwNod_Cast<CPlugBitmap>(shader->GetLayerByText(CFastString("Diffuse")));
+        // The shader's "Diffuse" layer samples the bitmap the sprites are
+        // drawn with; its atlas gives the sprites their rectangles.
+        const auto* layer = MwNod_Cast<CPlugBitmapSampler>(shader->GetLayerByText(CFastString("Diffuse")));
+        const CPlugBitmap* bitmap = layer ? layer->GetBitmap() : nullptr;
         if (CPlugBitmapAtlas* atlas = bitmap ? MwNod_Cast<CPlugBitmapAtlas>(bitmap->Atlas.Get()) : nullptr)
             sprite->SetBitmapAtlas(atlas);
     }

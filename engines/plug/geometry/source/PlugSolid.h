@@ -47,7 +47,8 @@ public:
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     void OnArchiveLoaded() override;
-    // A unit white cube drawn with the engine's default shader.
+    // A unit white cube drawn with the engine's built-in shader; without
+    // one, with a new apply shader that takes its colour from the vertices.
     void SetDefaultContent() override;
     // Records the packing and terrain keys; packs brother nodes when the set
     // in force asks for it (a solid with a model keeps the model's tree as it

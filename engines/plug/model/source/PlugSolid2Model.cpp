@@ -324,7 +324,7 @@ void CPlugSolid2Model::CopyFrom(const CPlugSolid2Model& source)
     {
         if (!PreLightGenInfo)
             PreLightGenInfo = new CPlugSolidGenInfo();
-        *PreLightGenInfo = *source.PreLightGenInfo;
+        PreLightGenInfo->CopyFrom(*source.PreLightGenInfo);
     }
     else
     {
