@@ -1,21 +1,30 @@
-// The solid tree generator: generation, data correction, merged instances with
-// their light copies, replaced materials, the guard against a solid that
-// generates itself, and its chunks.
+// The solid tree generator: generation, data correction, instance nodes
+// copied from their model nodes, merged instances with their light copies and
+// the usages their shaders read, replaced materials and re-timed functions,
+// the guard against a solid that generates itself, and its chunks.
 #include "../core/PlugShaderTestSupport.h"
 #include "../geometry/PlugGeometryTestSupport.h"
+#include "EngineTestEnvironment.h"
+#include "FuncTreeRotate.h"
+#include "FunctionEngine.h"
 #include "GmSurfMesh.h"
 #include "LogTestSupport.h"
+#include "MwEngineMain.h"
 #include "MwNodRef.h"
+#include "PlugEngine.h"
 #include "PlugIndexBuffer.h"
 #include "PlugMaterial.h"
 #include "PlugSolid.h"
 #include "PlugSurface.h"
-#include "PlugTestEnvironment.h"
 #include "PlugTree.h"
 #include "PlugTreeGenSolid.h"
 #include "PlugTreeLight.h"
 #include "PlugVisualIndexedTriangles.h"
+#include "PlugVertexFormat.h"
 #include "PlugVisualSprite.h"
+#include "SystemEngine.h"
+#include "SystemEngineClasses.h"
+#include "SystemParametrizationStack.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +34,20 @@
 namespace
 {
 
-::testing::Environment* const Environment =
-    ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestShader::ClassInfo}));
+// The function classes too: re-timing copies a node's function through an
+// object image.
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CEngineTestEnvironment(
+    {SystemEngine_RegisterClasses, PlugEngine_RegisterClasses, FunctionEngine_RegisterClasses},
+    {&CTestShader::ClassInfo}));
+
+// A shader whose vertex inputs are set by the test: it has no programs to
+// derive them from.
+class CFixedInputsShader : public CTestShader
+{
+public:
+    explicit CFixedInputsShader(u32 inputs) { OptionWord3 = inputs; }
+    void CheckProgramInputs(CPlugMessageContext*) override {}
+};
 
 CMwId Named(const char* name)
 {
@@ -120,6 +141,31 @@ protected:
         }
     }
 
+    // A node of the solid's tree that stands for the node "Part" of a model
+    // solid, placed at x; the part shows a strip of partVertices.
+    CPlugTree* AddInstanceNode(u32 partVertices, f32 x)
+    {
+        ModelRef.Set(new CPlugSolid());
+        CPlugTree* root = new CPlugTree();
+        root->SetId(Named("Model"));
+        CPlugTree* part = root->AddNewChild(nullptr, nullptr);
+        part->SetId(Named("Part"));
+        CMwNodRef visual(Strip(partVertices));
+        part->SetVisual(static_cast<CPlugVisual*>(visual.Get()), nullptr, nullptr, false);
+        static_cast<CPlugSolid*>(ModelRef.Get())->SetTree(root, false);
+        CPlugTree* instance = Solid()->Tree->AddNewChild(nullptr, nullptr);
+        instance->SetId(Named("Instance"));
+        MwNod_SetRef(instance->ModelSolid, ModelRef.Get());
+        instance->ModelNodeId = Named("Part");
+        instance->SetLocation(At(x));
+        instance->SetUseLocation(true);
+        return instance;
+    }
+    const CPlugVisual* ModelPartVisual() const
+    {
+        return static_cast<CPlugSolid*>(ModelRef.Get())->Tree->Childs[0]->Visual;
+    }
+
     static const CPlugTree* GeneratedChild(const CPlugTree* tree)
     {
         for (const CPlugTree* child : tree->Childs)
@@ -129,6 +175,7 @@ protected:
     }
 
     u32 VertexCount = 4;
+    CMwNodRef ModelRef;
     CMwNodRef SolidRef;
     CMwNodRef GeneratorRef;
     CPlugTree* Scene = nullptr;
@@ -227,6 +274,86 @@ TEST_F(PlugTreeGenSolidTest, MergedInstancesCoverEveryPlacementAndTheOthersGetTh
     }
 }
 
+TEST_F(PlugTreeGenSolidTest, InstanceNodesAreCopiedFromTheirModelNodeInTheirOwnPlace)
+{
+    AddInstanceNode(3, 5.f);
+    MakeScene(1);
+    Generator()->Generate(Trees[0]);
+    const CPlugTree* copy = GeneratedChild(Trees[0]);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->Childs.Count, 3u);
+    const CPlugTree* instance = copy->Childs[2];
+    EXPECT_EQ(instance->Id, Named("Instance"));
+    EXPECT_EQ(instance->Visual, ModelPartVisual());
+    EXPECT_TRUE(instance->Flags & PlugTreeFlag_UseLocation);
+    EXPECT_FLOAT_EQ(instance->Location.trans.x, 5.f);
+    EXPECT_FALSE(instance->IsRoot());
+}
+
+TEST_F(PlugTreeGenSolidTest, MergedInstancesRepeatTheModelContentOfInstanceNodes)
+{
+    AddInstanceNode(3, 5.f);
+    MakeScene(2);
+    Generator()->Flags |= PlugTreeGenSolid_MergeInstances;
+    Generator()->Generate(Trees[0]);
+    const CPlugTree* merged = GeneratedChild(Trees[0]);
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->Childs.Count, 3u);
+    const CPlugVisual* visual = merged->Childs[2]->Visual;
+    ASSERT_NE(visual, nullptr);
+    ASSERT_NE(visual, ModelPartVisual());
+    ASSERT_EQ(visual->GetVertexCount(), 6u);
+    const auto* triangles = static_cast<const CPlugVisualIndexedTriangles*>(visual);
+    EXPECT_FLOAT_EQ(triangles->Vertices[0].Position.x, 5.f);  // the instance node's own place
+    EXPECT_FLOAT_EQ(triangles->Vertices[3].Position.x, 15.f); // and the second tree's
+}
+
+TEST_F(PlugTreeGenSolidTest, MergedVisualsKeepTheUsagesTheirShaderReads)
+{
+    constexpr u32 Uv0 = PlugVertexMask_TexCoordField(0), Uv1 = PlugVertexMask_TexCoordField(1);
+    struct
+    {
+        const char* what;
+        bool shader;
+        u32 reads;
+        u32 layers;
+        bool normal, colour;
+    } const cases[] = {
+        {"normals and one layer", true, PlugVertexMask_Position | PlugVertexMask_Normal | Uv0, 1, true, false},
+        {"colours and two layers", true, PlugVertexMask_Position | PlugVertexMask_Color0 | Uv0 | Uv1, 2, false, true},
+        {"a third layer the visual lacks", true, PlugVertexMask_Position | Uv0 | Uv1 | PlugVertexMask_TexCoordField(2),
+         2, false, false},
+        {"no shader: what the visual has", false, 0, 2, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        CPlugTree* body = Solid()->Tree->Childs[0];
+        CPlugVisual* source = body->Visual;
+        source->AddTexCoordLayerScaled(1.f, 1.f, 0.f, 0.f);
+        source->AddTexCoordLayerScaled(1.f, 1.f, 0.f, 0.f);
+        source->SetUseVertexNormal(true);
+        MwNod_SetRef(body->Shader, c.shader ? new CFixedInputsShader(c.reads) : nullptr);
+        MakeScene(2);
+        Generator()->Flags |= PlugTreeGenSolid_MergeInstances;
+        Generator()->Generate(Trees[0]);
+        const CPlugTree* merged = GeneratedChild(Trees[0]);
+        ASSERT_NE(merged, nullptr) << c.what;
+        const CPlugVisual* visual = merged->Childs[0]->Visual;
+        ASSERT_NE(visual, source) << c.what;
+        EXPECT_EQ(visual->GetVertexCount(), 2 * VertexCount) << c.what;
+        EXPECT_EQ(visual->GetTexCoordLayerCount(), c.layers) << c.what;
+        EXPECT_EQ(visual->UsesVertexNormal(), c.normal) << c.what;
+        EXPECT_EQ(visual->UsesVertexColor(), c.colour) << c.what;
+        // The solid's own visual is left as it was.
+        EXPECT_EQ(source->GetTexCoordLayerCount(), 2u) << c.what;
+        EXPECT_FALSE(source->UsesVertexColor()) << c.what;
+        TearDown();
+        Trees.clear();
+        Scene = nullptr;
+    }
+}
+
 TEST_F(PlugTreeGenSolidTest, MergedSpritesRepeatEverySpritePerInstance)
 {
     CMwNodRef sprites(new CPlugVisualSprite());
@@ -279,6 +406,78 @@ TEST_F(PlugTreeGenSolidTest, ReplacedMaterialsDressEveryNodeWithAVisual)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Childs[0]->Material, material.Get());
     EXPECT_EQ(copy->Childs[1]->Material, nullptr); // no visual
+}
+
+// Functions are copied through object images in memory: the System and Plug
+// engines run.
+class PlugTreeGenSolidEnginesTest : public PlugTreeGenSolidTest
+{
+protected:
+    void SetUp() override
+    {
+        SystemParametrization_ClearNonParametrizedClasses();
+        Main = new CMwEngineMain();
+        Main->AddRef();
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_System, new CSystemEngine()));
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
+        PlugTreeGenSolidTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PlugTreeGenSolidTest::TearDown();
+        Scene = nullptr;
+        GeneratorRef.Set(nullptr);
+        SolidRef.Set(nullptr);
+        Main->Shutdown();
+        Main->Release();
+    }
+    CMwEngineMain* Main = nullptr;
+};
+
+// A rotation function of period 2 s and phase 0.1 on the solid's body.
+CMwNodRef BodyFunction(CPlugTree* body)
+{
+    CMwNodRef function(new CFuncTreeRotate());
+    auto* rotate = static_cast<CFuncTreeRotate*>(function.Get());
+    rotate->SetPeriod(2.f);
+    rotate->SetPhase(0.1f);
+    body->SetFuncTree(rotate);
+    return function;
+}
+
+TEST_F(PlugTreeGenSolidEnginesTest, CustomTimingGivesEachCopyItsOwnRetimedFunction)
+{
+    CMwNodRef function = BodyFunction(Solid()->Tree->Childs[0]);
+    CMwNodRef material(new CPlugMaterial());
+    Generator()->SetReplaceMaterial(static_cast<CPlugMaterial*>(material.Get()));
+    Generator()->Flags |= PlugTreeGenSolid_UseCustomFuncTree;
+    Generator()->CustomFuncTreePhase = 0.25f;
+    Generator()->CustomFuncTreePeriodScale = 3.f;
+    MakeScene(1);
+    Generator()->Generate(Trees[0]);
+    const CPlugTree* copy = GeneratedChild(Trees[0]);
+    ASSERT_NE(copy, nullptr);
+    auto* retimed = MwNod_Cast<CFuncTreeRotate>(copy->Childs[0]->FuncTree);
+    ASSERT_NE(retimed, nullptr);
+    ASSERT_NE(retimed, function.Get());
+    EXPECT_FLOAT_EQ(retimed->GetPhaseValue(), 0.25f);
+    EXPECT_FLOAT_EQ(retimed->GetPeriod(), 6.f);
+    const auto* original = static_cast<const CFuncTreeRotate*>(function.Get());
+    EXPECT_FLOAT_EQ(original->GetPhaseValue(), 0.1f);
+    EXPECT_FLOAT_EQ(original->GetPeriod(), 2.f);
+}
+
+TEST_F(PlugTreeGenSolidEnginesTest, CustomTimingWithoutAReplacementMaterialLeavesTheFunctions)
+{
+    CMwNodRef function = BodyFunction(Solid()->Tree->Childs[0]);
+    Generator()->Flags |= PlugTreeGenSolid_UseCustomFuncTree;
+    Generator()->CustomFuncTreePhase = 0.25f;
+    MakeScene(1);
+    Generator()->Generate(Trees[0]);
+    const CPlugTree* copy = GeneratedChild(Trees[0]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Childs[0]->FuncTree, function.Get());
+    EXPECT_FLOAT_EQ(static_cast<const CFuncTreeRotate*>(function.Get())->GetPhaseValue(), 0.1f);
 }
 
 TEST_F(PlugTreeGenSolidTest, ASolidThatGeneratesItselfIsGeneratedOnce)

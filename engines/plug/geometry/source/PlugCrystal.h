@@ -11,6 +11,12 @@
 //
 // Every build starts from the current crystal, crystallised first; faces
 // become triangles through CrystalFace_ComputeDraw (PlugCrystalDraw.cpp).
+//
+// The tree build (and so the generation into a tree) hands the conversion no
+// material library: a face dressed by a material instance alone finds no
+// material to draw with there (the export logs the miss), so such a tree
+// carries the crystal's collision but no visual. The solid-model build is
+// given the library by its caller and draws those faces.
 
 #include "FastBuffer.h"
 #include "GmVec.h"

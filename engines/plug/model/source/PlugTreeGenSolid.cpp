@@ -3,6 +3,7 @@
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
 #include "FastString.h"
+#include "FuncPlug.h"
 #include "GmSurfMesh.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
@@ -12,6 +13,7 @@
 #include "MwParamValue.h"
 #include "PlugMaterial.h"
 #include "PlugModelArchive.h"
+#include "PlugShader.h"
 #include "PlugSolid.h"
 #include "PlugSurface.h"
 #include "PlugTree.h"
@@ -82,32 +84,6 @@ CPlugTree* TopOf(CPlugTree* tree)
     return tree;
 }
 
-// A member of a function read or written by its name; false when the
-// function has no such real member.
-bool GetRealMember(CMwNod* nod, const char* name, f32* value)
-{
-    const CMwMemberInfo* member = CMwClassInfo_FindMemberByNameInherited(nod->GetClassInfo(), name);
-    if (!member)
-        return false;
-    CMwParamPath path;
-    path.PushMember(member);
-    CMwParamValue out;
-    if (CMwNod_GetParamByPath(nod, &path, &out) != MwParam_Ok || !out.As<f32>())
-        return false;
-    *value = *out.As<f32>();
-    return true;
-}
-
-void SetRealMember(CMwNod* nod, const char* name, f32 value)
-{
-    const CMwMemberInfo* member = CMwClassInfo_FindMemberByNameInherited(nod->GetClassInfo(), name);
-    if (!member)
-        return;
-    CMwParamPath path;
-    path.PushMember(member);
-    CMwNod_SetParamByPath(nod, &path, &value);
-}
-
 } // namespace
 
 CPlugTreeGenSolid::CPlugTreeGenSolid()
@@ -167,20 +143,10 @@ void TreeGenSolid_ClearRooted(CPlugTree* tree)
         TreeGenSolid_ClearRooted(tree->Childs[i]);
 }
 
-CPlugTree* TreeGenSolid_CloneForInstance(const CPlugTree* tree)
-{
-    // Nodes that stand for a model node would be copied from it; this
-    // program keeps no model nodes apart, so every node is copied as it is.
-    CPlugTree* copy = const_cast<CPlugTree*>(tree)->CloneTree(&CPlugTree::CloneNode, true, nullptr);
-    copy->Generate(false);
-    copy->UpdateBBox(true);
-    return copy;
-}
-
 CPlugTree* TreeGenSolid_ExtractLights(const CPlugTree* tree)
 {
     if (tree->IsA(PlugClassId_TreeLight))
-        return TreeGenSolid_CloneForInstance(tree);
+        return tree->CloneForInstance();
     if (tree->IsA(0x09015000u)) // a visual mip
         return nullptr;
     CPlugTree* copy = nullptr;
@@ -221,7 +187,7 @@ void CPlugTreeGenSolid::Generate(CPlugTree* tree)
         return;
     bool done = false;
     CPlugTree* content = MakeContent(tree, solidTree, &done);
-    if (done)
+    if (done || !content)
         return;
     TreeGenSolid_ClearRooted(content);
     tree->SetFlag(PlugTreeFlag_IsVisible, (tree->Flags | content->Flags) & PlugTreeFlag_IsVisible);
@@ -287,7 +253,7 @@ CPlugTree* CPlugTreeGenSolid::MakeContent(CPlugTree* tree, CPlugTree* solidTree,
             MergeRefused = true;
         }
     }
-    return TreeGenSolid_CloneForInstance(solidTree);
+    return solidTree->CloneForInstance();
 }
 
 void CPlugTreeGenSolid::ReplaceMaterials(CPlugTree* node)
@@ -298,10 +264,12 @@ void CPlugTreeGenSolid::ReplaceMaterials(CPlugTree* node)
         if (CMwNod* copy = PlugTree_CopyThroughMemory(node->FuncTree))
         {
             CMwNodRef held(copy);
-            f32 period = 0.f;
-            SetRealMember(copy, "Phase", CustomFuncTreePhase);
-            if (GetRealMember(copy, "Period", &period))
-                SetRealMember(copy, "Period", period * CustomFuncTreePeriodScale);
+            // The copy is the node's own: the solid's function keeps its timing.
+            if (CFuncPlug* function = MwNod_Cast<CFuncPlug>(copy))
+            {
+                function->SetPhase(CustomFuncTreePhase);
+                function->SetPeriod(function->GetPeriod() * CustomFuncTreePeriodScale);
+            }
             node->SetFuncTree(copy);
         }
     for (u32 i = 0; i < node->Childs.Count; i++)
@@ -334,8 +302,23 @@ CPlugSurface* MergeSurface(const CPlugSurface* source, const SMergeState& state)
     return surface;
 }
 
+// The usages a merged visual keeps: what the node's shader reads (its vertex
+// input mask, with its second mask for sources turned into streams). A node
+// drawn without a shader keeps everything its visual has.
+void MergeMasks(const CPlugVisual* source, CMwNod* shaderNod, u32* wanted, u32* convert)
+{
+    if (const CPlugShader* shader = MwNod_Cast<CPlugShader>(shaderNod))
+    {
+        *wanted = shader->OptionWord3;
+        *convert = shader->VertexInputFlags;
+        return;
+    }
+    source->GetUsageMask(wanted, false);
+    *convert = *wanted;
+}
+
 // Empty when the merged vertices would pass what 16-bit indices reach.
-CMwNodRef MergeTriangles(CPlugVisual* source, const SMergeState& state)
+CMwNodRef MergeTriangles(CPlugVisual* source, CMwNod* shader, const SMergeState& state)
 {
     CMwNodRef held(new CPlugVisualIndexedTriangles());
     auto* merged = static_cast<CPlugVisualIndexedTriangles*>(held.Get());
@@ -347,11 +330,11 @@ CMwNodRef MergeTriangles(CPlugVisual* source, const SMergeState& state)
         entry->Source = source;
         entry->Placement = &state.Placements[i];
     }
-    // The shader's own needs are not held by this program: the usages of the
-    // source visual stand for them.
-    u32 usage = 0;
-    source->GetUsageMask(&usage, false);
-    if (!merged->MergeVisuals(sources.Items, sources.Count, &usage, &usage, nullptr, 0, nullptr))
+    // The entries name no shader, so the merge leaves the solid's own visual
+    // as it is: only the masks carry the shader's needs.
+    u32 wanted = 0, convert = 0;
+    MergeMasks(source, shader, &wanted, &convert);
+    if (!merged->MergeVisuals(sources.Items, sources.Count, &wanted, &convert, nullptr, 0, nullptr))
         return CMwNodRef();
     for (u32 i = 0; i < merged->SubVisuals.Count; i++)
     {
@@ -379,10 +362,21 @@ CPlugVisual* MergeSprites(const CPlugVisualSprite* source, const SMergeState& st
     return merged;
 }
 
+// The node whose content a copy for instancing shows: an instance node's
+// model node (when it is found), any other node itself.
+const CPlugTree* ContentOf(const CPlugTree* node)
+{
+    const CPlugTree* model = node->ModelSolid ? node->FindInModel() : nullptr;
+    return model ? model : node;
+}
+
 // Gives target (R's node) the merged content of source (S's node C).
 void MergeNode(const CPlugTree* solidTop, const CPlugTree* source, CPlugTree* target, SMergeState& state)
 {
-    if (source->Surface || source->Visual)
+    // The copy took an instance node's content from its model node: the
+    // merge repeats that content, placed where the instance node is.
+    const CPlugTree* content = ContentOf(source);
+    if (content->Surface || content->Visual)
     {
         GmIso4 w;
         source->GetLocationToAncestor(&w, true, nullptr);
@@ -392,20 +386,18 @@ void MergeNode(const CPlugTree* solidTop, const CPlugTree* source, CPlugTree* ta
             state.Placements[i] = w;
             state.Placements[i].PreMultiply(state.Instances[i]);
         }
-        const CPlugSurface* surface =
-            source->Surface && source->Surface->IsA(PlugClassId_Surface) ? static_cast<CPlugSurface*>(source->Surface)
-                                                                          : nullptr;
+        const CPlugSurface* surface = MwNod_Cast<CPlugSurface>(content->Surface);
         if (surface && surface->GetGeom() && surface->GetGeom()->IsMesh())
         {
             CMwNodRef merged(MergeSurface(surface, state));
             target->SetSurface(merged.Get());
         }
-        if (CPlugVisual* visual = source->Visual)
+        if (CPlugVisual* visual = content->Visual)
         {
             CMwNodRef merged;
             if (visual->GetTriangleIndices(nullptr))
             {
-                merged = MergeTriangles(visual, state);
+                merged = MergeTriangles(visual, content->Shader, state);
                 if (!merged.Get())
                 {
                     state.Failed = true;
@@ -415,7 +407,7 @@ void MergeNode(const CPlugTree* solidTop, const CPlugTree* source, CPlugTree* ta
             else if (visual->IsA(0x09010000u))
                 merged.Set(MergeSprites(static_cast<CPlugVisualSprite*>(visual), state));
             if (merged.Get())
-                target->SetVisual(static_cast<CPlugVisual*>(merged.Get()), source->Shader, source->Material, false);
+                target->SetVisual(static_cast<CPlugVisual*>(merged.Get()), content->Shader, content->Material, false);
         }
     }
     // The copy holds the source's root children in the same order.
@@ -450,7 +442,9 @@ CPlugTree* CPlugTreeGenSolid::MergeInstances(CPlugTree* const* trees, u32 count)
         state.Instances[i].PreMultiplyInverse(first);
     }
     state.Instances[0].SetIdentity();
-    CPlugTree* merged = TreeGenSolid_CloneForInstance(solidTree);
+    CPlugTree* merged = solidTree->CloneForInstance();
+    if (!merged)
+        return nullptr;
     MergeNode(solidTree, solidTree, merged, state);
     if (state.Failed)
     {

@@ -15,6 +15,12 @@
 // generate itself without end: the inner repeat is skipped with a log line.
 // A merge whose visual would need more than 16-bit indices reach is given up,
 // and every tree then gets its own copy as without MergeInstances.
+//
+// Copies are made for instancing (CPlugTree::CloneForInstance): a node that
+// stands for a node of a model solid shows that node's content, in its own
+// place, and a merge repeats that content. A merged visual keeps the usages
+// its node's shader reads; the copy's functions are re-timed through their
+// own phase and period.
 
 #include "PlugTreeGenerator.h"
 
@@ -76,6 +82,3 @@ bool TreeGenSolid_IsGeneratedName(const CPlugTree* tree, const CMwId& name);
 // A copy of the part of the tree that leads to light nodes, or null.
 CPlugTree* TreeGenSolid_ExtractLights(const CPlugTree* tree);
 void TreeGenSolid_ClearRooted(CPlugTree* tree);
-// A copy of the tree's root part made for instancing, generated and with its
-// boxes up to date.
-CPlugTree* TreeGenSolid_CloneForInstance(const CPlugTree* tree);
