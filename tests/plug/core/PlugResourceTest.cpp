@@ -450,7 +450,13 @@ TEST_F(PlugResourceTest, ForceZFollowsTheVertexProgramsAndDropsTheVariantByte)
     EXPECT_EQ(resource.GetCopyVertexColorVariant(2), variant2);
     EXPECT_NE(resource.GetCopyVertexColorVariant(0), nullptr);
     EXPECT_EQ(resource.GetCopyVertexColorVariant(4), nullptr);
+    // Variant 3 of a blend program that takes "Force_Z" loads with the define
+    // and keeps its loaded byte.
+    PlugResource_BlendColorForceZ = true;
+    CPlugShaderApply* variant3 = resource.GetCopyVertexColorVariant(3);
     PlugResource_BlendColorForceZ = false;
+    ASSERT_NE(variant3, nullptr);
+    EXPECT_NE(OptionByte(variant3), 15u);
 }
 
 } // namespace
