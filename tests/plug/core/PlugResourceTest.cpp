@@ -7,7 +7,13 @@
 #include "ArchiveTestSupport.h"
 #include "ChunkStreamTestSupport.h"
 #include "PlugGpuBuffer.h"
+#include "LogTestSupport.h"
+#include "PlugBitmap.h"
+#include "PlugBitmapAddress.h"
+#include "PlugFileGPUV.h"
 #include "PlugMaterial.h"
+#include "PlugShaderApply.h"
+#include "PlugShaderPass.h"
 #include "PlugShaderTestSupport.h"
 #include "PlugTestEnvironment.h"
 #include "PlugVisualTriangles.h"
@@ -68,6 +74,18 @@ protected:
         EXPECT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, nod, 0, false));
         Engine->DetachNodFromItsFid(nod);
         nod->Delete(1);
+        return fid;
+    }
+
+    // An apply shader saved at path after setup ran on it.
+    template <class TSetup>
+    CSystemFid* SavedApplyShader(const std::string& path, TSetup setup)
+    {
+        CSystemFid* fid = Fid(path);
+        CMwNodRef nod(new CPlugShaderApply());
+        setup(*static_cast<CPlugShaderApply*>(nod.Get()));
+        EXPECT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, nod.Get(), 0, false));
+        Engine->DetachNodFromItsFid(nod.Get());
         return fid;
     }
 
@@ -196,7 +214,7 @@ TEST(PlugOverlayCache, RequestsWithoutCornersShareAnEntryThatHoldsItsBitmap)
 
 TEST_F(PlugResourceTest, AnOverlayShaderThatDoesNotLoadAddsNoEntry)
 {
-    CPlug* bitmap = new CPlug();
+    CPlugBitmap* bitmap = new CPlugBitmap();
     bitmap->AddRef();
     CPlugResource resource;
     EXPECT_EQ(resource.GetOverlayShader(bitmap, 1, 0, 0, nullptr), nullptr) << "no fid";
@@ -262,6 +280,183 @@ TEST_F(PlugResourceTest, PostLoadSetupBuildsTheDefaultMaterialAroundTheInvalidFi
     resource.PostLoadSetup();
     EXPECT_EQ(resource.Entries[PlugRes_ShaderFillColor_ShowInvalid].Nod, nullptr);
     EXPECT_EQ(resource.DefaultMaterial.Get(), nullptr);
+}
+
+TEST(PlugResource, ThePlainApplyShaderIsBuiltWithTheResources)
+{
+    CPlugResource resource;
+    auto* plain = MwNod_Cast<CPlugShaderApply>(resource.PlainApplyShader.Get());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->StateFlags, 0x0100u);
+    EXPECT_NE(plain->RenderState.StateBits & PlugGenericState_Pending, 0u) << "the colour state waits";
+    EXPECT_EQ(plain->RefCount, 1u);
+}
+
+// The overlay shader as a file would give it: one layer, sampled wrapped
+// with the bitmap's own settings, on source "1" and destination
+// "1-SrcAlpha" with a separate alpha blend.
+void OverlayShaderSetup(CPlugShaderApply& shader)
+{
+    CPlugBitmapAddress* layer = shader.AddBitmapLayer(nullptr, 0);
+    layer->SetTexAddress(1, 1, 1, 0);
+    layer->SetWantedFiltering(2);
+    layer->SetFlagBit0(true);
+    shader.SetBlendFactors(GxBlend_One, GxBlend_InvSrcAlpha);
+    shader.SetAlphaBlend(GxBlend_One, GxBlend_One, 0);
+    shader.OptionWord1 |= 0xFFF0u;
+    shader.OptionWord0 |= 7u << 12;
+}
+
+u32 OptionByte(const CPlugShaderApply* shader)
+{
+    return (shader->OptionWord0 >> 2) & 0x1F;
+}
+
+TEST_F(PlugResourceTest, AnOverlayRequestPreparesTheLayerOfItsBitmap)
+{
+    CMwNodRef bitmapRef(new CPlugBitmap());
+    auto* bitmap = static_cast<CPlugBitmap*>(bitmapRef.Get());
+    bitmap->WantedFiltering = 5;
+    CPlugResource resource;
+    resource.SetEntryFid(PlugRes_ShaderOverlayBlendTextureModCV,
+                         SavedApplyShader(":user:\\Res\\Overlay.Shader.Hvk", OverlayShaderSetup));
+
+    CPlugShaderApply* additive = resource.GetOverlayShader(bitmap, 5, 1, 2, nullptr);
+    ASSERT_NE(additive, nullptr);
+    CPlugBitmapAddress* layer = additive->GetLayer(0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetBitmap(), bitmap);
+    EXPECT_FALSE(layer->GetFlagBit0());
+    EXPECT_EQ(layer->GetTexAddressU(), 2u);
+    EXPECT_EQ(layer->GetTexAddressV(), 2u);
+    EXPECT_EQ(layer->GetTexAddressW(), 0u);
+    EXPECT_EQ(layer->GetWantedFiltering(), 5u);
+    EXPECT_EQ(layer->GetTcTransform2D(), nullptr);
+    u32 src = 0, dst = 0;
+    additive->GetBlendFactors(&src, &dst);
+    EXPECT_EQ(src, GxBlend_One);
+    EXPECT_EQ(dst, GxBlend_One);
+    EXPECT_EQ(additive->AlphaBlendWord & 0x3FFFu, 1u | GxBlend_Zero << 1 | GxBlend_One << 6) << "kind 5: additive alpha";
+    EXPECT_EQ(OptionByte(additive), 1u) << "variant 1's option byte";
+    EXPECT_EQ(additive->OptionWord1 & 0xFFF0u, 0u);
+    EXPECT_EQ(additive->OptionWord0 & (7u << 12), 0u);
+
+    // The same request shares the entry until both holders gave it back.
+    EXPECT_EQ(resource.GetOverlayShader(bitmap, 5, 1, 2, nullptr), additive);
+    ASSERT_EQ(resource.OverlayCache.GetCount(), 1u);
+    EXPECT_EQ(resource.OverlayCache.GetEntry(0)->UseCount, 2u);
+
+    // Kind 1 keeps the shader's blend without the separate alpha blend;
+    // addressing 4 leaves the layer's sampling as loaded.
+    CPlugShaderApply* kept = resource.GetOverlayShader(bitmap, 1, 0, 4, nullptr);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept, additive);
+    kept->GetBlendFactors(&src, &dst);
+    EXPECT_EQ(dst, GxBlend_InvSrcAlpha);
+    EXPECT_EQ(kept->AlphaBlendWord & 1u, 0u);
+    EXPECT_EQ(kept->GetLayer(0)->GetBitmap(), bitmap);
+    EXPECT_EQ(kept->GetLayer(0)->GetTexAddressU(), 1u);
+    EXPECT_EQ(kept->GetLayer(0)->GetWantedFiltering(), 2u);
+    EXPECT_TRUE(kept->GetLayer(0)->GetFlagBit0());
+
+    resource.ReleaseOverlayShader(additive);
+    resource.ReleaseOverlayShader(additive);
+    resource.ReleaseOverlayShader(kept);
+    EXPECT_EQ(resource.OverlayCache.GetCount(), 0u);
+    EXPECT_EQ(bitmap->RefCount, 1u) << "no entry holds the bitmap any more";
+}
+
+TEST_F(PlugResourceTest, OverlayShadersOfOtherBlendsTakeThePresetOfTheKind)
+{
+    CMwNodRef bitmapRef(new CPlugBitmap());
+    auto* bitmap = static_cast<CPlugBitmap*>(bitmapRef.Get());
+    CPlugResource resource;
+    // No layer and the preset 0 blend.
+    resource.SetEntryFid(PlugRes_ShaderOverlayBlendTextureModCV,
+                         SavedApplyShader(":user:\\Res\\Plain.Shader.Hvk", [](CPlugShaderApply&) {}));
+    CPlugShaderApply* shader = resource.GetOverlayShader(bitmap, 2, 2, 0, nullptr);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->GetLayerCount(), 0u) << "nothing to sample the bitmap with";
+    EXPECT_TRUE(shader->IsBlendPreset(2));
+    EXPECT_EQ(OptionByte(shader), 2u);
+
+    // Every request with corners is an entry of its own; a degenerate quad
+    // writes no map and says so.
+    const GmVec2 unit[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const GmVec2 line[4] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
+    EXPECT_NE(resource.GetOverlayShader(bitmap, 2, 2, 0, unit), nullptr);
+    CLogCapture log;
+    EXPECT_NE(resource.GetOverlayShader(bitmap, 2, 2, 0, line), nullptr);
+    EXPECT_NE(log.Get().find("degenerate quad"), std::string::npos);
+    EXPECT_EQ(resource.OverlayCache.GetCount(), 3u);
+    EXPECT_EQ(resource.GetOverlayShader(bitmap, 2, 2, 0, nullptr), shader);
+}
+
+CMwId ForceZ()
+{
+    CMwId id;
+    id.SetFromName("Force_Z");
+    return id;
+}
+
+TEST_F(PlugResourceTest, ForceZFollowsTheVertexProgramsAndDropsTheVariantByte)
+{
+    // A shader held by its fid, whose first pass's vertex program declares
+    // "Force_Z".
+    CMwNodRef held(new CPlugShaderApply());
+    CPlugFileGPUV* vertex = new CPlugFileGPUV();
+    vertex->SetCompiledRecordForTest(SGpuCompileRecord());
+    vertex->SetDefine(ForceZ(), "1");
+    static_cast<CPlugShaderApply*>(held.Get())->SetPassVertexProgram(0, vertex, nullptr);
+    CSystemFid* heldFid = Fid(":user:\\Res\\ForceZ.Shader.Hvk");
+    Engine->AttachNodToFid(held.Get(), heldFid);
+    {
+        CPlugResource resource;
+        resource.SetEntryFid(PlugRes_ShaderBlendColorVertex, heldFid);
+        resource.SetEntryFid(PlugRes_ShaderOverlayBlendTextureModCV, heldFid);
+        resource.PostLoadSetup();
+        EXPECT_EQ(resource.BlendColorVertexShader[0].Get(), held.Get());
+        EXPECT_TRUE(PlugResource_BlendColorForceZ);
+        EXPECT_TRUE(PlugResource_OverlayForceZ);
+
+        PlugResource_SetNoMediaMode(true);
+        resource.PostLoadSetup();
+        EXPECT_FALSE(PlugResource_OverlayForceZ) << "no media: no overlay flag";
+        PlugResource_SetNoMediaMode(false);
+    }
+    Engine->DetachNodFromItsFid(held.Get());
+
+    // Variant 3 of a program that takes "Force_Z" keeps the loaded option
+    // byte; without the flag it takes 15.
+    CMwNodRef bitmapRef(new CPlugBitmap());
+    auto* bitmap = static_cast<CPlugBitmap*>(bitmapRef.Get());
+    CPlugResource resource;
+    resource.SetEntryFid(PlugRes_ShaderOverlayBlendTextureModCV,
+                         SavedApplyShader(":user:\\Res\\Overlay.Shader.Hvk", OverlayShaderSetup));
+    resource.SetEntryFid(PlugRes_ShaderOverlayCopyVertexColor, resource.GetEntryFid(PlugRes_ShaderOverlayBlendTextureModCV));
+    PlugResource_OverlayForceZ = true;
+    CPlugShaderApply* forced = resource.GetOverlayShader(bitmap, 1, 3, 0, nullptr);
+    PlugResource_OverlayForceZ = false;
+    CPlugShaderApply* plain = resource.GetOverlayShader(bitmap, 1, 3, 1, nullptr);
+    ASSERT_NE(forced, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(OptionByte(forced), 15u);
+    EXPECT_EQ(OptionByte(plain), 15u);
+
+    // The copy-colour variants: loaded once each, variant 2 with its byte.
+    CPlugShaderApply* variant2 = resource.GetCopyVertexColorVariant(2);
+    ASSERT_NE(variant2, nullptr);
+    EXPECT_EQ(OptionByte(variant2), 2u);
+    EXPECT_EQ(resource.GetCopyVertexColorVariant(2), variant2);
+    EXPECT_NE(resource.GetCopyVertexColorVariant(0), nullptr);
+    EXPECT_EQ(resource.GetCopyVertexColorVariant(4), nullptr);
+    // Variant 3 of a blend program that takes "Force_Z" loads with the define
+    // and keeps its loaded byte.
+    PlugResource_BlendColorForceZ = true;
+    CPlugShaderApply* variant3 = resource.GetCopyVertexColorVariant(3);
+    PlugResource_BlendColorForceZ = false;
+    ASSERT_NE(variant3, nullptr);
+    EXPECT_NE(OptionByte(variant3), 15u);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "PlugLight.h"
 #include "PlugShaderApply.h"
 #include "PlugShaderPass.h"
+#include "PlugShaderSprite.h"
 #include "PlugTreeLight.h"
 #include "SystemEngine.h"
 #include "SystemParametrizationStack.h"
@@ -21,18 +22,6 @@
 #include "PlugVisualTriangles.h"
 
 #include <gtest/gtest.h>
-
-// A stand-in for the sprite shader class, under its id.
-class CTestSpriteShader : public CTestShader
-{
-    MW_DECLARE_CLASS(CTestSpriteShader, CTestShader)
-public:
-    void SetDefaultContent() override { DefaultContentCalls++; }
-    u32 DefaultContentCalls = 0;
-};
-MW_DEFINE_CLASS(CTestSpriteShader, 0x09068000, "CTestSpriteShader", MwClass_Creatable);
-MW_DEFINE_NO_CHUNKS(CTestSpriteShader);
-MW_DEFINE_NO_MEMBERS(CTestSpriteShader);
 
 
 // A shader of no sprite class whose first pass may carry the sprite mark and
@@ -60,7 +49,7 @@ namespace
 {
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment(
-    {&CTestShader::ClassInfo, &CTestSpriteShader::ClassInfo, &CQueryShader::ClassInfo}));
+    {&CTestShader::ClassInfo, &CQueryShader::ClassInfo}));
 
 // The shader's texture-coordinate count in its second option word.
 constexpr u32 TexCoordCountBits = 0xFu;
@@ -171,8 +160,7 @@ TEST_F(TreeShaderTest, SpriteRenderModeZeroWantsASpriteShader)
     Node()->SetVisual(sprite, shader.Nod, nullptr, false);
 
     ASSERT_NE(Node()->Shader, nullptr);
-    ASSERT_TRUE(Node()->Shader->IsA(CTestSpriteShader::ClassInfo.ClassId));
-    EXPECT_EQ(static_cast<CTestSpriteShader*>(Node()->Shader)->DefaultContentCalls, 1u);
+    ASSERT_EQ(Node()->Shader->GetClassId(), PlugClassId_ShaderSprite);
     CMwNod* spriteShader = Node()->Shader;
     EXPECT_EQ(Node()->ChangeShaderClass(CTestShader::ClassInfo.ClassId), spriteShader)
         << "mode 0 refuses a class that is no sprite shader";
@@ -190,7 +178,7 @@ TEST_F(TreeShaderTest, LeavingPointModeThroughTheVisualPathDropsTheSpriteShader)
     sprite->SpriteParam->SetRenderMode(0, false);
     CMwNodRef shader(new CTestShader());
     Node()->SetVisual(sprite, shader.Nod, nullptr, false);
-    ASSERT_TRUE(Node()->Shader->IsA(CTestSpriteShader::ClassInfo.ClassId));
+    ASSERT_TRUE(Node()->Shader->IsA(PlugClassId_ShaderSprite));
 
     auto write = [&](u32 mode) {
         CMwParamPath path;
@@ -200,7 +188,7 @@ TEST_F(TreeShaderTest, LeavingPointModeThroughTheVisualPathDropsTheSpriteShader)
         return CMwNod_SetParamByPath(Node(), &path, &mode);
     };
     EXPECT_EQ(write(0), 0u); // unchanged: the sprite shader stays
-    EXPECT_TRUE(Node()->Shader->IsA(CTestSpriteShader::ClassInfo.ClassId));
+    EXPECT_TRUE(Node()->Shader->IsA(PlugClassId_ShaderSprite));
     EXPECT_EQ(write(1), 0u);
     EXPECT_EQ(sprite->SpriteParam->GetRenderMode(), 1u);
     EXPECT_EQ(Node()->Shader->GetClassId(), CPlugShaderApply::ClassInfo.ClassId);
@@ -235,7 +223,7 @@ TEST_F(TreeShaderTest, TheSpriteMarkMakesASpriteShaderBelowLevelFour)
         EXPECT_EQ(node->Shader == shader.Nod, c.Kept);
         if (!c.Kept)
         {
-            EXPECT_TRUE(node->Shader->IsA(CTestSpriteShader::ClassInfo.ClassId));
+            EXPECT_TRUE(node->Shader->IsA(CPlugShaderSprite::ClassInfo.ClassId));
         }
     }
 }

@@ -70,6 +70,8 @@
 #include "PlugSeams.h"
 #include "PlugShader.h"
 #include "PlugShaderApply.h"
+#include "PlugShaderSprite.h"
+#include "PlugShaderSpritePath.h"
 #include "PlugShaderGeneric.h"
 #include "PlugShaderPass.h"
 #include "PlugShaderQuality.h"
@@ -279,6 +281,8 @@ void PlugEngine_RegisterClasses()
         &CPlugTreeLight::ClassInfo,               // 0x09062000
         &CPlugPointsInSphereOpt::ClassInfo,       // 0x09066000
         &CPlugShaderPass::ClassInfo,              // 0x09067000
+        &CPlugShaderSprite::ClassInfo,            // 0x09068000
+        &CPlugShaderSpritePath::ClassInfo,        // 0x09069000
         &CPlugVisualIndexed::ClassInfo,           // 0x0906A000
         &CPlugTreeFrustum::ClassInfo,             // 0x0906B000
         &CPlugModelTree::ClassInfo,               // 0x09072000

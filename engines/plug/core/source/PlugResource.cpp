@@ -4,9 +4,12 @@
 #include "ClassicLog.h"
 #include "MwMemberTable.h"
 #include "Plug.h"
+#include "PlugBitmap.h"
+#include "PlugBitmapAddress.h"
 #include "PlugFileGPU.h"
 #include "PlugMaterial.h"
 #include "PlugShader.h"
+#include "PlugShaderApply.h"
 #include "PlugShaderGeneric.h"
 #include "PlugShaderPass.h"
 #include "PlugVisualTriangles.h"
@@ -150,6 +153,31 @@ bool LoadParametrized(CMwNodRef& out, CSystemFid* fid, u32 classId)
     return true;
 }
 
+// The blend of an overlay request. On the overlay shader's own blend (source
+// "1", destination "1-SrcAlpha"), kind 1 keeps it without a separate alpha
+// blend and kind 5 makes it additive with an additive alpha; other kinds keep
+// it. A shader file with another blend takes the preset of the kind's number.
+void ApplyOverlayBlendKind(CPlugShaderApply* shader, u32 blendKind)
+{
+    u32 src = 0, dst = 0;
+    shader->GetBlendFactors(&src, &dst);
+    if (src != GxBlend_One || dst != GxBlend_InvSrcAlpha)
+    {
+        shader->ApplyPreset(blendKind);
+        return;
+    }
+    if (blendKind == 1)
+    {
+        shader->AlphaBlendWord &= ~1u;
+        shader->SetDirty(true, true);
+    }
+    else if (blendKind == 5)
+    {
+        shader->SetBlendFactors(GxBlend_One, GxBlend_One);
+        shader->SetAlphaBlend(GxBlend_Zero, GxBlend_One, 0);
+    }
+}
+
 // The default set with extra switches on, current for the duration of a
 // load.
 class CPushedDefines
@@ -281,7 +309,7 @@ bool PlugResource_ComputeFakePerspective(const GmVec2 corners[4], GmMat3* out)
 
 CPlugResource::CPlugResource()
 {
-    // The plain apply shader waits for the apply shader class: it stays null.
+    BuildPlainApplyShader();
     BuildFullScreenTriangle();
 }
 
@@ -293,6 +321,15 @@ CPlugResource::~CPlugResource()
 MW_DEFINE_CLASS(CPlugResource, 0x090BE000, "CPlugResource", MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugResource, {0x090BE000, MwChunk_ReadWrite});
+
+void CPlugResource::BuildPlainApplyShader()
+{
+    CPlugShaderApply* shader = new CPlugShaderApply();
+    PlainApplyShader.Set(shader);
+    shader->SetRenderFlags(0x0100);
+    shader->SetRenderState(4, nullptr);
+    shader->CheckProgramInputs(nullptr);
+}
 
 void CPlugResource::BuildFullScreenTriangle()
 {
@@ -436,14 +473,14 @@ void CPlugResource::SetupInvalidFillShader()
     MwNod_SetRef(invalid.Nod, shader.Get());
 }
 
-CPlugShader* CPlugResource::GetCopyVertexColorVariant(u32 variant)
+CPlugShaderApply* CPlugResource::GetCopyVertexColorVariant(u32 variant)
 {
     CSystemFid* fid = Entries[PlugRes_ShaderOverlayCopyVertexColor].Fid;
     if (!fid || variant >= PlugResource_VariantCount)
         return nullptr;
     CMwNodRef& slot = CopyVertexColorVariants[variant];
     if (slot.Get())
-        return static_cast<CPlugShader*>(slot.Get());
+        return static_cast<CPlugShaderApply*>(slot.Get());
     if (variant == 0)
         ArchiveNod_LoadShaderApplyFromFid(slot, fid, LoadFlags);
     else if (variant == 3 && PlugResource_BlendColorForceZ)
@@ -453,12 +490,12 @@ CPlugShader* CPlugResource::GetCopyVertexColorVariant(u32 variant)
         ArchiveNod_LoadShaderApplyFromFid(slot, fid, LoadFlags);
     }
     else if (ArchiveNod_LoadShaderApplyParametrized(slot, fid, LoadFlags))
-        static_cast<CPlugShader*>(slot.Get())->SetOptionField2To6(PlugResource_VariantOption[variant]);
-    return static_cast<CPlugShader*>(slot.Get());
+        static_cast<CPlugShaderApply*>(slot.Get())->SetOptionField2To6(PlugResource_VariantOption[variant]);
+    return static_cast<CPlugShaderApply*>(slot.Get());
 }
 
-CPlugShader* CPlugResource::GetOverlayShader(CMwNod* bitmap, u32 blendKind, u32 variant, u32 addressing,
-                                             const GmVec2* corners)
+CPlugShaderApply* CPlugResource::GetOverlayShader(CPlugBitmap* bitmap, u32 blendKind, u32 variant, u32 addressing,
+                                                  const GmVec2* corners)
 {
     if (!bitmap || variant >= PlugResource_VariantCount)
         return nullptr;
@@ -466,7 +503,7 @@ CPlugShader* CPlugResource::GetOverlayShader(CMwNod* bitmap, u32 blendKind, u32 
         if (SPlugOverlayCacheEntry* entry = OverlayCache.Find(bitmap, blendKind, variant, addressing))
         {
             entry->UseCount++;
-            return static_cast<CPlugShader*>(entry->Shader.Get());
+            return static_cast<CPlugShaderApply*>(entry->Shader.Get());
         }
     CSystemFid* fid = Entries[PlugRes_ShaderOverlayBlendTextureModCV].Fid;
     if (!fid)
@@ -485,13 +522,13 @@ CPlugShader* CPlugResource::GetOverlayShader(CMwNod* bitmap, u32 blendKind, u32 
         CPushedDefines pushed(defines, count);
         ArchiveNod_LoadShaderApplyParametrized(loaded, fid, LoadFlags);
     }
-    CPlugShader* shader = static_cast<CPlugShader*>(loaded.Get());
+    CPlugShaderApply* shader = static_cast<CPlugShaderApply*>(loaded.Get());
     if (!shader)
         return nullptr;
     // Nothing fills the lookup object that would give Extra: it is 0.
     if (!OverlayCache.Add(shader, bitmap, blendKind, variant, addressing, corners != nullptr, 0))
         return nullptr;
-    PrepareOverlayShader(shader, variant, forceZ);
+    PrepareOverlayShader(shader, bitmap, blendKind, variant, addressing, forceZ);
     if (corners)
     {
         GmMat3 map;
@@ -508,19 +545,29 @@ CPlugShader* CPlugResource::GetOverlayShader(CMwNod* bitmap, u32 blendKind, u32 
     return shader;
 }
 
-void CPlugResource::PrepareOverlayShader(CPlugShader* shader, u32 variant, bool forceZ)
+void CPlugResource::PrepareOverlayShader(CPlugShaderApply* shader, CPlugBitmap* bitmap, u32 blendKind, u32 variant,
+                                         u32 addressing, bool forceZ)
 {
     shader->SetOptionBits4To15(0);
     shader->SetOptionBit12(false);
     shader->SetOptionBits13To14(false, false);
-    // The bitmap layer (sampler, addressing, filtering, blend presets) is set
-    // by the apply shader's layer operations, which this engine does not have
-    // yet; a shader without layers has nothing more to prepare.
+    // A shader file without layers has no sampler to give the bitmap to: the
+    // layer steps are skipped, the option steps still apply.
+    CPlugBitmapAddress* layer = shader->GetLayer(0);
+    if (layer)
+        layer->SetBitmap(bitmap);
+    ApplyOverlayBlendKind(shader, blendKind);
     if (!forceZ)
         shader->SetOptionField2To6(PlugResource_VariantOption[variant]);
+    if (!layer || addressing >= 4)
+        return;
+    layer->SetFlagBit0(false);
+    layer->SetTexAddress(addressing, addressing, 0, 0);
+    layer->SetWantedFiltering(bitmap->WantedFiltering);
+    layer->SetTcTransformKind(false, true);
 }
 
-void CPlugResource::ReleaseOverlayShader(CPlugShader* shader)
+void CPlugResource::ReleaseOverlayShader(CPlugShaderApply* shader)
 {
     OverlayCache.Release(shader);
 }

@@ -9,11 +9,7 @@
 // shaders that draw 2-D bitmaps (with a reference-counted cache), four
 // variants of the vertex-colour overlay shader, the fill shader's "Const"
 // value, a pixel program, the default material of unresolved material slots,
-// and a full-screen triangle.
-//
-// Apply shaders (the bitmap-layer shaders) are not in this engine yet: the
-// plain apply shader is not built, and an overlay shader is prepared only as
-// far as its CPlugShader option words go (see GetOverlayShader).
+// a full-screen triangle and a plain apply shader.
 //
 // Nothing in this program fills the engine's lookup object behind an overlay
 // entry's Extra (a lightmap statistic) nor the resource-side arrays a renderer
@@ -29,7 +25,9 @@
 #include "MwNodRef.h"
 #include "MwNod.h"
 
+class CPlugBitmap;
 class CPlugShader;
+class CPlugShaderApply;
 class CSystemFid;
 
 constexpr u32 PlugClassId_Resource = 0x090BE000u;
@@ -172,7 +170,8 @@ class CPlugResource : public CMwNod
 {
     MW_DECLARE_CLASS(CPlugResource, CMwNod)
 public:
-    // Entries null; the full-screen triangle built.
+    // Entries null; the plain apply shader and the full-screen triangle
+    // built.
     CPlugResource();
     // Releases every reference, every entry's nod and the cached shaders.
     ~CPlugResource() override;
@@ -186,13 +185,15 @@ public:
     void PostLoadSetup();
 
     // The cached 2-D shader of a bitmap (never null), with the fake-perspective
-    // map of corners when given (then never shared). Null, with no entry
-    // added, when the overlay shader does not load.
-    CPlugShader* GetOverlayShader(CMwNod* bitmap, u32 blendKind, u32 variant, u32 addressing,
-                                  const GmVec2* corners);
-    void ReleaseOverlayShader(CPlugShader* shader);
+    // map of corners when given (then never shared): its first layer samples
+    // the bitmap, with addressing 0-3 on both coordinates and the bitmap's
+    // own filtering (4 or more leaves the layer's sampling as loaded). Null,
+    // with no entry added, when the overlay shader does not load.
+    CPlugShaderApply* GetOverlayShader(CPlugBitmap* bitmap, u32 blendKind, u32 variant, u32 addressing,
+                                       const GmVec2* corners);
+    void ReleaseOverlayShader(CPlugShaderApply* shader);
     // Variant 0-3 of "ShaderOverlayCopyVertexColor", loaded on first use.
-    CPlugShader* GetCopyVertexColorVariant(u32 variant);
+    CPlugShaderApply* GetCopyVertexColorVariant(u32 variant);
     // "ShaderFillConst" loaded into shader; value receives its "Const" value
     // (four floats), or null.
     void GetFillConst(CMwNodRef& shader, f32** value);
@@ -208,7 +209,7 @@ public:
     // Fields after those of CMwNod, in order.
     u32 MiniMapAvailable = 0;
     CPlugOverlayCache OverlayCache;
-    CMwNodRef PlainApplyShader; // left null until apply shaders exist
+    CMwNodRef PlainApplyShader;
     CMwNodRef CopyVertexColorVariants[PlugResource_VariantCount];
     CMwNodRef BlendColorVertexShader[PlugResource_VariantCount]; // only the first is used
     CMwNodRef FullScreenTriangle;
@@ -216,7 +217,9 @@ public:
     CMwNodRef DefaultMaterial;
 
 private:
+    void BuildPlainApplyShader();
     void BuildFullScreenTriangle();
     void SetupInvalidFillShader();
-    void PrepareOverlayShader(CPlugShader* shader, u32 variant, bool forceZ);
+    void PrepareOverlayShader(CPlugShaderApply* shader, CPlugBitmap* bitmap, u32 blendKind, u32 variant,
+                              u32 addressing, bool forceZ);
 };
