@@ -974,18 +974,6 @@ void CPlugModelMesh::ClearPolygons()
     Blocks.Clear();
 }
 
-u32* CPlugModelMesh::GetPolygonCorners(u32 p, u32 channel)
-{
-    const SPlugModelMeshPolygon& poly = Polygons[p];
-    SPlugModelMeshBlock& block = Blocks[poly.Block];
-    return block.Channels[channel].Items + poly.Index * block.CornerCount;
-}
-
-const u32* CPlugModelMesh::GetPolygonCorners(u32 p, u32 channel) const
-{
-    return const_cast<CPlugModelMesh*>(this)->GetPolygonCorners(p, channel);
-}
-
 // Channels and format.
 
 bool CPlugModelMesh::HasChannel(u32 channel) const

@@ -212,8 +212,17 @@ public:
     void ClearPolygons();
     u32 GetPolygonCornerCount(u32 p) const { return Blocks[Polygons[p].Block].CornerCount; }
     // The channel's corner values of polygon p (corner count entries).
-    u32* GetPolygonCorners(u32 p, u32 channel);
-    const u32* GetPolygonCorners(u32 p, u32 channel) const;
+    // Inline: the mesh tools call it once per polygon and channel.
+    u32* GetPolygonCorners(u32 p, u32 channel)
+    {
+        const SPlugModelMeshPolygon& poly = Polygons[p];
+        SPlugModelMeshBlock& block = Blocks[poly.Block];
+        return block.Channels[channel].Items + poly.Index * block.CornerCount;
+    }
+    const u32* GetPolygonCorners(u32 p, u32 channel) const
+    {
+        return const_cast<CPlugModelMesh*>(this)->GetPolygonCorners(p, channel);
+    }
 
     // Channels and format.
     bool HasChannel(u32 channel) const;

@@ -53,16 +53,21 @@ bool IsTriangleMesh(const CPlugModelMesh& mesh)
 }
 
 // Probes an open-addressing table of tuple indices; the slot of an equal tuple
-// or of the free slot reached.
-u32 ProbeTuple(const CFastBuffer<u32>& table, const CFastBuffer<u32>& tuples, const u32* tuple)
+// or of the free slot reached. Tuples hold words values each. The hash only
+// places tuples in the table: the indices are given in order of first use.
+u32 ProbeTuple(const CFastBuffer<u32>& table, const CFastBuffer<u32>& tuples, const u32* tuple, u32 words)
 {
     const u32 size = table.Count;
-    const u32 h = Classic_MurmurHash2(tuple, TupleWords * 4, TupleSeed);
+    const u32 h = Classic_MurmurHash2(tuple, words * 4, TupleSeed);
     const u32 step = h % (size - 2) + 1;
     u32 slot = h % size;
     while (table[slot] != 0xFFFFFFFFu &&
-           std::memcmp(tuples.Items + u64(table[slot]) * TupleWords, tuple, TupleWords * 4) != 0)
-        slot = u32((u64(slot) + step) % size);
+           std::memcmp(tuples.Items + u64(table[slot]) * words, tuple, size_t(words) * 4) != 0)
+    {
+        slot += step;
+        if (slot >= size)
+            slot -= size;
+    }
     return slot;
 }
 
@@ -85,7 +90,8 @@ f32 CPlugModelTools::VertexScore(u32 remainingTriangles, u32 cachePosition, u32 
 void CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* channels, u32 channelCount)
 {
     CClassicProfilerScope scope("CPlugModelTools_MeshMakeUniqueIndexation");
-    if (channelCount == 0 || mesh->GetPolyCount() == 0 || mesh->GetSpriteCount() || mesh->Lines.Count)
+    if (channelCount == 0 || channelCount > TupleWords || mesh->GetPolyCount() == 0 || mesh->GetSpriteCount() ||
+        mesh->Lines.Count)
         return;
     u32 corners = 0;
     for (const SPlugModelMeshBlock& block : mesh->Blocks)
@@ -93,8 +99,8 @@ void CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* 
     CFastBuffer<u32> table;
     table.SetCount(FastHashTable_ComputeSize(corners));
     table.Fill(0xFFFFFFFFu);
+    // The tuples keep only the given channels' values, in the given order.
     CFastBuffer<u32> tuples;
-    CFastBuffer<u32> newToOld[PlugMeshChannel_Count];
     u32 tupleCount = 0;
     for (SPlugModelMeshBlock& block : mesh->Blocks)
     {
@@ -102,26 +108,30 @@ void CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* 
         for (u32 i = 0; i < n; i++)
         {
             u32 tuple[TupleWords];
-            std::memset(tuple, 0xFF, sizeof(tuple));
             for (u32 c = 0; c < channelCount; c++)
-                tuple[channels[c]] = block.Channels[channels[c]][i];
-            const u32 slot = ProbeTuple(table, tuples, tuple);
+                tuple[c] = block.Channels[channels[c]][i];
+            const u32 slot = ProbeTuple(table, tuples, tuple, channelCount);
             u32 index = table[slot];
             if (index == 0xFFFFFFFFu)
             {
                 index = tupleCount++;
                 table[slot] = index;
-                for (u32 w = 0; w < TupleWords; w++)
-                    tuples.Add(tuple[w]);
                 for (u32 c = 0; c < channelCount; c++)
-                    newToOld[channels[c]].Add(tuple[channels[c]]);
+                    tuples.Add(tuple[c]);
             }
             for (u32 c = 0; c < channelCount; c++)
                 block.Channels[channels[c]][i] = index;
         }
     }
+    table.Free(); // before the channels are copied
+    CFastBuffer<u32> newToOld;
+    newToOld.SetCount(tupleCount);
     for (u32 c = 0; c < channelCount; c++)
-        MeshRemapChannelValues(mesh, channels[c], newToOld[channels[c]].Items, tupleCount);
+    {
+        for (u32 t = 0; t < tupleCount; t++)
+            newToOld[t] = tuples[t * channelCount + c];
+        MeshRemapChannelValues(mesh, channels[c], newToOld.Items, tupleCount);
+    }
 }
 
 void CPlugModelTools::OptimizeVertexCache(const u32* indices, u32 indexCount, u32 vertexCount, u32* outIndices,
@@ -174,12 +184,17 @@ void CPlugModelTools::OptimizeVertexCache(const u32* indices, u32 indexCount, u3
     s32 best = -1;
     f32 bestScore = -1.f;
     u32 out = 0;
+    // Every triangle before this one is emitted: a fresh search starts here,
+    // so that searching again and again never rescans the emitted front.
+    u32 firstLeft = 0;
     for (u32 step = 0; step < triangles; step++)
     {
         if (bestScore < 0.f)
         {
             best = -1;
-            for (u32 t = 0; t < triangles; t++)
+            while (firstLeft < triangles && emitted[firstLeft])
+                firstLeft++;
+            for (u32 t = firstLeft; t < triangles; t++)
             {
                 if (emitted[t])
                     continue;
