@@ -423,6 +423,17 @@ void ClearScratchMeshes()
     Scratch.Locations.Clear();
 }
 
+// The scratch arrays of a large document are as large as its sources: they are
+// given back once the document is read, not kept for the next one.
+void FreeScratch()
+{
+    ClearScratchMeshes();
+    Scratch.Sources.Free();
+    Scratch.Positions.Free();
+    Scratch.Indices.Free();
+    Scratch.Reals.Free();
+}
+
 ERead ReadGeometry(const XMLElement* geometry, SColladaRead& read)
 {
     const char* id = geometry->Attribute("id");
@@ -633,7 +644,7 @@ CPlugModel* CPlugFileModelCollada_CreateModel(CClassicBuffer& source, const SCol
     }
     SColladaRead read = {&options, log, mergeParams, options.Scale * ReadUnitScale(doc.RootElement()), {}, {}};
     CPlugModel* model = ReadDocument(doc.RootElement(), read);
-    ClearScratchMeshes();
+    FreeScratch();
     MwNodBuffer_ReleaseAll(read.Geometries);
     return model;
 }

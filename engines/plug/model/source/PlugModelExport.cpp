@@ -28,7 +28,16 @@ struct SMeshList
     ~SMeshList()
     {
         for (CPlugModelMesh* mesh : Meshes)
-            mesh->Release();
+            if (mesh)
+                mesh->Release();
+    }
+    // Lets go of mesh i before the list ends (a large mesh's pieces are given
+    // back one by one, as they become visuals).
+    void ReleaseAt(u32 i)
+    {
+        if (Meshes[i])
+            Meshes[i]->Release();
+        Meshes[i] = nullptr;
     }
 };
 
@@ -577,8 +586,11 @@ bool ExportMaterialPart(SExportState& s, CPlugModelMesh* part)
         CPlugModelTools::MeshMakeUniqueIndexation(q, channels, channelCount);
         SMeshList pieces;
         CPlugModelTools::MeshSplitByMaxIndexation(q, &pieces.Meshes, PlugExport_MaxIndexation);
-        for (CPlugModelMesh* r : pieces.Meshes)
-            ExportPiece(s, r, slot, rigidSkin);
+        for (u32 i = 0; i < pieces.Meshes.Count; i++)
+        {
+            ExportPiece(s, pieces.Meshes[i], slot, rigidSkin);
+            pieces.ReleaseAt(i);
+        }
     }
     return true;
 }
