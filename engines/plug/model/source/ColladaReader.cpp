@@ -343,6 +343,10 @@ ERead ReadPolygons(const XMLElement* elem, CPlugModelMesh& mesh, const SColladaP
             }
             if (AddPolygon(mesh, prim, list, base, u32(corners), log) == ERead::Abandon)
                 return ERead::Abandon;
+            // Triangles: the first one made their block, which now takes the
+            // room of all that the list holds.
+            if (polygon == 0 && !prim.OnePolygonPerP && prim.CornerCounts.Count == 0)
+                mesh.ReservePolygons(u32(std::min<u64>(prim.Count, fit) - 1), 3);
             base += corners * stride;
             polygon++;
             if (prim.OnePolygonPerP)

@@ -206,6 +206,10 @@ public:
     // Polygons.
     u32 GetPolyCount() const { return Polygons.Count; }
     u32 AddPolygon(u32 cornerCount);
+    // Room for count more polygons of cornerCount corners in the block that
+    // already holds such polygons (and in the polygon lists), so that a large
+    // mesh built polygon by polygon grows its arrays once.
+    void ReservePolygons(u32 count, u32 cornerCount);
     void SetPolygonMaterialIndex(u32 p, u32 slot) { PolyMaterialIndices[p] = slot; }
     void SetPolygonSmoothingGroup(u32 p, u32 bits) { PolySmoothingGroups[p] = bits; }
     u32 GetPolygonCountByCornerCount(u32 n) const;

@@ -225,10 +225,13 @@ CPlugModelMesh* CPlugModelTools::MeshExtractSubMesh(const CPlugModelMesh* mesh, 
     for (u32 i = 0; i < channelCount; i++)
         numbering[channels[i]].Start(mesh->GetChannelValueCount(channels[i]));
 
+    const bool oneCornerCount = mesh->Blocks.Count == 1;
     for (u32 p : polygons)
     {
         const u32 n = mesh->GetPolygonCornerCount(p);
         const u32 q = part->AddPolygon(n);
+        if (q == 0 && oneCornerCount)
+            part->ReservePolygons(polygons.Count - 1, n);
         for (u32 i = 0; i < channelCount; i++)
         {
             const u32 c = channels[i];
