@@ -584,10 +584,19 @@ namespace
 // collisions only add candidates, which the weld's own tests then drop.
 struct SWeldGrid
 {
+    // One bucketed value: its x and its rank in x order are copied beside its
+    // index, so that the sweep's first tests read the bucket's own memory.
+    struct SEntry
+    {
+        f32 X;
+        u32 Rank;
+        u32 Index;
+    };
+
     f64 InvCell = 0.0;
     u32 Mask = 0;
-    CFastBuffer<u32> Heads;
-    CFastBuffer<u32> Next;
+    CFastBuffer<u32> Starts;      // bucket b holds Entries [Starts[b], Starts[b + 1])
+    CFastBuffer<SEntry> Entries;  // by bucket, each bucket in index order
 
     struct SCell
     {
@@ -609,7 +618,7 @@ struct SWeldGrid
 
     // False when the coordinates are too far out for cells of this size (the
     // weld then sweeps without a grid).
-    bool Build(const CFastBuffer<GmVec3>& values, f32 distance)
+    bool Build(const CFastBuffer<GmVec3>& values, const CFastBuffer<u32>& rank, f32 distance)
     {
         constexpr f64 Limit = 1e15;
         // Cells of four distances: a value's neighbours mostly lie in its own.
@@ -622,22 +631,29 @@ struct SWeldGrid
         while (buckets < values.Count * 2u && buckets < 0x40000000u)
             buckets *= 2;
         Mask = buckets - 1;
-        Heads.SetCount(buckets);
-        Heads.Fill(PlugMesh_NoValue);
-        Next.SetCount(values.Count);
-        for (u32 v = values.Count; v-- > 0;)
+        CFastBuffer<u32> bucketOf;
+        bucketOf.SetCount(values.Count);
+        Starts.SetCount(buckets + 1);
+        Starts.Fill(0);
+        for (u32 v = 0; v < values.Count; v++)
         {
-            const u32 b = Bucket(CellOf(values[v]));
-            Next[v] = Heads[b];
-            Heads[b] = v;
+            bucketOf[v] = Bucket(CellOf(values[v]));
+            Starts[bucketOf[v] + 1]++;
         }
+        for (u32 b = 0; b < buckets; b++)
+            Starts[b + 1] += Starts[b];
+        Entries.SetCount(values.Count);
+        CFastBuffer<u32> fill;
+        fill.Copy(Starts);
+        for (u32 v = 0; v < values.Count; v++)
+            Entries[fill[bucketOf[v]]++] = {values[v].x, rank[v], v};
         return true;
     }
 
-    // Calls f with every value of the cells that the box [x, x + d] x [y - d,
+    // Calls f with every entry of the cells that the box [x, x + d] x [y - d,
     // y + d] x [z - d, z + d] around value r meets (d the distance, slightly
-    // widened against rounding), and with the values that share their buckets;
-    // a value may come more than once.
+    // widened against rounding), and with the entries that share their
+    // buckets; a value may come more than once.
     template <class F>
     void ForEachNear(const CFastBuffer<GmVec3>& values, u32 r, f32 distance, F&& f) const
     {
@@ -648,8 +664,11 @@ struct SWeldGrid
         for (s64 x = low.X; x <= high.X; x++)
             for (s64 y = low.Y; y <= high.Y; y++)
                 for (s64 z = low.Z; z <= high.Z; z++)
-                    for (u32 c = Heads[Bucket({x, y, z})]; c != PlugMesh_NoValue; c = Next[c])
-                        f(c);
+                {
+                    const u32 b = Bucket({x, y, z});
+                    for (u32 e = Starts[b]; e < Starts[b + 1]; e++)
+                        f(Entries[e]);
+                }
     }
 };
 
@@ -720,7 +739,7 @@ void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 d
     for (u32 i = 0; i < n; i++)
         rank[order[i]] = i;
     SWeldGrid grid;
-    const bool useGrid = grid.Build(values, distance);
+    const bool useGrid = grid.Build(values, rank, distance);
     CFastBuffer<u32> members;
     bool merged = false;
     for (u32 i = 0; i < n; i++)
@@ -733,9 +752,11 @@ void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 d
         // x. Each is compared with the representative as it stands before the
         // window, so the cells of a grid find the same ones as the sweep.
         if (useGrid)
-            grid.ForEachNear(values, r, distance, [&](u32 c) {
-                if (rank[c] > i && values[c].x - values[r].x < distance && joins(r, c))
-                    members.Add(c);
+            // The copied x is the value's own: only free values, which are
+            // never moved, can join.
+            grid.ForEachNear(values, r, distance, [&](const SWeldGrid::SEntry& e) {
+                if (e.Rank > i && e.X - values[r].x < distance && joins(r, e.Index))
+                    members.Add(e.Index);
             });
         else
             for (u32 j = i + 1; j < n && values[order[j]].x - values[r].x < distance; j++)
