@@ -566,6 +566,29 @@ bool PrepareMaterialPart(SExportState& s, CPlugModelMesh* part, bool* drop)
     return CPlugModelExport::MeshMatchMaterialNeeds(part, entries, entryCount, s.Params, s.Log);
 }
 
+// The path's own copy of a large mesh is as large as the pieces it was split
+// into: once split, its vertices and polygons are given back before the pieces
+// are exported. Its material slots stay (the pieces' material is read there);
+// nothing reads the rest again.
+void LetGoOfGeometry(CPlugModelMesh& mesh)
+{
+    mesh.Polygons.Free();
+    mesh.PolyMaterialIndices.Free();
+    mesh.PolySmoothingGroups.Free();
+    mesh.Blocks.Free();
+    mesh.Positions.Free();
+    mesh.VertexJoints.Free();
+    mesh.VertexWeights.Free();
+    mesh.Position1Values.Free();
+    mesh.Normals.Free();
+    mesh.Normal1Values.Free();
+    mesh.Colors.Free();
+    for (CFastBuffer<GmVec2>& layer : mesh.TexCoords)
+        layer.Free();
+    mesh.UvGroupValues.Free();
+    mesh.Tangents.Free();
+}
+
 bool ExportMaterialPart(SExportState& s, CPlugModelMesh* part)
 {
     bool drop = false;
@@ -586,6 +609,8 @@ bool ExportMaterialPart(SExportState& s, CPlugModelMesh* part)
         CPlugModelTools::MeshMakeUniqueIndexation(q, channels, channelCount);
         SMeshList pieces;
         CPlugModelTools::MeshSplitByMaxIndexation(q, &pieces.Meshes, PlugExport_MaxIndexation);
+        if (pieces.Meshes.Count != 1 || pieces.Meshes[0] != q)
+            LetGoOfGeometry(*q);
         for (u32 i = 0; i < pieces.Meshes.Count; i++)
         {
             ExportPiece(s, pieces.Meshes[i], slot, rigidSkin);
