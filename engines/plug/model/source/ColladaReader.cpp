@@ -60,6 +60,12 @@ bool ReadIndexList(const XMLElement* elem, CFastBuffer<u32>& out)
     const tinyxml2::XMLText* node = elem->FirstChild() ? elem->FirstChild()->ToText() : nullptr;
     if (!node)
         return false;
+    // Tokens are counted first, so that the list is stored without regrowing.
+    u32 tokens = 0;
+    for (const char* q = node->Value(); *q; q++)
+        if (!IsBlank(*q) && (q == node->Value() || IsBlank(q[-1])) && tokens != 0xFFFFFFFFu)
+            tokens++;
+    out.Reserve(tokens);
     const char* p = node->Value();
     while (*p)
     {

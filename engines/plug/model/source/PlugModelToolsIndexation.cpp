@@ -4,6 +4,7 @@
 #include "ClassicPrime.h"
 #include "ClassicProfiler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -101,6 +102,12 @@ void CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* 
     table.Fill(0xFFFFFFFFu);
     // The tuples keep only the given channels' values, in the given order.
     CFastBuffer<u32> tuples;
+    // Room for as many tuples as the largest channel has values: no fewer
+    // once every value is used.
+    u32 values = 0;
+    for (u32 c = 0; c < channelCount; c++)
+        values = std::max(values, std::min(mesh->GetChannelValueCount(channels[c]), corners));
+    tuples.Reserve(u32(std::min<u64>(u64(values) * channelCount, 0xFFFFFFFFu)));
     u32 tupleCount = 0;
     for (SPlugModelMeshBlock& block : mesh->Blocks)
     {

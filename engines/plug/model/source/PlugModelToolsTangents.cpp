@@ -129,6 +129,8 @@ void CPlugModelTools::MeshAutoComputeVertexTangents(CPlugModelMesh* mesh)
     CFastBuffer<u32> heads;
     CFastBuffer<SPlugMeshRingLink> links;
     MeshComputePolyRings(mesh, PlugMeshChannel_Position, heads, links);
+    // Every used position gets one tangent at least.
+    mesh->Tangents.Reserve(heads.Count);
     CFastBuffer<STangentGroup> groups;
     CFastBuffer<u32> groupOfLink;
     groupOfLink.SetCount(links.Count);
