@@ -1,7 +1,6 @@
 #include "PlugModelTools.h"
 
 #include "ClassicHash.h"
-#include "ClassicPrime.h"
 #include "ClassicProfiler.h"
 
 #include <algorithm>
@@ -53,24 +52,57 @@ bool IsTriangleMesh(const CPlugModelMesh& mesh)
     return true;
 }
 
-// Probes an open-addressing table of tuple indices; the slot of an equal tuple
-// or of the free slot reached. Tuples hold words values each. The hash only
-// places tuples in the table: the indices are given in order of first use.
-u32 ProbeTuple(const CFastBuffer<u32>& table, const CFastBuffer<u32>& tuples, const u32* tuple, u32 words)
+// The tuples seen so far, chained by their first value: the tuples of one
+// vertex are few and were mostly met just before, so a look-up stays in the
+// cache. First values beyond their channel (a damaged mesh) are chained by a
+// hash of the whole tuple instead. The chains only find tuples: indices are
+// given in order of first use.
+struct STupleChains
 {
-    const u32 size = table.Count;
-    const u32 h = Classic_MurmurHash2(tuple, words * 4, TupleSeed);
-    const u32 step = h % (size - 2) + 1;
-    u32 slot = h % size;
-    while (table[slot] != 0xFFFFFFFFu &&
-           std::memcmp(tuples.Items + u64(table[slot]) * words, tuple, size_t(words) * 4) != 0)
+    u32 Words = 0;
+    u32 KeyCount = 0;
+    u32 StrayMask = 0;
+    CFastBuffer<u32> Heads; // KeyCount chains by first value, then the stray ones
+    CFastBuffer<u32> Next;  // per tuple
+    CFastBuffer<u32> Tuples;
+
+    bool Start(u32 words, u32 keyCount, u32 strays)
     {
-        slot += step;
-        if (slot >= size)
-            slot -= size;
+        u32 strayBuckets = 1;
+        while (strayBuckets < 2 * u64(strays) && strayBuckets < 0x40000000u)
+            strayBuckets *= 2;
+        if (u64(keyCount) + strayBuckets > 0xFFFFFFFFu || !Heads.SetCount(keyCount + strayBuckets))
+            return false;
+        Heads.Fill(PlugMesh_NoValue);
+        Words = words;
+        KeyCount = keyCount;
+        StrayMask = strayBuckets - 1;
+        return true;
     }
-    return slot;
-}
+    bool Equal(u32 index, const u32* tuple) const
+    {
+        const u32* stored = Tuples.Items + u64(index) * Words;
+        for (u32 w = 0; w < Words; w++)
+            if (stored[w] != tuple[w])
+                return false;
+        return true;
+    }
+    // The index of the tuple, added as the next one when new.
+    u32 FindOrAdd(const u32* tuple)
+    {
+        const u32 chain = tuple[0] < KeyCount ? tuple[0]
+                                              : KeyCount + (Classic_MurmurHash2(tuple, Words * 4, TupleSeed) & StrayMask);
+        for (u32 index = Heads[chain]; index != PlugMesh_NoValue; index = Next[index])
+            if (Equal(index, tuple))
+                return index;
+        const u32 index = Next.Count;
+        Next.Add(Heads[chain]);
+        Heads[chain] = index;
+        for (u32 w = 0; w < Words; w++)
+            Tuples.Add(tuple[w]);
+        return index;
+    }
+};
 
 } // namespace
 
@@ -97,18 +129,22 @@ void CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* 
     u32 corners = 0;
     for (const SPlugModelMeshBlock& block : mesh->Blocks)
         corners += block.Channels[PlugMeshChannel_Position].Count;
-    CFastBuffer<u32> table;
-    table.SetCount(FastHashTable_ComputeSize(corners));
-    table.Fill(0xFFFFFFFFu);
+    const u32 keyCount = mesh->GetChannelValueCount(channels[0]);
+    u32 strays = 0;
+    for (const SPlugModelMeshBlock& block : mesh->Blocks)
+        for (u32 value : block.Channels[channels[0]])
+            strays += value >= keyCount ? 1u : 0u;
     // The tuples keep only the given channels' values, in the given order.
-    CFastBuffer<u32> tuples;
+    STupleChains chains;
+    if (!chains.Start(channelCount, keyCount, strays))
+        return;
     // Room for as many tuples as the largest channel has values: no fewer
     // once every value is used.
     u32 values = 0;
     for (u32 c = 0; c < channelCount; c++)
         values = std::max(values, std::min(mesh->GetChannelValueCount(channels[c]), corners));
-    tuples.Reserve(u32(std::min<u64>(u64(values) * channelCount, 0xFFFFFFFFu)));
-    u32 tupleCount = 0;
+    chains.Tuples.Reserve(u32(std::min<u64>(u64(values) * channelCount, 0xFFFFFFFFu)));
+    chains.Next.Reserve(values);
     for (SPlugModelMeshBlock& block : mesh->Blocks)
     {
         const u32 n = block.Channels[PlugMeshChannel_Position].Count;
@@ -117,20 +153,15 @@ void CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* 
             u32 tuple[TupleWords];
             for (u32 c = 0; c < channelCount; c++)
                 tuple[c] = block.Channels[channels[c]][i];
-            const u32 slot = ProbeTuple(table, tuples, tuple, channelCount);
-            u32 index = table[slot];
-            if (index == 0xFFFFFFFFu)
-            {
-                index = tupleCount++;
-                table[slot] = index;
-                for (u32 c = 0; c < channelCount; c++)
-                    tuples.Add(tuple[c]);
-            }
+            const u32 index = chains.FindOrAdd(tuple);
             for (u32 c = 0; c < channelCount; c++)
                 block.Channels[channels[c]][i] = index;
         }
     }
-    table.Free(); // before the channels are copied
+    const u32 tupleCount = chains.Next.Count;
+    chains.Heads.Free(); // before the channels are copied
+    chains.Next.Free();
+    const CFastBuffer<u32>& tuples = chains.Tuples;
     CFastBuffer<u32> newToOld;
     newToOld.SetCount(tupleCount);
     for (u32 c = 0; c < channelCount; c++)
