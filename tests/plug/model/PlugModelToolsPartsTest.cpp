@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -212,6 +213,22 @@ TEST_F(PlugModelToolsPartsTest, CacheOrderLowersTheMissRatioOfAGrid)
     EXPECT_EQ(after[2], 2u);
     // Every triangle survives, with its corners in their order.
     EXPECT_EQ(TrianglesOf(grid), trianglesBefore);
+}
+
+TEST_F(PlugModelToolsPartsTest, CacheOrderOfSeparateTrianglesKeepsTheirOrder)
+{
+    // No triangle shares a vertex: after each one the search starts afresh and
+    // takes the first triangle left, whatever was emitted before.
+    constexpr u32 Count = 3000;
+    std::vector<u32> indices(3 * Count);
+    for (u32 i = 0; i < indices.size(); i++)
+        indices[i] = i;
+    // Triangle 1 moved to the end: the first triangle left is then 2, not 1.
+    std::rotate(indices.begin() + 3, indices.begin() + 6, indices.end());
+    std::vector<u32> ordered(indices.size(), PlugMesh_NoValue);
+    CPlugModelTools::OptimizeVertexCache(indices.data(), u32(indices.size()), u32(indices.size()), ordered.data(),
+                                         32);
+    EXPECT_EQ(ordered, indices);
 }
 
 TEST_F(PlugModelToolsPartsTest, CacheOrderLeavesMeshesThatAreNotUniquelyIndexed)
