@@ -28,16 +28,7 @@ struct SMeshList
     ~SMeshList()
     {
         for (CPlugModelMesh* mesh : Meshes)
-            if (mesh)
-                mesh->Release();
-    }
-    // Lets go of mesh i before the list ends (a large mesh's pieces are given
-    // back one by one, as they become visuals).
-    void ReleaseAt(u32 i)
-    {
-        if (Meshes[i])
-            Meshes[i]->Release();
-        Meshes[i] = nullptr;
+            mesh->Release();
     }
 };
 
@@ -566,29 +557,6 @@ bool PrepareMaterialPart(SExportState& s, CPlugModelMesh* part, bool* drop)
     return CPlugModelExport::MeshMatchMaterialNeeds(part, entries, entryCount, s.Params, s.Log);
 }
 
-// The path's own copy of a large mesh is as large as the pieces it was split
-// into: once split, its vertices and polygons are given back before the pieces
-// are exported. Its material slots stay (the pieces' material is read there);
-// nothing reads the rest again.
-void LetGoOfGeometry(CPlugModelMesh& mesh)
-{
-    mesh.Polygons.Free();
-    mesh.PolyMaterialIndices.Free();
-    mesh.PolySmoothingGroups.Free();
-    mesh.Blocks.Free();
-    mesh.Positions.Free();
-    mesh.VertexJoints.Free();
-    mesh.VertexWeights.Free();
-    mesh.Position1Values.Free();
-    mesh.Normals.Free();
-    mesh.Normal1Values.Free();
-    mesh.Colors.Free();
-    for (CFastBuffer<GmVec2>& layer : mesh.TexCoords)
-        layer.Free();
-    mesh.UvGroupValues.Free();
-    mesh.Tangents.Free();
-}
-
 bool ExportMaterialPart(SExportState& s, CPlugModelMesh* part)
 {
     bool drop = false;
@@ -607,15 +575,11 @@ bool ExportMaterialPart(SExportState& s, CPlugModelMesh* part)
         u32 channels[PlugMeshChannel_Count];
         const u32 channelCount = PresentChannels(*q, channels);
         CPlugModelTools::MeshMakeUniqueIndexation(q, channels, channelCount);
-        SMeshList pieces;
-        CPlugModelTools::MeshSplitByMaxIndexation(q, &pieces.Meshes, PlugExport_MaxIndexation);
-        if (pieces.Meshes.Count != 1 || pieces.Meshes[0] != q)
-            LetGoOfGeometry(*q);
-        for (u32 i = 0; i < pieces.Meshes.Count; i++)
-        {
-            ExportPiece(s, pieces.Meshes[i], slot, rigidSkin);
-            pieces.ReleaseAt(i);
-        }
+        // Each piece is exported and let go as soon as it is cut.
+        CPlugModelTools::MeshSplitByMaxIndexationEach(q, PlugExport_MaxIndexation, [&](CPlugModelMesh* piece) {
+            ExportPiece(s, piece, slot, rigidSkin);
+            piece->Release();
+        });
     }
     return true;
 }

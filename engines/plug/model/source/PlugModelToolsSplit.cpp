@@ -350,10 +350,16 @@ void CPlugModelTools::MeshSplitByMaterial(CPlugModelMesh* mesh, CFastBuffer<CPlu
 void CPlugModelTools::MeshSplitByMaxIndexation(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out,
                                                u32 maxIndexation)
 {
+    MeshSplitByMaxIndexationEach(mesh, maxIndexation, [out](CPlugModelMesh* piece) { out->Add(piece); });
+}
+
+void CPlugModelTools::MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 maxIndexation,
+                                                   const std::function<void(CPlugModelMesh*)>& take)
+{
     CClassicProfilerScope scope("CPlugModelTools::MeshSplitByMaxIndexation");
     if (mesh->GetVertexCount() < maxIndexation || maxIndexation < 2)
     {
-        out->Add(KeepReference(mesh));
+        take(KeepReference(mesh));
         return;
     }
     u32 channels[PlugMeshChannel_Count];
@@ -369,7 +375,7 @@ void CPlugModelTools::MeshSplitByMaxIndexation(CPlugModelMesh* mesh, CFastBuffer
     u32 tupleCount = 0;
     CFastBuffer<u32> collected, none;
     auto flush = [&]() {
-        AppendPart(out, MeshExtractSubMesh(mesh, collected, none, none, nullptr));
+        take(KeepReference(MeshExtractSubMesh(mesh, collected, none, none, nullptr)));
         collected.Clear();
         tuples.Clear();
         tupleCount = 0;
