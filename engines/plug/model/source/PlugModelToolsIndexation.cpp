@@ -2,6 +2,7 @@
 
 #include "ClassicHash.h"
 #include "ClassicProfiler.h"
+#include "PlugModelTupleChains.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@
 namespace
 {
 
-constexpr u32 TupleSeed = 0x57489862u;
 constexpr u32 TupleWords = PlugMeshChannel_Count;
 constexpr u32 MaxCacheSize = 64;
 constexpr u32 ValenceEntries = 64;
@@ -52,58 +52,6 @@ bool IsTriangleMesh(const CPlugModelMesh& mesh)
     return true;
 }
 
-// The tuples seen so far, chained by their first value: the tuples of one
-// vertex are few and were mostly met just before, so a look-up stays in the
-// cache. First values beyond their channel (a damaged mesh) are chained by a
-// hash of the whole tuple instead. The chains only find tuples: indices are
-// given in order of first use.
-struct STupleChains
-{
-    u32 Words = 0;
-    u32 KeyCount = 0;
-    u32 StrayMask = 0;
-    CFastBuffer<u32> Heads; // KeyCount chains by first value, then the stray ones
-    CFastBuffer<u32> Next;  // per tuple
-    CFastBuffer<u32> Tuples;
-
-    bool Start(u32 words, u32 keyCount, u32 strays)
-    {
-        u32 strayBuckets = 1;
-        while (strayBuckets < 2 * u64(strays) && strayBuckets < 0x40000000u)
-            strayBuckets *= 2;
-        if (u64(keyCount) + strayBuckets > 0xFFFFFFFFu || !Heads.SetCount(keyCount + strayBuckets))
-            return false;
-        Heads.Fill(PlugMesh_NoValue);
-        Words = words;
-        KeyCount = keyCount;
-        StrayMask = strayBuckets - 1;
-        return true;
-    }
-    bool Equal(u32 index, const u32* tuple) const
-    {
-        const u32* stored = Tuples.Items + u64(index) * Words;
-        for (u32 w = 0; w < Words; w++)
-            if (stored[w] != tuple[w])
-                return false;
-        return true;
-    }
-    // The index of the tuple, added as the next one when new.
-    u32 FindOrAdd(const u32* tuple)
-    {
-        const u32 chain = tuple[0] < KeyCount ? tuple[0]
-                                              : KeyCount + (Classic_MurmurHash2(tuple, Words * 4, TupleSeed) & StrayMask);
-        for (u32 index = Heads[chain]; index != PlugMesh_NoValue; index = Next[index])
-            if (Equal(index, tuple))
-                return index;
-        const u32 index = Next.Count;
-        Next.Add(Heads[chain]);
-        Heads[chain] = index;
-        for (u32 w = 0; w < Words; w++)
-            Tuples.Add(tuple[w]);
-        return index;
-    }
-};
-
 } // namespace
 
 f32 CPlugModelTools::VertexScore(u32 remainingTriangles, u32 cachePosition, u32 cacheSize)
@@ -135,7 +83,7 @@ void CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* 
         for (u32 value : block.Channels[channels[0]])
             strays += value >= keyCount ? 1u : 0u;
     // The tuples keep only the given channels' values, in the given order.
-    STupleChains chains;
+    SPlugModelTupleChains chains;
     if (!chains.Start(channelCount, keyCount, strays))
         return;
     // Room for as many tuples as the largest channel has values: no fewer

@@ -1,9 +1,8 @@
 #include "PlugModelTools.h"
 
-#include "ClassicHash.h"
-#include "ClassicPrime.h"
 #include "ClassicProfiler.h"
 #include "PlugModelLodMesh.h"
+#include "PlugModelTupleChains.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,7 +14,6 @@
 namespace
 {
 
-constexpr u32 TupleSeed = 0x57489862u;
 constexpr u32 MaxJointBuckets = 64;
 
 // Per sprite flag bit, the per-sprite list it enables.
@@ -368,18 +366,20 @@ void CPlugModelTools::MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 max
         if (mesh->HasChannel(c))
             channels[channelCount++] = c;
     const u32 words = channelCount + 1;
-    CFastBuffer<u32> table;
-    table.SetCount(FastHashTable_ComputeSize(maxIndexation));
-    table.Fill(0xFFFFFFFFu);
-    CFastBuffer<u32> tuples;
-    u32 tupleCount = 0;
+    // The corner tuples of the part being collected.
+    const u32 vertices = mesh->GetVertexCount();
+    u32 strays = 0;
+    for (const SPlugModelMeshBlock& block : mesh->Blocks)
+        for (u32 value : block.Channels[PlugMeshChannel_Position])
+            strays += value >= vertices ? 1u : 0u;
+    SPlugModelTupleChains seen;
+    if (!seen.Start(words, vertices, strays))
+        return;
     CFastBuffer<u32> collected, none;
     auto flush = [&]() {
         take(KeepReference(MeshExtractSubMesh(mesh, collected, none, none, nullptr)));
         collected.Clear();
-        tuples.Clear();
-        tupleCount = 0;
-        table.Fill(0xFFFFFFFFu);
+        seen.Clear();
     };
     u32 tuple[PlugMeshChannel_Count + 1];
     for (u32 p = 0; p < mesh->GetPolyCount(); p++)
@@ -391,21 +391,12 @@ void CPlugModelTools::MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 max
             for (u32 i = 0; i < channelCount; i++)
                 tuple[i] = mesh->GetPolygonCorners(p, channels[i])[k];
             tuple[channelCount] = channelCount;
-            const u32 size = table.Count;
-            const u32 h = Classic_MurmurHash2(tuple, words * 4, TupleSeed);
-            const u32 step = h % (size - 2) + 1;
-            u32 slot = h % size;
-            while (table[slot] != 0xFFFFFFFFu &&
-                   std::memcmp(tuples.Items + u64(table[slot]) * words, tuple, words * 4) != 0)
-                slot = u32((u64(slot) + step) % size);
-            if (table[slot] != 0xFFFFFFFFu)
+            const u32 tupleCount = seen.GetCount();
+            if (seen.FindOrAdd(tuple) < tupleCount)
                 continue;
-            table[slot] = tupleCount++;
-            for (u32 w = 0; w < words; w++)
-                tuples.Add(tuple[w]);
             // A polygon that brings the last allowed tuple starts the next part
             // (a lone polygon never can, so the walk always moves on).
-            if (tupleCount >= maxIndexation && !restarted && collected.Count)
+            if (tupleCount + 1 >= maxIndexation && !restarted && collected.Count)
             {
                 flush();
                 restarted = true;
