@@ -284,6 +284,26 @@ TEST_F(PlugModelToolsPartsTest, SplitByMaterialGivesOnePartPerSlotAndLinesToTheF
     EXPECT_EQ(Looked[0], single);
 }
 
+TEST_F(PlugModelToolsPartsTest, SplitByIndexationHandsOutTheSamePiecesOneByOne)
+{
+    // A grid whose pieces share vertices along their cuts: each piece counts
+    // its own tuples afresh.
+    CPlugModelMesh* grid = Own(BuildGrid(30, 30, true));
+    CFastBuffer<CPlugModelMesh*> listed;
+    CPlugModelTools::MeshSplitByMaxIndexation(grid, &listed, 100);
+    Hold(listed);
+    ASSERT_GT(Looked.Count, 5u);
+    std::vector<std::string> dumps;
+    CPlugModelTools::MeshSplitByMaxIndexationEach(grid, 100, [&](CPlugModelMesh* piece) {
+        EXPECT_LT(piece->GetVertexCount(), 100u);
+        dumps.push_back(DumpMesh(*piece));
+        piece->Release();
+    });
+    ASSERT_EQ(dumps.size(), Looked.Count);
+    for (u32 i = 0; i < Looked.Count; i++)
+        EXPECT_EQ(dumps[i], DumpMesh(*Looked[i])) << "piece " << i;
+}
+
 TEST_F(PlugModelToolsPartsTest, SplitByIndexationKeepsPartsBelowTheLimit)
 {
     // 65535 positions stay whole; 65536 do not.

@@ -22,6 +22,8 @@
 #include "MeshConsolidateParams.h"
 #include "PlugModelMesh.h"
 
+#include <functional>
+
 class CPlugSurface;
 
 // One link of a polygon ring: the next link (PlugMesh_NoValue at the end) and
