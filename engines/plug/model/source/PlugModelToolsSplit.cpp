@@ -40,6 +40,13 @@ struct SValueRenumbering
         OldToNew.SetCount(oldCount);
         OldToNew.Fill(PlugMesh_NoValue);
     }
+    // Every value unnumbered again, in the time of the values numbered.
+    void Reset()
+    {
+        for (u32 old : NewToOld)
+            OldToNew[old] = PlugMesh_NoValue;
+        NewToOld.Clear();
+    }
     u32 Use(u32 old)
     {
         if (old >= OldToNew.Count)
@@ -208,9 +215,33 @@ GmVec3 VertexAt(const CPlugModelMesh& mesh, u32 v)
 
 } // namespace
 
-CPlugModelMesh* CPlugModelTools::MeshExtractSubMesh(const CPlugModelMesh* mesh, const CFastBuffer<u32>& polygons,
-                                                    const CFastBuffer<u32>& sprites, const CFastBuffer<u32>& lines,
-                                                    CFastBuffer<u32>* keptOldSlots)
+namespace
+{
+
+// Per channel, the numbering of the values a part takes. Sized to the whole
+// mesh once; each part then resets only the values it numbered, so that cutting
+// a large mesh into many parts stays linear.
+struct SPartNumbering
+{
+    SValueRenumbering Channels[PlugMeshChannel_Count];
+
+    explicit SPartNumbering(const CPlugModelMesh& mesh)
+    {
+        for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+            if (mesh.HasChannel(c))
+                Channels[c].Start(mesh.GetChannelValueCount(c));
+    }
+    void Reset()
+    {
+        for (SValueRenumbering& channel : Channels)
+            channel.Reset();
+    }
+};
+
+// The part of the selection; the numbering is found unnumbered and left so.
+CPlugModelMesh* ExtractPart(const CPlugModelMesh* mesh, const CFastBuffer<u32>& polygons,
+                            const CFastBuffer<u32>& sprites, const CFastBuffer<u32>& lines,
+                            CFastBuffer<u32>* keptOldSlots, SPartNumbering& partNumbering)
 {
     CPlugModelMesh* part = new CPlugModelMesh();
     CopyFormat(*mesh, *part);
@@ -219,9 +250,7 @@ CPlugModelMesh* CPlugModelTools::MeshExtractSubMesh(const CPlugModelMesh* mesh, 
     for (u32 c = 0; c < PlugMeshChannel_Count; c++)
         if (mesh->HasChannel(c))
             channels[channelCount++] = c;
-    SValueRenumbering numbering[PlugMeshChannel_Count];
-    for (u32 i = 0; i < channelCount; i++)
-        numbering[channels[i]].Start(mesh->GetChannelValueCount(channels[i]));
+    SValueRenumbering* numbering = partNumbering.Channels;
 
     const bool oneCornerCount = mesh->Blocks.Count == 1;
     for (u32 p : polygons)
@@ -295,8 +324,19 @@ CPlugModelMesh* CPlugModelTools::MeshExtractSubMesh(const CPlugModelMesh* mesh, 
             });
         });
     }
-    MeshOptimizeMaterialCount(part, keptOldSlots);
+    partNumbering.Reset();
+    CPlugModelTools::MeshOptimizeMaterialCount(part, keptOldSlots);
     return part;
+}
+
+} // namespace
+
+CPlugModelMesh* CPlugModelTools::MeshExtractSubMesh(const CPlugModelMesh* mesh, const CFastBuffer<u32>& polygons,
+                                                    const CFastBuffer<u32>& sprites, const CFastBuffer<u32>& lines,
+                                                    CFastBuffer<u32>* keptOldSlots)
+{
+    SPartNumbering numbering(*mesh);
+    return ExtractPart(mesh, polygons, sprites, lines, keptOldSlots, numbering);
 }
 
 CPlugModelMesh* CPlugModelTools::MeshExtractSubMeshByMaterials(const CPlugModelMesh* mesh,
@@ -376,8 +416,9 @@ void CPlugModelTools::MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 max
     if (!seen.Start(words, vertices, strays))
         return;
     CFastBuffer<u32> collected, none;
+    SPartNumbering numbering(*mesh);
     auto flush = [&]() {
-        take(KeepReference(MeshExtractSubMesh(mesh, collected, none, none, nullptr)));
+        take(KeepReference(ExtractPart(mesh, collected, none, none, nullptr, numbering)));
         collected.Clear();
         seen.Clear();
     };
