@@ -509,6 +509,13 @@ bool ReadTokenList(const XMLElement* elem, CFastBuffer<T>& out, TParse parse)
     if (!text)
         return false;
     out.Clear();
+    // Counted first, so that a long list is stored without regrowing.
+    u32 tokens = 0;
+    ForEachToken(text, [&](const CFastStringView&) {
+        if (tokens != 0xFFFFFFFFu)
+            tokens++;
+    });
+    out.Reserve(tokens);
     ForEachToken(text, [&](const CFastStringView& token) {
         T value = 0;
         if (parse(token, &value))

@@ -244,6 +244,34 @@ TEST_F(PlugModelMeshTest, BlocksAndChannelsFollowTheirRules)
     EXPECT_EQ(mesh->Blocks[0].Channels[PlugMeshChannel_Color].Count, 3u);
 }
 
+TEST_F(PlugModelMeshTest, ReservedPolygonsTakeRoomOnlyInTheBlockOfTheirCornerCount)
+{
+    CPlugModelMesh* mesh = Own(new CPlugModelMesh());
+    mesh->SetVertexCount(4);
+    mesh->SetChannelPresent(PlugMeshChannel_Color, true);
+    mesh->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, true);
+    // No block of four corners yet: the polygon lists get room, no block is made.
+    mesh->ReservePolygons(10, 4);
+    EXPECT_EQ(mesh->Blocks.Count, 0u);
+    EXPECT_GE(mesh->Polygons.GetCapacity(), 10u);
+    EXPECT_GE(mesh->PolyMaterialIndices.GetCapacity(), 10u);
+
+    mesh->AddPolygon(3);
+    mesh->AddPolygon(4);
+    const std::string before = DumpMesh(*mesh);
+    mesh->ReservePolygons(100, 3);
+    // Room, and nothing else: counts, corners and blocks are as they were.
+    EXPECT_EQ(DumpMesh(*mesh), before);
+    EXPECT_GE(mesh->Blocks[0].Channels[PlugMeshChannel_Position].GetCapacity(), 303u);
+    EXPECT_GE(mesh->Blocks[0].Channels[PlugMeshChannel_Color].GetCapacity(), 303u);
+    EXPECT_LT(mesh->Blocks[1].Channels[PlugMeshChannel_Position].GetCapacity(), 100u);
+    // Absent channels get no room.
+    EXPECT_EQ(mesh->Blocks[0].Channels[PlugMeshChannel_Normal].GetCapacity(), 0u);
+    // A count the lists could not hold reserves nothing.
+    mesh->ReservePolygons(0xFFFFFFFFu, 3);
+    EXPECT_EQ(DumpMesh(*mesh), before);
+}
+
 TEST_F(PlugModelMeshTest, UvLayersAreRemappedWithTheirNamesStoresAndCorners)
 {
     CPlugModelMesh* mesh = Own(new CPlugModelMesh());

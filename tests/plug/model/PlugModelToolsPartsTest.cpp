@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -214,6 +215,22 @@ TEST_F(PlugModelToolsPartsTest, CacheOrderLowersTheMissRatioOfAGrid)
     EXPECT_EQ(TrianglesOf(grid), trianglesBefore);
 }
 
+TEST_F(PlugModelToolsPartsTest, CacheOrderOfSeparateTrianglesKeepsTheirOrder)
+{
+    // No triangle shares a vertex: after each one the search starts afresh and
+    // takes the first triangle left, whatever was emitted before.
+    constexpr u32 Count = 3000;
+    std::vector<u32> indices(3 * Count);
+    for (u32 i = 0; i < indices.size(); i++)
+        indices[i] = i;
+    // Triangle 1 moved to the end: the first triangle left is then 2, not 1.
+    std::rotate(indices.begin() + 3, indices.begin() + 6, indices.end());
+    std::vector<u32> ordered(indices.size(), PlugMesh_NoValue);
+    CPlugModelTools::OptimizeVertexCache(indices.data(), u32(indices.size()), u32(indices.size()), ordered.data(),
+                                         32);
+    EXPECT_EQ(ordered, indices);
+}
+
 TEST_F(PlugModelToolsPartsTest, CacheOrderLeavesMeshesThatAreNotUniquelyIndexed)
 {
     CPlugModelMesh* single = Own(BuildMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{2, 0, 1}}));
@@ -265,6 +282,26 @@ TEST_F(PlugModelToolsPartsTest, SplitByMaterialGivesOnePartPerSlotAndLinesToTheF
     Hold(parts);
     ASSERT_EQ(Looked.Count, 1u);
     EXPECT_EQ(Looked[0], single);
+}
+
+TEST_F(PlugModelToolsPartsTest, SplitByIndexationHandsOutTheSamePiecesOneByOne)
+{
+    // A grid whose pieces share vertices along their cuts: each piece counts
+    // its own tuples afresh.
+    CPlugModelMesh* grid = Own(BuildGrid(30, 30, true));
+    CFastBuffer<CPlugModelMesh*> listed;
+    CPlugModelTools::MeshSplitByMaxIndexation(grid, &listed, 100);
+    Hold(listed);
+    ASSERT_GT(Looked.Count, 5u);
+    std::vector<std::string> dumps;
+    CPlugModelTools::MeshSplitByMaxIndexationEach(grid, 100, [&](CPlugModelMesh* piece) {
+        EXPECT_LT(piece->GetVertexCount(), 100u);
+        dumps.push_back(DumpMesh(*piece));
+        piece->Release();
+    });
+    ASSERT_EQ(dumps.size(), Looked.Count);
+    for (u32 i = 0; i < Looked.Count; i++)
+        EXPECT_EQ(dumps[i], DumpMesh(*Looked[i])) << "piece " << i;
 }
 
 TEST_F(PlugModelToolsPartsTest, SplitByIndexationKeepsPartsBelowTheLimit)

@@ -313,6 +313,34 @@ TEST_F(PlugModelToolsTest, PositionWeldMergesCloseValuesWithEqualInfluences)
     EXPECT_EQ(CornersOf(far), (Polygons{{0, 2, 1}, {0, 2, 1}, {3, 2, 1}}));
 }
 
+TEST_F(PlugModelToolsTest, PositionWeldFindsNeighboursAcrossCellBorders)
+{
+    // Groups on the borders of the weld's cells (four distances wide), negative
+    // coordinates included: in each group a pair half a distance apart merges,
+    // a third value one and a half distances away stays.
+    const f32 d = 0.01f;
+    std::vector<GmVec3> positions;
+    Polygons triangles;
+    for (int k = -20; k <= 20; k++)
+    {
+        const f32 border = f32(k) * 4.f * d;
+        const u32 first = u32(positions.size());
+        positions.push_back({border - 0.2f * d, border - 0.1f * d, -border + 0.1f * d});
+        positions.push_back({border + 0.2f * d, border + 0.1f * d, -border - 0.1f * d});
+        positions.push_back({border - 0.2f * d, border - 0.1f * d, -border + 1.6f * d});
+        triangles.push_back({first, first + 1, first + 2});
+    }
+    CPlugModelMesh* mesh = Own(MakeMesh(positions, triangles));
+    CPlugModelTools::MeshWeldPositions(mesh, 0, d, 1e-5f);
+    EXPECT_EQ(mesh->GetVertexCount(), 2u * 41);
+    EXPECT_TRUE(mesh->IsTopologyConsistent());
+    for (const std::vector<u32>& triangle : CornersOf(mesh))
+    {
+        EXPECT_EQ(triangle[0], triangle[1]);
+        EXPECT_NE(triangle[0], triangle[2]);
+    }
+}
+
 TEST_F(PlugModelToolsTest, AttributeWeldSharesCloseValuesAroundEachPosition)
 {
     struct Case

@@ -60,6 +60,12 @@ bool ReadIndexList(const XMLElement* elem, CFastBuffer<u32>& out)
     const tinyxml2::XMLText* node = elem->FirstChild() ? elem->FirstChild()->ToText() : nullptr;
     if (!node)
         return false;
+    // Tokens are counted first, so that the list is stored without regrowing.
+    u32 tokens = 0;
+    for (const char* q = node->Value(); *q; q++)
+        if (!IsBlank(*q) && (q == node->Value() || IsBlank(q[-1])) && tokens != 0xFFFFFFFFu)
+            tokens++;
+    out.Reserve(tokens);
     const char* p = node->Value();
     while (*p)
     {
@@ -343,6 +349,10 @@ ERead ReadPolygons(const XMLElement* elem, CPlugModelMesh& mesh, const SColladaP
             }
             if (AddPolygon(mesh, prim, list, base, u32(corners), log) == ERead::Abandon)
                 return ERead::Abandon;
+            // Triangles: the first one made their block, which now takes the
+            // room of all that the list holds.
+            if (polygon == 0 && !prim.OnePolygonPerP && prim.CornerCounts.Count == 0)
+                mesh.ReservePolygons(u32(std::min<u64>(prim.Count, fit) - 1), 3);
             base += corners * stride;
             polygon++;
             if (prim.OnePolygonPerP)
@@ -421,6 +431,17 @@ void ClearScratchMeshes()
 {
     MwNodBuffer_ReleaseAll(Scratch.Meshes);
     Scratch.Locations.Clear();
+}
+
+// The scratch arrays of a large document are as large as its sources: they are
+// given back once the document is read, not kept for the next one.
+void FreeScratch()
+{
+    ClearScratchMeshes();
+    Scratch.Sources.Free();
+    Scratch.Positions.Free();
+    Scratch.Indices.Free();
+    Scratch.Reals.Free();
 }
 
 ERead ReadGeometry(const XMLElement* geometry, SColladaRead& read)
@@ -633,7 +654,7 @@ CPlugModel* CPlugFileModelCollada_CreateModel(CClassicBuffer& source, const SCol
     }
     SColladaRead read = {&options, log, mergeParams, options.Scale * ReadUnitScale(doc.RootElement()), {}, {}};
     CPlugModel* model = ReadDocument(doc.RootElement(), read);
-    ClearScratchMeshes();
+    FreeScratch();
     MwNodBuffer_ReleaseAll(read.Geometries);
     return model;
 }

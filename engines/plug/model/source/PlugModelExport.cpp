@@ -580,10 +580,11 @@ bool ExportMaterialPart(SExportState& s, CPlugModelMesh* part)
         u32 channels[PlugMeshChannel_Count];
         const u32 channelCount = PresentChannels(*q, channels);
         CPlugModelTools::MeshMakeUniqueIndexation(q, channels, channelCount);
-        SMeshList pieces;
-        CPlugModelTools::MeshSplitByMaxIndexation(q, &pieces.Meshes, PlugExport_MaxIndexation);
-        for (CPlugModelMesh* r : pieces.Meshes)
-            ExportPiece(s, r, slot, rigidSkin);
+        // Each piece is exported and let go as soon as it is cut.
+        CPlugModelTools::MeshSplitByMaxIndexationEach(q, PlugExport_MaxIndexation, [&](CPlugModelMesh* piece) {
+            ExportPiece(s, piece, slot, rigidSkin);
+            piece->Release();
+        });
     }
     return true;
 }

@@ -950,6 +950,29 @@ u32 CPlugModelMesh::AddPolygon(u32 cornerCount)
     return Polygons.Count - 1;
 }
 
+void CPlugModelMesh::ReservePolygons(u32 count, u32 cornerCount)
+{
+    const u64 polygons = u64(Polygons.Count) + count;
+    if (polygons > 0xFFFFFFFFu)
+        return;
+    Polygons.Reserve(u32(polygons));
+    if (PolyFormat.Flags & PlugMeshPoly_IsSmoothingGroup)
+        PolySmoothingGroups.Reserve(u32(polygons));
+    if (PolyFormat.Flags & PlugMeshPoly_IsMaterialIndex)
+        PolyMaterialIndices.Reserve(u32(polygons));
+    for (SPlugModelMeshBlock& block : Blocks)
+    {
+        if (block.CornerCount != cornerCount)
+            continue;
+        const u64 corners = u64(block.Channels[0].Count) + u64(count) * cornerCount;
+        if (corners > 0xFFFFFFFFu)
+            return;
+        for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+            if (HasChannel(c))
+                block.Channels[c].Reserve(u32(corners));
+    }
+}
+
 u32 CPlugModelMesh::GetPolygonCountByCornerCount(u32 n) const
 {
     if (n == 0)
@@ -972,18 +995,6 @@ void CPlugModelMesh::ClearPolygons()
         block.CornerCount = 0;
     }
     Blocks.Clear();
-}
-
-u32* CPlugModelMesh::GetPolygonCorners(u32 p, u32 channel)
-{
-    const SPlugModelMeshPolygon& poly = Polygons[p];
-    SPlugModelMeshBlock& block = Blocks[poly.Block];
-    return block.Channels[channel].Items + poly.Index * block.CornerCount;
-}
-
-const u32* CPlugModelMesh::GetPolygonCorners(u32 p, u32 channel) const
-{
-    return const_cast<CPlugModelMesh*>(this)->GetPolygonCorners(p, channel);
 }
 
 // Channels and format.

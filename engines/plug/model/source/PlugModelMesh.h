@@ -206,14 +206,27 @@ public:
     // Polygons.
     u32 GetPolyCount() const { return Polygons.Count; }
     u32 AddPolygon(u32 cornerCount);
+    // Room for count more polygons of cornerCount corners in the block that
+    // already holds such polygons (and in the polygon lists), so that a large
+    // mesh built polygon by polygon grows its arrays once.
+    void ReservePolygons(u32 count, u32 cornerCount);
     void SetPolygonMaterialIndex(u32 p, u32 slot) { PolyMaterialIndices[p] = slot; }
     void SetPolygonSmoothingGroup(u32 p, u32 bits) { PolySmoothingGroups[p] = bits; }
     u32 GetPolygonCountByCornerCount(u32 n) const;
     void ClearPolygons();
     u32 GetPolygonCornerCount(u32 p) const { return Blocks[Polygons[p].Block].CornerCount; }
     // The channel's corner values of polygon p (corner count entries).
-    u32* GetPolygonCorners(u32 p, u32 channel);
-    const u32* GetPolygonCorners(u32 p, u32 channel) const;
+    // Inline: the mesh tools call it once per polygon and channel.
+    u32* GetPolygonCorners(u32 p, u32 channel)
+    {
+        const SPlugModelMeshPolygon& poly = Polygons[p];
+        SPlugModelMeshBlock& block = Blocks[poly.Block];
+        return block.Channels[channel].Items + poly.Index * block.CornerCount;
+    }
+    const u32* GetPolygonCorners(u32 p, u32 channel) const
+    {
+        return const_cast<CPlugModelMesh*>(this)->GetPolygonCorners(p, channel);
+    }
 
     // Channels and format.
     bool HasChannel(u32 channel) const;

@@ -582,34 +582,58 @@ namespace
 // Values bucketed by cells of the weld distance, so that the weld compares a
 // value only with those of its own and the neighbouring cells. Bucket
 // collisions only add candidates, which the weld's own tests then drop.
+//
+// The cells are grouped in slabs of one x cell, in x order, each slab with a
+// small table of its own: the weld visits the values in x order, so the
+// buckets it reads one value after another lie together in memory.
 struct SWeldGrid
 {
-    f64 InvCell = 0.0;
-    u32 Mask = 0;
-    CFastBuffer<u32> Heads;
-    CFastBuffer<u32> Next;
-
-    struct SCell
+    // One bucketed value: its x and its rank in x order are copied beside its
+    // index, so that the sweep's first tests read the bucket's own memory.
+    struct SEntry
     {
-        s64 X, Y, Z;
+        f32 X;
+        u32 Rank;
+        u32 Index;
+    };
+    struct SSlab
+    {
+        s64 XCell;
+        u32 FirstBucket;
+        u32 Mask;
     };
 
-    SCell CellOf(const GmVec3& p) const
+    f64 InvCell = 0.0;
+    CFastBuffer<SSlab> Slabs;     // by increasing x cell
+    CFastBuffer<u32> Starts;      // bucket b holds Entries [Starts[b], Starts[b + 1])
+    CFastBuffer<SEntry> Entries;  // by bucket, each bucket in x order
+
+    s64 Cell(f32 coordinate) const { return s64(std::floor(f64(coordinate) * InvCell)); }
+    static u32 Hash(s64 y, s64 z)
     {
-        return {s64(std::floor(f64(p.x) * InvCell)), s64(std::floor(f64(p.y) * InvCell)),
-                s64(std::floor(f64(p.z) * InvCell))};
+        u64 h = u64(y) * 0xC2B2AE3D27D4EB4Full;
+        h ^= u64(z) * 0x165667B19E3779F9ull + (h >> 31);
+        return u32(h ^ (h >> 32));
     }
-    u32 Bucket(const SCell& c) const
+    u32 BucketOf(const SSlab& slab, s64 y, s64 z) const { return slab.FirstBucket + (Hash(y, z) & slab.Mask); }
+    const SSlab* FindSlab(s64 x) const
     {
-        u64 h = u64(c.X) * 0x9E3779B97F4A7C15ull;
-        h ^= u64(c.Y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
-        h ^= u64(c.Z) * 0x165667B19E3779F9ull + (h >> 31);
-        return u32(h ^ (h >> 32)) & Mask;
+        u32 low = 0, high = Slabs.Count;
+        while (low < high)
+        {
+            const u32 mid = low + (high - low) / 2;
+            if (Slabs[mid].XCell < x)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low < Slabs.Count && Slabs[low].XCell == x ? &Slabs[low] : nullptr;
     }
 
-    // False when the coordinates are too far out for cells of this size (the
-    // weld then sweeps without a grid).
-    bool Build(const CFastBuffer<GmVec3>& values, f32 distance)
+    // False when the coordinates are too far out for cells of this size, or
+    // the order is not one of increasing x (the weld then sweeps without a
+    // grid).
+    bool Build(const CFastBuffer<GmVec3>& values, const CFastBuffer<u32>& order, f32 distance)
     {
         constexpr f64 Limit = 1e15;
         // Cells of four distances: a value's neighbours mostly lie in its own.
@@ -618,38 +642,76 @@ struct SWeldGrid
             if (!(std::fabs(f64(p.x) * InvCell) < Limit && std::fabs(f64(p.y) * InvCell) < Limit &&
                   std::fabs(f64(p.z) * InvCell) < Limit))
                 return false;
-        u32 buckets = 16;
-        while (buckets < values.Count * 2u && buckets < 0x40000000u)
-            buckets *= 2;
-        Mask = buckets - 1;
-        Heads.SetCount(buckets);
-        Heads.Fill(PlugMesh_NoValue);
-        Next.SetCount(values.Count);
-        for (u32 v = values.Count; v-- > 0;)
+        // Slabs: runs of one x cell along the order, each with room for twice
+        // its values.
+        CFastBuffer<u32> slabCounts;
+        for (u32 i = 0; i < order.Count; i++)
         {
-            const u32 b = Bucket(CellOf(values[v]));
-            Next[v] = Heads[b];
-            Heads[b] = v;
+            const s64 x = Cell(values[order[i]].x);
+            if (Slabs.Count == 0 || x != Slabs[Slabs.Count - 1].XCell)
+            {
+                if (Slabs.Count && x < Slabs[Slabs.Count - 1].XCell)
+                    return false;
+                Slabs.Add({x, 0, 0});
+                slabCounts.Add(0);
+            }
+            slabCounts[slabCounts.Count - 1]++;
         }
+        u64 buckets = 0;
+        for (u32 s = 0; s < Slabs.Count; s++)
+        {
+            u32 size = 2;
+            while (size < 2 * u64(slabCounts[s]))
+                size *= 2;
+            Slabs[s].FirstBucket = u32(buckets);
+            Slabs[s].Mask = size - 1;
+            buckets += size;
+            if (buckets >= 0x7FFFFFFFu)
+                return false;
+        }
+        CFastBuffer<u32> bucketOf; // per rank
+        bucketOf.SetCount(order.Count);
+        Starts.SetCount(u32(buckets) + 1);
+        Starts.Fill(0);
+        for (u32 i = 0, s = 0, left = slabCounts.Count ? slabCounts[0] : 0; i < order.Count; i++, left--)
+        {
+            if (left == 0)
+                left = slabCounts[++s];
+            const GmVec3& p = values[order[i]];
+            bucketOf[i] = BucketOf(Slabs[s], Cell(p.y), Cell(p.z));
+            Starts[bucketOf[i] + 1]++;
+        }
+        for (u32 b = 0; b < u32(buckets); b++)
+            Starts[b + 1] += Starts[b];
+        Entries.SetCount(order.Count);
+        CFastBuffer<u32> fill;
+        fill.Copy(Starts);
+        for (u32 i = 0; i < order.Count; i++)
+            Entries[fill[bucketOf[i]]++] = {values[order[i]].x, i, order[i]};
         return true;
     }
 
-    // Calls f with every value of the cells that the box [x, x + d] x [y - d,
+    // Calls f with every entry of the cells that the box [x, x + d] x [y - d,
     // y + d] x [z - d, z + d] around value r meets (d the distance, slightly
-    // widened against rounding), and with the values that share their buckets;
-    // a value may come more than once.
+    // widened against rounding), and with the entries that share their
+    // buckets; a value may come more than once.
     template <class F>
     void ForEachNear(const CFastBuffer<GmVec3>& values, u32 r, f32 distance, F&& f) const
     {
         const GmVec3& p = values[r];
         const f64 d = f64(distance) * 1.001;
-        const SCell low = CellOf({p.x, f32(p.y - d), f32(p.z - d)});
-        const SCell high = CellOf({f32(p.x + d), f32(p.y + d), f32(p.z + d)});
-        for (s64 x = low.X; x <= high.X; x++)
-            for (s64 y = low.Y; y <= high.Y; y++)
-                for (s64 z = low.Z; z <= high.Z; z++)
-                    for (u32 c = Heads[Bucket({x, y, z})]; c != PlugMesh_NoValue; c = Next[c])
-                        f(c);
+        const s64 lowX = Cell(p.x), highX = Cell(f32(p.x + d));
+        const s64 lowY = Cell(f32(p.y - d)), highY = Cell(f32(p.y + d));
+        const s64 lowZ = Cell(f32(p.z - d)), highZ = Cell(f32(p.z + d));
+        for (s64 x = lowX; x <= highX; x++)
+            if (const SSlab* slab = FindSlab(x))
+                for (s64 y = lowY; y <= highY; y++)
+                    for (s64 z = lowZ; z <= highZ; z++)
+                    {
+                        const u32 b = BucketOf(*slab, y, z);
+                        for (u32 e = Starts[b]; e < Starts[b + 1]; e++)
+                            f(Entries[e]);
+                    }
     }
 };
 
@@ -720,7 +782,7 @@ void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 d
     for (u32 i = 0; i < n; i++)
         rank[order[i]] = i;
     SWeldGrid grid;
-    const bool useGrid = grid.Build(values, distance);
+    const bool useGrid = grid.Build(values, order, distance);
     CFastBuffer<u32> members;
     bool merged = false;
     for (u32 i = 0; i < n; i++)
@@ -733,9 +795,11 @@ void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 d
         // x. Each is compared with the representative as it stands before the
         // window, so the cells of a grid find the same ones as the sweep.
         if (useGrid)
-            grid.ForEachNear(values, r, distance, [&](u32 c) {
-                if (rank[c] > i && values[c].x - values[r].x < distance && joins(r, c))
-                    members.Add(c);
+            // The copied x is the value's own: only free values, which are
+            // never moved, can join.
+            grid.ForEachNear(values, r, distance, [&](const SWeldGrid::SEntry& e) {
+                if (e.Rank > i && e.X - values[r].x < distance && joins(r, e.Index))
+                    members.Add(e.Index);
             });
         else
             for (u32 j = i + 1; j < n && values[order[j]].x - values[r].x < distance; j++)

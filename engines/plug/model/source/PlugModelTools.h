@@ -22,6 +22,8 @@
 #include "MeshConsolidateParams.h"
 #include "PlugModelMesh.h"
 
+#include <functional>
+
 class CPlugSurface;
 
 // One link of a polygon ring: the next link (PlugMesh_NoValue at the end) and
@@ -113,6 +115,11 @@ struct CPlugModelTools
     static void MeshSplitByMaterial(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out);
     static void MeshSplitByMaxIndexation(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out,
                                          u32 maxIndexation);
+    // The same pieces, in the same order, each given to take as soon as it is
+    // made, with one reference that take owns: a large mesh's pieces need not
+    // all live at once.
+    static void MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 maxIndexation,
+                                             const std::function<void(CPlugModelMesh*)>& take);
     static void MeshSplitByMaxJoints(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out, u32 maxJoints);
     static void MeshSplitByGrid(CPlugModelMesh* mesh, const GmIso4* location, const GmVec3* origin,
                                 const GmVec3* cellSize, CFastBuffer<CPlugModelMesh*>* out,

@@ -1,9 +1,10 @@
 #include "PlugModelTools.h"
 
 #include "ClassicHash.h"
-#include "ClassicPrime.h"
 #include "ClassicProfiler.h"
+#include "PlugModelTupleChains.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -13,7 +14,6 @@
 namespace
 {
 
-constexpr u32 TupleSeed = 0x57489862u;
 constexpr u32 TupleWords = PlugMeshChannel_Count;
 constexpr u32 MaxCacheSize = 64;
 constexpr u32 ValenceEntries = 64;
@@ -52,20 +52,6 @@ bool IsTriangleMesh(const CPlugModelMesh& mesh)
     return true;
 }
 
-// Probes an open-addressing table of tuple indices; the slot of an equal tuple
-// or of the free slot reached.
-u32 ProbeTuple(const CFastBuffer<u32>& table, const CFastBuffer<u32>& tuples, const u32* tuple)
-{
-    const u32 size = table.Count;
-    const u32 h = Classic_MurmurHash2(tuple, TupleWords * 4, TupleSeed);
-    const u32 step = h % (size - 2) + 1;
-    u32 slot = h % size;
-    while (table[slot] != 0xFFFFFFFFu &&
-           std::memcmp(tuples.Items + u64(table[slot]) * TupleWords, tuple, TupleWords * 4) != 0)
-        slot = u32((u64(slot) + step) % size);
-    return slot;
-}
-
 } // namespace
 
 f32 CPlugModelTools::VertexScore(u32 remainingTriangles, u32 cachePosition, u32 cacheSize)
@@ -85,43 +71,53 @@ f32 CPlugModelTools::VertexScore(u32 remainingTriangles, u32 cachePosition, u32 
 void CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* channels, u32 channelCount)
 {
     CClassicProfilerScope scope("CPlugModelTools_MeshMakeUniqueIndexation");
-    if (channelCount == 0 || mesh->GetPolyCount() == 0 || mesh->GetSpriteCount() || mesh->Lines.Count)
+    if (channelCount == 0 || channelCount > TupleWords || mesh->GetPolyCount() == 0 || mesh->GetSpriteCount() ||
+        mesh->Lines.Count)
         return;
     u32 corners = 0;
     for (const SPlugModelMeshBlock& block : mesh->Blocks)
         corners += block.Channels[PlugMeshChannel_Position].Count;
-    CFastBuffer<u32> table;
-    table.SetCount(FastHashTable_ComputeSize(corners));
-    table.Fill(0xFFFFFFFFu);
-    CFastBuffer<u32> tuples;
-    CFastBuffer<u32> newToOld[PlugMeshChannel_Count];
-    u32 tupleCount = 0;
+    const u32 keyCount = mesh->GetChannelValueCount(channels[0]);
+    u32 strays = 0;
+    for (const SPlugModelMeshBlock& block : mesh->Blocks)
+        for (u32 value : block.Channels[channels[0]])
+            strays += value >= keyCount ? 1u : 0u;
+    // The tuples keep only the given channels' values, in the given order.
+    SPlugModelTupleChains chains;
+    if (!chains.Start(channelCount, keyCount, strays))
+        return;
+    // Room for as many tuples as the largest channel has values: no fewer
+    // once every value is used.
+    u32 values = 0;
+    for (u32 c = 0; c < channelCount; c++)
+        values = std::max(values, std::min(mesh->GetChannelValueCount(channels[c]), corners));
+    chains.Tuples.Reserve(u32(std::min<u64>(u64(values) * channelCount, 0xFFFFFFFFu)));
+    chains.Next.Reserve(values);
     for (SPlugModelMeshBlock& block : mesh->Blocks)
     {
         const u32 n = block.Channels[PlugMeshChannel_Position].Count;
         for (u32 i = 0; i < n; i++)
         {
             u32 tuple[TupleWords];
-            std::memset(tuple, 0xFF, sizeof(tuple));
             for (u32 c = 0; c < channelCount; c++)
-                tuple[channels[c]] = block.Channels[channels[c]][i];
-            const u32 slot = ProbeTuple(table, tuples, tuple);
-            u32 index = table[slot];
-            if (index == 0xFFFFFFFFu)
-            {
-                index = tupleCount++;
-                table[slot] = index;
-                for (u32 w = 0; w < TupleWords; w++)
-                    tuples.Add(tuple[w]);
-                for (u32 c = 0; c < channelCount; c++)
-                    newToOld[channels[c]].Add(tuple[channels[c]]);
-            }
+                tuple[c] = block.Channels[channels[c]][i];
+            const u32 index = chains.FindOrAdd(tuple);
             for (u32 c = 0; c < channelCount; c++)
                 block.Channels[channels[c]][i] = index;
         }
     }
+    const u32 tupleCount = chains.Next.Count;
+    chains.Heads.Free(); // before the channels are copied
+    chains.Next.Free();
+    const CFastBuffer<u32>& tuples = chains.Tuples;
+    CFastBuffer<u32> newToOld;
+    newToOld.SetCount(tupleCount);
     for (u32 c = 0; c < channelCount; c++)
-        MeshRemapChannelValues(mesh, channels[c], newToOld[channels[c]].Items, tupleCount);
+    {
+        for (u32 t = 0; t < tupleCount; t++)
+            newToOld[t] = tuples[t * channelCount + c];
+        MeshRemapChannelValues(mesh, channels[c], newToOld.Items, tupleCount);
+    }
 }
 
 void CPlugModelTools::OptimizeVertexCache(const u32* indices, u32 indexCount, u32 vertexCount, u32* outIndices,
@@ -174,12 +170,17 @@ void CPlugModelTools::OptimizeVertexCache(const u32* indices, u32 indexCount, u3
     s32 best = -1;
     f32 bestScore = -1.f;
     u32 out = 0;
+    // Every triangle before this one is emitted: a fresh search starts here,
+    // so that searching again and again never rescans the emitted front.
+    u32 firstLeft = 0;
     for (u32 step = 0; step < triangles; step++)
     {
         if (bestScore < 0.f)
         {
             best = -1;
-            for (u32 t = 0; t < triangles; t++)
+            while (firstLeft < triangles && emitted[firstLeft])
+                firstLeft++;
+            for (u32 t = firstLeft; t < triangles; t++)
             {
                 if (emitted[t])
                     continue;

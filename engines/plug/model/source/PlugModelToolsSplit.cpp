@@ -1,9 +1,8 @@
 #include "PlugModelTools.h"
 
-#include "ClassicHash.h"
-#include "ClassicPrime.h"
 #include "ClassicProfiler.h"
 #include "PlugModelLodMesh.h"
+#include "PlugModelTupleChains.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,7 +14,6 @@
 namespace
 {
 
-constexpr u32 TupleSeed = 0x57489862u;
 constexpr u32 MaxJointBuckets = 64;
 
 // Per sprite flag bit, the per-sprite list it enables.
@@ -41,6 +39,13 @@ struct SValueRenumbering
     {
         OldToNew.SetCount(oldCount);
         OldToNew.Fill(PlugMesh_NoValue);
+    }
+    // Every value unnumbered again, in the time of the values numbered.
+    void Reset()
+    {
+        for (u32 old : NewToOld)
+            OldToNew[old] = PlugMesh_NoValue;
+        NewToOld.Clear();
     }
     u32 Use(u32 old)
     {
@@ -210,9 +215,33 @@ GmVec3 VertexAt(const CPlugModelMesh& mesh, u32 v)
 
 } // namespace
 
-CPlugModelMesh* CPlugModelTools::MeshExtractSubMesh(const CPlugModelMesh* mesh, const CFastBuffer<u32>& polygons,
-                                                    const CFastBuffer<u32>& sprites, const CFastBuffer<u32>& lines,
-                                                    CFastBuffer<u32>* keptOldSlots)
+namespace
+{
+
+// Per channel, the numbering of the values a part takes. Sized to the whole
+// mesh once; each part then resets only the values it numbered, so that cutting
+// a large mesh into many parts stays linear.
+struct SPartNumbering
+{
+    SValueRenumbering Channels[PlugMeshChannel_Count];
+
+    explicit SPartNumbering(const CPlugModelMesh& mesh)
+    {
+        for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+            if (mesh.HasChannel(c))
+                Channels[c].Start(mesh.GetChannelValueCount(c));
+    }
+    void Reset()
+    {
+        for (SValueRenumbering& channel : Channels)
+            channel.Reset();
+    }
+};
+
+// The part of the selection; the numbering is found unnumbered and left so.
+CPlugModelMesh* ExtractPart(const CPlugModelMesh* mesh, const CFastBuffer<u32>& polygons,
+                            const CFastBuffer<u32>& sprites, const CFastBuffer<u32>& lines,
+                            CFastBuffer<u32>* keptOldSlots, SPartNumbering& partNumbering)
 {
     CPlugModelMesh* part = new CPlugModelMesh();
     CopyFormat(*mesh, *part);
@@ -221,14 +250,15 @@ CPlugModelMesh* CPlugModelTools::MeshExtractSubMesh(const CPlugModelMesh* mesh, 
     for (u32 c = 0; c < PlugMeshChannel_Count; c++)
         if (mesh->HasChannel(c))
             channels[channelCount++] = c;
-    SValueRenumbering numbering[PlugMeshChannel_Count];
-    for (u32 i = 0; i < channelCount; i++)
-        numbering[channels[i]].Start(mesh->GetChannelValueCount(channels[i]));
+    SValueRenumbering* numbering = partNumbering.Channels;
 
+    const bool oneCornerCount = mesh->Blocks.Count == 1;
     for (u32 p : polygons)
     {
         const u32 n = mesh->GetPolygonCornerCount(p);
         const u32 q = part->AddPolygon(n);
+        if (q == 0 && oneCornerCount)
+            part->ReservePolygons(polygons.Count - 1, n);
         for (u32 i = 0; i < channelCount; i++)
         {
             const u32 c = channels[i];
@@ -294,8 +324,19 @@ CPlugModelMesh* CPlugModelTools::MeshExtractSubMesh(const CPlugModelMesh* mesh, 
             });
         });
     }
-    MeshOptimizeMaterialCount(part, keptOldSlots);
+    partNumbering.Reset();
+    CPlugModelTools::MeshOptimizeMaterialCount(part, keptOldSlots);
     return part;
+}
+
+} // namespace
+
+CPlugModelMesh* CPlugModelTools::MeshExtractSubMesh(const CPlugModelMesh* mesh, const CFastBuffer<u32>& polygons,
+                                                    const CFastBuffer<u32>& sprites, const CFastBuffer<u32>& lines,
+                                                    CFastBuffer<u32>* keptOldSlots)
+{
+    SPartNumbering numbering(*mesh);
+    return ExtractPart(mesh, polygons, sprites, lines, keptOldSlots, numbering);
 }
 
 CPlugModelMesh* CPlugModelTools::MeshExtractSubMeshByMaterials(const CPlugModelMesh* mesh,
@@ -347,10 +388,16 @@ void CPlugModelTools::MeshSplitByMaterial(CPlugModelMesh* mesh, CFastBuffer<CPlu
 void CPlugModelTools::MeshSplitByMaxIndexation(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out,
                                                u32 maxIndexation)
 {
+    MeshSplitByMaxIndexationEach(mesh, maxIndexation, [out](CPlugModelMesh* piece) { out->Add(piece); });
+}
+
+void CPlugModelTools::MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 maxIndexation,
+                                                   const std::function<void(CPlugModelMesh*)>& take)
+{
     CClassicProfilerScope scope("CPlugModelTools::MeshSplitByMaxIndexation");
     if (mesh->GetVertexCount() < maxIndexation || maxIndexation < 2)
     {
-        out->Add(KeepReference(mesh));
+        take(KeepReference(mesh));
         return;
     }
     u32 channels[PlugMeshChannel_Count];
@@ -359,18 +406,21 @@ void CPlugModelTools::MeshSplitByMaxIndexation(CPlugModelMesh* mesh, CFastBuffer
         if (mesh->HasChannel(c))
             channels[channelCount++] = c;
     const u32 words = channelCount + 1;
-    CFastBuffer<u32> table;
-    table.SetCount(FastHashTable_ComputeSize(maxIndexation));
-    table.Fill(0xFFFFFFFFu);
-    CFastBuffer<u32> tuples;
-    u32 tupleCount = 0;
+    // The corner tuples of the part being collected.
+    const u32 vertices = mesh->GetVertexCount();
+    u32 strays = 0;
+    for (const SPlugModelMeshBlock& block : mesh->Blocks)
+        for (u32 value : block.Channels[PlugMeshChannel_Position])
+            strays += value >= vertices ? 1u : 0u;
+    SPlugModelTupleChains seen;
+    if (!seen.Start(words, vertices, strays))
+        return;
     CFastBuffer<u32> collected, none;
+    SPartNumbering numbering(*mesh);
     auto flush = [&]() {
-        AppendPart(out, MeshExtractSubMesh(mesh, collected, none, none, nullptr));
+        take(KeepReference(ExtractPart(mesh, collected, none, none, nullptr, numbering)));
         collected.Clear();
-        tuples.Clear();
-        tupleCount = 0;
-        table.Fill(0xFFFFFFFFu);
+        seen.Clear();
     };
     u32 tuple[PlugMeshChannel_Count + 1];
     for (u32 p = 0; p < mesh->GetPolyCount(); p++)
@@ -382,21 +432,12 @@ void CPlugModelTools::MeshSplitByMaxIndexation(CPlugModelMesh* mesh, CFastBuffer
             for (u32 i = 0; i < channelCount; i++)
                 tuple[i] = mesh->GetPolygonCorners(p, channels[i])[k];
             tuple[channelCount] = channelCount;
-            const u32 size = table.Count;
-            const u32 h = Classic_MurmurHash2(tuple, words * 4, TupleSeed);
-            const u32 step = h % (size - 2) + 1;
-            u32 slot = h % size;
-            while (table[slot] != 0xFFFFFFFFu &&
-                   std::memcmp(tuples.Items + u64(table[slot]) * words, tuple, words * 4) != 0)
-                slot = u32((u64(slot) + step) % size);
-            if (table[slot] != 0xFFFFFFFFu)
+            const u32 tupleCount = seen.GetCount();
+            if (seen.FindOrAdd(tuple) < tupleCount)
                 continue;
-            table[slot] = tupleCount++;
-            for (u32 w = 0; w < words; w++)
-                tuples.Add(tuple[w]);
             // A polygon that brings the last allowed tuple starts the next part
             // (a lone polygon never can, so the walk always moves on).
-            if (tupleCount >= maxIndexation && !restarted && collected.Count)
+            if (tupleCount + 1 >= maxIndexation && !restarted && collected.Count)
             {
                 flush();
                 restarted = true;

@@ -129,9 +129,9 @@ void CPlugModelTools::MeshAutoComputeVertexTangents(CPlugModelMesh* mesh)
     CFastBuffer<u32> heads;
     CFastBuffer<SPlugMeshRingLink> links;
     MeshComputePolyRings(mesh, PlugMeshChannel_Position, heads, links);
+    // Every used position gets one tangent at least.
+    mesh->Tangents.Reserve(heads.Count);
     CFastBuffer<STangentGroup> groups;
-    CFastBuffer<u32> groupOfLink;
-    groupOfLink.SetCount(links.Count);
     const GmVec3 noNormal = {0.f, 0.f, 0.f};
     for (u32 position = 0; position < heads.Count; position++)
     {
@@ -143,11 +143,13 @@ void CPlugModelTools::MeshAutoComputeVertexTangents(CPlugModelMesh* mesh)
             const u32* tc = mesh->GetPolygonCorners(t, PlugMeshChannel_UvLayer0);
             const u32* nc = mesh->GetPolygonCorners(t, PlugMeshChannel_Normal);
             u32 texValue = PlugMesh_NoValue, normalValue = PlugMesh_NoValue;
+            u32 first = 3; // the corner that takes the group's tangent
             for (u32 k = 0; k < 3; k++)
                 if (pc[k] == position)
                 {
                     texValue = tc[k];
                     normalValue = nc[k];
+                    first = first < 3 ? first : k;
                 }
             const SPlugModelMeshTangent& d = frames[t];
             u32 g = 0;
@@ -168,25 +170,16 @@ void CPlugModelTools::MeshAutoComputeVertexTangents(CPlugModelMesh* mesh)
                 groups.Add({t, texValue, normalValue, mesh->Tangents.Count});
                 mesh->Tangents.Add(d);
             }
-            groupOfLink[l] = g;
+            // A group's tangent value is fixed when the group is made: the
+            // corner takes it now rather than in a second walk of the ring.
+            if (first < 3)
+                mesh->GetPolygonCorners(t, PlugMeshChannel_Tangent)[first] = groups[g].TangentValue;
         }
         for (const STangentGroup& group : groups)
         {
             const GmVec3& normal =
                 group.NormalValue < mesh->Normals.Count ? mesh->Normals[group.NormalValue] : noNormal;
             FinishFrame(mesh->Tangents[group.TangentValue], normal);
-        }
-        for (u32 l = heads[position]; l != PlugMesh_NoValue; l = links[l].Next)
-        {
-            const u32 t = links[l].Polygon;
-            const u32* pc = mesh->GetPolygonCorners(t, PlugMeshChannel_Position);
-            u32* out = mesh->GetPolygonCorners(t, PlugMeshChannel_Tangent);
-            for (u32 k = 0; k < 3; k++)
-                if (pc[k] == position)
-                {
-                    out[k] = groups[groupOfLink[l]].TangentValue;
-                    break;
-                }
         }
     }
 }
