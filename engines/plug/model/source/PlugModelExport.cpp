@@ -579,12 +579,21 @@ bool ExportMaterialPart(SExportState& s, CPlugModelMesh* part)
     {
         u32 channels[PlugMeshChannel_Count];
         const u32 channelCount = PresentChannels(*q, channels);
-        CPlugModelTools::MeshMakeUniqueIndexation(q, channels, channelCount);
-        // Each piece is exported and let go as soon as it is cut.
-        CPlugModelTools::MeshSplitByMaxIndexationEach(q, PlugExport_MaxIndexation, [&](CPlugModelMesh* piece) {
-            ExportPiece(s, piece, slot, rigidSkin);
-            piece->Release();
-        });
+        // Each piece is exported and let go as soon as it is cut. A mesh that
+        // cannot be indexed or split fails the export rather than going
+        // missing from it.
+        const bool split =
+            CPlugModelTools::MeshMakeUniqueIndexation(q, channels, channelCount) &&
+            CPlugModelTools::MeshSplitByMaxIndexationEach(q, PlugExport_MaxIndexation, [&](CPlugModelMesh* piece) {
+                ExportPiece(s, piece, slot, rigidSkin);
+                piece->Release();
+            });
+        if (!split)
+        {
+            const char* name = q->Id.IsUnassigned() ? nullptr : q->Id.GetName();
+            IClassicLog::Printf(s.Log, "mesh %s too large to index and split into pieces\r\n", name ? name : "(unnamed)");
+            return false;
+        }
     }
     return true;
 }

@@ -95,7 +95,9 @@ struct CPlugModelTools
 
     // Unique indexation: one index per distinct tuple of the listed channels'
     // corner values, so that value i of every channel belongs to vertex i.
-    static void MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* channels, u32 channelCount);
+    // False, with the mesh left as it is, when the look-up of its corner
+    // tuples could not be had.
+    static bool MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* channels, u32 channelCount);
     // Reorders the triangles of a uniquely indexed one-block triangle mesh for
     // a 32-entry vertex cache and renumbers the vertices by first use.
     static void MeshOptmizeVertexCache(CPlugModelMesh* mesh);
@@ -117,8 +119,9 @@ struct CPlugModelTools
                                          u32 maxIndexation);
     // The same pieces, in the same order, each given to take as soon as it is
     // made, with one reference that take owns: a large mesh's pieces need not
-    // all live at once.
-    static void MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 maxIndexation,
+    // all live at once. False, with no piece given, when the look-up of the
+    // mesh's corners could not be had (the mesh is left as it is).
+    static bool MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 maxIndexation,
                                              const std::function<void(CPlugModelMesh*)>& take);
     static void MeshSplitByMaxJoints(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out, u32 maxJoints);
     static void MeshSplitByGrid(CPlugModelMesh* mesh, const GmIso4* location, const GmVec3* origin,

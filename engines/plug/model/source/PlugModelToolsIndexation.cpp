@@ -68,12 +68,12 @@ f32 CPlugModelTools::VertexScore(u32 remainingTriangles, u32 cachePosition, u32 
     return valence + cache;
 }
 
-void CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* channels, u32 channelCount)
+bool CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* channels, u32 channelCount)
 {
     CClassicProfilerScope scope("CPlugModelTools_MeshMakeUniqueIndexation");
     if (channelCount == 0 || channelCount > TupleWords || mesh->GetPolyCount() == 0 || mesh->GetSpriteCount() ||
         mesh->Lines.Count)
-        return;
+        return true;
     u32 corners = 0;
     for (const SPlugModelMeshBlock& block : mesh->Blocks)
         corners += block.Channels[PlugMeshChannel_Position].Count;
@@ -85,7 +85,7 @@ void CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* 
     // The tuples keep only the given channels' values, in the given order.
     SPlugModelTupleChains chains;
     if (!chains.Start(channelCount, keyCount, strays))
-        return;
+        return false;
     // Room for as many tuples as the largest channel has values: no fewer
     // once every value is used.
     u32 values = 0;
@@ -118,6 +118,7 @@ void CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* 
             newToOld[t] = tuples[t * channelCount + c];
         MeshRemapChannelValues(mesh, channels[c], newToOld.Items, tupleCount);
     }
+    return true;
 }
 
 void CPlugModelTools::OptimizeVertexCache(const u32* indices, u32 indexCount, u32 vertexCount, u32* outIndices,

@@ -391,14 +391,14 @@ void CPlugModelTools::MeshSplitByMaxIndexation(CPlugModelMesh* mesh, CFastBuffer
     MeshSplitByMaxIndexationEach(mesh, maxIndexation, [out](CPlugModelMesh* piece) { out->Add(piece); });
 }
 
-void CPlugModelTools::MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 maxIndexation,
+bool CPlugModelTools::MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 maxIndexation,
                                                    const std::function<void(CPlugModelMesh*)>& take)
 {
     CClassicProfilerScope scope("CPlugModelTools::MeshSplitByMaxIndexation");
     if (mesh->GetVertexCount() < maxIndexation || maxIndexation < 2)
     {
         take(KeepReference(mesh));
-        return;
+        return true;
     }
     u32 channels[PlugMeshChannel_Count];
     u32 channelCount = 0;
@@ -414,7 +414,7 @@ void CPlugModelTools::MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 max
             strays += value >= vertices ? 1u : 0u;
     SPlugModelTupleChains seen;
     if (!seen.Start(words, vertices, strays))
-        return;
+        return false;
     CFastBuffer<u32> collected, none;
     SPartNumbering numbering(*mesh);
     auto flush = [&]() {
@@ -447,6 +447,7 @@ void CPlugModelTools::MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 max
         collected.Add(p);
     }
     flush();
+    return true;
 }
 
 void CPlugModelTools::MeshSplitByMaxJoints(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out, u32 maxJoints)
