@@ -8,14 +8,9 @@
 //
 // Input: byte 0 = the class (modulo 7), the rest = the stream.
 #include "FuzzSupport.h"
-#include "ClassicArchive.h"
-#include "ClassicBufferMemory.h"
-#include "ClassicMainThread.h"
-#include "MwId.h"
 #include "MwMemberTable.h"
 #include "MwNod.h"
 #include "Plug.h"
-#include "PlugEngine.h"
 #include "PlugMaterialCustom.h"
 #include "PlugMaterialFxDynaBump.h"
 #include "PlugMaterialFxFur.h"
@@ -23,7 +18,6 @@
 #include "PlugShader.h"
 #include "PlugShaderGeneric.h"
 #include "PlugShaderPass.h"
-#include "SystemEngineClasses.h"
 #include "SystemFid.h"
 
 #include <cstddef>
@@ -77,68 +71,12 @@ namespace {
 const u32 ClassIds[] = {0x2D0C2000u, PlugClassId_ShaderPass, PlugClassId_MaterialCustom, 0x0907D000u, 0x0907C000u,
                         0x09081000u, 0x2D0C3000u};
 
-struct SKnown
-{
-    CMwNod* Nods[2];
-    CSystemFid* Fids[2];
-};
-
-void Attach(CFuzzRefArchive& archive, const SKnown& known)
-{
-    for (u32 i = 0; i < 2; i++)
-    {
-        archive.Nods[i] = known.Nods[i];
-        archive.Fids[i] = known.Fids[i];
-    }
-}
-
-bool ReadInto(CMwNod& nod, const std::vector<u8>& bytes, const SKnown& known)
-{
-    std::vector<u8> copy = bytes;
-    CClassicBufferMemory memory;
-    memory.AttachData(copy.empty() ? nullptr : copy.data(), u32(copy.size()));
-    CFuzzRefArchive archive;
-    archive.AttachBuffer(&memory);
-    Attach(archive, known);
-    try
-    {
-        return nod.Archive(&archive) == 0;
-    }
-    catch (const SFuzzReadFailed&)
-    {
-        return false;
-    }
-}
-
-std::vector<u8> WriteOut(CMwNod& nod, const SKnown& known)
-{
-    CClassicBufferMemory memory;
-    CFuzzRefArchive archive;
-    archive.AttachBuffer(&memory);
-    archive.IsWriting = 1;
-    archive.FilterR = 1;
-    Attach(archive, known);
-    FuzzCheck(nod.Archive(&archive) == 0);
-    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
-}
-
-CMwNod* Create(u32 classId)
-{
-    CMwNod* nod = CMwNod_CreateByClassId(classId);
-    FuzzCheck(nod != nullptr);
-    nod->AddRef();
-    return nod;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool started = [] {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        PlugEngine_RegisterClasses();
+        Fuzz_StartEngines();
         CMwClassInfo_Register(&CFuzzShader::ClassInfo);
         CMwClassInfo_Register(&CFuzzGenericShader::ClassInfo);
         return true;
@@ -146,10 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)started;
     if (size == 0 || size > 0x100000)
         return 0;
-    CMwNod_StaticShutdown();
-    CMwId::StaticShutdown();
-    CMwId::StaticInit();
-    FuzzCheck(CMwNod::MwNod_StaticInit());
+    Fuzz_ResetNames();
 
     const u32 classId = ClassIds[data[0] % 7];
     std::vector<u8> stream(data + 1, data + size);
@@ -162,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pass.AddRef();
     CSystemFid fidA;
     CSystemFid fidB;
-    const SKnown known = {{&plain, &pass}, {&fidA, &fidB}};
+    const SFuzzKnownRefs known = {{&plain, &pass}, {&fidA, &fidB}};
     Fuzz_CheckStableRoundTrip(
-        stream, [&] { return Create(classId); },
-        [&](CMwNod& nod, const std::vector<u8>& bytes) { return ReadInto(nod, bytes, known); },
-        [&](CMwNod& nod) { return WriteOut(nod, known); });
+        stream, [&] { return Fuzz_Create(classId); },
+        [&](CMwNod& nod, const std::vector<u8>& bytes) { return Fuzz_ReadWithRefs(nod, bytes, known); },
+        [&](CMwNod& nod) { return Fuzz_WriteFiltered(nod, known); });
     FuzzCheck(plain.RefCount == 1 && pass.RefCount == 1 && !pass.Owner);
     return 0;
 }
