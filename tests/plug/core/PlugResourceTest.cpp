@@ -61,15 +61,7 @@ protected:
 
     // A nod of the test shader class saved at path: the fid of a file that
     // is no apply or generic shader.
-    CSystemFid* SavedOtherShader(const std::string& path)
-    {
-        CSystemFid* fid = Fid(path);
-        CMwNod* nod = new CTestShader();
-        EXPECT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, nod, 0, false));
-        Engine->DetachNodFromItsFid(nod);
-        nod->Delete(1);
-        return fid;
-    }
+    CSystemFid* SavedOtherShader(const std::string& path) { return SavedNod(path, new CTestShader()); }
 
     // The chunk of the resource written through a reference archive.
     Bytes WriteTable(CPlugResource& resource, const std::vector<CSystemFid*>& fids)
