@@ -2,9 +2,11 @@
 // What the tests of the model classes and the mesh tools share: the engines
 // started once per test (System and Plug, so that nods go through memory
 // object files), a copy of a nod through such a file, and a text dump of a
-// model mesh that names every field a chunk stores.
+// model mesh that names every field a chunk stores; and a console hook that
+// keeps what a tool writes.
 
 #include "FastString.h"
+#include "HeldNodsTestSupport.h"
 #include "MwEngineMain.h"
 #include "MwNodRef.h"
 #include "PlugEngine.h"
@@ -19,7 +21,13 @@
 #include <cstdio>
 #include <string>
 
-class ModelEngineTest : public ::testing::Test
+// A console hook that appends each message to the std::string at context.
+inline void ModelTest_ConsoleToText(void* context, u32, const char*, const char* text)
+{
+    static_cast<std::string*>(context)->append(text);
+}
+
+class ModelEngineTest : public ::testing::Test, protected CTestHeldNods
 {
 protected:
     void SetUp() override
@@ -36,14 +44,6 @@ protected:
         Main->Release();
     }
 
-    // Holds one reference until the test ends.
-    template <class T>
-    T* Own(T* nod)
-    {
-        Held.Add(CMwNodRef(nod));
-        return nod;
-    }
-
     // A copy made by writing the nod into a memory object file and reading it
     // back; null when the copy failed.
     CMwNod* CopyThroughFile(CMwNod* nod)
@@ -55,7 +55,6 @@ protected:
     }
 
     CMwEngineMain* Main = nullptr;
-    CFastBuffer<CMwNodRef> Held;
 };
 
 inline std::string MeshIdText(const CMwId& id)

@@ -20,6 +20,7 @@
 #include "PlugSolidGenInfo.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "Solid2ModelLightMap.h"
+#include "StringLogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,18 +34,6 @@ namespace
 
 ::testing::Environment* const Environment =
     ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestShader::ClassInfo}));
-
-class CTextLog : public IClassicLog
-{
-public:
-    void Write(const char* text, u32 len) override { Text.append(text, len); }
-    std::string Text;
-};
-
-void ConsoleToText(void* context, u32, const char*, const char* text)
-{
-    static_cast<std::string*>(context)->append(text);
-}
 
 const std::vector<GmVec3> UnitSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 const std::vector<GmVec2> SquareUvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -61,7 +50,7 @@ protected:
     void SetUp() override
     {
         ModelEngineTest::SetUp();
-        PlugModelExport_SetConsoleHook(ConsoleToText, &Console);
+        PlugModelExport_SetConsoleHook(ModelTest_ConsoleToText, &Console);
         Lit = MaterialWith(LightMapShader());
         Sampled = MaterialWith(SampleShader(1));
     }
@@ -340,7 +329,7 @@ TEST_F(ModelTreeLightMapTest, StatisticsStoreTheDensityTheRangesAndTheCharts)
     held.Get()->Release();
     const SPlugLightMapRecord record = Record(static_cast<CPlugVisual*>(held.Get()), 0);
     CPlugSolidGenInfo info;
-    CTextLog log;
+    CStringLog log;
     ASSERT_TRUE(SolidGenInfo_ComputeLightMapStatistics(&info, true, 1, &record, 1, false, nullptr, &log));
     EXPECT_EQ(info.FlagWord, 0x101u) << "lightmap mode 1, computed";
     EXPECT_FLOAT_EQ(info.MetersPerUv, 1.f);
@@ -373,7 +362,7 @@ TEST_F(ModelTreeLightMapTest, MissingLayersAndCoordinatesOutOfRangeAreBlockingUn
     auto* visual = static_cast<CPlugVisual*>(held.Get());
     CPlugSolid2Model solid;
     MwNodBuffer_AddNod(solid.Visuals, visual);
-    CTextLog log;
+    CStringLog log;
     CPlugSolidGenInfo info;
 
     // Layer 2 is missing: with strict materials the model just has no lightmap.

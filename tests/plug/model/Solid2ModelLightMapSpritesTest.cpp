@@ -11,6 +11,7 @@
 #include "PlugSolidGenInfo.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "PlugVisualSprite.h"
+#include "StringLogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,6 @@ namespace
 
 ::testing::Environment* const Environment =
     ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestShader::ClassInfo}));
-
-class CTextLog : public IClassicLog
-{
-public:
-    void Write(const char* text, u32 len) override { Text.append(text, len); }
-    std::string Text;
-};
 
 constexpr u32 ScaleOne = 0x3F800000u; // 1.0f
 
@@ -163,7 +157,7 @@ protected:
         return v;
     }
 
-    CTextLog Log;
+    CStringLog Log;
 };
 
 } // namespace
