@@ -331,3 +331,16 @@ void Fuzz_CheckStableRoundTrip(const std::vector<u8>& stream, TCreate create, TR
     back->Release();
     backAgain->Release();
 }
+
+// The stable round trip of a nod of the class, made through the registry,
+// read with the known references and written filtered as a saved file is;
+// read replaces the plain read where a target checks what was read.
+inline void Fuzz_CheckStableRoundTripOf(u32 classId, const std::vector<u8>& stream, const SFuzzKnownRefs& known,
+                                        bool (*read)(CMwNod&, const std::vector<u8>&,
+                                                     const SFuzzKnownRefs&) = Fuzz_ReadWithRefs<CMwNod>)
+{
+    Fuzz_CheckStableRoundTrip(
+        stream, [&] { return Fuzz_Create(classId); },
+        [&](CMwNod& nod, const std::vector<u8>& bytes) { return read(nod, bytes, known); },
+        [&](CMwNod& nod) { return Fuzz_WriteFiltered(nod, known); });
+}

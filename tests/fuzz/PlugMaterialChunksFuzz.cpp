@@ -45,10 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CSystemFid fidA;
     CSystemFid fidB;
     const SFuzzKnownRefs known = {{&plain, &base}, {&fidA, &fidB}};
-    Fuzz_CheckStableRoundTrip(
-        stream, [&] { return Fuzz_Create(classId); },
-        [&](CMwNod& nod, const std::vector<u8>& bytes) { return Fuzz_ReadWithRefs(nod, bytes, known); },
-        [&](CMwNod& nod) { return Fuzz_WriteFiltered(nod, known); });
+    Fuzz_CheckStableRoundTripOf(classId, stream, known);
     FuzzCheck(plain.RefCount == 1 && base.RefCount == 1);
     return 0;
 }

@@ -41,10 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CSystemFid fidA;
     CSystemFid fidB;
     const SFuzzKnownRefs known = {{&plain, &first, &second, &bitmap, &pass}, {&fidA, &fidB}};
-    Fuzz_CheckStableRoundTrip(
-        stream, [] { return Fuzz_Create(PlugClassId_ShaderApply); },
-        [&](CMwNod& nod, const std::vector<u8>& bytes) { return Fuzz_ReadWithRefs(nod, bytes, known); },
-        [&](CMwNod& nod) { return Fuzz_WriteFiltered(nod, known); });
+    Fuzz_CheckStableRoundTripOf(PlugClassId_ShaderApply, stream, known);
     for (CMwNod* nod : nods)
         FuzzCheck(nod->RefCount == 1);
     FuzzCheck(!first.Owner && !second.Owner && !pass.Owner);

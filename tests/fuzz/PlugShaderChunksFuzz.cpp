@@ -11,6 +11,7 @@
 #include "MwMemberTable.h"
 #include "MwNod.h"
 #include "Plug.h"
+#include "PlugLayerlessShaderTestSupport.h"
 #include "PlugMaterialCustom.h"
 #include "PlugMaterialFxDynaBump.h"
 #include "PlugMaterialFxFur.h"
@@ -25,20 +26,9 @@
 #include <vector>
 
 // The base is abstract: the smallest shader there can be.
-class CFuzzShader : public CPlugShader
+class CFuzzShader : public TTestLayerlessShader<CPlugShader>
 {
     MW_DECLARE_CLASS(CFuzzShader, CPlugShader)
-public:
-    u32 GetLayerCount() const override { return 0; }
-    u32 GetInputLayerCount() const override { return 0; }
-    void GetLayerNameText(u32, CFastString*) const override {}
-    CMwNod* GetLayer(u32) const override { return nullptr; }
-    void SetLayer(u32, CMwNod*) override {}
-    void RemoveAllLayers() override {}
-    u32 GetLayerSlotCount() const override { return 0; }
-    CMwNod* GetLayerAt(u32) const override { return nullptr; }
-    s32 FindLayer(const CMwNod*) const override { return -1; }
-    CMwNod* GetLayerAt2(u32) const override { return nullptr; }
 };
 
 MW_DEFINE_CLASS(CFuzzShader, 0x2D0C2000, "CFuzzShader", MwClass_Creatable);
@@ -46,20 +36,9 @@ MW_DEFINE_NO_CHUNKS(CFuzzShader);
 MW_DEFINE_NO_MEMBERS(CFuzzShader);
 
 // The generic shader is abstract as well; this one reads its colour record.
-class CFuzzGenericShader : public CPlugShaderGeneric
+class CFuzzGenericShader : public TTestLayerlessShader<CPlugShaderGeneric>
 {
     MW_DECLARE_CLASS(CFuzzGenericShader, CPlugShaderGeneric)
-public:
-    u32 GetLayerCount() const override { return 0; }
-    u32 GetInputLayerCount() const override { return 0; }
-    void GetLayerNameText(u32, CFastString*) const override {}
-    CMwNod* GetLayer(u32) const override { return nullptr; }
-    void SetLayer(u32, CMwNod*) override {}
-    void RemoveAllLayers() override {}
-    u32 GetLayerSlotCount() const override { return 0; }
-    CMwNod* GetLayerAt(u32) const override { return nullptr; }
-    s32 FindLayer(const CMwNod*) const override { return -1; }
-    CMwNod* GetLayerAt2(u32) const override { return nullptr; }
 };
 
 MW_DEFINE_CLASS(CFuzzGenericShader, 0x2D0C3000, "CFuzzGenericShader", MwClass_Creatable);
@@ -98,10 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CSystemFid fidA;
     CSystemFid fidB;
     const SFuzzKnownRefs known = {{&plain, &pass}, {&fidA, &fidB}};
-    Fuzz_CheckStableRoundTrip(
-        stream, [&] { return Fuzz_Create(classId); },
-        [&](CMwNod& nod, const std::vector<u8>& bytes) { return Fuzz_ReadWithRefs(nod, bytes, known); },
-        [&](CMwNod& nod) { return Fuzz_WriteFiltered(nod, known); });
+    Fuzz_CheckStableRoundTripOf(classId, stream, known);
     FuzzCheck(plain.RefCount == 1 && pass.RefCount == 1 && !pass.Owner);
     return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "ChunkStreamTestSupport.h"
 #include "GoldenBytesTestSupport.h"
-#include "PlugGenericShaderTestSupport.h"
+#include "PlugLayerlessShaderTestSupport.h"
 #include "PlugTestEnvironment.h"
 #include "SystemParametrization.h"
 #include "SystemParametrizationSwitch.h"

@@ -6,7 +6,7 @@
 #include "../core/PlugShaderTestSupport.h"
 #include "GmSurfMesh.h"
 #include "MwNodRef.h"
-#include "PlugGenericShaderTestSupport.h"
+#include "PlugLayerlessShaderTestSupport.h"
 #include "PlugShaderGeneric.h"
 #include "PlugSolid.h"
 #include "PlugSurface.h"

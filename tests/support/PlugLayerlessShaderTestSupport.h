@@ -1,13 +1,14 @@
 #pragma once
-// The least concrete generic shader, for tests of the generic-shader family
-// (which is abstract): no layers, and it can be made by class id.
+// The least concrete shaders, for tests of shader families that are abstract:
+// no layers, and each can be made by class id.
 
 #include "MwMemberTable.h"
 #include "PlugShaderGeneric.h"
 
-class CTestGenericShader : public CPlugShaderGeneric
+// TBase (a shader class) with every layer query answering "none".
+template <class TBase>
+class TTestLayerlessShader : public TBase
 {
-    MW_DECLARE_CLASS(CTestGenericShader, CPlugShaderGeneric)
 public:
     u32 GetLayerCount() const override { return 0; }
     u32 GetInputLayerCount() const override { return 0; }
@@ -19,6 +20,11 @@ public:
     CMwNod* GetLayerAt(u32) const override { return nullptr; }
     s32 FindLayer(const CMwNod*) const override { return -1; }
     CMwNod* GetLayerAt2(u32) const override { return nullptr; }
+};
+
+class CTestGenericShader : public TTestLayerlessShader<CPlugShaderGeneric>
+{
+    MW_DECLARE_CLASS(CTestGenericShader, CPlugShaderGeneric)
 };
 
 MW_DEFINE_CLASS(CTestGenericShader, 0x2D0C2000, "CTestGenericShader", MwClass_Creatable);
