@@ -21,13 +21,12 @@
 #include "PlugModelTree.h"
 #include "PlugTreeGenerator.h"
 #include "SystemEngineClasses.h"
+#include "SystemFid.h"
 
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <vector>
-
-class CSystemFid;
 
 // Names the failed check's place before stopping.
 inline void FuzzCheck(bool condition, const char* file = __builtin_FILE(), int line = __builtin_LINE())
@@ -154,6 +153,28 @@ struct SFuzzKnownRefs
 {
     std::vector<CMwNod*> Nods;
     std::vector<CSystemFid*> Fids;
+};
+
+// What most chunk targets give their streams to refer to: a plain nod and a
+// nod of TOther, held by the target so that the readers never free them, and
+// two files.
+template <class TOther>
+struct SFuzzPlainAndOther
+{
+    SFuzzPlainAndOther()
+    {
+        Plain.AddRef();
+        Other.AddRef();
+    }
+
+    SFuzzKnownRefs Known() { return {{&Plain, &Other}, {&FidA, &FidB}}; }
+    // True when no reader kept or dropped a reference to them.
+    bool HeldOnce() const { return Plain.RefCount == 1 && Other.RefCount == 1; }
+
+    CPlug Plain;
+    TOther Other;
+    CSystemFid FidA;
+    CSystemFid FidB;
 };
 
 class CFuzzRefArchive : public CClassicArchive

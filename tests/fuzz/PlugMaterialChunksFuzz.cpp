@@ -36,16 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const u32 classId = ClassIds[data[0] % 4];
     std::vector<u8> stream(data + 1, data + size);
 
-    // A plain nod and a material, held by the target so that the readers never
-    // free them, and two files.
-    CPlug plain;
-    CPlugMaterial base;
-    plain.AddRef();
-    base.AddRef();
-    CSystemFid fidA;
-    CSystemFid fidB;
-    const SFuzzKnownRefs known = {{&plain, &base}, {&fidA, &fidB}};
+    SFuzzPlainAndOther<CPlugMaterial> held;
+    const SFuzzKnownRefs known = held.Known();
     Fuzz_CheckStableRoundTripOf(classId, stream, known);
-    FuzzCheck(plain.RefCount == 1 && base.RefCount == 1);
+    FuzzCheck(held.HeldOnce());
     return 0;
 }

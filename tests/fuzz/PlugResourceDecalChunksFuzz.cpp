@@ -50,16 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const u32 classId = ClassIds[data[0] % 2];
     std::vector<u8> stream(data + 1, data + size);
 
-    // A plain nod and a decal model, held by the target so that the readers
-    // never free them, and two files.
-    CPlug plain;
-    CPlugDecalModel decal;
-    plain.AddRef();
-    decal.AddRef();
-    CSystemFid fidA;
-    CSystemFid fidB;
-    const SFuzzKnownRefs known = {{&plain, &decal}, {&fidA, &fidB}};
+    SFuzzPlainAndOther<CPlugDecalModel> held;
+    const SFuzzKnownRefs known = held.Known();
     Fuzz_CheckStableRoundTripOf(classId, stream, known, ReadInto);
-    FuzzCheck(plain.RefCount == 1 && decal.RefCount == 1);
+    FuzzCheck(held.HeldOnce());
     return 0;
 }

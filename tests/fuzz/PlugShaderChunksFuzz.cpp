@@ -68,16 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const u32 classId = ClassIds[data[0] % 7];
     std::vector<u8> stream(data + 1, data + size);
 
-    // A plain nod and a pass, held by the target so that the readers never
-    // free them, and two files.
-    CPlug plain;
-    CPlugShaderPass pass;
-    plain.AddRef();
-    pass.AddRef();
-    CSystemFid fidA;
-    CSystemFid fidB;
-    const SFuzzKnownRefs known = {{&plain, &pass}, {&fidA, &fidB}};
+    SFuzzPlainAndOther<CPlugShaderPass> held;
+    const SFuzzKnownRefs known = held.Known();
     Fuzz_CheckStableRoundTripOf(classId, stream, known);
-    FuzzCheck(plain.RefCount == 1 && pass.RefCount == 1 && !pass.Owner);
+    FuzzCheck(held.HeldOnce() && !held.Other.Owner);
     return 0;
 }
