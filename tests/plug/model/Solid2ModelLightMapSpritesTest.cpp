@@ -4,7 +4,6 @@
 #include "Solid2ModelLightMap.h"
 
 #include "../core/PlugShaderTestSupport.h"
-#include "ClassicMem.h"
 #include "IClassicLog.h"
 #include "MeshBuilder.h"
 #include "ModelTestSupport.h"
@@ -93,16 +92,7 @@ protected:
                                            const std::vector<u16>& charts = {})
     {
         auto* visual = Own(new CPlugVisualIndexedTriangles());
-        visual->SetVertexCount(u32(positions.size()));
-        for (u32 i = 0; i < positions.size(); i++)
-            visual->Vertices[i] = {positions[i], normal, {1.f, 1.f, 1.f, 1.f}};
-        void* data = ClassicMem_Alloc(uvs.size() * sizeof(GmVec2));
-        std::memcpy(data, uvs.data(), uvs.size() * sizeof(GmVec2));
-        EXPECT_EQ(visual->AddTexCoordLayerData(data), 0);
-        visual->GetIndexBuffer()->CopyIndices(indices.data(), u32(indices.size()), 0, 0);
-        for (u16 chart : charts)
-            visual->UvGroups.Add(chart);
-        visual->UpdateBBox();
+        ModelTest_FillUvTriangles(visual, positions, uvs, indices, normal, charts);
         return visual;
     }
 
