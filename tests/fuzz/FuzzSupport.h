@@ -118,7 +118,8 @@ inline u32 Fuzz_ThrowOnReadFailure()
     throw SFuzzReadFailed();
 }
 
-// While it lives, a failed read throws, as it does in an object-file load.
+// While it lives, a failed read throws, as it does in an object-file load
+// (with throwing false, reads fail the plain way); then the previous hook is back.
 class CFuzzThrowingReads
 {
 public:
