@@ -91,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const bool throwing = data[0] & 1;
     const std::vector<u8> stream(data + 1, data + size);
-    const ClassicArchiveReadFailureHook previous =
-        ClassicArchive_SetReadFailureHook(throwing ? Fuzz_ThrowOnReadFailure : nullptr);
+    const CFuzzThrowingReads throwingReads(throwing);
     {
         CCrystal crystal;
         if (Read(crystal, stream) == 0)
@@ -104,6 +103,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Exercise(back);
         }
     }
-    ClassicArchive_SetReadFailureHook(previous);
     return 0;
 }

@@ -3,11 +3,9 @@
 // the layer reads must convert, skin, morphs and skeleton included, into model
 // meshes whose polygons and values fit together.
 #include "FuzzSupport.h"
-#include "ClassicMainThread.h"
 #include "FbxImportScene.h"
 #include "FbxLayer.h"
 #include "GameCtnImporterMeshOptions.h"
-#include "MwId.h"
 #include "MwNod.h"
 #include "Plug.h"
 #include "PlugModel.h"
@@ -45,25 +43,10 @@ void CheckMeshes(CPlugModel* model)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = [] {
-        ClassicMainThread_Begin(1);
-        CMwClassInfo_Register(&CPlugModelMesh::ClassInfo);
-        CMwClassInfo_Register(&CPlugModelTree::ClassInfo);
-        CMwClassInfo_Register(&CPlugModelLodMesh::ClassInfo);
-        CMwClassInfo_Register(&CPlug::ClassInfo);
-        CMwClassInfo_Register(&CPlugTreeGenerator::ClassInfo);
-        CMwClassInfo_Register(&CPlugModel::ClassInfo);
-        CMwClassInfo_Register(&CPlugSkel::ClassInfo);
-        return true;
-    }();
-    (void)started;
+    Fuzz_StartModelClasses({&CPlugSkel::ClassInfo});
     if (size == 0 || size > 0x100000)
         return 0;
-    // A fresh name table for each input, so that a long run never fills it.
-    CMwNod_StaticShutdown();
-    CMwId::StaticShutdown();
-    CMwId::StaticInit();
-    FuzzCheck(CMwNod::MwNod_StaticInit());
+    Fuzz_ResetNames();
 
     torvufbx::Scene scene;
     std::string error;

@@ -3,10 +3,8 @@
 // meshes' polygons fit their stores.
 #include "FuzzSupport.h"
 #include "ClassicBufferMemory.h"
-#include "ClassicMainThread.h"
 #include "File3dsReader.h"
 #include "ModelTreeLod.h"
-#include "MwId.h"
 #include "MwNod.h"
 #include "MwNodRef.h"
 #include "PlugModel.h"
@@ -35,24 +33,10 @@ void CheckTree(const CPlugModelTree* node, u32 depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = [] {
-        ClassicMainThread_Begin(1);
-        CMwClassInfo_Register(&CPlugModelMesh::ClassInfo);
-        CMwClassInfo_Register(&CPlugModelTree::ClassInfo);
-        CMwClassInfo_Register(&CPlugModelLodMesh::ClassInfo);
-        CMwClassInfo_Register(&CPlug::ClassInfo);
-        CMwClassInfo_Register(&CPlugTreeGenerator::ClassInfo);
-        CMwClassInfo_Register(&CPlugModel::ClassInfo);
-        return true;
-    }();
-    (void)started;
+    Fuzz_StartModelClasses();
     if (size > 0x100000)
         return 0;
-    // A fresh name table for each input, so that a long run never fills it.
-    CMwNod_StaticShutdown();
-    CMwId::StaticShutdown();
-    CMwId::StaticInit();
-    FuzzCheck(CMwNod::MwNod_StaticInit());
+    Fuzz_ResetNames();
 
     std::vector<u8> bytes(data, data + size);
     CClassicBufferMemory memory;

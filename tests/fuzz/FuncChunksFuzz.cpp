@@ -11,8 +11,6 @@
 // Input: byte 0 = bits 0-3 and 5-7 the class (bits 5-7 above bits 0-3, modulo
 // the list below), bit 4 the text form; the rest = the stream.
 #include "FuzzSupport.h"
-#include "ClassicArchive.h"
-#include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
 #include "FuncClouds.h"
 #include "FuncCloudsParam.h"
@@ -33,7 +31,6 @@
 #include "FuncTreeSubVisualSequence.h"
 #include "FuncWeather.h"
 #include "FunctionEngine.h"
-#include "MwId.h"
 #include "MwNod.h"
 #include "MwNodRef.h"
 
@@ -184,12 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)started;
     if (size == 0 || size > 0x100000)
         return 0;
-    // A fresh name table (and registry start-up) for each input, so that a long
-    // run never fills the table.
-    CMwNod_StaticShutdown();
-    CMwId::StaticShutdown();
-    CMwId::StaticInit();
-    FuzzCheck(CMwNod::MwNod_StaticInit());
+    Fuzz_ResetNames();
 
     const u32 classId = ClassIds[((data[0] & 0x0F) | ((data[0] >> 5) << 4)) % ClassCount];
     const bool text = data[0] & 0x10;
@@ -204,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         known[i]->AddRef(); // held by the target, so that no read frees them
     }
     {
-        const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
+        const CFuzzThrowingReads throwingReads;
         CMwNodRef nod(CMwNod_CreateByClassId(classId));
         ReadInto(nod.Get(), stream, text, known);
         Evaluate(nod.Get());
@@ -217,7 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CMwNodRef backAgain(CMwNod_CreateByClassId(classId));
         FuzzCheck(ReadInto(backAgain.Get(), again, text, known));
         FuzzCheck(WriteOut(backAgain.Get(), text, known) == again);
-        ClassicArchive_SetReadFailureHook(previous);
     }
     for (CMwNod* nod : known)
     {

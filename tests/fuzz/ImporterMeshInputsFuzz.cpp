@@ -3,15 +3,10 @@
 // the file. Nothing may crash; every material read must carry the name the
 // reader required.
 #include "FuzzSupport.h"
-#include "ClassicMainThread.h"
 #include "ImporterMaterialLib.h"
-#include "MwId.h"
-#include "MwMemberTable.h"
 #include "MwNod.h"
-#include "PlugEngine.h"
 #include "PlugImportMeshParam.h"
 #include "PlugMaterialUserInst.h"
-#include "SystemEngineClasses.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,16 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = [] {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        PlugEngine_RegisterClasses();
-        FuzzCheck(CMwNod::MwNod_StaticInit());
-        FuzzCheck(MwMembers_StaticInit());
-        return true;
-    }();
-    (void)started;
+    Fuzz_StartEnginesAndRegistry();
     if (size == 0 || size > 0x40000)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);

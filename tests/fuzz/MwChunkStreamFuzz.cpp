@@ -217,12 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)started;
     if (size == 0 || size > 0x100000)
         return 0;
-    // A fresh name table (and registry start-up) for each input, so that a long
-    // run never fills the table.
-    CMwNod_StaticShutdown();
-    CMwId::StaticShutdown();
-    CMwId::StaticInit();
-    FuzzCheck(CMwNod::MwNod_StaticInit());
+    Fuzz_ResetNames();
 
     const bool text = data[0] & 1;
     const u32 filterR = (data[0] >> 1) & 1;
@@ -234,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     knownB.AddRef();
     CMwNod* const known[2] = {&knownA, &knownB};
     {
-        const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
+        const CFuzzThrowingReads throwingReads;
         CFuzzNod nod;
         const SRead first = ReadInto(nod, stream, text, filterR, known);
         FuzzCheck(first.Threw || nod.Loaded == 1);
@@ -251,7 +246,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const SRead third = ReadInto(backAgain, again, text, filterR, known);
         FuzzCheck(!third.Threw && third.Result == 0 && backAgain.Loaded == 1);
         FuzzCheck(WriteOut(backAgain, text, filterR, known) == again);
-        ClassicArchive_SetReadFailureHook(previous);
     }
     FuzzCheck(knownA.RefCount == 1 && knownB.RefCount == 1);
     return 0;

@@ -127,11 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)started;
     if (size > 0x10000)
         return 0;
-    // A fresh name table for each input, so that a long run never fills it.
-    CMwNod_StaticShutdown();
-    CMwId::StaticShutdown();
-    CMwId::StaticInit();
-    FuzzCheck(CMwNod::MwNod_StaticInit());
+    Fuzz_ResetNames();
     const u32 liveBefore = CMwNod_GetLiveCount();
 
     const char* text = reinterpret_cast<const char*>(data);

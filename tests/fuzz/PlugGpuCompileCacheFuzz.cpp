@@ -9,15 +9,9 @@
 // Input: byte 0 = how many of the cache's first defines the program takes as
 // its own (modulo 8), the rest = the stream.
 #include "FuzzSupport.h"
-#include "ClassicArchive.h"
-#include "ClassicBufferMemory.h"
-#include "ClassicMainThread.h"
-#include "MwId.h"
 #include "MwNod.h"
-#include "PlugEngine.h"
 #include "PlugFileGPU.h"
 #include "PlugGpuCompileCache.h"
-#include "SystemEngineClasses.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,53 +19,26 @@
 
 namespace {
 
-bool ReadInto(CMwNod& nod, const std::vector<u8>& bytes)
-{
-    CFuzzRefArchive archive;
-    return Fuzz_ReadFrom(nod, bytes, archive);
-}
-
-std::vector<u8> WriteOut(CMwNod& nod)
-{
-    CFuzzRefArchive archive;
-    archive.FilterR = 1;
-    return Fuzz_WriteOut(nod, archive);
-}
-
 CPlugGpuCompileCache* NewCache()
 {
-    CMwNod* nod = CMwNod_CreateByClassId(PlugClassId_GpuCompileCache);
-    FuzzCheck(nod != nullptr);
-    nod->AddRef();
-    return static_cast<CPlugGpuCompileCache*>(nod);
+    return static_cast<CPlugGpuCompileCache*>(Fuzz_Create(PlugClassId_GpuCompileCache));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = [] {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        PlugEngine_RegisterClasses();
-        return true;
-    }();
-    (void)started;
+    Fuzz_StartEngines();
     if (size == 0 || size > 0x100000)
         return 0;
-    // A fresh name table for each input, so that a long run never fills it.
-    CMwNod_StaticShutdown();
-    CMwId::StaticShutdown();
-    CMwId::StaticInit();
-    FuzzCheck(CMwNod::MwNod_StaticInit());
+    Fuzz_ResetNames();
 
     const u32 taken = data[0] % 8;
     std::vector<u8> stream(data + 1, data + size);
-    const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
     {
+        const CFuzzThrowingReads throwingReads;
         CPlugGpuCompileCache* cache = NewCache();
-        ReadInto(*cache, stream);
+        Fuzz_ReadFresh<CFuzzRefArchive>(*cache, stream);
         cache->OnArchiveLoaded();
 
         // A program whose context is a prefix of the cache's defines, looked up
@@ -88,20 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         program->CompileCache.Set(cache);
         program->Compile(0, nullptr, 0);
 
-        const std::vector<u8> written = WriteOut(*cache);
+        const std::vector<u8> written = Fuzz_WriteFiltered(*cache);
         CPlugGpuCompileCache* back = NewCache();
-        FuzzCheck(ReadInto(*back, written));
-        const std::vector<u8> again = WriteOut(*back);
+        FuzzCheck(Fuzz_ReadFresh<CFuzzRefArchive>(*back, written));
+        const std::vector<u8> again = Fuzz_WriteFiltered(*back);
         // A read cut short keeps its strings unfiltered, so only the second
         // write is the stable form.
         CPlugGpuCompileCache* backAgain = NewCache();
-        FuzzCheck(ReadInto(*backAgain, again));
-        FuzzCheck(WriteOut(*backAgain) == again);
+        FuzzCheck(Fuzz_ReadFresh<CFuzzRefArchive>(*backAgain, again));
+        FuzzCheck(Fuzz_WriteFiltered(*backAgain) == again);
         program->Release();
         cache->Release();
         back->Release();
         backAgain->Release();
     }
-    ClassicArchive_SetReadFailureHook(previous);
     return 0;
 }

@@ -7,19 +7,12 @@
 //
 // Input: byte 0 = the class (modulo 4), the rest = the stream.
 #include "FuzzSupport.h"
-#include "ClassicArchive.h"
-#include "ClassicBufferMemory.h"
-#include "ClassicMainThread.h"
-#include "MwId.h"
-#include "MwMemberTable.h"
 #include "MwNod.h"
 #include "Plug.h"
-#include "PlugEngine.h"
 #include "PlugMaterial.h"
 #include "PlugMaterialPack.h"
 #include "PlugMaterialUserInst.h"
 #include "PlugModelShading.h"
-#include "SystemEngineClasses.h"
 #include "SystemFid.h"
 
 #include <cstddef>
@@ -31,81 +24,21 @@ namespace {
 const u32 ClassIds[] = {PlugClassId_Material, PlugClassId_MaterialUserInst, PlugClassId_ModelShading,
                         PlugClassId_MaterialPack};
 
-struct SKnown
-{
-    CMwNod* Nods[2];
-    CSystemFid* Fids[2];
-};
-
-void Attach(CFuzzRefArchive& archive, const SKnown& known)
-{
-    for (u32 i = 0; i < 2; i++)
-    {
-        archive.Nods[i] = known.Nods[i];
-        archive.Fids[i] = known.Fids[i];
-    }
-}
-
-bool ReadInto(CMwNod& nod, const std::vector<u8>& bytes, const SKnown& known)
-{
-    CFuzzRefArchive archive;
-    Attach(archive, known);
-    return Fuzz_ReadFrom(nod, bytes, archive);
-}
-
-std::vector<u8> WriteOut(CMwNod& nod, const SKnown& known)
-{
-    CFuzzRefArchive archive;
-    archive.FilterR = 1;
-    Attach(archive, known);
-    return Fuzz_WriteOut(nod, archive);
-}
-
-CMwNod* Create(u32 classId)
-{
-    CMwNod* nod = CMwNod_CreateByClassId(classId);
-    FuzzCheck(nod != nullptr);
-    nod->AddRef();
-    return nod;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = [] {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        PlugEngine_RegisterClasses();
-        return true;
-    }();
-    (void)started;
+    Fuzz_StartEngines();
     if (size == 0 || size > 0x100000)
         return 0;
-    // A fresh name table (and registry start-up) for each input, so that a long
-    // run never fills the table.
-    CMwNod_StaticShutdown();
-    CMwId::StaticShutdown();
-    CMwId::StaticInit();
-    FuzzCheck(CMwNod::MwNod_StaticInit());
+    Fuzz_ResetNames();
 
     const u32 classId = ClassIds[data[0] % 4];
     std::vector<u8> stream(data + 1, data + size);
 
-    // A plain nod and a material, held by the target so that the readers never
-    // free them, and two files.
-    CPlug plain;
-    CPlugMaterial base;
-    plain.AddRef();
-    base.AddRef();
-    CSystemFid fidA;
-    CSystemFid fidB;
-    const SKnown known = {{&plain, &base}, {&fidA, &fidB}};
-    Fuzz_CheckStableRoundTrip(
-        stream, [&] { return Create(classId); },
-        [&](CMwNod& nod, const std::vector<u8>& bytes) { return ReadInto(nod, bytes, known); },
-        [&](CMwNod& nod) { return WriteOut(nod, known); });
-    FuzzCheck(plain.RefCount == 1 && base.RefCount == 1);
+    SFuzzPlainAndOther<CPlugMaterial> held;
+    const SFuzzKnownRefs known = held.Known();
+    Fuzz_CheckStableRoundTripOf(classId, stream, known);
+    FuzzCheck(held.HeldOnce());
     return 0;
 }

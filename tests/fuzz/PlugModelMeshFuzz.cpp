@@ -9,9 +9,6 @@
 // the stream.
 #include "FuzzSupport.h"
 #include "ClassicArchive.h"
-#include "ClassicBufferMemory.h"
-#include "ClassicMainThread.h"
-#include "MwId.h"
 #include "MwNod.h"
 #include "PlugModel.h"
 #include "PlugModelLodMesh.h"
@@ -41,27 +38,13 @@ std::vector<u8> WriteOut(CMwNod& mesh)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = [] {
-        ClassicMainThread_Begin(1);
-        CMwClassInfo_Register(&CPlugModelMesh::ClassInfo);
-        CMwClassInfo_Register(&CPlugModelTree::ClassInfo);
-        CMwClassInfo_Register(&CPlugModelLodMesh::ClassInfo);
-        CMwClassInfo_Register(&CPlug::ClassInfo);
-        CMwClassInfo_Register(&CPlugTreeGenerator::ClassInfo);
-        CMwClassInfo_Register(&CPlugModel::ClassInfo);
-        return true;
-    }();
-    (void)started;
+    Fuzz_StartModelClasses();
     if (size == 0 || size > 0x100000)
         return 0;
-    // A fresh name table for each input, so that a long run never fills it.
-    CMwNod_StaticShutdown();
-    CMwId::StaticShutdown();
-    CMwId::StaticInit();
-    FuzzCheck(CMwNod::MwNod_StaticInit());
+    Fuzz_ResetNames();
 
     std::vector<u8> stream(data + 1, data + size);
-    const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
+    const CFuzzThrowingReads throwingReads;
     if (data[0] % 4 != 0)
     {
         CMwNod* nod = data[0] % 4 == 1   ? static_cast<CMwNod*>(new CPlugModelTree())
@@ -94,6 +77,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FuzzCheck(mesh.IsTopologyConsistent());
         }
     }
-    ClassicArchive_SetReadFailureHook(previous);
     return 0;
 }

@@ -8,14 +8,10 @@
 //
 // Input: byte 0 = the class (modulo 7), the rest = the stream.
 #include "FuzzSupport.h"
-#include "ClassicArchive.h"
-#include "ClassicBufferMemory.h"
-#include "ClassicMainThread.h"
-#include "MwId.h"
 #include "MwMemberTable.h"
 #include "MwNod.h"
 #include "Plug.h"
-#include "PlugEngine.h"
+#include "PlugLayerlessShaderTestSupport.h"
 #include "PlugMaterialCustom.h"
 #include "PlugMaterialFxDynaBump.h"
 #include "PlugMaterialFxFur.h"
@@ -23,7 +19,6 @@
 #include "PlugShader.h"
 #include "PlugShaderGeneric.h"
 #include "PlugShaderPass.h"
-#include "SystemEngineClasses.h"
 #include "SystemFid.h"
 
 #include <cstddef>
@@ -31,20 +26,9 @@
 #include <vector>
 
 // The base is abstract: the smallest shader there can be.
-class CFuzzShader : public CPlugShader
+class CFuzzShader : public TTestLayerlessShader<CPlugShader>
 {
     MW_DECLARE_CLASS(CFuzzShader, CPlugShader)
-public:
-    u32 GetLayerCount() const override { return 0; }
-    u32 GetInputLayerCount() const override { return 0; }
-    void GetLayerNameText(u32, CFastString*) const override {}
-    CMwNod* GetLayer(u32) const override { return nullptr; }
-    void SetLayer(u32, CMwNod*) override {}
-    void RemoveAllLayers() override {}
-    u32 GetLayerSlotCount() const override { return 0; }
-    CMwNod* GetLayerAt(u32) const override { return nullptr; }
-    s32 FindLayer(const CMwNod*) const override { return -1; }
-    CMwNod* GetLayerAt2(u32) const override { return nullptr; }
 };
 
 MW_DEFINE_CLASS(CFuzzShader, 0x2D0C2000, "CFuzzShader", MwClass_Creatable);
@@ -52,20 +36,9 @@ MW_DEFINE_NO_CHUNKS(CFuzzShader);
 MW_DEFINE_NO_MEMBERS(CFuzzShader);
 
 // The generic shader is abstract as well; this one reads its colour record.
-class CFuzzGenericShader : public CPlugShaderGeneric
+class CFuzzGenericShader : public TTestLayerlessShader<CPlugShaderGeneric>
 {
     MW_DECLARE_CLASS(CFuzzGenericShader, CPlugShaderGeneric)
-public:
-    u32 GetLayerCount() const override { return 0; }
-    u32 GetInputLayerCount() const override { return 0; }
-    void GetLayerNameText(u32, CFastString*) const override {}
-    CMwNod* GetLayer(u32) const override { return nullptr; }
-    void SetLayer(u32, CMwNod*) override {}
-    void RemoveAllLayers() override {}
-    u32 GetLayerSlotCount() const override { return 0; }
-    CMwNod* GetLayerAt(u32) const override { return nullptr; }
-    s32 FindLayer(const CMwNod*) const override { return -1; }
-    CMwNod* GetLayerAt2(u32) const override { return nullptr; }
 };
 
 MW_DEFINE_CLASS(CFuzzGenericShader, 0x2D0C3000, "CFuzzGenericShader", MwClass_Creatable);
@@ -77,68 +50,12 @@ namespace {
 const u32 ClassIds[] = {0x2D0C2000u, PlugClassId_ShaderPass, PlugClassId_MaterialCustom, 0x0907D000u, 0x0907C000u,
                         0x09081000u, 0x2D0C3000u};
 
-struct SKnown
-{
-    CMwNod* Nods[2];
-    CSystemFid* Fids[2];
-};
-
-void Attach(CFuzzRefArchive& archive, const SKnown& known)
-{
-    for (u32 i = 0; i < 2; i++)
-    {
-        archive.Nods[i] = known.Nods[i];
-        archive.Fids[i] = known.Fids[i];
-    }
-}
-
-bool ReadInto(CMwNod& nod, const std::vector<u8>& bytes, const SKnown& known)
-{
-    std::vector<u8> copy = bytes;
-    CClassicBufferMemory memory;
-    memory.AttachData(copy.empty() ? nullptr : copy.data(), u32(copy.size()));
-    CFuzzRefArchive archive;
-    archive.AttachBuffer(&memory);
-    Attach(archive, known);
-    try
-    {
-        return nod.Archive(&archive) == 0;
-    }
-    catch (const SFuzzReadFailed&)
-    {
-        return false;
-    }
-}
-
-std::vector<u8> WriteOut(CMwNod& nod, const SKnown& known)
-{
-    CClassicBufferMemory memory;
-    CFuzzRefArchive archive;
-    archive.AttachBuffer(&memory);
-    archive.IsWriting = 1;
-    archive.FilterR = 1;
-    Attach(archive, known);
-    FuzzCheck(nod.Archive(&archive) == 0);
-    return std::vector<u8>(memory.Data, memory.Data + memory.Size);
-}
-
-CMwNod* Create(u32 classId)
-{
-    CMwNod* nod = CMwNod_CreateByClassId(classId);
-    FuzzCheck(nod != nullptr);
-    nod->AddRef();
-    return nod;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool started = [] {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        PlugEngine_RegisterClasses();
+        Fuzz_StartEngines();
         CMwClassInfo_Register(&CFuzzShader::ClassInfo);
         CMwClassInfo_Register(&CFuzzGenericShader::ClassInfo);
         return true;
@@ -146,27 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)started;
     if (size == 0 || size > 0x100000)
         return 0;
-    CMwNod_StaticShutdown();
-    CMwId::StaticShutdown();
-    CMwId::StaticInit();
-    FuzzCheck(CMwNod::MwNod_StaticInit());
+    Fuzz_ResetNames();
 
     const u32 classId = ClassIds[data[0] % 7];
     std::vector<u8> stream(data + 1, data + size);
 
-    // A plain nod and a pass, held by the target so that the readers never
-    // free them, and two files.
-    CPlug plain;
-    CPlugShaderPass pass;
-    plain.AddRef();
-    pass.AddRef();
-    CSystemFid fidA;
-    CSystemFid fidB;
-    const SKnown known = {{&plain, &pass}, {&fidA, &fidB}};
-    Fuzz_CheckStableRoundTrip(
-        stream, [&] { return Create(classId); },
-        [&](CMwNod& nod, const std::vector<u8>& bytes) { return ReadInto(nod, bytes, known); },
-        [&](CMwNod& nod) { return WriteOut(nod, known); });
-    FuzzCheck(plain.RefCount == 1 && pass.RefCount == 1 && !pass.Owner);
+    SFuzzPlainAndOther<CPlugShaderPass> held;
+    const SFuzzKnownRefs known = held.Known();
+    Fuzz_CheckStableRoundTripOf(classId, stream, known);
+    FuzzCheck(held.HeldOnce() && !held.Other.Owner);
     return 0;
 }

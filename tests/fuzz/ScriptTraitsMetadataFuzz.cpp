@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || size > 0x100000)
         return 0;
     std::vector<u8> payload(data + 1, data + size);
-    const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
     {
+        const CFuzzThrowingReads throwingReads;
         CScriptTraitsMetadata nod;
         Read(nod, payload, ChunkIds[data[0] % 3]);
         std::vector<u8> written = Write(nod);
@@ -73,6 +73,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzCheck(back.Traits.List.UsedSize == nod.Traits.List.UsedSize);
         FuzzCheck(Write(back) == written);
     }
-    ClassicArchive_SetReadFailureHook(previous);
     return 0;
 }

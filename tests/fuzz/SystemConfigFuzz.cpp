@@ -5,7 +5,6 @@
 // write, read back without any failure, and write again to the same bytes.
 #include "FuzzSupport.h"
 #include "ClassicArchive.h"
-#include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
 #include "MwId.h"
 #include "MwMemberTable.h"
@@ -48,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0x40000)
         return 0;
     const std::vector<u8> stream(data, data + size);
-    const ClassicArchiveReadFailureHook previous = ClassicArchive_SetReadFailureHook(Fuzz_ThrowOnReadFailure);
     {
+        const CFuzzThrowingReads throwingReads;
         auto config = std::make_unique<CSystemConfig>();
         ReadInto(*config, stream);
 
@@ -61,6 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FuzzCheck(ReadInto(*backAgain, again));
         FuzzCheck(WriteOut(*backAgain) == again);
     }
-    ClassicArchive_SetReadFailureHook(previous);
     return 0;
 }

@@ -6,8 +6,11 @@
 // counted handlers add their own).
 
 #include "ArchiveTestSupport.h"
+#include "ChunkStreamTestSupport.h"
 #include "GoldenBytesTestSupport.h"
 #include "MwNod.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -53,6 +56,27 @@ private:
         *ref = index < table.size() ? table[index] : nullptr;
     }
 };
+
+// The chunk stream nod writes with nods as the reference table (the write
+// must succeed).
+inline Bytes RefArchive_WriteChunks(CMwNod& nod, const std::vector<CMwNod*>& nods = {})
+{
+    CTestRefArchive writer(true);
+    writer.Nods = nods;
+    EXPECT_EQ(nod.Archive(&writer), 0u);
+    return writer.Content();
+}
+
+// Reads chunk and the end marker with nods and fids as the reference tables;
+// the chunk loop's answer.
+inline u32 RefArchive_ReadChunk(CMwNod& nod, const Bytes& chunk, const std::vector<CMwNod*>& nods = {},
+                                const std::vector<CSystemFid*>& fids = {})
+{
+    CTestRefArchive reader(false, CatBytes({chunk, ChunkStreamEnd}));
+    reader.Nods = nods;
+    reader.Fids = fids;
+    return nod.Archive(&reader);
+}
 
 // The golden bytes of identifiers in an archive's first use order: the table
 // version before the first one, a name's text on its first use, its position

@@ -8,12 +8,14 @@
 #include "MwId.h"
 #include "MwMemberTable.h"
 #include "SystemEngine.h"
+#include "SystemArchiveNod.h"
 #include "SystemEngineClasses.h"
 #include "SystemTestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 class CSystemEngineEnvironment : public CEngineTestEnvironment
@@ -66,4 +68,15 @@ protected:
     }
 
     CSystemFids* RootOf(u32 index) const { return Engine->GetRoot(index); }
+
+    // The nod saved at path and deleted, so that a load reads the file: the
+    // fid keeps no nod afterwards.
+    CSystemFid* SavedNod(const std::string& path, CMwNod* nod)
+    {
+        CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(path).GetView());
+        EXPECT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, nod, 0, false));
+        Engine->DetachNodFromItsFid(nod);
+        nod->Delete(1);
+        return fid;
+    }
 };

@@ -28,22 +28,13 @@ protected:
         SetDiskRoots();
     }
 
-    // The nod saved at path; the fid keeps no nod afterwards.
-    CSystemFid* Saved(const std::string& path, CMwNod* nod)
-    {
-        CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(path).GetView());
-        EXPECT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, nod, 0, false));
-        Engine->DetachNodFromItsFid(nod);
-        nod->Delete(1);
-        return fid;
-    }
 };
 
 } // namespace
 
 TEST_F(PlugSolid2ModelLoadTest, ASolidModelIsKeptCounted)
 {
-    CSystemFid* fid = Saved(":user:\\Rock.Solid2.hvk", new CPlugSolid2Model());
+    CSystemFid* fid = SavedNod(":user:\\Rock.Solid2.hvk", new CPlugSolid2Model());
     CMwNod* ref = nullptr;
     EXPECT_NE(CPlugSolid2Model_SetNodRefFromFid(&ref, fid, LoadFlags), 0u);
     ASSERT_NE(ref, nullptr);
@@ -54,7 +45,7 @@ TEST_F(PlugSolid2ModelLoadTest, ASolidModelIsKeptCounted)
 
 TEST_F(PlugSolid2ModelLoadTest, ANodOfAnotherClassEmptiesThePointer)
 {
-    CSystemFid* fid = Saved(":user:\\Spin.AnimLocSimple.hvk", new CPlugAnimLocSimple());
+    CSystemFid* fid = SavedNod(":user:\\Spin.AnimLocSimple.hvk", new CPlugAnimLocSimple());
     CMwNodRef keep(new CPlugAnimLocSimple());
     CMwNod* ref = nullptr;
     MwNod_SetRef(ref, keep.Get());

@@ -30,15 +30,7 @@ protected:
     CSystemFid* Fid(const std::string& path) { return Engine->CreateFidByPath(nullptr, TestWide(path).GetView()); }
 
     // A GPU buffer saved at path; the fid keeps no nod afterwards.
-    CSystemFid* SavedBuffer(const std::string& path)
-    {
-        CSystemFid* fid = Fid(path);
-        CMwNod* nod = new CPlugGpuBuffer();
-        EXPECT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, nod, 0, false));
-        Engine->DetachNodFromItsFid(nod);
-        nod->Delete(1);
-        return fid;
-    }
+    CSystemFid* SavedBuffer(const std::string& path) { return SavedNod(path, new CPlugGpuBuffer()); }
 };
 
 // A file class whose import always fails and which offers fallback content.

@@ -43,8 +43,7 @@ void Real(Bytes& bytes, float value)
 
 u32 Read(CMwNod& nod, const Bytes& chunk)
 {
-    CTestRefArchive reader(false, CatBytes({chunk, ChunkStreamEnd}));
-    return nod.Archive(&reader);
+    return RefArchive_ReadChunk(nod, chunk);
 }
 
 CMwId Id(const char* name)

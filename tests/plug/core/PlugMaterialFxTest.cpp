@@ -35,17 +35,12 @@ void Real(Bytes& bytes, float value)
 
 Bytes Write(CMwNod& nod, const std::vector<CMwNod*>& nods = {})
 {
-    CTestRefArchive writer(true);
-    writer.Nods = nods;
-    EXPECT_EQ(nod.Archive(&writer), 0u);
-    return writer.Content();
+    return RefArchive_WriteChunks(nod, nods);
 }
 
 u32 Read(CMwNod& nod, const Bytes& chunk, const std::vector<CMwNod*>& nods = {})
 {
-    CTestRefArchive reader(false, CatBytes({chunk, ChunkStreamEnd}));
-    reader.Nods = nods;
-    return nod.Archive(&reader);
+    return RefArchive_ReadChunk(nod, chunk, nods);
 }
 
 // A triangle visual of the vertices' first colour components.

@@ -41,9 +41,7 @@ CTestShader* ShaderOfVersion(u16 version)
 
 u32 Read(CMwNod& nod, const Bytes& chunk, const std::vector<CMwNod*>& nods)
 {
-    CTestRefArchive reader(false, CatBytes({chunk, ChunkStreamEnd}));
-    reader.Nods = nods;
-    return nod.Archive(&reader);
+    return RefArchive_ReadChunk(nod, chunk, nods);
 }
 
 } // namespace

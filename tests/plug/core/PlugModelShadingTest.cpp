@@ -11,6 +11,7 @@
 #include "MwParamPath.h"
 #include "MwParamValue.h"
 #include "PlugMaterial.h"
+#include "StringLogTestSupport.h"
 #include "SystemFid.h"
 #include "RefArchiveTestSupport.h"
 
@@ -25,13 +26,6 @@ namespace
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
 // A log that keeps what it is given.
-class CTextLog : public IClassicLog
-{
-public:
-    void Write(const char* text, u32 len) override { Text.append(text, len); }
-    std::string Text;
-};
-
 class PlugModelShadingTest : public ::testing::Test
 {
 protected:
@@ -195,7 +189,7 @@ TEST_F(PlugModelShadingTest, NamesResolveToLibraryMaterialsTextureBasesAndSurfac
         u32 index = 99;
         u32 surface = 77;
         CFastString texture("Untouched");
-        CTextLog log;
+        CStringLog log;
         EXPECT_EQ(CPlugModelShading::FindMaterialInLibrary(&name, statics.Items, statics.Count, &index, &texture,
                                                            &surface, &log),
                   c.Result);
@@ -226,7 +220,7 @@ TEST_F(PlugModelShadingTest, AParameterMaterialUsesItsLinkBeforeItsModel)
     EXPECT_EQ(index, 1u);
 
     material.Link = Id("Missing");
-    CTextLog log;
+    CStringLog log;
     index = 99;
     EXPECT_EQ(CPlugModelShading::GetLibraryEntryIndex(&material, chars.Items, chars.Count, &index, &log), 0u);
     EXPECT_EQ(index, 99u);

@@ -67,15 +67,7 @@ protected:
 
     // A nod of the test shader class saved at path: the fid of a file that
     // is no apply or generic shader.
-    CSystemFid* SavedOtherShader(const std::string& path)
-    {
-        CSystemFid* fid = Fid(path);
-        CMwNod* nod = new CTestShader();
-        EXPECT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, nod, 0, false));
-        Engine->DetachNodFromItsFid(nod);
-        nod->Delete(1);
-        return fid;
-    }
+    CSystemFid* SavedOtherShader(const std::string& path) { return SavedNod(path, new CTestShader()); }
 
     // An apply shader saved at path after setup ran on it.
     template <class TSetup>

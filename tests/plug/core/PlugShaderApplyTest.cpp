@@ -63,18 +63,14 @@ void Real(Bytes& bytes, f32 value)
 
 Bytes Write(CMwNod& nod)
 {
-    CTestRefArchive writer(true);
-    EXPECT_EQ(nod.Archive(&writer), 0u);
-    return writer.Content();
+    return RefArchive_WriteChunks(nod);
 }
 
 // Reads chunk and the end marker with nods as the reference table; the
 // loop's answer.
 u32 Read(CMwNod& nod, const Bytes& chunk, const std::vector<CMwNod*>& nods = {})
 {
-    CTestRefArchive reader(false, CatBytes({chunk, ChunkStreamEnd}));
-    reader.Nods = nods;
-    return nod.Archive(&reader);
+    return RefArchive_ReadChunk(nod, chunk, nods);
 }
 
 // A pass whose pixel program binds the samplers named (null: an unnamed

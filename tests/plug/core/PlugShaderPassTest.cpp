@@ -34,10 +34,7 @@ CPlugFileGPU* Gpu(const CMwNodRef& ref)
 u32 Read(CMwNod& nod, const Bytes& chunk, const std::vector<CMwNod*>& nods = {},
          const std::vector<CSystemFid*>& fids = {})
 {
-    CTestRefArchive reader(false, CatBytes({chunk, ChunkStreamEnd}));
-    reader.Nods = nods;
-    reader.Fids = fids;
-    return nod.Archive(&reader);
+    return RefArchive_ReadChunk(nod, chunk, nods, fids);
 }
 
 // A stored binding.

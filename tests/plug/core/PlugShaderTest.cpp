@@ -40,19 +40,14 @@ void Real(Bytes& bytes, float value)
 
 Bytes Write(CMwNod& nod, const std::vector<CMwNod*>& nods = {})
 {
-    CTestRefArchive writer(true);
-    writer.Nods = nods;
-    EXPECT_EQ(nod.Archive(&writer), 0u);
-    return writer.Content();
+    return RefArchive_WriteChunks(nod, nods);
 }
 
 // Reads chunk (and the end marker); the loop's answer.
 u32 Read(CMwNod& nod, const Bytes& chunk, const std::vector<CMwNod*>& nods = {})
 {
-    CTestRefArchive reader(false, CatBytes({chunk, ChunkStreamEnd}));
-    reader.Nods = nods;
     STestShaderRawLoads raw;
-    return nod.Archive(&reader);
+    return RefArchive_ReadChunk(nod, chunk, nods);
 }
 
 // The bytes of chunk 0x09002020 for the two words and state flags.

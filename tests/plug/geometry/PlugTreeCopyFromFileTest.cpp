@@ -26,15 +26,6 @@ protected:
         SetDiskRoots();
     }
 
-    // The nod saved at path; the fid keeps no nod afterwards.
-    CSystemFid* Saved(const std::string& path, CMwNod* nod)
-    {
-        CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(path).GetView());
-        EXPECT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, nod, 0, false));
-        Engine->DetachNodFromItsFid(nod);
-        nod->Delete(1);
-        return fid;
-    }
 
     static CPlugVisualTriangles* Visual(u32 vertices)
     {
@@ -48,8 +39,8 @@ protected:
 
 TEST_F(PlugTreeCopyFromFileTest, FileNodsAreLoadedAgainAndOthersShared)
 {
-    CSystemFid* file = Saved(":user:\\Rock.Visual.hvk", Visual(5));
-    CSystemFid* other = Saved(":user:\\Rock.Tree.hvk", new CPlugTree());
+    CSystemFid* file = SavedNod(":user:\\Rock.Visual.hvk", Visual(5));
+    CSystemFid* other = SavedNod(":user:\\Rock.Tree.hvk", new CPlugTree());
 
     struct SCase
     {

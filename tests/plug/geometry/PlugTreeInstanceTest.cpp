@@ -6,6 +6,7 @@
 #include "../core/PlugShaderTestSupport.h"
 #include "GmSurfMesh.h"
 #include "MwNodRef.h"
+#include "PlugLayerlessShaderTestSupport.h"
 #include "PlugShaderGeneric.h"
 #include "PlugSolid.h"
 #include "PlugSurface.h"
@@ -27,26 +28,6 @@
 #include <cmath>
 #include <cstring>
 #include <string>
-
-// A generic shader that can be made by class id (the family is abstract).
-class CTestGenericShader : public CPlugShaderGeneric
-{
-    MW_DECLARE_CLASS(CTestGenericShader, CPlugShaderGeneric)
-public:
-    u32 GetLayerCount() const override { return 0; }
-    u32 GetInputLayerCount() const override { return 0; }
-    void GetLayerNameText(u32, CFastString*) const override {}
-    CMwNod* GetLayer(u32) const override { return nullptr; }
-    void SetLayer(u32, CMwNod*) override {}
-    void RemoveAllLayers() override {}
-    u32 GetLayerSlotCount() const override { return 0; }
-    CMwNod* GetLayerAt(u32) const override { return nullptr; }
-    s32 FindLayer(const CMwNod*) const override { return -1; }
-    CMwNod* GetLayerAt2(u32) const override { return nullptr; }
-};
-MW_DEFINE_CLASS(CTestGenericShader, 0x2D0C2000, "CTestGenericShader", MwClass_Creatable);
-MW_DEFINE_NO_CHUNKS(CTestGenericShader);
-MW_DEFINE_NO_MEMBERS(CTestGenericShader);
 
 class CTestGenericShader2 : public CTestGenericShader
 {

@@ -5,6 +5,7 @@
 #include "EngineTestEnvironment.h"
 #include "FuncVisualShiver.h"
 #include "FunctionEngine.h"
+#include "HeldNodsTestSupport.h"
 #include "MwEngineMain.h"
 #include "MwNodRef.h"
 #include "PlugBlendShapes.h"
@@ -24,7 +25,7 @@ namespace
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CEngineTestEnvironment(
     {SystemEngine_RegisterClasses, PlugEngine_RegisterClasses, FunctionEngine_RegisterClasses}, {}));
 
-class PlugVisualCopyTest : public ::testing::Test
+class PlugVisualCopyTest : public ::testing::Test, protected CTestHeldNods
 {
 protected:
     void SetUp() override
@@ -41,16 +42,7 @@ protected:
         Main->Release();
     }
 
-    // Holds one reference until the test ends.
-    template <class T>
-    T* Own(T* nod)
-    {
-        Held.Add(CMwNodRef(nod));
-        return nod;
-    }
-
     CMwEngineMain* Main = nullptr;
-    CFastBuffer<CMwNodRef> Held;
 };
 
 // A visual of three vertices of its own, rising along x.

@@ -2,14 +2,18 @@
 // What the tests of the model classes and the mesh tools share: the engines
 // started once per test (System and Plug, so that nods go through memory
 // object files), a copy of a nod through such a file, and a text dump of a
-// model mesh that names every field a chunk stores.
+// model mesh that names every field a chunk stores; and a console hook that
+// keeps what a tool writes; and a builder of triangle visuals with uvs.
 
+#include "ClassicMem.h"
 #include "FastString.h"
+#include "HeldNodsTestSupport.h"
 #include "MwEngineMain.h"
 #include "MwNodRef.h"
 #include "PlugEngine.h"
 #include "PlugModelMesh.h"
 #include "PlugTestEnvironment.h"
+#include "PlugVisualIndexedTriangles.h"
 #include "SystemArchiveNod.h"
 #include "SystemEngine.h"
 #include "SystemParametrizationStack.h"
@@ -17,9 +21,35 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
-class ModelEngineTest : public ::testing::Test
+// A console hook that appends each message to the std::string at context.
+inline void ModelTest_ConsoleToText(void* context, u32, const char*, const char* text)
+{
+    static_cast<std::string*>(context)->append(text);
+}
+
+// Fills an indexed-triangle visual: positions with one normal, one two-float
+// layer of uvs, the indices and, when given, a chart per vertex.
+inline void ModelTest_FillUvTriangles(CPlugVisualIndexedTriangles* visual, const std::vector<GmVec3>& positions,
+                                      const std::vector<GmVec2>& uvs, const std::vector<u16>& indices, GmVec3 normal,
+                                      const std::vector<u16>& charts)
+{
+    visual->SetVertexCount(u32(positions.size()));
+    for (u32 i = 0; i < positions.size(); i++)
+        visual->Vertices[i] = {positions[i], normal, {1.f, 1.f, 1.f, 1.f}};
+    void* data = ClassicMem_Alloc(uvs.size() * sizeof(GmVec2));
+    std::memcpy(data, uvs.data(), uvs.size() * sizeof(GmVec2));
+    EXPECT_EQ(visual->AddTexCoordLayerData(data), 0);
+    visual->GetIndexBuffer()->CopyIndices(indices.data(), u32(indices.size()), 0, 0);
+    for (u16 chart : charts)
+        visual->UvGroups.Add(chart);
+    visual->UpdateBBox();
+}
+
+class ModelEngineTest : public ::testing::Test, protected CTestHeldNods
 {
 protected:
     void SetUp() override
@@ -36,14 +66,6 @@ protected:
         Main->Release();
     }
 
-    // Holds one reference until the test ends.
-    template <class T>
-    T* Own(T* nod)
-    {
-        Held.Add(CMwNodRef(nod));
-        return nod;
-    }
-
     // A copy made by writing the nod into a memory object file and reading it
     // back; null when the copy failed.
     CMwNod* CopyThroughFile(CMwNod* nod)
@@ -55,7 +77,6 @@ protected:
     }
 
     CMwEngineMain* Main = nullptr;
-    CFastBuffer<CMwNodRef> Held;
 };
 
 inline std::string MeshIdText(const CMwId& id)

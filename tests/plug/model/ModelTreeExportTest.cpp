@@ -16,6 +16,7 @@
 #include "PlugTreeLight.h"
 #include "PlugTreeVisualMip.h"
 #include "PlugVisualIndexedTriangles.h"
+#include "StringLogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,6 @@ namespace
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-class CTextLog : public IClassicLog
-{
-public:
-    void Write(const char* text, u32 len) override { Text.append(text, len); }
-    std::string Text;
-};
-
-void ConsoleToText(void* context, u32, const char*, const char* text)
-{
-    static_cast<std::string*>(context)->append(text);
-}
-
 const std::vector<GmVec3> Square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 const Triangles SquareTriangles = {{0, 1, 2}, {0, 2, 3}};
 
@@ -47,7 +36,7 @@ protected:
     void SetUp() override
     {
         ModelEngineTest::SetUp();
-        PlugModelExport_SetConsoleHook(ConsoleToText, &Console);
+        PlugModelExport_SetConsoleHook(ModelTest_ConsoleToText, &Console);
     }
     void TearDown() override
     {
@@ -88,7 +77,7 @@ protected:
     }
 
     CrystalConvertParams Params;
-    CTextLog Log;
+    CStringLog Log;
     std::string Console;
 };
 

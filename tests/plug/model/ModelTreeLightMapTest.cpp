@@ -4,7 +4,6 @@
 #include "ModelTreeLightMap.h"
 
 #include "../core/PlugShaderTestSupport.h"
-#include "ClassicMem.h"
 #include "IClassicLog.h"
 #include "MeshBuilder.h"
 #include "ModelTestSupport.h"
@@ -20,6 +19,7 @@
 #include "PlugSolidGenInfo.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "Solid2ModelLightMap.h"
+#include "StringLogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,18 +33,6 @@ namespace
 
 ::testing::Environment* const Environment =
     ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestShader::ClassInfo}));
-
-class CTextLog : public IClassicLog
-{
-public:
-    void Write(const char* text, u32 len) override { Text.append(text, len); }
-    std::string Text;
-};
-
-void ConsoleToText(void* context, u32, const char*, const char* text)
-{
-    static_cast<std::string*>(context)->append(text);
-}
 
 const std::vector<GmVec3> UnitSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 const std::vector<GmVec2> SquareUvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -61,7 +49,7 @@ protected:
     void SetUp() override
     {
         ModelEngineTest::SetUp();
-        PlugModelExport_SetConsoleHook(ConsoleToText, &Console);
+        PlugModelExport_SetConsoleHook(ModelTest_ConsoleToText, &Console);
         Lit = MaterialWith(LightMapShader());
         Sampled = MaterialWith(SampleShader(1));
     }
@@ -279,16 +267,7 @@ CPlugVisualIndexedTriangles* NewVisual(const std::vector<GmVec3>& positions, con
 {
     auto* visual = new CPlugVisualIndexedTriangles();
     visual->AddRef();
-    visual->SetVertexCount(u32(positions.size()));
-    for (u32 i = 0; i < positions.size(); i++)
-        visual->Vertices[i] = {positions[i], {0.f, 0.f, 1.f}, {1.f, 1.f, 1.f, 1.f}};
-    void* data = ClassicMem_Alloc(uvs.size() * sizeof(GmVec2));
-    std::memcpy(data, uvs.data(), uvs.size() * sizeof(GmVec2));
-    EXPECT_EQ(visual->AddTexCoordLayerData(data), 0);
-    visual->GetIndexBuffer()->CopyIndices(indices.data(), u32(indices.size()), 0, 0);
-    for (u16 chart : charts)
-        visual->UvGroups.Add(chart);
-    visual->UpdateBBox();
+    ModelTest_FillUvTriangles(visual, positions, uvs, indices, {0.f, 0.f, 1.f}, charts);
     return visual;
 }
 
@@ -340,7 +319,7 @@ TEST_F(ModelTreeLightMapTest, StatisticsStoreTheDensityTheRangesAndTheCharts)
     held.Get()->Release();
     const SPlugLightMapRecord record = Record(static_cast<CPlugVisual*>(held.Get()), 0);
     CPlugSolidGenInfo info;
-    CTextLog log;
+    CStringLog log;
     ASSERT_TRUE(SolidGenInfo_ComputeLightMapStatistics(&info, true, 1, &record, 1, false, nullptr, &log));
     EXPECT_EQ(info.FlagWord, 0x101u) << "lightmap mode 1, computed";
     EXPECT_FLOAT_EQ(info.MetersPerUv, 1.f);
@@ -373,7 +352,7 @@ TEST_F(ModelTreeLightMapTest, MissingLayersAndCoordinatesOutOfRangeAreBlockingUn
     auto* visual = static_cast<CPlugVisual*>(held.Get());
     CPlugSolid2Model solid;
     MwNodBuffer_AddNod(solid.Visuals, visual);
-    CTextLog log;
+    CStringLog log;
     CPlugSolidGenInfo info;
 
     // Layer 2 is missing: with strict materials the model just has no lightmap.

@@ -6,6 +6,7 @@
 #include "../core/PlugShaderTestSupport.h"
 #include "../../system/SystemEngineFixture.h"
 #include "CrystalConvertParams.h"
+#include "HeldNodsTestSupport.h"
 #include "IClassicLog.h"
 #include "MeshBuilder.h"
 #include "ModelTreeFlatten.h"
@@ -25,6 +26,7 @@
 #include "PlugTestEnvironment.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "Solid2ModelLightMap.h"
+#include "StringLogTestSupport.h"
 #include "SystemArchiveNod.h"
 #include "SystemObjectFileFormat.h"
 
@@ -40,13 +42,6 @@ namespace
 {
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestShader::ClassInfo}));
-
-class CTextLog : public IClassicLog
-{
-public:
-    void Write(const char* text, u32 len) override { Text.append(text, len); }
-    std::string Text;
-};
 
 GmIso4 At(f32 x, f32 y, f32 z)
 {
@@ -103,7 +98,7 @@ void AddLight(CPlugModelTree* node, CMwNod* light, const char* name, const GmIso
     node->SetChildGenLoc(i, location);
 }
 
-class ModelTreeSolid2ModelTest : public SystemEngineFixture
+class ModelTreeSolid2ModelTest : public SystemEngineFixture, protected CTestHeldNods
 {
 protected:
     void SetUp() override
@@ -124,13 +119,6 @@ protected:
         Model.Set(nullptr);
         Held.Clear();
         SystemEngineFixture::TearDown();
-    }
-
-    template <class T>
-    T* Own(T* nod)
-    {
-        Held.Add(CMwNodRef(nod));
-        return nod;
     }
 
     CPlugModelTree* RootNode() { return static_cast<CPlugModelTree*>(Root.Get()); }
@@ -160,10 +148,9 @@ protected:
 
     SPlugLibMaterial Library[1];
     CrystalConvertParams Params;
-    CTextLog Log;
+    CStringLog Log;
     CMwNodRef Model;
     CMwNodRef Root;
-    CFastBuffer<CMwNodRef> Held;
 };
 
 } // namespace

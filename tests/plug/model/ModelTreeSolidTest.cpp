@@ -6,6 +6,7 @@
 #include "../../system/SystemEngineFixture.h"
 #include "CrystalConvertParams.h"
 #include "GmSurfCompound.h"
+#include "HeldNodsTestSupport.h"
 #include "IClassicLog.h"
 #include "MeshBuilder.h"
 #include "ModelTestSupport.h"
@@ -28,6 +29,7 @@
 #include "PlugTreeVisualMip.h"
 #include "PlugSpriteParam.h"
 #include "PlugVisualSprite.h"
+#include "StringLogTestSupport.h"
 #include "SystemArchiveNod.h"
 
 #include <gtest/gtest.h>
@@ -39,13 +41,6 @@ namespace
 {
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
-
-class CTextLog : public IClassicLog
-{
-public:
-    void Write(const char* text, u32 len) override { Text.append(text, len); }
-    std::string Text;
-};
 
 void ConsoleToLines(void* context, u32, const char*, const char* text)
 {
@@ -59,7 +54,7 @@ GmIso4 At(f32 x, f32 y, f32 z)
     return iso;
 }
 
-class ModelTreeSolidTest : public SystemEngineFixture
+class ModelTreeSolidTest : public SystemEngineFixture, protected CTestHeldNods
 {
 protected:
     void SetUp() override
@@ -79,13 +74,6 @@ protected:
         Model.Set(nullptr);
         Held.Clear();
         SystemEngineFixture::TearDown();
-    }
-
-    template <class T>
-    T* Own(T* nod)
-    {
-        Held.Add(CMwNodRef(nod));
-        return nod;
     }
 
     CPlugModel* TheModel() { return static_cast<CPlugModel*>(Model.Get()); }
@@ -136,9 +124,8 @@ protected:
 
     CMwNodRef Model;
     CPlugModelTree* Root = nullptr;
-    CFastBuffer<CMwNodRef> Held;
     CrystalConvertParams Params;
-    CTextLog Log;
+    CStringLog Log;
     std::vector<std::string> Console;
 };
 

@@ -13,6 +13,7 @@
 #include "PlugVertexStream.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "PlugVisualLines.h"
+#include "StringLogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,6 @@ namespace
 
 ::testing::Environment* const Environment =
     ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestShader::ClassInfo}));
-
-class CTextLog : public IClassicLog
-{
-public:
-    void Write(const char* text, u32 len) override { Text.append(text, len); }
-    std::string Text;
-};
 
 const std::vector<GmVec3> Square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 const Triangles SquareTriangles = {{0, 1, 2}, {0, 2, 3}};
@@ -53,11 +47,6 @@ std::vector<std::string> LayerNames(const CPlugModelMesh* mesh)
     for (u32 i = 0; i < mesh->PolyFormat.UvLayerCount; i++)
         out.push_back(MeshIdText(mesh->PolyFormat.UvLayerNames[i]));
     return out;
-}
-
-void ConsoleToText(void* context, u32, const char*, const char* text)
-{
-    static_cast<std::string*>(context)->append(text);
 }
 
 class PlugModelExportTest : public ModelEngineTest
@@ -98,7 +87,7 @@ protected:
 
     CrystalConvertParams Params;
     CFastBuffer<SPlugExportedPart> Parts;
-    CTextLog Log;
+    CStringLog Log;
 };
 
 } // namespace
@@ -204,7 +193,7 @@ TEST_F(PlugModelExportTest, ChecksReportBadCoordinatesAndFarPositions)
     EXPECT_EQ(Log.Text, "Mesh : MaterialId = Rock, Error : Nan on UvLayer 1\r\n");
 
     std::string console;
-    PlugModelExport_SetConsoleHook(ConsoleToText, &console);
+    PlugModelExport_SetConsoleHook(ModelTest_ConsoleToText, &console);
     GmIso4 location = IdentityIso();
     location.trans = {1638.f, 0, 0};
     CPlugModelMesh* near = Own(BuildMesh({{0.0004f, 0, 0}}, {}));

@@ -4,13 +4,13 @@
 #include "Solid2ModelLightMap.h"
 
 #include "../core/PlugShaderTestSupport.h"
-#include "ClassicMem.h"
 #include "IClassicLog.h"
 #include "MeshBuilder.h"
 #include "ModelTestSupport.h"
 #include "PlugSolidGenInfo.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "PlugVisualSprite.h"
+#include "StringLogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +23,6 @@ namespace
 
 ::testing::Environment* const Environment =
     ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment({&CTestShader::ClassInfo}));
-
-class CTextLog : public IClassicLog
-{
-public:
-    void Write(const char* text, u32 len) override { Text.append(text, len); }
-    std::string Text;
-};
 
 constexpr u32 ScaleOne = 0x3F800000u; // 1.0f
 
@@ -99,16 +92,7 @@ protected:
                                            const std::vector<u16>& charts = {})
     {
         auto* visual = Own(new CPlugVisualIndexedTriangles());
-        visual->SetVertexCount(u32(positions.size()));
-        for (u32 i = 0; i < positions.size(); i++)
-            visual->Vertices[i] = {positions[i], normal, {1.f, 1.f, 1.f, 1.f}};
-        void* data = ClassicMem_Alloc(uvs.size() * sizeof(GmVec2));
-        std::memcpy(data, uvs.data(), uvs.size() * sizeof(GmVec2));
-        EXPECT_EQ(visual->AddTexCoordLayerData(data), 0);
-        visual->GetIndexBuffer()->CopyIndices(indices.data(), u32(indices.size()), 0, 0);
-        for (u16 chart : charts)
-            visual->UvGroups.Add(chart);
-        visual->UpdateBBox();
+        ModelTest_FillUvTriangles(visual, positions, uvs, indices, normal, charts);
         return visual;
     }
 
@@ -163,7 +147,7 @@ protected:
         return v;
     }
 
-    CTextLog Log;
+    CStringLog Log;
 };
 
 } // namespace

@@ -49,6 +49,24 @@ bool NodRef_LoadFromFid(CMwNodRef& out, CSystemFid* fid, u32 option);
 // after the identifier table started. The table's shut-down sets them back.
 void Plug_InstallIdHook(SMwIdStaticInitHook& node, MwIdStaticInitCallback callback);
 
+// What an identifier hook does with one identifier: names it when the table
+// starts (start != 0), sets it back to no name when the table shuts down.
+inline void Plug_NameId(CMwId& id, const char* name, s32 start)
+{
+    if (start)
+        id.SetFromName(name);
+    else
+        id = CMwId();
+}
+
+// The same for a table of identifiers and their names, index by index.
+template <u32 N>
+void Plug_NameIds(CMwId (&ids)[N], const char* const (&names)[N], s32 start)
+{
+    for (u32 i = 0; i < N; i++)
+        Plug_NameId(ids[i], names[i], start);
+}
+
 // Reads a list count that announces at least minItemBytes bytes per item.
 // False (the read-failure path taken, nothing to read) when the count is
 // corrupt or the stream cannot hold that many items.

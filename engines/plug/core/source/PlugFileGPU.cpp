@@ -53,10 +53,8 @@ SMwIdStaticInitHook IdsHook;
 
 void NameIds(s32 start)
 {
-    for (u32 i = 0; i < PredefinedMacroCount; i++)
-        start ? PredefinedMacros[i].SetFromName(PredefinedMacroNames[i]) : void(PredefinedMacros[i] = CMwId());
-    for (u32 i = 0; i < std::size(ShaderConstantNames); i++)
-        start ? ShaderConstants[i].SetFromName(ShaderConstantNames[i]) : void(ShaderConstants[i] = CMwId());
+    Plug_NameIds(PredefinedMacros, PredefinedMacroNames, start);
+    Plug_NameIds(ShaderConstants, ShaderConstantNames, start);
 }
 
 SPlugGpuProgramState ProgramState;

@@ -73,9 +73,8 @@ SMwIdStaticInitHook IdsHook;
 
 void NameIds(s32 start)
 {
-    for (u32 i = 0; i < P_Count; i++)
-        start ? PixelIds[i].SetFromName(PixelDefineNames[i]) : void(PixelIds[i] = CMwId());
-    start ? ProjectorId.SetFromName("Projector") : void(ProjectorId = CMwId());
+    Plug_NameIds(PixelIds, PixelDefineNames, start);
+    Plug_NameId(ProjectorId, "Projector", start);
 }
 
 CMwId P(u32 index)

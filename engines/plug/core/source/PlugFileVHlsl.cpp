@@ -88,8 +88,7 @@ SMwIdStaticInitHook IdsHook;
 
 void NameIds(s32 start)
 {
-    for (u32 i = 0; i < V_Count; i++)
-        start ? VertexIds[i].SetFromName(VertexDefineNames[i]) : void(VertexIds[i] = CMwId());
+    Plug_NameIds(VertexIds, VertexDefineNames, start);
 }
 
 CMwId V(u32 index)

@@ -24,38 +24,17 @@ SPlugLibIds PlugLibIds;
 namespace
 {
 
-template <u32 N>
-void NameAll(CMwId (&ids)[N], const char* const (&names)[N], bool start)
-{
-    for (u32 i = 0; i < N; i++)
-    {
-        if (start)
-            ids[i].SetFromName(names[i]);
-        else
-            ids[i] = CMwId();
-    }
-}
-
-void NameOne(CMwId& id, const char* name, bool start)
-{
-    if (start)
-        id.SetFromName(name);
-    else
-        id = CMwId();
-}
-
 void NameLibIds(s32 start)
 {
-    const bool on = start != 0;
-    NameAll(PlugLibIds.TextureLayers, PlugTextureLayer_Names, on);
-    NameAll(PlugLibIds.UvLayers, PlugUvLayer_Names, on);
-    NameAll(PlugLibIds.ConstantNames, PlugLibConstant_Names, on);
-    NameAll(PlugLibIds.ConstantTypes, PlugLibConstantType_Names, on);
-    NameAll(PlugLibIds.VisibleIds, PlugLibVisibleId_Names, on);
-    NameAll(PlugLibIds.UvAnims, PlugUvAnim_Names, on);
-    NameOne(PlugLibIds.DiffEnergy, "Diff_Energy", on);
-    NameOne(PlugLibIds.TDSNEM, "TDSNEM", on);
-    NameOne(PlugLibIds.Teleport, "Teleport", on);
+    Plug_NameIds(PlugLibIds.TextureLayers, PlugTextureLayer_Names, start);
+    Plug_NameIds(PlugLibIds.UvLayers, PlugUvLayer_Names, start);
+    Plug_NameIds(PlugLibIds.ConstantNames, PlugLibConstant_Names, start);
+    Plug_NameIds(PlugLibIds.ConstantTypes, PlugLibConstantType_Names, start);
+    Plug_NameIds(PlugLibIds.VisibleIds, PlugLibVisibleId_Names, start);
+    Plug_NameIds(PlugLibIds.UvAnims, PlugUvAnim_Names, start);
+    Plug_NameId(PlugLibIds.DiffEnergy, "Diff_Energy", start);
+    Plug_NameId(PlugLibIds.TDSNEM, "TDSNEM", start);
+    Plug_NameId(PlugLibIds.Teleport, "Teleport", start);
 }
 
 SMwIdStaticInitHook LibIdsHook;

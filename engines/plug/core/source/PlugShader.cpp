@@ -54,13 +54,7 @@ SMwIdStaticInitHook IdsHook;
 
 void NameIds(s32 start)
 {
-    for (u32 i = 0; i < PlugShaderId_Count; i++)
-    {
-        if (start)
-            Ids[i].SetFromName(IdNames[i]);
-        else
-            Ids[i] = CMwId();
-    }
+    Plug_NameIds(Ids, IdNames, start);
 }
 
 CSystemFid* OwnFileOf(const CMwNod* nod)

@@ -62,13 +62,7 @@ SMwIdStaticInitHook ApplyIdsHook;
 
 void NameApplyIds(s32 start)
 {
-    for (u32 i = 0; i < ApplyId_Count; i++)
-    {
-        if (start)
-            ApplyIds[i].SetFromName(ApplyIdNames[i]);
-        else
-            ApplyIds[i] = CMwId();
-    }
+    Plug_NameIds(ApplyIds, ApplyIdNames, start);
 }
 
 CMwId IdOf(const char* name)

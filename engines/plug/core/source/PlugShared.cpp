@@ -48,10 +48,7 @@ SMwIdStaticInitHook SharedIdsHook;
 
 void NameSharedIds(s32 start)
 {
-    if (start)
-        CPlug_IdIsNight.SetFromName("IsNight");
-    else
-        CPlug_IdIsNight = CMwId();
+    Plug_NameId(CPlug_IdIsNight, "IsNight", start);
 }
 
 } // namespace

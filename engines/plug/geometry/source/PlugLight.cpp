@@ -40,14 +40,8 @@ SMwIdStaticInitHook LightIdsHook;
 
 void NameLightIds(s32 start)
 {
-    if (start)
-    {
-        PlugLight_IdDisableProjector2dBallLight.SetFromName("DisableProjector2dBallLight");
-        PlugLight_IdDisableProjectorShadow.SetFromName("DisableProjectorShadow");
-        return;
-    }
-    PlugLight_IdDisableProjector2dBallLight = CMwId();
-    PlugLight_IdDisableProjectorShadow = CMwId();
+    Plug_NameId(PlugLight_IdDisableProjector2dBallLight, "DisableProjector2dBallLight", start);
+    Plug_NameId(PlugLight_IdDisableProjectorShadow, "DisableProjectorShadow", start);
 }
 
 // The switch value of key in the set in force (0 when it is not set).

@@ -143,6 +143,19 @@ void ExportChildGenerators(CPlugModelTree* node, CPlugTree* tree, const CrystalC
     }
 }
 
+// The node's surfaces that are meshes, each with its place (the identity
+// where the node gives none).
+void CollectSurfaceMeshes(const CPlugModelTree* node, CFastBuffer<CPlugModelMesh*>& meshes,
+                          CFastBuffer<GmIso4>& locations)
+{
+    for (u32 i = 0; i < node->Surfaces.Count; i++)
+        if (auto* mesh = MwNod_Cast<CPlugModelMesh>(node->Surfaces[i]))
+        {
+            meshes.Add(mesh);
+            locations.Add(i < node->SurfaceLocs.Count ? node->SurfaceLocs[i] : IdentityIso());
+        }
+}
+
 // The collision surfaces of the node's surface meshes: one surface goes onto
 // a bare tree itself (its place folded into the tree's), the first one at
 // the identity onto the tree, every other onto a new child at its place.
@@ -150,12 +163,7 @@ void ExportSurfaces(CPlugModelTree* node, CPlugTree* tree, const CrystalConvertP
 {
     CFastBuffer<CPlugModelMesh*> meshes;
     CFastBuffer<GmIso4> locations;
-    for (u32 i = 0; i < node->Surfaces.Count; i++)
-        if (auto* mesh = MwNod_Cast<CPlugModelMesh>(node->Surfaces[i]))
-        {
-            meshes.Add(mesh);
-            locations.Add(i < node->SurfaceLocs.Count ? node->SurfaceLocs[i] : IdentityIso());
-        }
+    CollectSurfaceMeshes(node, meshes, locations);
     if (meshes.Count == 0)
         return;
     CFastBuffer<CPlugSurface*> surfaces;
@@ -224,12 +232,7 @@ void MergeNodeSurfaces(CPlugModelTree* node, const CrystalConvertParams* params,
         return;
     CFastBuffer<CPlugModelMesh*> meshes;
     CFastBuffer<GmIso4> locations;
-    for (u32 i = 0; i < node->Surfaces.Count; i++)
-        if (auto* mesh = MwNod_Cast<CPlugModelMesh>(node->Surfaces[i]))
-        {
-            meshes.Add(mesh);
-            locations.Add(i < node->SurfaceLocs.Count ? node->SurfaceLocs[i] : IdentityIso());
-        }
+    CollectSurfaceMeshes(node, meshes, locations);
     CMwNodRef merged(CPlugModelTools::MeshMergeTransformed(&meshes, locations.Items, &params->Consolidate));
     if (!merged.Get())
     {
