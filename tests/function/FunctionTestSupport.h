@@ -137,12 +137,6 @@ inline u32 FuncTest_LoadFailures(CMwNod* nod, const Bytes& bytes, const std::vec
 }
 
 // Golden stream pieces.
-inline void Real(Bytes& bytes, f32 value)
-{
-    u32 word = 0;
-    std::memcpy(&word, &value, 4);
-    Word(bytes, word);
-}
 // The root class's chunk of older streams (the developer name), read and
 // dropped.
 inline void NodChunk(Bytes& bytes)

@@ -15,13 +15,6 @@ namespace
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-void Real(Bytes& bytes, f32 value)
-{
-    u32 bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    Word(bytes, bits);
-}
-
 Bytes Chunk(std::initializer_list<u32> words, f32 transY, std::initializer_list<u32> tail)
 {
     Bytes bytes;

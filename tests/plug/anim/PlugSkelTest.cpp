@@ -34,13 +34,6 @@ GmIso4 At(f32 x, f32 y, f32 z)
     return iso;
 }
 
-void Real(Bytes& bytes, f32 value)
-{
-    u32 bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    Word(bytes, bits);
-}
-
 void Half(Bytes& bytes, u16 value)
 {
     bytes.push_back(u8(value));

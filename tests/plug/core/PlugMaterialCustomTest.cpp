@@ -34,13 +34,6 @@ void Half(Bytes& bytes, u16 value)
     bytes.push_back(u8(value >> 8));
 }
 
-void Real(Bytes& bytes, float value)
-{
-    u32 bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    Word(bytes, bits);
-}
-
 u32 Read(CMwNod& nod, const Bytes& chunk)
 {
     return RefArchive_ReadChunk(nod, chunk);

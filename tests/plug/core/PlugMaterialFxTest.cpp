@@ -26,13 +26,6 @@ namespace
 
 constexpr u32 None = 0xFFFFFFFFu;
 
-void Real(Bytes& bytes, float value)
-{
-    u32 bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    Word(bytes, bits);
-}
-
 Bytes Write(CMwNod& nod, const std::vector<CMwNod*>& nods = {})
 {
     return RefArchive_WriteChunks(nod, nods);

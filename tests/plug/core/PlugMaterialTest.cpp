@@ -25,13 +25,6 @@ void Half(Bytes& bytes, u16 value)
     bytes.push_back(u8(value >> 8));
 }
 
-void Real(Bytes& bytes, float value)
-{
-    u32 bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    Word(bytes, bits);
-}
-
 SPlugShaderQuality Key(u8 level, u8 minor, u16 major)
 {
     return SPlugShaderQuality{level, minor, major};

@@ -32,13 +32,6 @@ CFastStringInt Wide(const char* text)
     return wide;
 }
 
-void Real(Bytes& bytes, float value)
-{
-    u32 bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    Word(bytes, bits);
-}
-
 // The chunk up to PhysicsId: Name "Wall", Model "TDSN", BaseTexture "Brick",
 // PhysicsId 46.
 Bytes Head(u32 version, CIdBytes& ids)

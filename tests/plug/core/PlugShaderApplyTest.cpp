@@ -54,13 +54,6 @@ std::string NameOf(const CPlugBitmapAddress* layer)
     return text ? text : "";
 }
 
-void Real(Bytes& bytes, f32 value)
-{
-    u32 bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    Word(bytes, bits);
-}
-
 Bytes Write(CMwNod& nod)
 {
     return RefArchive_WriteChunks(nod);
@@ -109,38 +102,8 @@ TEST(PlugShaderApplyTest, ANewShaderWritesTheChunksOfItsThreeClasses)
     EXPECT_EQ(shader.BlendWord, 0x26000001u) << "preset 0, bit 29, field 6 at bits 24-26";
     EXPECT_EQ(shader.AlphaBlendWord, 2u);
 
-    Bytes expected;
     // The shader base.
-    Word(expected, 0x09002007);
-    Word(expected, None); // no function
-    Word(expected, 0);    // no pass
-    Word(expected, None);
-    Word(expected, 0x09002018);
-    Word(expected, 0);
-    Word(expected, 0x0900201B);
-    Word(expected, 0);
-    Real(expected, -1.0f);
-    Real(expected, -1.0f);
-    Word(expected, 0x0900201C);
-    Word(expected, 1);
-    Word(expected, None);
-    Word(expected, None);
-    Word(expected, 0x0900201D);
-    Word(expected, 0);
-    Word(expected, 0x0900201E);
-    Word(expected, 1);
-    Word(expected, 0x1FFE001E);
-    Word(expected, 0x0900201F);
-    Word(expected, 0);
-    Word(expected, 13);
-    for (u32 slot = 0; slot < 13; slot++)
-    {
-        Word(expected, None);
-        const bool derivable = slot == 1 || slot == 2 || slot == 5 || slot == 10;
-        Word(expected, derivable ? 0 : 1);
-        if (!derivable)
-            Word(expected, None);
-    }
+    Bytes expected = ShaderTest_FreshBaseChunks();
     Word(expected, 0x09002020);
     Word(expected, 0);
     Word(expected, 0x30039800);

@@ -31,13 +31,6 @@ void Half(Bytes& bytes, u16 value)
     bytes.push_back(u8(value >> 8));
 }
 
-void Real(Bytes& bytes, float value)
-{
-    u32 bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    Word(bytes, bits);
-}
-
 Bytes Write(CMwNod& nod, const std::vector<CMwNod*>& nods = {})
 {
     return RefArchive_WriteChunks(nod, nods);
@@ -72,37 +65,7 @@ TEST(PlugShaderTest, ANewShaderWritesItsChunksInOrder)
     EXPECT_EQ(shader.StateFlags, 0x0001);
     EXPECT_EQ(shader.OptionWord0, 0x30039800u) << "dirty and asking for a rebuild";
 
-    Bytes expected;
-    Word(expected, 0x09002007);
-    Word(expected, None); // no function
-    Word(expected, 0);    // no pass
-    Word(expected, None);
-    Word(expected, 0x09002018);
-    Word(expected, 0);
-    Word(expected, 0x0900201B);
-    Word(expected, 0);
-    Real(expected, -1.0f);
-    Real(expected, -1.0f);
-    Word(expected, 0x0900201C);
-    Word(expected, 1);
-    Word(expected, None);
-    Word(expected, None);
-    Word(expected, 0x0900201D);
-    Word(expected, 0);
-    Word(expected, 0x0900201E);
-    Word(expected, 1);
-    Word(expected, 0x1FFE001E);
-    Word(expected, 0x0900201F);
-    Word(expected, 0);
-    Word(expected, 13);
-    for (u32 slot = 0; slot < 13; slot++)
-    {
-        Word(expected, None); // no file
-        const bool derivable = slot == 1 || slot == 2 || slot == 5 || slot == 10;
-        Word(expected, derivable ? 0 : 1);
-        if (!derivable)
-            Word(expected, None);
-    }
+    Bytes expected = ShaderTest_FreshBaseChunks();
     expected = CatBytes({expected, OptionsChunk(0x30039800, 0x0000FFF0, 0x0001), ChunkStreamEnd});
     EXPECT_EQ(Write(shader), expected);
 }

@@ -3,6 +3,7 @@
 // materials: a list of named layers and nothing else; and GPU programs that
 // carry a compiled record with named constants, as a binary would give them.
 
+#include "GoldenBytesTestSupport.h"
 #include "MwMemberTable.h"
 #include "PlugFileGPUP.h"
 #include "PlugFileGPUV.h"
@@ -120,4 +121,44 @@ TProgram* MakeProgram(const std::vector<STestConstant>& constants, u32 registers
     TProgram* program = new TProgram();
     program->SetCompiledRecordForTest(MakeRecord(constants, registers));
     return program;
+}
+
+// The chunks a fresh shader base writes before its option words, by hand:
+// no function, no pass, no blend values, the default option word and the
+// variant table (slots 1, 2, 5 and 10 derivable, the others empty).
+inline Bytes ShaderTest_FreshBaseChunks()
+{
+    constexpr u32 None = 0xFFFFFFFFu;
+    Bytes expected;
+    Word(expected, 0x09002007);
+    Word(expected, None); // no function
+    Word(expected, 0);    // no pass
+    Word(expected, None);
+    Word(expected, 0x09002018);
+    Word(expected, 0);
+    Word(expected, 0x0900201B);
+    Word(expected, 0);
+    Real(expected, -1.0f);
+    Real(expected, -1.0f);
+    Word(expected, 0x0900201C);
+    Word(expected, 1);
+    Word(expected, None);
+    Word(expected, None);
+    Word(expected, 0x0900201D);
+    Word(expected, 0);
+    Word(expected, 0x0900201E);
+    Word(expected, 1);
+    Word(expected, 0x1FFE001E);
+    Word(expected, 0x0900201F);
+    Word(expected, 0);
+    Word(expected, 13);
+    for (u32 slot = 0; slot < 13; slot++)
+    {
+        Word(expected, None); // no file
+        const bool derivable = slot == 1 || slot == 2 || slot == 5 || slot == 10;
+        Word(expected, derivable ? 0 : 1);
+        if (!derivable)
+            Word(expected, None);
+    }
+    return expected;
 }

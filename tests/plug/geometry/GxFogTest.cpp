@@ -108,13 +108,6 @@ TEST(GxFog, WritesChildrenAlwaysAndColorOnlyWhenGiven)
     ASSERT_NE(again->Attribute("Color"), nullptr);
 }
 
-void Real(Bytes& bytes, f32 value)
-{
-    u32 word;
-    std::memcpy(&word, &value, 4);
-    Word(bytes, word);
-}
-
 TEST(GxFog, ChunksKeepCloudsButNotColour)
 {
     CGxFog fog;

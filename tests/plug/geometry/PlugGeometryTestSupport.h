@@ -46,13 +46,6 @@ inline u32 ReadGeometryStream(CMwNod& nod, const Bytes& bytes)
     return nod.Archive(&archive);
 }
 
-inline void Real(Bytes& bytes, f32 value)
-{
-    u32 word;
-    std::memcpy(&word, &value, 4);
-    Word(bytes, word);
-}
-
 inline void Half(Bytes& bytes, u16 value)
 {
     bytes.push_back(u8(value));

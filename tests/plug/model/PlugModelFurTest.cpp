@@ -23,13 +23,6 @@ namespace
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-void Real(Bytes& bytes, f32 value)
-{
-    u32 word;
-    std::memcpy(&word, &value, 4);
-    Word(bytes, word);
-}
-
 Bytes FurChunks(f32 storedBend)
 {
     Bytes b;

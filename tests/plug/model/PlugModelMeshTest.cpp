@@ -20,13 +20,6 @@ namespace
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-void Real(Bytes& bytes, f32 v)
-{
-    u32 bits;
-    std::memcpy(&bits, &v, 4);
-    Word(bytes, bits);
-}
-
 void Reals(Bytes& bytes, std::initializer_list<f32> values)
 {
     for (f32 v : values)

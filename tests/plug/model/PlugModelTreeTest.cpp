@@ -34,13 +34,6 @@ u32 ReadChunk(CMwNod& nod, u32 chunkId, Bytes bytes)
     return memory.Size - memory.Position;
 }
 
-void Real(Bytes& bytes, f32 v)
-{
-    u32 bits;
-    std::memcpy(&bits, &v, 4);
-    Word(bytes, bits);
-}
-
 // The identifier form of an unassigned name (after the table's version), an
 // identity placement and zero pivots: the head of the older tree chunks.
 void Head(Bytes& bytes)

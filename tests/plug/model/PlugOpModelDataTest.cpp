@@ -23,13 +23,6 @@ void Half(Bytes& bytes, u16 value)
     bytes.push_back(u8(value >> 8));
 }
 
-void Real(Bytes& bytes, f32 value)
-{
-    u32 word;
-    std::memcpy(&word, &value, 4);
-    Word(bytes, word);
-}
-
 CFastBuffer<u32> List(std::initializer_list<u32> values)
 {
     CFastBuffer<u32> list;

@@ -33,13 +33,6 @@ CMwId Id(const char* text)
     return id;
 }
 
-void Real(Bytes& bytes, f32 value)
-{
-    u32 bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    Word(bytes, bits);
-}
-
 // An indexed-triangle visual of vertexCount vertices and triangles triangles,
 // its box centred at the origin with the given half size.
 CPlugVisualIndexedTriangles* Triangles(u32 vertexCount, u32 triangles, f32 half)
