@@ -163,6 +163,48 @@ TEST(GmSphereSweeps, SpherePairsAgreeWithSampling)
     EXPECT_GT(compared, 50u);
 }
 
+// The touch time solved in double precision, at metre and millimetre sizes
+// and with motions from a tenth to ten times the spheres' size: no size of
+// its own decides whether the spheres meet.
+TEST(GmSphereSweeps, SpherePairsMeetAtTheExactTimeAtEveryScale)
+{
+    for (const f32 scale : {1.0f, 0.001f})
+    {
+        SCOPED_TRACE(scale);
+        std::mt19937 random(17);
+        std::uniform_real_distribution<f32> place(-3.0f, 3.0f), size(0.1f, 1.0f), speed(-1.0f, 1.0f);
+        u32 hitsExpected = 0, wrong = 0;
+        for (int n = 0; n < 2000; n++)
+        {
+            CSphere a(size(random) * scale), b(size(random) * scale);
+            const GmVec3 ca = GmVec3{place(random), place(random), place(random)} * scale;
+            const GmVec3 cb = GmVec3{place(random), place(random), place(random)} * scale;
+            const f32 pace = std::pow(10.0f, speed(random));
+            const GmVec3 va = ((cb - ca) + GmVec3{place(random), place(random), place(random)} * scale) * pace;
+            const double dx = ca.x - cb.x, dy = ca.y - cb.y, dz = ca.z - cb.z;
+            const double reach = double(a.Radius) + double(b.Radius);
+            const double qa = double(va.x) * va.x + double(va.y) * va.y + double(va.z) * va.z;
+            const double qb = 2 * (dx * va.x + dy * va.y + dz * va.z);
+            const double qc = dx * dx + dy * dy + dz * dz - reach * reach;
+            const double disc = qb * qb - 4 * qa * qc;
+            // Starting apart by a clear margin, and no graze or touch at the end.
+            if (qc < 1e-3 * reach * reach || std::fabs(disc) < 1e-3 * qb * qb)
+                continue;
+            const double t = disc > 0 && qb < 0 ? (-qb - std::sqrt(disc)) / (2 * qa) : -1;
+            if (std::fabs(t - 1) < 1e-3)
+                continue;
+            const bool meet = t >= 0 && t < 1;
+            hitsExpected += meet;
+            CHits hits;
+            Sweep(GmSurf_SweepSphereSphere, Place(&a, At(ca), va), Place(&b, At(cb)), hits);
+            if (hits.Count() != (meet ? 1u : 0u) || (meet && std::fabs(hits[0].T - t) > 1e-4))
+                wrong++;
+        }
+        EXPECT_GT(hitsExpected, 200u);
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST(GmSphereSweeps, NearestOnlyKeepsTheEarlierOfEqualTimes)
 {
     CSphere a(0.5f), b(0.5f);

@@ -21,6 +21,23 @@ bool Usable(const GmSurfPlacement* mover, const GmSurfPlacement* target, const G
         && GmVec3_IsFinite(targetMove) && GmSurf_SizesAreFinite(*mover->Surf) && GmSurf_SizesAreFinite(*target->Surf);
 }
 
+// The first time at which two spheres apart at the start (c = |d|^2 - reach^2
+// > 0) touch, d + v t reaching the sum of their radii. Only an approach (d . v
+// < 0) can meet; the smaller root is taken as c / q, exact however small the
+// motion is beside the spheres, where fixed guards would read a slow
+// millimetre motion as none, or as a touch at the start.
+bool FirstApproach(const GmVec3& d, const GmVec3& v, f32 c, f32& t)
+{
+    const f32 a = v.LengthSq(), b = 2.0f * GmVec3_Dot(d, v);
+    if (!(a > 0.0f && b < 0.0f))
+        return false;
+    const f32 discriminant = b * b - 4.0f * a * c;
+    if (!(discriminant >= 0.0f))
+        return false;
+    t = c / (0.5f * (std::sqrt(discriminant) - b));
+    return true;
+}
+
 // Every mover sphere against every target sphere, mover spheres outside:
 // each pair that touches within the step and below the bound writes a hit.
 void SweepSphereLists(const u32* filter, const GmSurfPlacement* mover, const GmSurfPlacement* target,
@@ -38,10 +55,10 @@ void SweepSphereLists(const u32* filter, const GmSurfPlacement* mover, const GmS
             const GmVec3 d = movers.Centres[i] - targets.Centres[j];
             const f32 reach = movers.Radii[i] + targets.Radii[j];
             const f32 c = d.LengthSq() - reach * reach;
-            f32 t = 0.0f, second;
+            f32 t = 0.0f;
             // Touching at the start is a hit at 0 whatever the motion; else
             // the first root of the approach, which must lie in the step.
-            if (!(c <= 0.0f) && !GmMath_SolveQuadratic(&t, &second, v.LengthSq(), 2.0f * GmVec3_Dot(d, v), c))
+            if (!(c <= 0.0f) && !FirstApproach(d, v, c, t))
                 continue;
             if (!GmSurfHitQuery_Accepts(q, t))
                 continue;

@@ -39,6 +39,10 @@ bool GmSphere_SweepPlane(const GmVec3& centre, const GmVec3& motion, f32 radius,
 // its start vertex), in [0, 1).
 bool GmSphere_SweepEdge(const GmVec3& centre, const GmVec3& motion, f32 radius, const GmVec3& a, const GmVec3& b,
                         f32& t, GmVec3& point);
+// Whether the plane is a unit one and the triangle not so thin (height over its
+// longest edge below a thousandth of it) that rounding leaves its normal in
+// doubt. Without a trusted plane a triangle is met only at its edges.
+bool GmTriangle_HasTrustedPlane(const GmPlane& plane, const GmVec3& v0, const GmVec3& v1, const GmVec3& v2);
 // Whether a point of the triangle's plane lies inside it, bounds included,
 // solved in the two axes across the normal's dominant one.
 bool GmTriangle_ContainsPoint(const GmVec3& point, const GmVec3& v0, const GmVec3& v1, const GmVec3& v2,
