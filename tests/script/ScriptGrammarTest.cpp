@@ -146,12 +146,14 @@ TEST(ScriptGrammar, KeepsTheBlockOfAMissingBrace)
     EXPECT_EQ(text.Tree(text.Root), "(1 _ _ _ (91 [(41 a [(87 x 1) (87 y 2)])]))");
 }
 
-TEST(ScriptGrammar, ParenthesesNestedBeyondTheStackAreMemoryExhausted)
+TEST(ScriptGrammar, ParenthesesNestedBeyondTheStackAreTooDeeplyNested)
 {
-    CScriptTestText text;
-    text.Parse("x = " + std::string(10001, '(') + "1" + std::string(10001, ')') + ";");
-    ASSERT_FALSE(text.MessageTexts().empty());
-    EXPECT_EQ(text.MessageTexts().back(), "memory exhausted");
+    for (const u32 depth : {10000u, 10001u})
+    {
+        CScriptTestText text;
+        text.Parse("x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + ";");
+        EXPECT_EQ(text.MessageTexts(), std::vector<std::string>{ScriptParse_DepthMessage}) << depth;
+    }
 }
 
 TEST(ScriptGrammar, ChainsDeeperThanTheLimitAreRefused)

@@ -28,7 +28,12 @@ static int yylex(YYSTYPE* value, ScriptParseState* state)
 
 static void yyerror(ScriptParseState* state, const char* message)
 {
-    ReportSyntaxError(state, message);
+    // The parser's stacks run out only under nesting deeper than they hold:
+    // the message says so as a chain too deep for the tree does.
+    if (std::strcmp(message, "memory exhausted") == 0)
+        ScriptParse_ReportDepth(state);
+    else
+        ReportSyntaxError(state, message);
 }
 
 // Node makers: at the current position, or at the first child's.

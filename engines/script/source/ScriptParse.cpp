@@ -52,11 +52,16 @@ void ScriptParse_UpdateDepth(ScriptParseState* state, ScriptSyntaxNode* node)
     if (node->Kind == ScriptSyntax_List && node->Child[0])
         depth = std::max(depth, node->Child[0]->Depth);
     node->Depth = depth;
-    if (depth > ScriptParse_MaxNodeDepth && !state->DepthReported)
-    {
-        state->DepthReported = true;
-        ScriptParse_Report(state, ScriptParse_DepthMessage, ScriptMessage_Error);
-    }
+    if (depth > ScriptParse_MaxNodeDepth)
+        ScriptParse_ReportDepth(state);
+}
+
+void ScriptParse_ReportDepth(ScriptParseState* state)
+{
+    if (state->DepthReported)
+        return;
+    state->DepthReported = true;
+    ScriptParse_Report(state, ScriptParse_DepthMessage, ScriptMessage_Error);
 }
 
 ScriptSyntaxNode* ScriptParse_MakeNode(ScriptParseState* state, u32 kind, bool atFirstChild, ScriptSyntaxNode* c0,

@@ -3,8 +3,8 @@
 // share, and the driver that runs them (ParseScriptText).
 //
 // Limits that keep a hostile text from taking the process down:
-// - the parser's stacks grow from 200 to 10000 entries ("memory exhausted"
-//   beyond: nesting deeper than that cannot be parsed);
+// - the parser's stacks grow from 200 to 10000 entries: nesting deeper than
+//   that cannot be parsed and is refused with ScriptParse_DepthMessage too;
 // - no node may hang deeper than ScriptParse_MaxNodeDepth levels below it,
 //   since every later walk over the tree recurses: a longer chain such as
 //   "1+1+...+1" is refused with ScriptParse_DepthMessage;
@@ -55,6 +55,9 @@ struct ScriptParseState
 ScriptSyntaxNode* ParseScriptText(const char* text, u32 length, u32 fileIndex, CScriptClassCatalog* classes,
                                   CScriptStringTable* strings, CScriptSyntaxNodePool* pool,
                                   ScriptParseMessages* messages);
+
+// ScriptParse_DepthMessage, once a parse, at the current position.
+void ScriptParse_ReportDepth(ScriptParseState* state);
 
 // A message of kind at the state's current position.
 void ScriptParse_Report(ScriptParseState* state, const char* text, s32 kind);
