@@ -170,13 +170,12 @@ TEST_F(CTestObject, ActionsMethodsAndArrays)
 TEST_F(CTestObject, EngineArrayBuiltins)
 {
     Object.Values.Add(4);
-    ASSERT_EQ(Run("Values.add(7); Values.add(7); AddOnly.add(1); log(Values.count); log(Values.exists(7));\n"
+    ASSERT_EQ(Run("Values.add(7); Values.add(7); log(Values.count); log(Values.exists(7));\n"
                   "log(Values.keyof(7)); log(Values.keyof(8)); log(Values.remove(7)); log(Values.removekey(5));\n"
                   "log(Values.existskey(1)); log(Values.existskey(2)); Values.clear(); log(Values.count);"),
               ScriptRun_Running)
         << Host.ErrorText();
     EXPECT_EQ(Host.Warnings(), "3\nTrue\n1\n-1\nTrue\nFalse\nTrue\nFalse\n0\n");
-    EXPECT_EQ(Object.AddOnly.Count, 1u);
 
     // Identifier items reach the array as identifiers.
     ASSERT_EQ(Run("declare Ident I; Ids.add(I); log(Ids.count); log(Ids[0]);"), ScriptRun_Running)
@@ -184,8 +183,33 @@ TEST_F(CTestObject, EngineArrayBuiltins)
     EXPECT_EQ(Host.Warnings(), "1\nNullId\n");
     ASSERT_EQ(Object.Ids.Count, 1u);
     EXPECT_EQ(Object.Ids.Items[0].Value, CMwId_Unassigned);
-    EXPECT_EQ(CompileError("AddOnly.remove(1);"), "You can not remove elements from this array.");
-    EXPECT_EQ(CompileError("AddOnly.clear();"), "This array can not be modified");
+    EXPECT_EQ(CompileError("Values.add(1.5);"), "This array requires another kind of value.");
+    EXPECT_EQ(CompileError("log(Values.sort());"), "Can only sort a script array");
+}
+
+// A member array changes only with the right an assignment to it needs: an
+// add or remove right of its own is not enough. Clearing also needs the
+// remove right.
+TEST_F(CTestObject, EngineArrayChangesNeedTheWriteRight)
+{
+    struct SCase {
+        const char* Text;
+        const char* Error;
+    };
+    const SCase cases[] = {
+        {"AddOnly.add(1);", "This array cannot be modified."},
+        {"AddOnly.remove(1);", "This array cannot be modified"},
+        {"AddOnly.removekey(0);", "This array cannot be modified"},
+        {"AddOnly.clear();", "This array can not be modified"},
+        // The same right an element assignment asks.
+        {"Values[0] = 1; AddOnly[0] = 1;", "Trying to set a read-only value"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(CompileError(c.Text), c.Error) << c.Text;
+    EXPECT_EQ(Object.AddOnly.Count, 0u);
+    // Reading it stays allowed.
+    ASSERT_EQ(Run("log(AddOnly.count); log(AddOnly.exists(1));"), ScriptRun_Running) << Host.ErrorText();
+    EXPECT_EQ(Host.Warnings(), "0\nFalse\n");
     EXPECT_EQ(CompileError("Values.add(1.5);"), "This array requires another kind of value.");
     EXPECT_EQ(CompileError("log(Values.sort());"), "Can only sort a script array");
 }

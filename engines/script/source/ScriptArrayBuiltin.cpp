@@ -125,9 +125,9 @@ void CScriptArrayBuiltin::CompileChecks(const ScriptSyntaxNode* node, CScriptCom
         element = *receiver.GetElementType();
     else if (engine)
         ScriptType_MemberArrayElement(receiver, &element);
-    // A member array is changed through its add and remove rights, not
-    // through the write right that assignments need.
-    const bool writable = engine ? true : Receiver->IsWritable() != 0;
+    // Changing an array asks the right an assignment to it asks; a member
+    // array must also allow the addition or removal itself.
+    const bool writable = Receiver->IsWritable() != 0;
     const auto error = [compiler](const char* message, const ScriptSyntaxNode* place) {
         compiler->ReportError(message, place);
     };
@@ -148,12 +148,12 @@ void CScriptArrayBuiltin::CompileChecks(const ScriptSyntaxNode* node, CScriptCom
                 return error("This array requires another kind of value.", at);
             if (engine && !ScriptNode_CanAdd(member))
                 return error("You can not add elements to this array.", node);
-            if (!writable && script)
+            if (!writable)
                 error("This array cannot be modified.", node);
             return;
         case ScriptArray_Remove:
             SetType(compiler, ScriptNode_Kind(ScriptType_Boolean));
-            if (script && !writable)
+            if (!writable)
                 return error("This array cannot be modified", at);
             if (script && !element.Accepts(argument))
                 return error("This array requires another kind of value", at);
@@ -166,7 +166,7 @@ void CScriptArrayBuiltin::CompileChecks(const ScriptSyntaxNode* node, CScriptCom
             return;
         case ScriptArray_RemoveKey:
             SetType(compiler, ScriptNode_Kind(ScriptType_Boolean));
-            if (script && !writable)
+            if (!writable)
                 return error("This array cannot be modified", at);
             if (script && !AcceptsKey(receiver, argument))
                 return error("This array requires another kind of key", at);
@@ -219,6 +219,7 @@ void CScriptArrayBuiltin::CompileChecks(const ScriptSyntaxNode* node, CScriptCom
                 error("Can only get sort arrays with Boolean, Integer, Real, or Text values", node);
             return;
         case ScriptArray_Clear:
+            // Clearing a member array removes every item: its remove right too.
             if (!writable || (engine && !ScriptNode_CanRemove(member)))
                 return error("This array can not be modified", node);
             if (!script && !engine)
