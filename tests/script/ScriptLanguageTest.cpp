@@ -90,10 +90,16 @@ TEST_F(CTestLanguage, Arithmetic)
 
 TEST_F(CTestLanguage, DivisionByZeroStopsTheScript)
 {
+    // A Real divided by zero is refused as such before its infinite result
+    // could be reported as an invalid value.
     for (const char* text : {"main() { log(1 / 0); }", "log(1. / 0.);", "log(1 / 0.);", "log(5 % 0);",
-                             "log(1. / -0.);"})
-        EXPECT_EQ(RunError(text).find("ERR [1, "), 0u) << text;
-    EXPECT_NE(RunError("main() { log(1 / 0); }").find("] Division by zero\n"), std::string::npos);
+                             "log(1. / -0.);", "log(0. / 0.);", "log(-1. / 0);", "log(7 / -0.);"})
+    {
+        const std::string error = RunError(text);
+        EXPECT_EQ(error.find("ERR [1, "), 0u) << text;
+        EXPECT_NE(error.find("] Division by zero\n"), std::string::npos) << text << "\n" << error;
+        EXPECT_EQ(error.find("invalid"), std::string::npos) << text << "\n" << error;
+    }
 }
 
 TEST_F(CTestLanguage, ComparisonsAndBooleans)

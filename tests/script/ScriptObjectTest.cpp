@@ -187,6 +187,21 @@ TEST_F(CTestObject, EngineArrayBuiltins)
     EXPECT_EQ(CompileError("log(Values.sort());"), "Can only sort a script array");
 }
 
+// The first item is an item like any other: found at position 0, removed
+// there, and the later items move down one place.
+TEST_F(CTestObject, EngineArrayRemovesItsFirstItem)
+{
+    for (const s32 value : {4, 9, 6})
+        Object.Values.Add(value);
+    ASSERT_EQ(Run("log(Values.remove(4)); log(Values[0]); log(Values.removekey(0)); log(Values[0]);\n"
+                  "log(Values.count); log(Values.remove(4));"),
+              ScriptRun_Running)
+        << Host.ErrorText();
+    EXPECT_EQ(Host.Warnings(), "True\n9\nTrue\n6\n1\nFalse\n");
+    ASSERT_EQ(Object.Values.Count, 1u);
+    EXPECT_EQ(Object.Values.Items[0], 6);
+}
+
 // A member array changes only with the right an assignment to it needs: an
 // add or remove right of its own is not enough. Clearing also needs the
 // remove right.
