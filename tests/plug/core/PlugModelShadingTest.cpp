@@ -92,6 +92,119 @@ TEST_F(PlugModelShadingTest, TheBuiltInGroupsHoldTheirMaterialsWithTheirLayers)
     EXPECT_EQ(station.TextureLayerCount, 0u);
 }
 
+namespace
+{
+
+// One built-in library material as the library's table gives it: UV layers
+// as "kind->channel", texture layers in order with "*" marking a mandatory one.
+struct SLibRow {
+    u32 Group;
+    const char* Name;
+    const char* Uv;
+    const char* Textures;
+    f32 SelfIllumScale;   // 0: no constant
+    const char* UvAnim;   // the layer taking UV animations, or ""
+    bool VisibleBackground;
+};
+
+const SLibRow LibRows[] = {
+    {PlugLibGroup_Dyna0, "TDSNI", "BaseMaterial->0", "Diffuse* Specular Normal SelfIllum", 0, "", false},
+    {PlugLibGroup_Dyna0, "TI", "BaseMaterial->0", "SelfIllum*", 0, "", false},
+    {PlugLibGroup_Dyna0, "TI_AddModCV", "BaseMaterial->0", "SelfIllum*", 1.0f, "SelfIllum", true},
+    {PlugLibGroup_Dyna0, "TDSNE", "BaseMaterial->0", "Diffuse* Specular* Normal* Energy*", 0, "", false},
+    {PlugLibGroup_Dyna0, "TE", "BaseMaterial->0", "Energy*", 0, "", false},
+    {PlugLibGroup_Dyna0, "TIce", "BaseMaterial->0", "Normal*", 0, "", false},
+    {PlugLibGroup_Dyna0, "TShield", "BaseMaterial->0", "Shield*", 0, "", false},
+    {PlugLibGroup_Static, "TDSN", "BaseMaterial->0 Lightmap->1", "Diffuse* Specular Normal", 0, "", false},
+    {PlugLibGroup_Static, "TDOSN", "BaseMaterial->0 Lightmap->1", "DiffuseOpacity* Specular* Normal*", 0, "", false},
+    {PlugLibGroup_Static, "TDOBSN", "BaseMaterial->0 Lightmap->1", "DiffuseOpacity* Specular* Normal*", 0, "", false},
+    {PlugLibGroup_Static, "TDSNE", "BaseMaterial->0 Lightmap->1", "Diffuse* Specular* Normal* Energy*", 0, "", false},
+    {PlugLibGroup_Static, "TDSNI", "BaseMaterial->0 Lightmap->1", "Diffuse* Specular* Normal* SelfIllum*", 3.0f, "",
+     false},
+    {PlugLibGroup_Static, "TDSNI_Night", "BaseMaterial->0 Lightmap->1", "Diffuse* Specular* Normal* SelfIllum*", 3.0f,
+     "", false},
+    {PlugLibGroup_Static, "TIAdd", "BaseMaterial->0", "SelfIllum*", 1.0f, "SelfIllum", false},
+    {PlugLibGroup_Char, "TDSNEM", "BaseMaterial->0", "Diffuse* Specular Normal Energy TeamMask", 0, "", false},
+    {PlugLibGroup_Char, "TE", "BaseMaterial->0", "Energy*", 0, "", false},
+    {PlugLibGroup_Char, "TDOSNEM", "BaseMaterial->0", "DiffuseOpacity* Specular Normal Energy TeamMask", 0, "", false},
+    {PlugLibGroup_Char, "TDOSN", "BaseMaterial->0", "DiffuseOpacity* Specular Normal", 0, "", false},
+    {PlugLibGroup_Char, "TDOS", "BaseMaterial->0", "DiffuseOpacity* Specular", 0, "", false},
+    {PlugLibGroup_Vehicle, "Skin", "BaseMaterial->0", "DiffuseOpacity* Damage* Dirt*", 0, "", false},
+    {PlugLibGroup_Vehicle, "Details", "BaseMaterial->0", "DiffuseOpacity* SelfIllum* Damage* Dirt*", 0, "", false},
+    {PlugLibGroup_Vehicle, "Glass", "BaseMaterial->0", "DiffuseOpacity*", 0, "", false},
+    {PlugLibGroup_MenuBox3d, "MenuBox3dStation", "Diffuse1->0 Diffuse2->1 Diffuse3->2", "", 0, "", false},
+    {PlugLibGroup_MenuBox3d, "MenuBox3dBoxCase", "Diffuse1->0 Diffuse2->1 Diffuse3->2", "", 0, "", false},
+    {PlugLibGroup_MenuBox3d, "MenuBox3dMetal", "BaseMaterial->0", "", 0, "", false},
+    {PlugLibGroup_MenuBox3d, "MenuBox3dGlass", "BaseMaterial->0", "", 0, "", false},
+    {PlugLibGroup_MenuBox3d, "MenuBox3dLight", "BaseMaterial->0", "", 0, "", false},
+    {PlugLibGroup_MenuBox3d, "MenuBox3dTransp", "BaseMaterial->0", "", 0, "", false},
+};
+
+// The layer and UV kind names in their index order.
+const char* const LayerNames[] = {"Diffuse", "DiffuseOpacity", "Specular", "Normal", "Energy",
+                                  "TeamMask", "SelfIllum", "Damage", "Dirt", "Shield"};
+const char* const UvKindNames[] = {"BaseMaterial", "Lightmap", "NormalSpec", "Diffuse1", "Diffuse2", "Diffuse3",
+                                   "Decal"};
+
+// The built record written back in the table's notation.
+std::string UvText(const SPlugLibMaterial& m)
+{
+    std::string text;
+    for (u32 i = 0; i < m.UvLayerCount; i++)
+        text += std::string(i ? " " : "") + UvKindNames[m.UvLayers[i].Kind] + "->" +
+                std::to_string(m.UvLayers[i].UvIndex);
+    return text;
+}
+
+std::string TexturesText(const SPlugLibMaterial& m)
+{
+    std::string text;
+    for (u32 i = 0; i < m.TextureLayerCount; i++)
+        text += std::string(i ? " " : "") + LayerNames[m.TextureLayers[i]] + (m.Mandatory[i] ? "*" : "");
+    return text;
+}
+
+} // namespace
+
+TEST_F(PlugModelShadingTest, EveryBuiltInRowHoldsWhatTheLibraryTableSays)
+{
+    u32 next[PlugLibGroup_Count] = {};
+    for (const SLibRow& row : LibRows)
+    {
+        SCOPED_TRACE(row.Name);
+        ASSERT_LT(next[row.Group], Groups[row.Group].Count);
+        const SPlugLibMaterial& m = Groups[row.Group].Items[next[row.Group]++];
+        EXPECT_EQ(m.Name, Id(row.Name));
+        EXPECT_EQ(UvText(m), row.Uv);
+        EXPECT_EQ(TexturesText(m), row.Textures);
+        EXPECT_EQ(m.MandatoryCount, m.TextureLayerCount);
+        if (row.SelfIllumScale != 0)
+        {
+            ASSERT_EQ(m.ConstantCount, 1u);
+            EXPECT_EQ(m.Constants[0], 0x00000001u); // one real word at 0, SelfIllumScale
+            EXPECT_EQ(m.ValueCount, 1u);
+            EXPECT_EQ(m.Values[0], FloatBits(row.SelfIllumScale));
+        }
+        else
+        {
+            EXPECT_EQ(m.ConstantCount, 0u);
+            EXPECT_EQ(m.ValueCount, 0u);
+        }
+        ASSERT_EQ(m.UvAnimLayerCount, *row.UvAnim ? 1u : 0u);
+        if (*row.UvAnim)
+        {
+            EXPECT_STREQ(LayerNames[m.UvAnimLayers[0]], row.UvAnim);
+        }
+        EXPECT_EQ(m.VisibleIdMask, row.VisibleBackground ? 1u : 0u);
+        EXPECT_EQ(m.TextureNameCount, 0u);
+        EXPECT_EQ(m.SurfaceId, 0u);
+        EXPECT_EQ(m.PerVertexInfluenceCount, 0u);
+        EXPECT_EQ(m.Material, nullptr);
+    }
+    for (u32 g = 0; g < PlugLibGroup_Count; g++)
+        EXPECT_EQ(next[g], Groups[g].Count) << "group " << g;
+}
+
 TEST_F(PlugModelShadingTest, ASecondBuildStopsAtTheFirstNameAndChangesNothing)
 {
     EXPECT_EQ(CPlugModelShading::BuildLibMaterials(nullptr, Groups), 0u);
