@@ -62,6 +62,38 @@ TEST(FuncKeysReal, HermiteSlopesAndForcedTangents)
     EXPECT_NEAR(curve.GetValue(1.5f), 0.5f, 1e-6f);
 }
 
+// Unevenly spaced keys: each end slope runs over the neighbouring keys' own
+// time span and is scaled to the segment's length; the forced end tangent is
+// not scaled. Values worked out by hand from the cubic.
+TEST(FuncKeysReal, HermiteOnUnevenlySpacedKeys)
+{
+    CFuncKeysReal curve;
+    SetKeys(curve, {{0, 0}, {1, 2}, {4, 5}, {6, 1}});
+    curve.RealInterp = RealInterp_Hermite;
+    struct
+    {
+        f32 X;
+        f32 Value;
+    } const cases[] = {
+        // First segment: m0 = (2 - 0) / (1 - 0) * 1 = 2, m1 = (5 - 0) / (4 - 0) * 1 = 1.25.
+        {0.5f, 1.09375f},
+        // Middle segment, L = 3: m0 = (5 - 0) / (4 - 0) * 3 = 3.75, m1 = (1 - 2) / (6 - 1) * 3 = -0.6.
+        {2.5f, 4.04375f},
+        {1.75f, 3.02421875f},
+        // Last segment, L = 2: m0 = (1 - 2) / (6 - 1) * 2 = -0.4, m1 = (1 - 5) / (6 - 4) * 2 = -4.
+        {5.0f, 3.45f},
+        {1.0f, 2.0f},
+        {4.0f, 5.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(curve.GetValue(c.X), c.Value, 1e-5f) << "at " << c.X;
+    // A forced tangent of 1 at the last key replaces m1 = -4 as it is.
+    curve.ForceTangentMaxX = 1;
+    curve.ForcedTangentMaxX = 1.0f;
+    EXPECT_NEAR(curve.GetValue(5.0f), 2.825f, 1e-5f);
+    EXPECT_NEAR(curve.GetValue(2.5f), 4.04375f, 1e-5f) << "only the last segment changes";
+}
+
 TEST(FuncKeysReal, SingleKeyHoldsItsValueForEveryKind)
 {
     CFuncKeysReal curve;
