@@ -5,6 +5,7 @@
 #include "ChunkStreamTestSupport.h"
 #include "GoldenBytesTestSupport.h"
 #include "MwNodRef.h"
+#include "PlugLight.h"
 #include "PlugLightUserModel.h"
 #include "PlugMaterial.h"
 #include "PlugMaterialCustom.h"
@@ -254,9 +255,17 @@ TEST_F(PlugSolid2ModelTest, CopyCountsReferencesAndDeepCopiesThePreLightRecord)
     light->Name = Id("Lamp");
     MwNod_SetRef(light->Light, Light);
     source.Lights.Add(light);
+    source.LightJoints.Add({2, 7});
     {
         CPlugSolid2Model copy;
+        copy.LightJoints.Add({9, 9});
         copy.CopyFrom(source);
+        // The pairs replace the copy's own, in order, light index first.
+        ASSERT_EQ(copy.LightJoints.Count, 2u);
+        EXPECT_EQ(copy.LightJoints[0].Light, 0u);
+        EXPECT_EQ(copy.LightJoints[0].Joint, 0u);
+        EXPECT_EQ(copy.LightJoints[1].Light, 2u);
+        EXPECT_EQ(copy.LightJoints[1].Joint, 7u);
         EXPECT_EQ(copy.Visuals[0], Visual);
         EXPECT_EQ(Visual->RefCount, 3u);
         EXPECT_EQ(Light->RefCount, 5u); // the fixture, two lists, two lights
@@ -280,6 +289,203 @@ TEST_F(PlugSolid2ModelTest, CopyCountsReferencesAndDeepCopiesThePreLightRecord)
     }
     EXPECT_EQ(Visual->RefCount, 2u);
     EXPECT_EQ(Light->RefCount, 3u);
+}
+
+namespace
+{
+
+// The twelve floats of a placement, 1 to 9 for the rotation and 10 to 12 for
+// the translation, so that any change of order shows.
+GmIso4 Placement(f32 base)
+{
+    GmIso4 placement;
+    placement.rot = {base + 1, base + 2, base + 3, base + 4, base + 5, base + 6, base + 7, base + 8, base + 9};
+    placement.trans = {base + 10, base + 11, base + 12};
+    return placement;
+}
+
+void PlacementBytes(Bytes& bytes, f32 base)
+{
+    for (u32 i = 1; i <= 12; i++)
+        Real(bytes, base + f32(i));
+}
+
+} // namespace
+
+// Lights after the material folder: name, a nod flag written 1 and the
+// light's nod, the placement, three bools and a bool written 0; the light
+// user models then the light-joint pairs, light index first.
+TEST_F(PlugSolid2ModelTest, LightRecordsAndLightJointPairsMatchTheFormat)
+{
+    CMwNodRef lamp(new CPlugLight());
+    CPlugSolid2Model model;
+    auto* first = new CPlugSolid2Model_Light();
+    first->Name = Id("Lamp");
+    first->Location = Placement(0);
+    first->Flags[0] = 1;
+    first->Flags[2] = 1;
+    MwNod_SetRef(first->Light, lamp.Get());
+    model.Lights.Add(first);
+    auto* second = new CPlugSolid2Model_Light();
+    second->Name = Id("Spot");
+    second->Location = Placement(20);
+    second->Flags[1] = 1;
+    model.Lights.Add(second);
+    model.LightJoints.Add({1, 5});
+    model.LightJoints.Add({0, 3});
+
+    CIdBytes ids;
+    Bytes bytes;
+    Word(bytes, 14);
+    ids.Unassigned(bytes);
+    Word(bytes, 0);           // shaded geometries
+    Word(bytes, 0);           // visuals
+    Word(bytes, 0);           // material identifiers
+    Word(bytes, 0);           // materials
+    Word(bytes, 0xFFFFFFFFu); // no skeleton
+    Word(bytes, 0);           // LOD distances
+    Word(bytes, 0);           // kind
+    Word(bytes, 0);           // no pre-light record
+    Word(bytes, 0);           // creation time
+    Word(bytes, 0);
+    String(bytes, "");
+    String(bytes, "");
+    Word(bytes, 2); // lights
+    ids.Name(bytes, "Lamp");
+    Word(bytes, 1); // a nod follows
+    Word(bytes, 0); // nod 0: the lamp
+    PlacementBytes(bytes, 0);
+    Word(bytes, 1);
+    Word(bytes, 0);
+    Word(bytes, 1);
+    Word(bytes, 0); // no dropped vector
+    ids.Name(bytes, "Spot");
+    Word(bytes, 1);
+    Word(bytes, 0xFFFFFFFFu); // no light
+    PlacementBytes(bytes, 20);
+    Word(bytes, 0);
+    Word(bytes, 1);
+    Word(bytes, 0);
+    Word(bytes, 0);
+    Word(bytes, 0); // material users
+    Word(bytes, 0); // light user models
+    Word(bytes, 2); // light-joint pairs
+    Word(bytes, 1);
+    Word(bytes, 5);
+    Word(bytes, 0);
+    Word(bytes, 3);
+    Word(bytes, 0); // value word
+    Word(bytes, 0); // flags word
+    Word(bytes, 0); // conversion word
+    String(bytes, "");
+
+    CTestRefArchive out(true);
+    out.Nods = {lamp.Get()};
+    model.ArchiveChunk(&out, ChunkId);
+    EXPECT_EQ(out.Content(), bytes);
+
+    CPlugSolid2Model back;
+    CTestRefArchive in(false, bytes);
+    in.Nods = {lamp.Get()};
+    back.ArchiveChunk(&in, ChunkId);
+    EXPECT_TRUE(in.AtEnd());
+    ASSERT_EQ(back.Lights.Count, 2u);
+    EXPECT_EQ(back.Lights[0]->Name, Id("Lamp"));
+    EXPECT_EQ(back.Lights[0]->Light, lamp.Get());
+    EXPECT_EQ(back.Lights[0]->Location.rot.m01, 2.f);
+    EXPECT_EQ(back.Lights[0]->Location.trans.z, 12.f);
+    EXPECT_EQ(back.Lights[0]->Flags[0], 1u);
+    EXPECT_EQ(back.Lights[0]->Flags[1], 0u);
+    EXPECT_EQ(back.Lights[1]->Light, nullptr);
+    EXPECT_EQ(back.Lights[1]->Flags[1], 1u);
+    ASSERT_EQ(back.LightJoints.Count, 2u);
+    EXPECT_EQ(back.LightJoints[0].Light, 1u);
+    EXPECT_EQ(back.LightJoints[0].Joint, 5u);
+    EXPECT_EQ(back.LightJoints[1].Light, 0u);
+    EXPECT_EQ(back.LightJoints[1].Joint, 3u);
+}
+
+// Older writers put a string where the light's nod goes and could add three
+// floats after the bools: both are read and dropped.
+TEST_F(PlugSolid2ModelTest, ALightsDroppedStringAndVectorAreSkipped)
+{
+    CIdBytes ids;
+    Bytes bytes;
+    Word(bytes, 8);
+    ids.Unassigned(bytes);
+    Word(bytes, 0);           // shaded geometries
+    Word(bytes, 0);           // visuals
+    Word(bytes, 0);           // material identifiers
+    Word(bytes, 0);           // materials
+    Word(bytes, 0xFFFFFFFFu); // no skeleton
+    Word(bytes, 0);           // LOD distances
+    Word(bytes, 0);           // kind
+    Word(bytes, 0);           // no pre-light record
+    Word(bytes, 0);
+    Word(bytes, 0);
+    String(bytes, "");
+    String(bytes, "");
+    Word(bytes, 1);
+    ids.Name(bytes, "Old");
+    Word(bytes, 0); // no nod: a string instead
+    String(bytes, "Lights\\Old.Light.Hvk");
+    PlacementBytes(bytes, 0);
+    Word(bytes, 0);
+    Word(bytes, 0);
+    Word(bytes, 1);
+    Word(bytes, 1); // a vector follows
+    Real(bytes, 7.f);
+    Real(bytes, 8.f);
+    Real(bytes, 9.f);
+
+    CPlugSolid2Model model;
+    CTestRefArchive in(false, bytes);
+    model.ArchiveChunk(&in, ChunkId);
+    EXPECT_TRUE(in.AtEnd());
+    ASSERT_EQ(model.Lights.Count, 1u);
+    EXPECT_EQ(model.Lights[0]->Name, Id("Old"));
+    EXPECT_EQ(model.Lights[0]->Light, nullptr);
+    EXPECT_EQ(model.Lights[0]->Location.trans.x, 10.f);
+    EXPECT_EQ(model.Lights[0]->Flags[2], 1u);
+}
+
+// The retired chunk, version 0 only: two nod lists, then records of a word,
+// a 3x3 matrix and three floats, then records of a word and twelve floats;
+// everything is read and nothing is kept.
+TEST_F(PlugSolid2ModelTest, TheRetiredChunkIsReadAndDropped)
+{
+    const auto retired = [](u32 version) {
+        Bytes bytes;
+        Word(bytes, version);
+        Word(bytes, 1); // first nod list
+        Word(bytes, 0); // nod 0
+        Word(bytes, 0); // second nod list
+        Word(bytes, 1); // matrix records
+        Word(bytes, 0xAAu);
+        for (u32 i = 0; i < 12; i++)
+            Real(bytes, f32(i));
+        Word(bytes, 2); // placement records
+        for (u32 r = 0; r < 2; r++)
+        {
+            Word(bytes, r);
+            for (u32 i = 0; i < 12; i++)
+                Real(bytes, f32(i));
+        }
+        return bytes;
+    };
+    CPlugSolid2Model model;
+    CTestRefArchive in(false, retired(0));
+    in.Nods = {Visual};
+    model.ArchiveChunk(&in, 0x090BB001u);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(model.Visuals.Count, 0u);
+    EXPECT_EQ(Visual->RefCount, 1u) << "the dropped nod is not held";
+
+    CPlugSolid2Model newer;
+    CTestRefArchive refused(false, retired(1));
+    refused.Nods = {Visual};
+    newer.ArchiveChunk(&refused, 0x090BB001u);
+    EXPECT_EQ(refused.Memory.Position, 4u) << "only the version word is read";
 }
 
 struct SLodCase
