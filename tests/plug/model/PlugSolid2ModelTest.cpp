@@ -9,7 +9,9 @@
 #include "PlugLightUserModel.h"
 #include "PlugMaterial.h"
 #include "PlugMaterialCustom.h"
+#include "PlugSkel.h"
 #include "PlugSolidGenInfo.h"
+#include "PlugVertexStream.h"
 #include "PlugTestEnvironment.h"
 #include "PlugVisualIndexedTriangles.h"
 #include "RefArchiveTestSupport.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -595,6 +598,102 @@ TEST_F(PlugSolid2ModelMergeTest, OneLevelBecomesOneVisual)
     ASSERT_TRUE(Model.MergeVisualsOfLod(&single, 8u));
     EXPECT_EQ(single, Held[2].Get());
     single->Release();
+}
+
+namespace
+{
+
+// Positions, one blend weight (two influences a vertex), blend indices,
+// normals and a colour.
+constexpr u32 SkinnedUsage = PlugVertexMask_Position | 0x08u | PlugVertexMask_BlendIndices | PlugVertexMask_Normal |
+                             PlugVertexMask_Color0;
+
+// A skinned visual: four influence bytes a vertex, its skin's bone names and
+// bone table, and a third header byte to follow into the merge.
+CPlugVisualIndexedTriangles* Skinned(std::vector<std::array<u8, 4>> influences, std::vector<const char*> names,
+                                     std::vector<u32> bones, u8 headerByte)
+{
+    auto* visual = new CPlugVisualIndexedTriangles();
+    auto* stream = new CPlugVertexStream();
+    stream->SetFormat(&SkinnedUsage, u32(influences.size()), nullptr);
+    const SPlugVertexAttribute* attribute = stream->FindAttribute(PlugVertexUsage_BlendIndices);
+    u8* data = nullptr;
+    u32 count = 0;
+    stream->GetDataView(&data, &count, attribute);
+    for (u32 v = 0; v < count; v++)
+        std::memcpy(data + v * attribute->GetStride(), influences[v].data(), 4);
+    visual->AddVertexStream(stream, 0);
+    visual->EnsureIndexBuffer();
+    visual->GetIndexArray()->SetCount(3);
+    for (u32 i = 0; i < 3; i++)
+        (*visual->GetIndexArray())[i] = u16(i % count);
+    SPlugVisualSkin* skin = visual->GetOrCreateSkin();
+    skin->Header[2] = headerByte;
+    skin->BoneIds.SetCount(u32(names.size()));
+    for (u32 j = 0; j < names.size(); j++)
+        skin->BoneIds[j] = Id(names[j]);
+    skin->Bones.SetCount(u32(bones.size()));
+    for (u32 j = 0; j < bones.size(); j++)
+        skin->Bones[j] = bones[j];
+    return visual;
+}
+
+std::array<u8, 4> InfluencesOf(const CPlugVisual* visual, u32 vertex)
+{
+    const CPlugVertexStream* stream = visual->GetStream(0);
+    const SPlugVertexAttribute* attribute = stream->FindAttribute(PlugVertexUsage_BlendIndices);
+    u8* data = nullptr;
+    u32 count = 0;
+    stream->GetDataView(&data, &count, attribute);
+    std::array<u8, 4> bytes{};
+    std::memcpy(bytes.data(), data + vertex * attribute->GetStride(), 4);
+    return bytes;
+}
+
+} // namespace
+
+// Merging skinned visuals: each visual's bone names land at its bone-table
+// entries in a skin that spans the skeleton with the identity table; the
+// influence bytes a vertex uses (two here) go through the visual's table and
+// the others stay; only positions, blend weights, blend indices and normals
+// are kept.
+TEST_F(PlugSolid2ModelMergeTest, SkinnedVisualsMergeIntoTheSkeletonsBones)
+{
+    CMwNodRef skel(new CPlugSkel());
+    static_cast<CPlugSkel*>(skel.Get())->SetJointCount(6);
+    MwNod_SetRef(Model.Skel, skel.Get());
+    Held[0].Set(Skinned({{0, 1, 1, 0}, {1, 0, 0, 1}}, {"Hip", "Knee"}, {4, 2}, 0x11));
+    Held[1].Set(Skinned({{2, 1, 2, 0}}, {"Root", "Hand", "Foot"}, {0, 5, 1}, 0x5A));
+    AddGeom(Model, Held[0].Get(), 0, 1u);
+    AddGeom(Model, Held[1].Get(), 0, 1u);
+
+    CMwNod* out = nullptr;
+    ASSERT_TRUE(Model.MergeVisualsOfLod(&out, 1u));
+    CMwNodRef merged(out);
+    out->Release();
+    auto* visual = MwNod_Cast<CPlugVisualIndexedTriangles>(out);
+    ASSERT_NE(visual, nullptr);
+    ASSERT_EQ(visual->GetVertexCount(), 3u);
+
+    const SPlugVisualSkin* skin = visual->GetSkin();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->Header[2], 0x5A) << "the last visual's skin header";
+    ASSERT_EQ(skin->BoneIds.Count, 6u);
+    const char* const names[6] = {"Root", "Foot", "Knee", nullptr, "Hip", "Hand"};
+    for (u32 j = 0; j < 6; j++)
+        EXPECT_EQ(skin->BoneIds[j], names[j] ? Id(names[j]) : CMwId()) << j;
+    ASSERT_EQ(skin->Bones.Count, 6u);
+    for (u32 j = 0; j < 6; j++)
+        EXPECT_EQ(skin->Bones[j], j);
+
+    EXPECT_EQ(InfluencesOf(visual, 0), (std::array<u8, 4>{4, 2, 1, 0}));
+    EXPECT_EQ(InfluencesOf(visual, 1), (std::array<u8, 4>{2, 4, 0, 1}));
+    EXPECT_EQ(InfluencesOf(visual, 2), (std::array<u8, 4>{1, 5, 2, 0}));
+
+    u32 usage = 0;
+    visual->GetUsageMask(&usage, false);
+    EXPECT_EQ(usage, PlugVertexMask_Position | 0x08u | PlugVertexMask_BlendIndices | PlugVertexMask_Normal);
+    EXPECT_EQ(visual->GetStream(0)->FindAttribute(PlugVertexUsage_Color0), nullptr);
 }
 
 TEST_F(PlugSolid2ModelMergeTest, ALevelBeyond16BitIndicesIsNotMerged)
