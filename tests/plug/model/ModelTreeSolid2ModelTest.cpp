@@ -235,6 +235,84 @@ TEST_F(ModelTreeSolid2ModelTest, ALightPlacedTwiceGivesOneLightAndTwoSockets)
     EXPECT_EQ(static_cast<CPlugModel*>(Model.Get())->Skel, nullptr);
 }
 
+namespace
+{
+
+// A one-cell Rock mesh whose vertices take one influence each, of the given
+// names in turn, so that every name is used.
+CPlugModelMesh* SkinnedRock(std::vector<const char*> influences)
+{
+    CPlugModelMesh* mesh = RockGrid(1);
+    mesh->SetVertexInfluenceCount(1);
+    mesh->SetInfluenceCount(u32(influences.size()));
+    for (u32 i = 0; i < influences.size(); i++)
+        mesh->SetInfluenceId(i, MeshId(influences[i]));
+    for (u32 v = 0; v < mesh->GetVertexCount(); v++)
+        mesh->SetVertexJoint(v, 0, v % u32(influences.size()));
+    return mesh;
+}
+
+const SPlugVisualSkin* OnlySkin(const CPlugSolid2Model* solid)
+{
+    if (!solid || solid->Visuals.Count != 1)
+        return nullptr;
+    const auto* visual = MwNod_Cast<CPlugVisual>(solid->Visuals[0]);
+    return visual ? visual->GetSkin() : nullptr;
+}
+
+} // namespace
+
+// Influences name skeleton joints; "Default" is joint 0 and needs none.
+TEST_F(ModelTreeSolid2ModelTest, DefaultInfluencesAreTheFirstJointAndNeedNoSkeleton)
+{
+    AddLodMesh(RootNode(), Own(Levels({Own(SkinnedRock({"Default", "Default"}))}, {})), At(0.f, 0.f, 0.f));
+    CPlugSolid2Model* alone = Convert();
+    ASSERT_NE(alone, nullptr) << Log.Text;
+    EXPECT_EQ(alone->Skel, nullptr);
+    const SPlugVisualSkin* skin = OnlySkin(alone);
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->Bones.Count, 2u);
+    EXPECT_EQ(skin->Bones[0], 0u);
+    EXPECT_EQ(skin->Bones[1], 0u);
+}
+
+TEST_F(ModelTreeSolid2ModelTest, InfluencesBecomeTheJointsOfTheirNames)
+{
+    CPlugSkel* skel = Own(new CPlugSkel());
+    skel->AddJoint(MeshId("Hip"), At(0.f, 0.f, 0.f), PlugSkel_NoJoint);
+    skel->AddJoint(MeshId("Knee"), At(0.f, -1.f, 0.f), 0);
+    MwNod_SetRef(static_cast<CPlugModel*>(Model.Get())->Skel, skel);
+    AddLodMesh(RootNode(), Own(Levels({Own(SkinnedRock({"Knee", "Default", "Hip"}))}, {})), At(0.f, 0.f, 0.f));
+    CPlugSolid2Model* bound = Convert();
+    ASSERT_NE(bound, nullptr) << Log.Text;
+    const SPlugVisualSkin* skin = OnlySkin(bound);
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->Bones.Count, 3u);
+    EXPECT_EQ(skin->Bones[0], 1u);
+    EXPECT_EQ(skin->Bones[1], 0u);
+    EXPECT_EQ(skin->Bones[2], 0u);
+    EXPECT_EQ(Log.Text.find("Influence"), std::string::npos);
+}
+
+// An influence the skeleton lacks fails the conversion, after every missing
+// name was logged.
+TEST_F(ModelTreeSolid2ModelTest, AMissingInfluenceFailsTheConversionNamingEveryOne)
+{
+    CPlugSkel* skel = Own(new CPlugSkel());
+    skel->AddJoint(MeshId("Hip"), At(0.f, 0.f, 0.f), PlugSkel_NoJoint);
+    MwNod_SetRef(static_cast<CPlugModel*>(Model.Get())->Skel, skel);
+    AddLodMesh(RootNode(), Own(Levels({Own(SkinnedRock({"Elbow", "Hip", "Wrist"}))}, {})), At(0.f, 0.f, 0.f));
+    EXPECT_EQ(Convert(), nullptr);
+    EXPECT_EQ(Log.Text, "Influence not found in skel :Elbow\r\nInfluence not found in skel :Wrist\r\n");
+
+    // Without a skeleton every name but "Default" is missing.
+    MwNod_SetRef(static_cast<CPlugModel*>(Model.Get())->Skel, nullptr);
+    Log.Text.clear();
+    EXPECT_EQ(Convert(), nullptr);
+    EXPECT_EQ(Log.Text, "Influence not found in skel :Elbow\r\nInfluence not found in skel :Hip\r\n"
+                        "Influence not found in skel :Wrist\r\n");
+}
+
 TEST_F(ModelTreeSolid2ModelTest, AMeshThatCannotBeExportedFailsTheConversion)
 {
     CPlugModelTree* body = TwoLevelBody();
