@@ -6,6 +6,7 @@
 
 #include "FastString.h"
 #include "GmSurfBox.h"
+#include "GmSurfMesh.h"
 #include "GmSurfMultiSphere.h"
 #include "GmSurfSphere.h"
 #include "MwNodRef.h"
@@ -267,6 +268,69 @@ TEST_F(PlugSurfaceTest, TheRetiredSurfaceOfOneMaterialFileIsRenamedOnLoad)
         ASSERT_EQ(surface.Materials.Count, 1u);
         EXPECT_EQ(static_cast<CPlugMaterial*>(surface.Materials[0])->SurfaceId, expected);
     }
+}
+
+// Chunk 0x0900C002 refreshes the surface ids of a primitive shape from its
+// materials, but leaves a mesh's own: its triangles carry their ids.
+TEST_F(PlugSurfaceTest, TheThirdOlderChunkRefreshesEveryShapeButAMesh)
+{
+    CPlugMaterial* material = NewMaterial(22);
+    const CMwNodRef keep(material);
+    const auto materialList = [](Bytes& bytes) {
+        Word(bytes, 1); // one material
+        Word(bytes, 1); // of its own
+        Word(bytes, 0); // nod 0
+    };
+
+    Bytes sphere;
+    Word(sphere, u32(GmSurfType_Sphere));
+    Real(sphere, 2.f);
+    Half(sphere, 0);
+    materialList(sphere);
+    CTestRefArchive sphereArchive(false, sphere);
+    sphereArchive.Nods = {material};
+    CPlugSurface withSphere;
+    withSphere.ArchiveChunk(&sphereArchive, 0x0900C002);
+    EXPECT_TRUE(sphereArchive.AtEnd());
+    ASSERT_NE(withSphere.GetGeom(), nullptr);
+    EXPECT_EQ(static_cast<GmSurfSphere*>(withSphere.GetGeom())->MaterialId, 22u);
+
+    // One triangle with surface id 9 and material index 0.
+    Bytes mesh;
+    Word(mesh, u32(GmSurfType_Mesh));
+    Word(mesh, 6); // payload version
+    Word(mesh, 3);
+    for (f32 value : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f})
+        Real(mesh, value);
+    Word(mesh, 1);
+    for (u32 corner : {0u, 1u, 2u})
+        Word(mesh, corner);
+    mesh.push_back(9);
+    mesh.push_back(0);
+    Half(mesh, 0);
+    materialList(mesh);
+    CTestRefArchive meshArchive(false, mesh);
+    meshArchive.Nods = {material};
+    CPlugSurface withMesh;
+    withMesh.ArchiveChunk(&meshArchive, 0x0900C002);
+    EXPECT_TRUE(meshArchive.AtEnd());
+    auto* shape = static_cast<GmSurfMesh*>(withMesh.GetGeom());
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(shape->IsMesh());
+    ASSERT_EQ(shape->Triangles.Count, 1u);
+    EXPECT_EQ(shape->Triangles[0].MaterialId, 9u) << "kept from the payload";
+    // The same mesh in the second older chunk (with its dropped word) is
+    // refreshed.
+    Bytes older(mesh.begin(), mesh.begin() + (mesh.size() - 12));
+    Half(older, 0);
+    materialList(older);
+    CTestRefArchive olderArchive(false, older);
+    olderArchive.Nods = {material};
+    CPlugSurface refreshed;
+    refreshed.ArchiveChunk(&olderArchive, 0x0900C001);
+    EXPECT_TRUE(olderArchive.AtEnd());
+    ASSERT_NE(refreshed.GetGeom(), nullptr);
+    EXPECT_EQ(static_cast<GmSurfMesh*>(refreshed.GetGeom())->Triangles[0].MaterialId, 22u);
 }
 
 // Chunk 0x0900C003 with a sphere and one own material whose saved surface id
