@@ -199,6 +199,51 @@ TEST(CrystalOperations, CurvedNeighboursBendTheSegment)
     EXPECT_NEAR(std::sqrt(direction.LengthSq()), 1.f, 1e-5f);
 }
 
+// The edge A (0, 0, 0) to B (1, 0, 0) of a curve between a previous edge
+// ending at P and a next edge ending at N. At t = 0.5 the segment is at
+// (A + B) / 2 + (A + B - Q0 - Q1) / 16, with Q0 and Q1 worked out by hand.
+TEST(CrystalOperations, CurveNeighboursAreReplacedWhenStraightAndClampedToHalfAndTwiceTheChord)
+{
+    struct
+    {
+        const char* what;
+        GmVec3 P, N;
+        u32 neighboursStraight;
+        GmVec3 expected;
+    } const cases[] = {
+        // Straight neighbours: Q0 = B + (P - A) * 2 / 3 = (1, 2, 0) and
+        // Q1 = A + (N - B) * 2 / 2 = (0, 0, 2), both at sqrt(5) and clamped
+        // to 2: Q0 = (2, 4, 0) / sqrt(5), Q1 = B + (-2, 0, 4) / sqrt(5).
+        {"straight", {0, 3, 0}, {1, 0, 2}, 1, {0.5f, -0.1118034f, -0.1118034f}},
+        // Curved neighbours: P at 0.2236 is pushed out to 0.5, N at 3 is
+        // pulled in to 2: Q0 = (-0.2236068, 0.4472136, 0), Q1 = (1, 0, 2).
+        {"clamped", {-0.1f, 0.2f, 0}, {1, 0, 3}, 0, {0.5139754f, -0.0279508f, -0.125f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CCrystal crystal;
+        Build(crystal, {c.P, {0, 0, 0}, {1, 0, 0}, c.N}, {}, {});
+        u32 before = 0, middle = 0, after = 0;
+        crystal.CreateEdge(VertexAt(crystal, 0), VertexAt(crystal, 1), &before)->CurveId = 4;
+        crystal.CreateEdge(VertexAt(crystal, 1), VertexAt(crystal, 2), &middle)->CurveId = 4;
+        crystal.CreateEdge(VertexAt(crystal, 2), VertexAt(crystal, 3), &after)->CurveId = 4;
+        crystal.DirtyMarker = Crystal_DirtyAll;
+        crystal.Crystallise();
+        CCrystalEdge* edge = crystal.GetEdge(middle);
+        ASSERT_EQ(edge->Previous, before);
+        ASSERT_EQ(edge->Next, after);
+        edge->Straight = 0;
+        crystal.GetEdge(before)->Straight = c.neighboursStraight;
+        crystal.GetEdge(after)->Straight = c.neighboursStraight;
+        GmVec3 position, direction;
+        crystal.EvalCurve(*edge, 0.5f, &position, &direction);
+        EXPECT_NEAR(position.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(position.y, c.expected.y, 1e-5f);
+        EXPECT_NEAR(position.z, c.expected.z, 1e-5f);
+    }
+}
+
 TEST(CrystalOperations, EdgesOnParentsSwapTheirParametersOnlyWhenRunningAgainstIt)
 {
     struct
