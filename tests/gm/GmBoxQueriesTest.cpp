@@ -290,3 +290,91 @@ TEST(GmBoxQueries, SphereSweepsAgreeWithSampling)
     }
     EXPECT_GT(hitCount, 20u);
 }
+
+// Spheres aimed near the corners and edges of turned boxes, at the metre and
+// the millimetre scale, against the first touch computed in double precision
+// (the distance to the box is convex along the path): every touch is met at
+// its time, so no sphere passes through a corner.
+TEST(GmBoxQueries, SphereSweepsMeetCornersAtTheFirstTouch)
+{
+    for (const f32 scale : {1.0f, 0.001f})
+    {
+        SCOPED_TRACE(scale);
+        std::mt19937 random(29);
+        std::uniform_real_distribution<f32> unit(-1, 1), size(0.2f, 1.0f), angle(0, 3.1f), radius(0.05f, 0.4f);
+        std::uniform_int_distribution<int> sign(0, 1);
+        u32 compared = 0, touches = 0, wrong = 0;
+        for (u32 round = 0; round < 2000; round++)
+        {
+            const GmVec3 half = GmVec3{size(random), size(random), size(random)} * scale;
+            CBox box({0, 0, 0}, half);
+            CSphere sphere(radius(random) * scale);
+            const GmIso4 l = Rotated(angle(random), angle(random), angle(random), GmVec3{unit(random), 0, 0} * scale);
+            // A corner of the box, in the world, and a path that passes near it.
+            const GmVec3 cornerLocal = {sign(random) ? half.x : -half.x, sign(random) ? half.y : -half.y,
+                                        sign(random) ? half.z : -half.z};
+            GmVec3 corner = cornerLocal;
+            GmVec3_TransformByIso4(corner, l);
+            // Every other path starts on the line of an edge through that corner,
+            // beyond it: within the radius of the line but clear of the box.
+            GmVec3 from = corner + GmVec3{unit(random), unit(random), unit(random)} * (2.5f * scale);
+            if (round % 2)
+            {
+                const u32 axis = round / 2 % 3;
+                GmVec3 along = {0, 0, 0};
+                *GmVec_GetComponentPtr(along, axis) = *GmVec_GetComponentPtr(cornerLocal, axis) > 0 ? 1.0f : -1.0f;
+                GmVec3 offset = GmVec3{unit(random), unit(random), unit(random)} * (0.5f * sphere.Radius);
+                *GmVec_GetComponentPtr(offset, axis) = 0;
+                GmVec3 local = cornerLocal + along * ((1.0f + size(random)) * sphere.Radius + 0.5f * scale) + offset;
+                GmVec3_TransformByIso4(local, l);
+                from = local;
+            }
+            const GmVec3 aim = corner + GmVec3{unit(random), unit(random), unit(random)} * (0.5f * scale);
+            const GmVec3 motion = (aim - from) * (1.0f + size(random));
+            const auto gap = [&](double t) {
+                const GmVec3 at = l.rot.TransformTransposed(from + motion * f32(t) - l.trans);
+                double sq = 0;
+                for (u32 i = 0; i < 3; i++)
+                {
+                    const double c = *GmVec_GetComponentPtr(at, i), h = *GmVec_GetComponentPtr(half, i);
+                    const double d = std::fmax(std::fabs(c) - h, 0.0);
+                    sq += d * d;
+                }
+                return std::sqrt(sq) - sphere.Radius;
+            };
+            double lo = 0, hi = 1;
+            for (int k = 0; k < 60; k++)
+            {
+                const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+                if (gap(m1) < gap(m2))
+                    hi = m2;
+                else
+                    lo = m1;
+            }
+            const double tMin = (lo + hi) / 2, least = std::fmin(gap(tMin), gap(1));
+            const double margin = 2e-3 * scale;
+            if (gap(0) < margin || std::fabs(least) < margin)
+                continue;
+            double first = -1;
+            if (least < 0)
+            {
+                double a = 0, b = gap(1) == least ? 1 : tMin;
+                for (int k = 0; k < 50; k++)
+                    (gap((a + b) / 2) > 0 ? a : b) = (a + b) / 2;
+                first = b;
+                if (first > 0.998 || gap(first - 1e-3) - gap(first) < 1e-3 * margin)
+                    continue; // at the end of the step or grazing
+            }
+            compared++;
+            touches += first >= 0;
+            CHits hits(true);
+            const GmSurfPlacement mover = Place(&sphere, At(from), motion);
+            const GmSurfPlacement target = Place(&box, l);
+            GmSurf_SweepSphereBox(nullptr, &mover, &target, nullptr, &hits.Q);
+            if (bool(hits.Q.AnyHit) != (first >= 0) || (first >= 0 && std::fabs(hits[0].T - first) > 1e-3))
+                wrong++;
+        }
+        EXPECT_GT(touches, 500u);
+        EXPECT_EQ(wrong, 0u) << "of " << compared << " sweeps, " << touches << " touching";
+    }
+}
