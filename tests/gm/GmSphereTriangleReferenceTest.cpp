@@ -329,7 +329,7 @@ TEST(GmSphereTriangleReference, SweepsMeetTheFirstTouchAtEveryScale)
 TEST(GmSphereTriangleReference, SliverTrianglesGiveNoContactOffThem)
 {
     std::mt19937 random(7);
-    std::uniform_real_distribution<f32> place(-1.0f, 1.0f), along(0.0f, 1.0f), thin(-7.0f, -3.5f), radius(0.1f, 0.6f);
+    std::uniform_real_distribution<f32> place(-1.0f, 1.0f), along(0.0f, 1.0f), thin(-7.0f, -2.5f), radius(0.1f, 0.6f);
     u32 found = 0, falseContacts = 0, swept = 0, falseHits = 0;
     std::string first;
     for (int n = 0; n < 2000; n++)
