@@ -109,6 +109,15 @@ void ClassicMem_ReportOutOfMemory(u32 size)
 {
     if (ClassicCrash_IsInstalled())
     {
+        // An allocation that fails inside a report (the report's own lines
+        // need memory) starts no report of its own: that would recurse until
+        // the stack is gone.
+        if (ClassicCrash_GetNesting() > 0)
+        {
+            if (OutOfMemoryEndsRun)
+                ClassicCrash_EndRunOutOfMemory(size);
+            return;
+        }
         ClassicCrash_OutOfMemory(size);
         if (OutOfMemoryEndsRun)
             ClassicCrash_EndRunOutOfMemory(size);
