@@ -1,6 +1,7 @@
 #include "ImporterMaterialLib.h"
 
 #include "PlugModelShading.h"
+#include "PlugShared.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -33,16 +34,17 @@ bool ReadNumber(const std::string& word, u32 limit, u32* out)
     return true;
 }
 
-SImporterLibGroup& GroupNamed(std::deque<SImporterLibGroup>& groups, const std::string& name)
+// Why a word cannot name a material (the identifier would be unassigned,
+// which means no material), or empty.
+std::string WhyNotMaterialName(const std::string& word)
 {
     CMwId id;
-    id.SetFromName(name.c_str());
-    for (SImporterLibGroup& group : groups)
-        if (group.Name == id)
-            return group;
-    groups.emplace_back();
-    groups.back().Name = id;
-    return groups.back();
+    id.SetFromName(word.c_str());
+    if (word.find('\0') != std::string::npos)
+        return "a material name holds a NUL character";
+    if (id.IsUnassigned())
+        return "\"" + word + "\" cannot name a material: it reads as no name";
+    return "";
 }
 
 // One keyword line for the material; an empty answer is success.
@@ -70,6 +72,12 @@ std::string ApplyKeyword(SImporterLibGroup& group, SPlugLibMaterial* material, c
     {
         if (arg.empty())
             return "DTexture without a name";
+        if (const char* why = PlugName_WhyNotPlainFileName(arg.c_str(), u32(arg.size())))
+        {
+            CFastString message;
+            PlugName_FormatRefusedName(message, "texture name", arg.c_str(), why);
+            return message.GetText();
+        }
         group.TextureNames.push_back(arg);
         return CPlugModelShading::AddTextureName(material, group.TextureNames.back().c_str()) ? ""
                                                                                             : "too many textures";
@@ -94,6 +102,40 @@ std::string ApplyKeyword(SImporterLibGroup& group, SPlugLibMaterial* material, c
 
 } // namespace
 
+SImporterLibGroup& SImporterMaterialLib::GroupNamed(const std::string& name)
+{
+    CMwId id;
+    id.SetFromName(name.c_str());
+    const auto [at, added] = GroupIndex.emplace(id.Value, Groups.size());
+    if (added)
+    {
+        Groups.emplace_back();
+        Groups.back().Name = id;
+        GroupMaterials.emplace_back();
+    }
+    return Groups[at->second];
+}
+
+SPlugLibMaterial* SImporterMaterialLib::AddMaterial(size_t position, const CMwId& name, bool* twice)
+{
+    SImporterLibGroup& group = Groups[position];
+    *twice = !GroupMaterials[position].emplace(name.Value, group.Materials.Count).second;
+    if (*twice)
+        return nullptr;
+    SPlugLibMaterial* material = CPlugModelShading::AppendLibMaterial(group.Materials, name);
+    if (!material)
+    {
+        GroupMaterials[position].erase(name.Value);
+        return nullptr;
+    }
+    // The search goes through the groups in their order: an earlier group's
+    // material of the name comes first, whenever it was added.
+    const auto [at, added] = FirstMaterial.emplace(name.Value, std::pair{position, group.Materials.Count - 1});
+    if (!added && at->second.first > position)
+        at->second = {position, group.Materials.Count - 1};
+    return material;
+}
+
 bool SImporterMaterialLib::AddBuiltIns()
 {
     CPlugLibMaterialGroup builtIns[PlugLibGroup_Count];
@@ -101,9 +143,17 @@ bool SImporterMaterialLib::AddBuiltIns()
         return false;
     for (u32 g = 0; g < PlugLibGroup_Count; g++)
     {
-        SImporterLibGroup& group = GroupNamed(Groups, BuiltInGroupNames[g]);
-        if (!CPlugModelShading::AppendLibMaterials(group.Materials, builtIns[g].Items, builtIns[g].Count))
-            return false;
+        SImporterLibGroup& group = GroupNamed(BuiltInGroupNames[g]);
+        const size_t position = GroupIndex[group.Name.Value];
+        for (const SPlugLibMaterial& builtIn : builtIns[g])
+        {
+            bool twice = false;
+            SPlugLibMaterial* material = AddMaterial(position, builtIn.Name, &twice);
+            if (!material && !twice)
+                return false;
+            if (material)
+                *material = builtIn;
+        }
     }
     return true;
 }
@@ -112,7 +162,7 @@ bool SImporterMaterialLib::ReadText(const std::string& text, std::string* error)
 {
     std::istringstream lines(text);
     std::string line;
-    SImporterLibGroup* group = &GroupNamed(Groups, BuiltInGroupNames[PlugLibGroup_Static]);
+    SImporterLibGroup* group = &GroupNamed(BuiltInGroupNames[PlugLibGroup_Static]);
     SPlugLibMaterial* material = nullptr;
     for (u32 number = 1; std::getline(lines, line); number++)
     {
@@ -125,15 +175,23 @@ bool SImporterMaterialLib::ReadText(const std::string& text, std::string* error)
         std::string problem;
         if (words[0].size() > 2 && words[0].front() == '[' && words[0].back() == ']')
         {
-            group = &GroupNamed(Groups, words[0].substr(1, words[0].size() - 2));
+            group = &GroupNamed(words[0].substr(1, words[0].size() - 2));
             material = nullptr;
         }
         else if (words[0] == "DMaterial")
         {
-            material = words.size() > 1 ? CPlugModelShading::AddLibMaterial(group->Materials, words[1].c_str())
-                                        : nullptr;
-            if (!material)
-                problem = words.size() > 1 ? "material \"" + words[1] + "\" named twice" : "DMaterial without a name";
+            material = nullptr;
+            bool twice = false;
+            if (words.size() < 2)
+                problem = "DMaterial without a name";
+            else if ((problem = WhyNotMaterialName(words[1])).empty())
+            {
+                CMwId id;
+                id.SetFromName(words[1].c_str());
+                material = AddMaterial(GroupIndex[group->Name.Value], id, &twice);
+                if (!material)
+                    problem = twice ? "material \"" + words[1] + "\" named twice" : "the library does not fit in memory";
+            }
         }
         else
             problem = ApplyKeyword(*group, material, words);
@@ -148,6 +206,19 @@ bool SImporterMaterialLib::ReadText(const std::string& text, std::string* error)
 
 const SPlugLibMaterial* SImporterMaterialLib::Find(const CMwId& name, u32* outSurfaceId) const
 {
+    // A plain name is a table look-up; a "_Material_Texture_Surface" name is
+    // parsed by the library search, group by group.
+    const char* text = name.GetName();
+    if (text && text[0] != '_')
+    {
+        const auto found = FirstMaterial.find(name.Value);
+        if (found == FirstMaterial.end())
+            return nullptr;
+        const SPlugLibMaterial& material = Groups[found->second.first].Materials[found->second.second];
+        if (outSurfaceId)
+            *outSurfaceId = material.SurfaceId;
+        return &material;
+    }
     for (const SImporterLibGroup& group : Groups)
     {
         u32 index = 0;

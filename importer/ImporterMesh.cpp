@@ -11,6 +11,7 @@
 #include "GameCtnImporterMeshOptions.h"
 #include "ImporterArgs.h"
 #include "ImporterCollections.h"
+#include "ImporterFiles.h"
 #include "ImporterMaterialLib.h"
 #include "ImporterReport.h"
 #include "ModelTreeLod.h"
@@ -34,7 +35,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +92,7 @@ struct SMeshCommand
     IClassicLog* Output = nullptr;
     IClassicLog* ReaderLog = nullptr;
     fs::path UserFolder; // native
+    fs::path RealUserFolder; // symbolic links resolved: nothing is used outside it
     fs::path WorkFolder;
     SMeshCommandOptions Options;
     SImporterMaterialLib Library;
@@ -119,19 +120,20 @@ std::string Lower(std::string text)
     return text;
 }
 
-// In one read into a string of the file's size: a source can be hundreds of
-// megabytes, and a growing stream would copy it several times over.
-bool ReadWholeFile(const fs::path& path, std::string& out)
+// The text of a file the command reads (a parameter file, the library, a
+// source): a regular file whose real path lies in the user folder. enginePath
+// names it in the messages; a null out only checks.
+bool ReadInputFile(const SMeshCommand& command, const fs::path& path, const std::string& enginePath,
+                   std::string* out)
 {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file)
-        return false;
-    const std::streamoff size = file.tellg();
-    if (size < 0 || u64(size) > 0xFFFFFFFFull)
-        return false; // the memory buffers of the readers count in 32 bits
-    out.resize(size_t(size));
-    file.seekg(0);
-    return file.read(out.data(), size).gcount() == size;
+    std::string why = "it is not a regular file";
+    if (ImporterFiles_Kind(path, &why) != EImporterFileKind::Regular)
+        return command.Fail("cannot read " + enginePath + ": " + why);
+    if (!ImporterFiles_IsInside(path, command.RealUserFolder))
+        return command.Fail(enginePath + " lies outside the user folder (through a symbolic link): not used");
+    if (out && !ImporterFiles_ReadRegular(path, *out, &why))
+        return command.Fail("cannot read " + enginePath + ": " + why);
+    return true;
 }
 
 bool NativeUserFolder(fs::path& out)
@@ -148,19 +150,6 @@ bool NativeUserFolder(fs::path& out)
     return true;
 }
 
-// "*" and "?" of a file name, without regard to letter case (as the engine's
-// file system).
-bool WildcardMatch(const char* pattern, const char* name)
-{
-    if (*pattern == 0)
-        return *name == 0;
-    if (*pattern == '*')
-        return WildcardMatch(pattern + 1, name) || (*name && WildcardMatch(pattern, name + 1));
-    return *name && (*pattern == '?' || std::tolower(static_cast<unsigned char>(*pattern)) ==
-                                            std::tolower(static_cast<unsigned char>(*name))) &&
-           WildcardMatch(pattern + 1, name + 1);
-}
-
 bool IsMeshSource(const fs::path& path)
 {
     const std::string extension = Lower(path.extension().string());
@@ -175,18 +164,45 @@ bool ListSources(const SMeshCommand& command, const std::string& argument, std::
     std::replace(text.begin(), text.end(), '\\', '/');
     const fs::path relative = fs::path(text).lexically_normal();
     if (text.empty() || relative.is_absolute() || relative.has_root_name() || *relative.begin() == "..")
-        return command.Fail("the source \"" + argument + "\" is not below the work folder");
+        return command.Fail("the source \"" + ImporterFiles_Printable(argument) + "\" is not below the work folder");
     const fs::path folder = command.WorkFolder / relative.parent_path();
+    if (!ImporterFiles_IsInside(folder, command.RealUserFolder))
+        return command.Fail("the folder of \"" + ImporterFiles_Printable(argument) +
+                            "\" lies outside the user folder (through a symbolic link): not used");
     const std::string pattern = relative.filename().string();
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->is_regular_file(error) && IsMeshSource(it->path()) &&
-            WildcardMatch(pattern.c_str(), it->path().filename().string().c_str()))
+    {
+        std::error_code entryError;
+        if (it->is_regular_file(entryError) && IsMeshSource(it->path()) &&
+            ImporterFiles_WildcardMatch(pattern.c_str(), it->path().filename().string().c_str()))
             out.push_back(relative.parent_path() / it->path().filename());
+    }
     std::sort(out.begin(), out.end());
     if (out.empty())
-        return command.Fail("no source matches \"" + argument + "\" in the work folder");
+        return command.Fail("no source matches \"" + ImporterFiles_Printable(argument) + "\" in the work folder");
     return true;
+}
+
+// A source's name becomes the names of its parameter file and its outputs, and
+// the report shows it: it must be a name the engine's paths carry as it is.
+bool CheckSourceName(const SMeshCommand& command, const fs::path& relative)
+{
+    for (const fs::path& part : relative)
+        if (const char* why = ImporterFiles_WhyNotEngineName(part.string()))
+            return command.Fail("the source \"" + ImporterFiles_Printable(relative.generic_string()) +
+                                "\" is refused: " + why);
+    return true;
+}
+
+// An argument that starts with "/" is an option, but one whose name holds a
+// "/" or a "." (as "/home/me/Crate.dae") is an absolute path given for a source.
+bool LooksLikeAbsolutePath(const CFastStringInt& arg)
+{
+    CFastString text;
+    arg.GetUtf8(text);
+    const std::string name = std::string(text.GetText()).substr(0, std::string(text.GetText()).find('='));
+    return name.size() > 1 && name[0] == '/' && name.find_first_of("/.", 1) != std::string::npos;
 }
 
 bool ReadOptions(const SImporterArgs& args, SMeshCommand& command)
@@ -216,13 +232,13 @@ bool LoadLibrary(SMeshCommand& command)
         return command.Fail("the built-in material groups could not be made");
     const fs::path path = command.WorkFolder / ImporterMaterialLib_FileName;
     std::string text, error;
-    if (!fs::exists(path))
+    if (ImporterFiles_Kind(path, nullptr) == EImporterFileKind::Missing)
     {
         command.Note(std::string("no ") + ImporterMaterialLib_FileName + " in the work folder: built-in materials only");
         return true;
     }
-    if (!ReadWholeFile(path, text))
-        return command.Fail(std::string("cannot read ") + ImporterMaterialLib_FileName);
+    if (!ReadInputFile(command, path, ImporterMaterialLib_FileName, &text))
+        return false;
     if (!command.Library.ReadText(text, &error))
         return command.Fail(std::string(ImporterMaterialLib_FileName) + ": " + error);
     return true;
@@ -268,10 +284,10 @@ bool ReadParams(const SMeshCommand& command, SMeshSource& source)
 {
     const fs::path relative = source.Relative.parent_path() / ParamFileName(source.Relative);
     std::string text, error;
-    if (!fs::exists(command.WorkFolder / relative))
+    if (ImporterFiles_Kind(command.WorkFolder / relative, nullptr) == EImporterFileKind::Missing)
         return command.Fail("missing parameter file " + EnginePath(relative));
-    if (!ReadWholeFile(command.WorkFolder / relative, text))
-        return command.Fail("cannot read " + EnginePath(relative));
+    if (!ReadInputFile(command, command.WorkFolder / relative, EnginePath(relative), &text))
+        return false;
     if (!source.Params.ReadXml(text, &error))
         return command.Fail(EnginePath(relative) + ": " + error);
     return LinkMaterials(command, source);
@@ -297,11 +313,9 @@ void ApplyMeshPreset(const SMeshCommand& command, SMeshSource& source)
     options.Lights = source.Params.Lights;
 }
 
-CPlugModel* ReadBytesModel(const SMeshCommand& command, const SMeshSource& source, const std::string& extension)
+CPlugModel* ReadBytesModel(const SMeshCommand& command, const SMeshSource& source, const std::string& extension,
+                           std::string& bytes)
 {
-    std::string bytes;
-    if (!ReadWholeFile(command.WorkFolder / source.Relative, bytes))
-        return nullptr;
     CClassicBufferMemory buffer;
     buffer.AttachData(bytes.data(), u32(bytes.size()));
     CPlugModel* model = nullptr;
@@ -325,12 +339,15 @@ CPlugModel* ReadBytesModel(const SMeshCommand& command, const SMeshSource& sourc
 bool ReadModel(const SMeshCommand& command, SMeshSource& source)
 {
     const std::string extension = Lower(source.Relative.extension().string());
-    if (!fs::is_regular_file(command.WorkFolder / source.Relative))
-        return command.Fail("cannot read " + EnginePath(source.Relative));
-    // The FBX reader opens the file itself; the others read its bytes.
-    CPlugModel* model = extension == ".fbx" ? FbxImport_CreateModel((command.WorkFolder / source.Relative).c_str(),
-                                                                     source.MeshOptions, command.ReaderLog)
-                                            : ReadBytesModel(command, source, extension);
+    const fs::path path = command.WorkFolder / source.Relative;
+    // The FBX reader opens the file itself (after the same checks); the others
+    // read its bytes.
+    std::string bytes;
+    if (!ReadInputFile(command, path, EnginePath(source.Relative), extension == ".fbx" ? nullptr : &bytes))
+        return false;
+    CPlugModel* model = extension == ".fbx"
+                            ? FbxImport_CreateModel(path.c_str(), source.MeshOptions, command.ReaderLog)
+                            : ReadBytesModel(command, source, extension, bytes);
     source.Model.Set(model);
     if (!model || !model->GetModelTree())
         return command.Fail("cannot read the model of " + EnginePath(source.Relative));
@@ -402,8 +419,12 @@ void ReportMissingTextures(const SMeshCommand& command, const SMeshSource& sourc
         CFastString base;
         material->BaseTexture.GetUtf8(base);
         const std::string name = std::string(base.GetText()) + ".dds";
-        if (!fs::exists(folder / name))
+        std::string why;
+        const EImporterFileKind kind = ImporterFiles_Kind(folder / name, &why);
+        if (kind == EImporterFileKind::Missing)
             command.Note("missing texture " + EnginePath(source.Relative.parent_path() / name));
+        else if (kind != EImporterFileKind::Regular)
+            command.Note("unusable texture " + EnginePath(source.Relative.parent_path() / name) + ": " + why);
     }
 }
 
@@ -532,6 +553,58 @@ bool SaveOutput(const SMeshCommand& command, const fs::path& relative, CMwNod* n
     return true;
 }
 
+// Whether an output may be written where it goes: inside the user folder
+// (no symbolic link leads it out), not a folder or a FIFO of that name, and not
+// a file its owner made read-only to keep it.
+bool CanReplace(const SMeshCommand& command, const fs::path& relative)
+{
+    const fs::path path = command.UserFolder / relative;
+    if (!ImporterFiles_IsInside(path, command.RealUserFolder))
+        return command.Fail("cannot write " + EnginePath(relative) +
+                            ": it lies outside the user folder (through a symbolic link)");
+    std::string why;
+    switch (ImporterFiles_Kind(path, &why))
+    {
+    case EImporterFileKind::Missing:
+        return true;
+    case EImporterFileKind::Regular:
+        if (ImporterFiles_IsReadOnly(path))
+            return command.Fail("cannot write " + EnginePath(relative) + ": it is read-only");
+        return true;
+    case EImporterFileKind::Folder:
+        return command.Fail("cannot write " + EnginePath(relative) + ": a folder has its name");
+    default:
+        return command.Fail("cannot write " + EnginePath(relative) + ": " + why);
+    }
+}
+
+// Every output of a source is checked before the first is written, so that
+// one that cannot be written leaves all of them as they were.
+bool WriteOutputs(const SMeshCommand& command, const fs::path& relative, const std::vector<SMeshOutput>& outputs)
+{
+    const fs::path folder = relative.parent_path();
+    const std::string folderName = EnginePath(folder.empty() ? "." : folder);
+    if (!ImporterFiles_IsInside(command.UserFolder / folder, command.RealUserFolder))
+        return command.Fail("cannot create the output folder " + folderName +
+                            ": it lies outside the user folder (through a symbolic link)");
+    const EImporterFileKind folderKind = ImporterFiles_Kind(command.UserFolder / folder, nullptr);
+    if (folderKind != EImporterFileKind::Missing && folderKind != EImporterFileKind::Folder)
+        return command.Fail("cannot create the output folder " + folderName);
+    bool writable = true;
+    for (const SMeshOutput& output : outputs)
+        writable = CanReplace(command, folder / (relative.stem().string() + output.Suffix)) && writable;
+    if (!writable)
+        return false;
+    std::error_code error;
+    fs::create_directories(command.UserFolder / folder, error);
+    if (error || ImporterFiles_Kind(command.UserFolder / folder, nullptr) != EImporterFileKind::Folder)
+        return command.Fail("cannot create the output folder " + folderName);
+    bool saved = true;
+    for (const SMeshOutput& output : outputs)
+        saved = SaveOutput(command, folder / (relative.stem().string() + output.Suffix), output.Nod.Get()) && saved;
+    return saved;
+}
+
 bool ImportSource(const SMeshCommand& command, const fs::path& relative)
 {
     SMeshSource source;
@@ -560,16 +633,7 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
         }
     if (!BuildSolidModel(command, source, outputs))
         return false;
-
-    const fs::path folder = relative.parent_path();
-    std::error_code error;
-    fs::create_directories(command.UserFolder / folder, error);
-    if (error || !fs::is_directory(command.UserFolder / folder))
-        return command.Fail("cannot create the output folder " + EnginePath(folder.empty() ? "." : folder));
-    bool saved = true;
-    for (const SMeshOutput& output : outputs)
-        saved = SaveOutput(command, folder / (relative.stem().string() + output.Suffix), output.Nod.Get()) && saved;
-    return saved;
+    return WriteOutputs(command, relative, outputs);
 }
 
 } // namespace
@@ -583,13 +647,25 @@ bool ImporterMesh_Run(const SImporterArgs& args, IClassicLog* output)
     if (!NativeUserFolder(command.UserFolder))
         return command.Fail("the user folder is not known");
     command.WorkFolder = command.UserFolder / WorkFolderName;
+    std::string why;
+    if (!ImporterFiles_RealPath(command.UserFolder, command.RealUserFolder, &why))
+        return command.Fail("the user folder is not usable: " + why);
     if (!ReadOptions(args, command))
         return false;
 
     const CFastStringInt* argument = nullptr;
     for (u32 i = u32(args.CommandIndex) + 1; i < args.Args.Count && !argument; i++)
+    {
+        if (LooksLikeAbsolutePath(args.Args[i]))
+        {
+            CFastString path;
+            args.Args[i].GetUtf8(path);
+            return command.Fail("the source \"" + ImporterFiles_Printable(path.GetText()) +
+                                "\" is an absolute path: a source must be a path below the work folder");
+        }
         if (args.Args[i].GetLength() && args.Args[i].GetText()[0] != '/')
             argument = &args.Args[i];
+    }
     if (!argument)
         return command.Fail("Mesh: no source given (TorvuImporter Mesh <source below the work folder>)");
     CFastString argument8;
@@ -599,6 +675,6 @@ bool ImporterMesh_Run(const SImporterArgs& args, IClassicLog* output)
         return false;
     bool ok = true;
     for (const fs::path& source : sources)
-        ok = ImportSource(command, source) && ok;
+        ok = CheckSourceName(command, source) && ImportSource(command, source) && ok;
     return ok;
 }

@@ -2,6 +2,7 @@
 // the header).
 #include "ImporterRun.h"
 
+#include "ClassicCrash.h"
 #include "ClassicMainThread.h"
 #include "FastStringInt.h"
 #include "ImportOutputSink.h"
@@ -92,6 +93,8 @@ int Importer_Run(int argc, const char* const* argv)
     // The main thread's context with the global log and the crash handler
     // come first and go last: nothing of the engine may run outside them.
     ClassicMainThread_Begin(0);
+    // No part of the import can go on without a block it asked for.
+    ClassicCrash_SetOutOfMemoryEndsRun(true);
     CMwId::StaticInit();
     if (!ImporterEngines_StaticInit())
         return Importer_AbortStartup();

@@ -2,6 +2,7 @@
 
 #include "FastString.h"
 #include "PlugMaterialUserInst.h"
+#include "PlugShared.h"
 #include "SystemXml.h"
 
 #include <cstring>
@@ -118,6 +119,19 @@ bool ReadInput(const XMLElement* elem, CMwId* out, std::string* error)
     return false;
 }
 
+// The texture base becomes file names beside the source and is stored in the
+// output: it follows the rule of every texture name from a file.
+bool CheckBaseTexture(const XMLElement* elem, const CPlugMaterialUserInst* material, std::string* error)
+{
+    const char* why = PlugName_WhyNotPlainFileName(material->BaseTexture);
+    if (!why)
+        return true;
+    CFastString message;
+    PlugName_FormatRefusedName(message, "BaseTexture", elem->Attribute("BaseTexture"), why);
+    *error = std::string(elem->Name()) + " (line " + std::to_string(elem->GetLineNum()) + "): " + message.GetText();
+    return false;
+}
+
 bool ReadMaterial(const XMLElement* elem, CPlugMaterialUserInst* material, CMwId* input, std::string* error)
 {
     // Records of an earlier reading never mix with this file's.
@@ -134,7 +148,7 @@ bool ReadMaterial(const XMLElement* elem, CPlugMaterialUserInst* material, CMwId
                             return SystemXml_ReadWideStringAttribute(elem, "BaseTexture", &material->BaseTexture,
                                                                      nullptr);
                         }) &&
-           ReadInput(elem, input, error);
+           CheckBaseTexture(elem, material, error) && ReadInput(elem, input, error);
 }
 
 } // namespace

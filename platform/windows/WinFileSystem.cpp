@@ -1112,6 +1112,28 @@ std::uint32_t WinFile_Move(const std::uint16_t* source, std::uint32_t sourceLeng
     return unlink(from.c_str()) == 0 ? 1 : FailWithErrno();
 }
 
+namespace
+{
+
+// The process's file-creation mask, read without changing it (umask() can only
+// be read by setting it, which would race with other threads creating files).
+mode_t CurrentUmask()
+{
+    FILE* status = fopen("/proc/self/status", "re");
+    unsigned mask = 022;
+    if (status)
+    {
+        char line[256];
+        while (fgets(line, sizeof(line), status))
+            if (std::strncmp(line, "Umask:", 6) == 0 && sscanf(line + 6, "%o", &mask) == 1)
+                break;
+        fclose(status);
+    }
+    return mode_t(mask & 0777);
+}
+
+} // namespace
+
 std::uint32_t WinFile_GetTempFileName(const std::uint16_t* folder, std::uint32_t folderLength,
                                       const std::uint16_t* prefix, std::uint32_t prefixLength, std::uint16_t* out)
 {
@@ -1137,7 +1159,17 @@ std::uint32_t WinFile_GetTempFileName(const std::uint16_t* folder, std::uint32_t
     const int fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
     if (fd < 0)
         return FailWithErrno();
+    // The temporary file usually becomes the saved file by a rename: it gets
+    // the mode any new file gets (0666 less the umask), not mkstemp's 0600.
+    const int modeSet = fchmod(fd, 0666 & ~CurrentUmask());
     close(fd);
+    if (modeSet != 0)
+    {
+        const int error = errno;
+        unlink(pattern.c_str());
+        errno = error;
+        return FailWithErrno();
+    }
 
     std::vector<std::uint16_t> name;
     Utf8ToUtf16(pattern.data() + nameStart, pattern.size() - nameStart, name);

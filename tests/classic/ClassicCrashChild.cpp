@@ -6,7 +6,9 @@
 //
 // Failures: write (a write to address 0x10), read (a read of 0x10, at another
 // place), overflow (of the stack), abort, assert, purevirtual,
-// invalidparameter, terminate, newfails (the new handler's call).
+// invalidparameter, terminate, newfails (the new handler's call), allocfails (a
+// container allocation that fails in a program that ends on it),
+// allocfailsquietly (the same where the run goes on).
 // nolog sets no log file (the process runs in the folder instead); crashlog
 // names the log file "Crash_Test.txt". handler registers a crash-dump handler
 // that logs its calls, faulty one whose report callback faults.
@@ -14,6 +16,7 @@
 #include "ClassicCrash.h"
 #include "ClassicLog.h"
 #include "ClassicMainThread.h"
+#include "ClassicMem.h"
 #include "FastStringInt.h"
 #include "IClassicCrashDump.h"
 
@@ -92,6 +95,11 @@ void Fail(const std::string& failure)
         std::terminate();
     else if (failure == "newfails")
         std::get_new_handler()(); // what operator new calls when the system has no memory left
+    else if (failure == "allocfails" || failure == "allocfailsquietly")
+    {
+        ClassicCrash_SetOutOfMemoryEndsRun(failure == "allocfails");
+        std::printf("%s\n", ClassicMem_Alloc(ClassicMem_RefusedSize) ? "allocated" : "no block");
+    }
 }
 
 bool SetLogFile(const char* nativeFolder, const char* name)

@@ -174,6 +174,19 @@ TEST_F(ClassicCrashChildTest, OperatorNewWithoutMemoryEndsTheRunAfterItsReport)
     EXPECT_TRUE(Contains(log, "[Sys] Out of memory: the program cannot go on.\r\n"));
 }
 
+TEST_F(ClassicCrashChildTest, AFailedAllocationEndsTheRunWithOneLineWhereTheProgramAsksForIt)
+{
+    CTestTempFolder ends;
+    ASSERT_EQ(Run(ends, "allocfails"), 1) << Err();
+    EXPECT_EQ(Err(), "out of memory (3221225472 bytes requested): the run ends\n");
+    const std::string log = ends.Read("TorvuImporterLog.txt");
+    EXPECT_TRUE(Contains(log, "-- MemoryDepletion: INVALID SIZE ( 3 072 Mb alloc)\r\n")) << log;
+    EXPECT_TRUE(Contains(log, "[Sys] Out of memory: the program cannot go on.\r\n"));
+
+    CTestTempFolder goesOn;
+    EXPECT_EQ(Run(goesOn, "allocfailsquietly"), 3) << "the caller gets null and the run goes on";
+}
+
 // ---------------------------------------------------------------------------
 // Steps of the report, in this process.
 

@@ -349,6 +349,13 @@ TEST_F(WinFileSystem, TemporaryNamesAreNewEmptyFilesInTheFolderAsGiven)
     const std::vector<std::string> names = NativeNames("Work");
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(ReadNative("Work/" + names[0]), "");
+    // It becomes the saved file by a rename: the usual mode of a new file, not
+    // mkstemp's owner-only one.
+    struct stat info;
+    ASSERT_EQ(stat((Native + "/Work/" + names[0]).c_str(), &info), 0);
+    const mode_t mask = umask(022);
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 
     const CFastStringInt missing = Path("missing");
     EXPECT_EQ(WinFile_GetTempFileName(missing.GetText(), missing.GetLength(), prefix.data(), 3, out), 0u);

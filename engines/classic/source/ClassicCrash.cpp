@@ -234,8 +234,7 @@ void OnTerminate()
 void OnNewFailed()
 {
     ClassicCrash_OutOfMemory(0);
-    ClassicLog_LogLine("[Sys] Out of memory: the program cannot go on.");
-    _exit(1);
+    ClassicCrash_EndRunOutOfMemory(0);
 }
 
 void InstallSignals()

@@ -125,6 +125,15 @@ bool ClassicCrash_IsMainThread();
 // The allocation-failure report (returns 0: the allocation fails), and the
 // System engine's memory report it starts with when the log has its file.
 u32 ClassicCrash_OutOfMemory(u32 size);
+// Whether a failed allocation of the engine's containers ends the run after
+// its report, as a failed operator new always does: a program turns it on, so
+// that no caller goes on with a block it never got. Off by default, for the
+// tests and fuzz targets that make allocations fail on purpose.
+void ClassicCrash_SetOutOfMemoryEndsRun(bool ends);
+bool ClassicCrash_OutOfMemoryEndsRun();
+// The end of a run that has no memory left: the line in the log, one line on
+// standard error, exit code 1.
+[[noreturn]] void ClassicCrash_EndRunOutOfMemory(u32 size);
 using ClassicCrashMemoryReportFunction = void (*)();
 void ClassicCrash_SetMemoryReportFunction(ClassicCrashMemoryReportFunction function);
 

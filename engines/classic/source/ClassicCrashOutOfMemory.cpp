@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 namespace
 {
@@ -21,6 +22,7 @@ constexpr u64 PageFileReserve = 0x4000000u;   // 64 MiB
 constexpr u32 LargestSaneRequest = 0xFF00000u; // 255 MiB
 
 ClassicCrashMemoryReportFunction MemoryReport = nullptr;
+bool OutOfMemoryEndsRun = false;
 
 u32 MegabytesRoundedUp(u64 bytes)
 {
@@ -80,11 +82,45 @@ u32 ClassicCrash_OutOfMemory(u32 size)
     return 0;
 }
 
+void ClassicCrash_SetOutOfMemoryEndsRun(bool ends)
+{
+    OutOfMemoryEndsRun = ends;
+}
+
+bool ClassicCrash_OutOfMemoryEndsRun()
+{
+    return OutOfMemoryEndsRun;
+}
+
+void ClassicCrash_EndRunOutOfMemory(u32 size)
+{
+    ClassicLog_LogLine("[Sys] Out of memory: the program cannot go on.");
+    // Nothing of the run's own output can be trusted to reach its end: one
+    // line says why it stops, written without allocating.
+    char line[96];
+    const int length = std::snprintf(line, sizeof(line), "out of memory (%u bytes requested): the run ends\n",
+                                     unsigned(size));
+    if (length > 0)
+        (void)!write(2, line, size_t(length) < sizeof(line) ? size_t(length) : sizeof(line) - 1);
+    _exit(1);
+}
+
 void ClassicMem_ReportOutOfMemory(u32 size)
 {
     if (ClassicCrash_IsInstalled())
     {
+        // An allocation that fails inside a report (the report's own lines
+        // need memory) starts no report of its own: that would recurse until
+        // the stack is gone.
+        if (ClassicCrash_GetNesting() > 0)
+        {
+            if (OutOfMemoryEndsRun)
+                ClassicCrash_EndRunOutOfMemory(size);
+            return;
+        }
         ClassicCrash_OutOfMemory(size);
+        if (OutOfMemoryEndsRun)
+            ClassicCrash_EndRunOutOfMemory(size);
         return;
     }
     std::fprintf(stderr, "[Mem] Out of memory: %u bytes requested\n", unsigned(size));

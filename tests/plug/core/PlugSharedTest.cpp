@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 
@@ -88,4 +90,40 @@ TEST(PlugSharedIdsTest, IsNightIsNamedWhileTheIdentifierTableStands)
 {
     ASSERT_TRUE(CPlug_IdIsNight.IsName());
     EXPECT_STREQ(CPlug_IdIsNight.GetName(), "IsNight");
+}
+
+// One rule for every texture name read from a file, each refusal with its reason.
+TEST(PlugNameTest, ANameThatCouldLeaveItsFolderIsRefusedWithItsReason)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Why; // null: plain
+    } Cases[] = {
+        {"Rock_D.dds", nullptr},
+        {"", nullptr},
+        {"a.b.c", nullptr},
+        {"..\\..\\..\\..\\etc\\passwd", "it climbs out of its folder with \"..\""},
+        {"Rock..dds", "it climbs out of its folder with \"..\""},
+        {"C:Rock", "it names a drive"},
+        {"\\Rock", "it starts at the root"},
+        {"/etc/passwd", "it starts at the root"},
+        {"Up/Wall", "it holds a folder separator"},
+        {"Up\\Wall", "it holds a folder separator"},
+    };
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(c.Name);
+        const char* why = PlugName_WhyNotPlainFileName(c.Name, u32(std::strlen(c.Name)));
+        EXPECT_STREQ(why, c.Why);
+        EXPECT_EQ(PlugName_IsPlainFileName(c.Name, u32(std::strlen(c.Name))), c.Why == nullptr);
+        CFastStringInt wide;
+        wide.SetUtf8(c.Name, u32(std::strlen(c.Name)));
+        EXPECT_STREQ(PlugName_WhyNotPlainFileName(wide), c.Why) << "the wide form follows the same rule";
+    }
+    CFastString message;
+    PlugName_FormatRefusedName(message, "BaseTexture", "..\\x", "it climbs out of its folder with \"..\"");
+    EXPECT_STREQ(message.GetText(),
+                 "the BaseTexture \"..\\x\" is refused: it is not a plain file name (it climbs out of its folder "
+                 "with \"..\")");
 }

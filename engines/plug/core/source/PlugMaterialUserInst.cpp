@@ -27,11 +27,13 @@ bool ArchiveCount(CClassicArchive* archive, u32* count, u32 minItemBytes, u32 ca
 // reach elsewhere is dropped, with a message.
 void KeepPlainName(CFastStringInt& name, const char* what)
 {
-    if (PlugName_IsPlainFileName(name))
+    const char* why = PlugName_WhyNotPlainFileName(name);
+    if (!why)
         return;
-    CFastString utf8;
+    CFastString utf8, message;
     name.GetUtf8(utf8);
-    ClassicLog_LogLinef("[Plug] The %s \"%s\" is not a plain file name: dropped.", what, utf8.GetText());
+    PlugName_FormatRefusedName(message, what, utf8.GetText(), why);
+    ClassicLog_LogLinef("[Plug] %s; it is dropped.", message.GetText());
     name = CFastStringInt();
 }
 

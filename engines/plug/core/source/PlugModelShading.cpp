@@ -313,12 +313,17 @@ SPlugLibMaterial* CPlugModelShading::AddLibMaterial(CPlugLibMaterialGroup& group
     id.SetFromName(name);
     if (PlugLibMaterial_Find(group.Items, group.Count, id) != None)
         return nullptr;
+    return AppendLibMaterial(group, id);
+}
+
+SPlugLibMaterial* CPlugModelShading::AppendLibMaterial(CPlugLibMaterialGroup& group, const CMwId& name)
+{
     SPlugLibMaterial* material = group.AddSlot();
     if (!material)
         return nullptr;
     // A spare slot keeps what it held before.
     *material = SPlugLibMaterial();
-    material->Name = id;
+    material->Name = name;
     return material;
 }
 
@@ -341,9 +346,12 @@ u32 CPlugModelShading::AddCustomTexture(SPlugLibMaterial* material, u32 layer, u
 
 u32 CPlugModelShading::AddTextureName(SPlugLibMaterial* material, const char* name)
 {
-    if (!name || !PlugName_IsPlainFileName(name, u32(std::strlen(name))))
+    const char* why = name ? PlugName_WhyNotPlainFileName(name, u32(std::strlen(name))) : "it is missing";
+    if (why)
     {
-        ClassicLog_LogLinef("[Plug] The texture name \"%s\" is not a plain file name: refused.", name ? name : "");
+        CFastString message;
+        PlugName_FormatRefusedName(message, "texture name", name, why);
+        ClassicLog_LogLinef("[Plug] %s", message.GetText());
         return 0;
     }
     if (!HasRoom(material, material->TextureNameCount, PlugLibMaterial_MaxTextureNames, "texture names"))

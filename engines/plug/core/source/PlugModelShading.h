@@ -87,6 +87,10 @@ public:
     // A fresh record named name, appended; null when the group holds a
     // material of that name already (or no memory).
     static SPlugLibMaterial* AddLibMaterial(CPlugLibMaterialGroup& group, const char* name);
+    // The same without the search for the name, for a caller that keeps the
+    // names of its groups in a table of its own (a large library would make
+    // the search quadratic).
+    static SPlugLibMaterial* AppendLibMaterial(CPlugLibMaterialGroup& group, const CMwId& name);
     static u32 AddUvLayer(SPlugLibMaterial* material, u32 kind, u8 uvIndex);
     static u32 AddCustomTexture(SPlugLibMaterial* material, u32 layer, u32 mandatory);
     static u32 AddTextureName(SPlugLibMaterial* material, const char* name);

@@ -101,27 +101,52 @@ void PlugShared_InstallIds()
 }
 
 template <class Unit>
-bool IsPlainFileName(const Unit* text, u32 length)
+const char* WhyNotPlainFileName(const Unit* text, u32 length)
 {
     for (u32 i = 0; i < length; i++)
     {
         const u32 c = u32(text[i]);
-        if (c == '\\' || c == '/' || c == ':')
-            return false;
         if (c == '.' && i + 1 < length && u32(text[i + 1]) == '.')
-            return false;
+            return "it climbs out of its folder with \"..\"";
+        if (c == ':')
+            return "it names a drive";
+        if ((c == '\\' || c == '/') && i == 0)
+            return "it starts at the root";
+        if (c == '\\' || c == '/')
+            return "it holds a folder separator";
     }
-    return true;
+    return nullptr;
 }
 
 bool PlugName_IsPlainFileName(const char* text, u32 length)
 {
-    return IsPlainFileName(text, length);
+    return WhyNotPlainFileName(text, length) == nullptr;
 }
 
 bool PlugName_IsPlainFileName(const CFastStringInt& text)
 {
-    return IsPlainFileName(text.GetText(), text.GetLength());
+    return WhyNotPlainFileName(text.GetText(), text.GetLength()) == nullptr;
+}
+
+const char* PlugName_WhyNotPlainFileName(const char* text, u32 length)
+{
+    return WhyNotPlainFileName(text, length);
+}
+
+const char* PlugName_WhyNotPlainFileName(const CFastStringInt& text)
+{
+    return WhyNotPlainFileName(text.GetText(), text.GetLength());
+}
+
+void PlugName_FormatRefusedName(CFastString& out, const char* what, const char* name, const char* why)
+{
+    out.Set("the ");
+    out.Append(what);
+    out.Append(" \"");
+    out.Append(name ? name : "");
+    out.Append("\" is refused: it is not a plain file name (");
+    out.Append(why ? why : "");
+    out.Append(")");
 }
 
 void PlugWord_Set8138(u32& word)

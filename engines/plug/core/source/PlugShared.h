@@ -46,6 +46,14 @@ void PlugShared_InstallIds();
 // name is plain (it names nothing).
 bool PlugName_IsPlainFileName(const char* text, u32 length);
 bool PlugName_IsPlainFileName(const CFastStringInt& text);
+// Why a name is not plain ("it climbs out of its folder with \"..\"", "it
+// names a drive", "it starts at the root", "it holds a folder separator"), or
+// null when it is. Every texture name read from a file follows this one rule.
+const char* PlugName_WhyNotPlainFileName(const char* text, u32 length);
+const char* PlugName_WhyNotPlainFileName(const CFastStringInt& text);
+// The one message for a refused name (what: "texture name", "BaseTexture"...):
+// the <what> "<name>" is refused: it is not a plain file name (<why>)
+void PlugName_FormatRefusedName(CFastString& out, const char* what, const char* name, const char* why);
 
 // Two one-word setters some constructors share.
 void PlugWord_Set8138(u32& word);

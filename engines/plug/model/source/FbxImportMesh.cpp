@@ -221,7 +221,11 @@ CPlugModelMesh* FbxImport_ConvertMesh(const CGameCtnImporterMeshOptions& options
         out->SetVertexInfluenceCount(perVertex);
         MapToConvertedSkel(skel, joints);
     }
-    out->SetVertexCount(vertexCount);
+    if (!out->SetVertexCount(vertexCount))
+    {
+        out->Delete(1);
+        return nullptr;
+    }
     SetMorphs(out, morphs, options, node);
     if (skinned)
         SetInfluences(out, records, joints, perVertex);

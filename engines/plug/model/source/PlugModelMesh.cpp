@@ -690,7 +690,8 @@ void CPlugModelMesh::ReadOldestChunk(CClassicArchive* archive)
     VertexWeights.Clear();
 
     const u32 vertexCount = PlugModelArchive_Count(archive, 0, 12);
-    SetVertexCount(vertexCount);
+    if (!SetVertexCount(vertexCount))
+        return;
     for (u32 v = 0; v < vertexCount; v++)
     {
         archive->ReadReal(&Positions[v].x);
@@ -871,20 +872,31 @@ void CPlugModelMesh::OnArchiveLoaded()
 
 // Vertices and skinning.
 
-void CPlugModelMesh::SetVertexCount(u32 n)
+bool CPlugModelMesh::SetVertexCount(u32 n)
 {
-    Positions.SetCount(n);
-    VertexJoints.SetCount(n * u32(VertexInfluenceCount));
-    VertexWeights.SetCount(n * GetWeightsPerVertex());
+    // Every store grows, or none: a shrink cannot fail, so a failed growth
+    // gives the others back their count.
+    const u32 old = Positions.Count;
+    const u64 joints = u64(n) * VertexInfluenceCount, weights = u64(n) * GetWeightsPerVertex();
+    bool grown = joints <= 0xFFFFFFFFu && weights <= 0xFFFFFFFFu && Positions.SetCount(n) &&
+                 VertexJoints.SetCount(u32(joints)) && VertexWeights.SetCount(u32(weights));
     for (SPlugModelMeshVertexAttribute& attribute : VertexAttributes)
-        attribute.Bytes.SetCount(n * attribute.BytesPerVertex);
+        grown = grown && u64(n) * attribute.BytesPerVertex <= 0xFFFFFFFFu &&
+                attribute.Bytes.SetCount(n * attribute.BytesPerVertex);
+    if (grown)
+        return true;
+    Positions.SetCount(old);
+    VertexJoints.SetCount(old * u32(VertexInfluenceCount));
+    VertexWeights.SetCount(old * GetWeightsPerVertex());
+    for (SPlugModelMeshVertexAttribute& attribute : VertexAttributes)
+        attribute.Bytes.SetCount(old * attribute.BytesPerVertex);
+    return false;
 }
 
 u32 CPlugModelMesh::AddVertex()
 {
     const u32 v = Positions.Count;
-    SetVertexCount(v + 1);
-    return v;
+    return SetVertexCount(v + 1) ? v : PlugMesh_NoValue;
 }
 
 void CPlugModelMesh::SetVertexInfluenceCount(u32 n)
@@ -1128,14 +1140,13 @@ u32 CPlugModelMesh::GetChannelValueCount(u32 channel) const
     return count;
 }
 
-void CPlugModelMesh::SetChannelValueCount(u32 channel, u32 n)
+bool CPlugModelMesh::SetChannelValueCount(u32 channel, u32 n)
 {
     if (channel == PlugMeshChannel_Position)
-    {
-        SetVertexCount(n);
-        return;
-    }
-    PlugModelMesh_VisitStore(*this, channel, [&](auto& store) { store.SetCount(n); });
+        return SetVertexCount(n);
+    bool set = true;
+    PlugModelMesh_VisitStore(*this, channel, [&](auto& store) { set = store.SetCount(n); });
+    return set;
 }
 
 void CPlugModelMesh::SetPolyListFlag(u32 bit, bool on)

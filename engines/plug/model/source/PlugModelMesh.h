@@ -189,8 +189,10 @@ public:
     // Vertices and skinning.
     u32 GetVertexCount() const { return Positions.Count; }
     // Positions, joint and weight slots and vertex-attribute bytes follow n; new
-    // values are unset.
-    void SetVertexCount(u32 n);
+    // values are unset. False when memory ran out: then every store keeps the
+    // count it had, and the caller has failed.
+    bool SetVertexCount(u32 n);
+    // The new vertex's index, or PlugMesh_NoValue when memory ran out.
     u32 AddVertex();
     void SetPosition(u32 v, const GmVec3& position) { Positions[v] = position; }
     // Only while it is 0: joints and weights zero-filled for n per vertex.
@@ -235,7 +237,7 @@ public:
     void SetPolyFormat(const CPlugModelMeshPolyFormat& format);
     void RemapUvLayers(const u32* sources, u32 count);
     u32 GetChannelValueCount(u32 channel) const;
-    void SetChannelValueCount(u32 channel, u32 n);
+    bool SetChannelValueCount(u32 channel, u32 n);
     bool HasPolyFlag(u32 bit) const { return (PolyFormat.Flags & bit) != 0; }
     // Sets or clears a polygon-format bit that has a per-polygon list
     // (material index, smoothing group), sizing the list (new entries 0).

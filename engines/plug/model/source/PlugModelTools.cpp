@@ -453,17 +453,24 @@ CPlugModelMesh* CPlugModelTools::MeshMerge(CPlugModelMesh* const* meshes, u32 co
         for (u32 m = 0; m < count; m++)
             merged->SetInfluenceId(m, meshes[m]->Id);
     }
-    merged->SetVertexCount(valueTotals[PlugMeshChannel_Position]);
+    // The copies below write every value slot: a merge whose stores could not
+    // grow is no merge.
+    bool grown = merged->SetVertexCount(valueTotals[PlugMeshChannel_Position]);
     u32 defaults[PlugMeshChannel_Count];
-    for (u32 c = 1; c < PlugMeshChannel_Count; c++)
+    for (u32 c = 1; c < PlugMeshChannel_Count && grown; c++)
     {
         defaults[c] = valueTotals[c];
-        merged->SetChannelValueCount(c, valueTotals[c] + (needsDefault[c] ? 1 : 0));
-        if (needsDefault[c])
+        grown = merged->SetChannelValueCount(c, valueTotals[c] + (needsDefault[c] ? 1 : 0));
+        if (grown && needsDefault[c])
             PlugModelMesh_VisitStore(*merged, c, [&](auto& store) {
                 using T = std::remove_reference_t<decltype(*store.Items)>;
                 store.Items[defaults[c]] = DefaultValue<T>();
             });
+    }
+    if (!grown)
+    {
+        merged->Delete(1);
+        return nullptr;
     }
     merged->SetMaterialCount(slots);
     merged->SetSpriteCount(sprites);

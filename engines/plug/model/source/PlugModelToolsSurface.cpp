@@ -262,7 +262,11 @@ CPlugModelMesh* CPlugModelTools::MeshMergeTransformed(const CFastBuffer<CPlugMod
 
     CPlugModelMesh* merged = new CPlugModelMesh();
     merged->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, true);
-    merged->SetVertexCount(vertices);
+    if (!merged->SetVertexCount(vertices))
+    {
+        merged->Delete(1);
+        return nullptr;
+    }
     merged->SetMaterialCount(slots);
     auto shifted = [](u32 index, u32 by) { return index == PlugMesh_NoValue ? index : index + by; };
     u32 v0 = 0, s0 = 0;
