@@ -272,4 +272,44 @@ TEST_F(ImporterMeshTest, RealExportedColladaModelsImport)
     }
 }
 
+
+// The crate placed at the end of a chain of plain nodes: nested in the text, or
+// (the XML parser refuses deep nesting) each node placing the next.
+std::string CrateAtTheEndOfAChain(const std::string& dae, u32 depth, bool instanced)
+{
+    std::string scene, library;
+    for (u32 i = depth; i-- > 0;)
+    {
+        const std::string id = "Link" + std::to_string(i);
+        const std::string content = i + 1 == depth ? "<instance_geometry url=\"#CrateGeo\"/>"
+                                    : instanced    ? "<instance_node url=\"#Link" + std::to_string(i + 1) + "\"/>"
+                                                   : scene;
+        const std::string node = "<node id=\"" + id + "\" name=\"" + id + "\">" + content + "</node>";
+        if (instanced && i != 0)
+            library += node;
+        else
+            scene = node;
+    }
+    std::string text = dae;
+    const size_t begin = text.find("<node id=\"Crate\"");
+    const size_t end = text.find("</node>", begin) + 7;
+    text.replace(begin, end - begin, scene);
+    text.insert(text.find("<library_visual_scenes>"), "<library_nodes>" + library + "</library_nodes>");
+    return text;
+}
+
+TEST_F(ImporterMeshTest, DeepPlainHierarchiesImport)
+{
+    const fs::path source = Work() / "Props" / "Crate.dae";
+    const std::string dae = ReadFile(source);
+    for (const auto& [depth, instanced] : {std::pair{65u, false}, std::pair{4096u, true}})
+    {
+        SCOPED_TRACE(depth);
+        WriteFile(source, CrateAtTheEndOfAChain(dae, depth, instanced));
+        const SRun run = Mesh({"Props\\Crate.dae"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_NE(Load<CPlugSolid2Model>(Out("Crate.Mesh.hvk")), nullptr);
+    }
+}
+
 } // namespace
