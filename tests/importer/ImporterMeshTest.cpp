@@ -144,6 +144,16 @@ TEST_F(ImporterMeshTest, ASecondRunOnTheSameInputWritesNothing)
 
 // Each broken input is one line naming the file and exit code 1; the outputs
 // of an earlier good run stay as they were.
+// The file with the first match of what replaced by with.
+void ReplaceIn(const fs::path& path, const std::string& what, const std::string& with)
+{
+    std::string text = ReadFile(path);
+    const size_t at = text.find(what);
+    ASSERT_NE(at, std::string::npos) << what;
+    text.replace(at, what.size(), with);
+    WriteFile(path, text);
+}
+
 TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
 {
     ASSERT_EQ(Mesh({"Props\\Crate.dae"}).ExitCode, 0);
@@ -172,6 +182,18 @@ TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
          {"Props\\Crate.dae"}, "unknown material \"Nope\" in Props\\Crate.MeshParams.xml"},
         {"broken source", [&] { WriteFile(source, "<COLLADA><unclosed></COLLADA>"); }, {"Props\\Crate.dae"},
          "cannot read the model of Props\\Crate.dae"},
+        {"position that is not finite", [&] { ReplaceIn(source, "1 0 -1", "1 nan -1"); }, {"Props\\Crate.dae"},
+         "source \"CratePos\": float_array holds a number that is not finite"},
+        {"unit that makes positions infinite", [&] { ReplaceIn(source, "meter=\"1\"", "meter=\"3e38\""); },
+         {"Props\\Crate.dae"}, "source \"CratePos\": a position times the unit scale is not a finite number"},
+        {"only primitives not read",
+         [&] {
+             for (int i = 0; i < 6; i++)
+                 ReplaceIn(source, "triangles", "tristrips");
+         },
+         {"Props\\Crate.dae"},
+         "geometry \"ZoneGeo\": 1 <tristrips> not read (only triangles, polylist and polygons are)\r\n"
+         "No scene / sceneinstance found\r\n"},
         {"unreadable FBX", [&] { WriteFile(Work() / "Props" / "Crate.fbx", "Kaydara FBX Binary  \0garbage"); },
          {"Props\\Crate.fbx"}, "Crate.fbx .Error reported:"},
         {"unreadable FBX, named", [&] { WriteFile(Work() / "Props" / "Crate.fbx", "not a model"); },

@@ -193,7 +193,7 @@ struct SColladaRead
     f32 Scale = 1.f;
     CFastBuffer<CMwNod*> Geometries; // counted
     ElementList VisualScenes;
-    ElementList NodeLibraries;
+    ElementList NodeHolders; // visual scenes and node libraries, in document order
 };
 
 struct SColladaPrimitive
@@ -221,6 +221,15 @@ const char* IdOf(const XMLElement* elem)
 bool IsFinite(const GmVec3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+u32 ReadNatural(const XMLElement* elem, const char* name, bool* present)
+{
+    u32 value = 0;
+    *present = elem->Attribute(name) != nullptr;
+    if (*present)
+        SystemXml_ReadNatAttribute(elem, name, &value, nullptr, 0, 0xFFFFFFFFu);
+    return value;
 }
 
 // The first "count" reals of the float_array's text into reals. Values beyond
@@ -276,15 +285,11 @@ ESource TakeAccessorItems(const XMLElement* source, const XMLElement* accessor, 
 {
     const CFastBuffer<f32>& reals = Scratch.Reals;
     bool hasCount = false, hasStride = false, hasOffset = false;
-    u32 count = 0, stride = 1, offset = 0;
-    SystemXml_ReadNatAttribute(accessor, "count", &count, nullptr, 0, 0xFFFFFFFFu);
-    hasCount = accessor->Attribute("count") != nullptr;
-    hasStride = SystemXml_ReadNatAttribute(accessor, "stride", &stride, nullptr, 0, 0xFFFFFFFFu);
-    hasOffset = SystemXml_ReadNatAttribute(accessor, "offset", &offset, nullptr, 0, 0xFFFFFFFFu);
-    if (!hasStride)
-        stride = 1;
-    if (!hasOffset)
-        offset = 0;
+    const u32 count = ReadNatural(accessor, "count", &hasCount);
+    const u32 readStride = ReadNatural(accessor, "stride", &hasStride);
+    const u32 readOffset = ReadNatural(accessor, "offset", &hasOffset);
+    const u32 stride = hasStride ? readStride : 1;
+    const u32 offset = hasOffset ? readOffset : 0;
     u32 components[N] = {};
     u32 named = 0, param = 0;
     for (const XMLElement* p = accessor->FirstChildElement("param"); p && named < N;
@@ -374,15 +379,6 @@ ESource ReadSource3(const XMLElement* source, CFastBuffer<GmVec3>& out, IClassic
 ESource ReadSource2(const XMLElement* source, CFastBuffer<GmVec2>& out, IClassicLog* log)
 {
     return ReadSource<GmVec2, 2>(source, out, log, "\"count\" attribute not multiple of 2");
-}
-
-u32 ReadNatural(const XMLElement* elem, const char* name, bool* present)
-{
-    u32 value = 0;
-    *present = elem->Attribute(name) != nullptr;
-    if (*present)
-        SystemXml_ReadNatAttribute(elem, name, &value, nullptr, 0, 0xFFFFFFFFu);
-    return value;
 }
 
 ERead ReadTexCoordInput(SColladaPrimitive& prim, u32 offset, const XMLElement* source, IClassicLog* log)
@@ -1009,10 +1005,8 @@ ERead ReadScene(const XMLElement* scene, SColladaRead& read, CPlugModel** out)
         return ERead::Abandon;
     }
     CColladaSceneBuild build(read.Geometries, read.Scale, read.Log);
-    for (const XMLElement* library : read.NodeLibraries)
-        build.AddReferable(library);
-    for (const XMLElement* other : read.VisualScenes)
-        build.AddReferable(other);
+    for (const XMLElement* holder : read.NodeHolders)
+        build.AddReferable(holder);
     CPlugModelTree* root = build.Build(visualScene);
     if (build.Failed)
         return ERead::Abandon;
@@ -1039,10 +1033,13 @@ CPlugModel* ReadDocument(const XMLElement* root, SColladaRead& read)
         {
             for (const XMLElement* s = child->FirstChildElement("visual_scene"); s;
                  s = s->NextSiblingElement("visual_scene"))
+            {
                 read.VisualScenes.Add(s);
+                read.NodeHolders.Add(s);
+            }
         }
         else if (std::strcmp(name, "library_nodes") == 0)
-            read.NodeLibraries.Add(child);
+            read.NodeHolders.Add(child);
         else if (std::strcmp(name, "scene") == 0)
         {
             CPlugModel* model = nullptr;
