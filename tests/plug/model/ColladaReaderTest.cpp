@@ -426,11 +426,13 @@ TEST_F(ColladaReaderTest, PrimitivesNotReadAreNamedWithTheirGeometry)
                         "geometry \"Geo\": 1 <linestrips> not read (only triangles, polylist and polygons are)\r\n"
                         "No scene / sceneinstance found\r\n");
 
-    const std::string skinned = "<COLLADA><library_visual_scenes><visual_scene id=\"S\"><node name=\"Body\">"
+    const std::string skinned = "<COLLADA><library_controllers><controller id=\"skin\"><skin source=\"#Body-mesh\"/>"
+                                "</controller></library_controllers><library_visual_scenes><visual_scene id=\"S\"><node name=\"Body\">"
                                 "<instance_controller url=\"#skin\"/></node></visual_scene></library_visual_scenes>"
                                 "<scene><instance_visual_scene url=\"#S\"/></scene></COLLADA>";
     EXPECT_EQ(Read(skinned), nullptr);
-    EXPECT_EQ(Log.Text, "node \"Body\": <instance_controller url=\"#skin\"> not read (controllers are not imported)\r\n"
+    EXPECT_EQ(Log.Text, "node \"Body\": <instance_controller url=\"#skin\"> of geometry \"#Body-mesh\" not read (controllers "
+                        "are not imported)\r\n"
                         "No scene / sceneinstance found\r\n");
 }
 

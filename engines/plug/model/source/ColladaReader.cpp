@@ -194,6 +194,7 @@ struct SColladaRead
     CFastBuffer<CMwNod*> Geometries; // counted
     ElementList VisualScenes;
     ElementList NodeHolders; // visual scenes and node libraries, in document order
+    ElementList Controllers;
 };
 
 struct SColladaPrimitive
@@ -835,8 +836,9 @@ void AttachGeometry(CPlugModelTree* tree, const XMLElement* node, const CFastBuf
 class CColladaSceneBuild
 {
 public:
-    CColladaSceneBuild(const CFastBuffer<CMwNod*>& geometries, f32 scale, IClassicLog* log)
-        : Geometries(geometries), Scale(scale), LogTo(log)
+    CColladaSceneBuild(const CFastBuffer<CMwNod*>& geometries, f32 scale, IClassicLog* log,
+                       const ElementList* controllers = nullptr)
+        : Geometries(geometries), Scale(scale), LogTo(log), Controllers(controllers)
     {
     }
 
@@ -917,8 +919,18 @@ private:
                                 url ? url : "");
         else if (std::strcmp(child->Name(), "instance_controller") == 0)
             IClassicLog::Printf(LogTo,
-                                "node \"%s\": <instance_controller url=\"%s\"> not read (controllers are not imported)\r\n",
-                                NodeName(node), url ? url : "");
+                                "node \"%s\": <instance_controller url=\"%s\"> of geometry \"%s\" not read (controllers "
+                                "are not imported)\r\n",
+                                NodeName(node), url ? url : "", ControlledGeometry(url));
+    }
+
+    // The geometry a controller skins or morphs, as its url names it.
+    const char* ControlledGeometry(const char* url) const
+    {
+        const XMLElement* controller = Controllers ? Collada_FindElementById(*Controllers, url) : nullptr;
+        const XMLElement* deformer = controller ? controller->FirstChildElement() : nullptr;
+        const char* source = deformer ? deformer->Attribute("source") : nullptr;
+        return source ? source : "";
     }
 
     bool Measure(const XMLElement* node, u32 depth)
@@ -982,6 +994,7 @@ private:
     const CFastBuffer<CMwNod*>& Geometries;
     f32 Scale;
     IClassicLog* LogTo;
+    const ElementList* Controllers;
     std::unordered_map<std::string_view, const XMLElement*> Ids;
     std::unordered_map<const XMLElement*, SMeasure> Measures;
 };
@@ -1004,7 +1017,7 @@ ERead ReadScene(const XMLElement* scene, SColladaRead& read, CPlugModel** out)
         IClassicLog::Printf(read.Log, "Scene not found %s\r\n", url);
         return ERead::Abandon;
     }
-    CColladaSceneBuild build(read.Geometries, read.Scale, read.Log);
+    CColladaSceneBuild build(read.Geometries, read.Scale, read.Log, &read.Controllers);
     for (const XMLElement* holder : read.NodeHolders)
         build.AddReferable(holder);
     CPlugModelTree* root = build.Build(visualScene);
@@ -1040,6 +1053,12 @@ CPlugModel* ReadDocument(const XMLElement* root, SColladaRead& read)
         }
         else if (std::strcmp(name, "library_nodes") == 0)
             read.NodeHolders.Add(child);
+        else if (std::strcmp(name, "library_controllers") == 0)
+        {
+            for (const XMLElement* c = child->FirstChildElement("controller"); c;
+                 c = c->NextSiblingElement("controller"))
+                read.Controllers.Add(c);
+        }
         else if (std::strcmp(name, "scene") == 0)
         {
             CPlugModel* model = nullptr;
