@@ -20,6 +20,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -733,7 +734,7 @@ ERead ReadGeometry(const XMLElement* geometry, SColladaRead& read)
         return ERead::Ok;
     CPlugModelMesh* mesh = static_cast<CPlugModelMesh*>(merged.Nod);
     mesh->Id.SetFromName(id);
-    CPlugModelTools::MeshTriangulate(mesh);
+    // Triangulated once the document is gone (CPlugFileModelCollada_CreateModel).
     MwNodBuffer_AddNod(read.Geometries, mesh);
     return ERead::Ok;
 }
@@ -1121,11 +1122,11 @@ CPlugModel* CPlugFileModelCollada_CreateModel(CClassicBuffer& source, const SCol
                                               IClassicLog* log, const SMeshConsolidateParams* mergeParams)
 {
     CClassicProfilerScope scope("Collada_CreateModel");
-    tinyxml2::XMLDocument doc;
-    if (!SystemXml_ParseBuffer(source, doc) || !doc.RootElement())
+    auto doc = std::make_unique<tinyxml2::XMLDocument>();
+    if (!SystemXml_ParseBuffer(source, *doc) || !doc->RootElement())
     {
         CFastString error;
-        SystemXml_GetErrorText(doc, error);
+        SystemXml_GetErrorText(*doc, error);
         IClassicLog::Printf(log, "%s : Could not read Collada\r\n", error.GetText());
         return nullptr;
     }
@@ -1133,10 +1134,17 @@ CPlugModel* CPlugFileModelCollada_CreateModel(CClassicBuffer& source, const SCol
     read.Options = &options;
     read.Log = log;
     read.MergeParams = mergeParams;
-    if (ReadUnitScale(doc.RootElement(), options.Scale, log, &read.Scale) == ERead::Abandon)
+    if (ReadUnitScale(doc->RootElement(), options.Scale, log, &read.Scale) == ERead::Abandon)
         return nullptr;
-    CPlugModel* model = ReadDocument(doc.RootElement(), read);
+    CPlugModel* model = ReadDocument(doc->RootElement(), read);
+    // The document and the scratch lists are as large as the file: they are
+    // given back before the geometries are triangulated, the largest step of
+    // the read, which needs neither.
+    doc.reset();
     FreeScratch();
+    if (model)
+        for (CMwNod* mesh : read.Geometries)
+            CPlugModelTools::MeshTriangulate(static_cast<CPlugModelMesh*>(mesh));
     MwNodBuffer_ReleaseAll(read.Geometries);
     return model;
 }
