@@ -3,12 +3,17 @@
 // broken documents with what each reports.
 #include "ColladaReader.h"
 
+#include "ClassicParse.h"
+#include "FastStringView.h"
 #include "MeshConsolidateParams.h"
 #include "ReaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
 
 namespace
 {
@@ -460,6 +465,42 @@ TEST_F(ColladaReaderTest, FloatArraysTakeDecimalCommasAndCountValues)
     EXPECT_EQ(Read(Document(Source("pos", "0 0 0  1 0 0", 9) + tri)), nullptr);
     EXPECT_NE(Log.Text.find("source \"pos\": float_array holds 6 values, \"count\" says 9\r\n"), std::string::npos)
         << Log.Text;
+}
+
+TEST_F(ColladaReaderTest, FloatArraysReadEveryValueAsTheEngineListReaderDoes)
+{
+    // Every form exporters write, and the edges of the float range: each value
+    // must be the engine's own real parse of its token, bit for bit.
+    std::mt19937 random(44);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-40, 38);
+    const char* const formats[] = {"%.9g", "%g", "%e", "%.17g", "%.3f", "%.0f", "%E", "%.12e"};
+    std::vector<std::string> tokens = {"1e-40", "-1.401298464e-45", "3.4028234e38", "1.17549435e-38", "0.1", "-0.0",
+                                       "00012.5000", "5e0", "1.", "-.75", "7E-3", "123456789012345678901234567890"};
+    while (tokens.size() < 3000)
+    {
+        char text[64];
+        const double value = mantissa(random) * std::pow(10.0, exponent(random));
+        std::snprintf(text, sizeof(text), formats[tokens.size() % std::size(formats)], value);
+        tokens.push_back(text);
+    }
+    std::string values;
+    for (const std::string& token : tokens)
+        values += token + (values.size() % 7 == 0 ? "\n\t" : " ");
+    const u32 count = u32(tokens.size());
+    const std::string text = Document(Source("pos", values, count) + Vertices + "<triangles count=\"1\">" +
+                                      VertexInput + "<p>0 1 2</p></triangles>");
+    CPlugModelMesh* mesh = ReadMesh(text);
+    ASSERT_NE(mesh, nullptr) << Log.Text;
+    ASSERT_EQ(mesh->GetVertexCount() * 3, count);
+    for (u32 i = 0; i < count; i++)
+    {
+        f32 expected = 0.f;
+        ASSERT_TRUE(FastString_ParseReal(CFastStringView(tokens[i].data(), u32(tokens[i].size())), &expected))
+            << tokens[i];
+        const f32 read = (&mesh->Positions[i / 3].x)[i % 3];
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof(f32)), 0) << tokens[i] << ": " << read << " " << expected;
+    }
 }
 
 TEST_F(ColladaReaderTest, NumbersThatAreNotFiniteFailTheRead)
