@@ -53,6 +53,13 @@ std::string QuadPolylist()
            "<vcount>4</vcount><p>0 0 0 1 0 1 2 0 2 3 0 3</p></polylist>";
 }
 
+struct SBrokenDocument
+{
+    const char* Name;
+    std::string Text;
+    const char* Message;
+};
+
 class ColladaReaderTest : public ModelEngineTest
 {
 protected:
@@ -71,6 +78,19 @@ protected:
     {
         CPlugModel* model = Read(text);
         return model ? FirstMesh(model->GetModelTree()->GetChild(0)) : nullptr;
+    }
+
+    // Each document gives no model and its message, a line of its own (the
+    // caller's next line never runs on).
+    template <size_t N>
+    void ExpectRefused(const SBrokenDocument (&cases)[N])
+    {
+        for (const SBrokenDocument& c : cases)
+        {
+            EXPECT_EQ(Read(c.Text), nullptr) << c.Name;
+            EXPECT_NE(Log.Text.find(c.Message), std::string::npos) << c.Name << ": " << Log.Text;
+            EXPECT_TRUE(Log.Text.empty() || Log.Text.ends_with("\r\n")) << c.Name << ": " << Log.Text;
+        }
     }
 
     SMeshConsolidateParams MergeParams;
@@ -211,13 +231,6 @@ TEST_F(ColladaReaderTest, LodNamedNodesBecomeLevels)
     ExpectNear(lod->Levels[1].Locs[0].trans, {0.f, 0.f, 7.f}, 0.f);
 }
 
-struct SBrokenDocument
-{
-    const char* Name;
-    std::string Text;
-    const char* Message;
-};
-
 TEST_F(ColladaReaderTest, BrokenDocumentsGiveAMessageAndNoModel)
 {
     const std::string vertex = "<input semantic=\"VERTEX\" source=\"#vtx\" offset=\"0\"/>";
@@ -292,11 +305,7 @@ TEST_F(ColladaReaderTest, BrokenDocumentsGiveAMessageAndNoModel)
          Document("<vertices id=\"vtx\"><input semantic=\"POSITION\" source=\"#nowhere\"/></vertices>" + tri),
          "Source not found : #nowhere"},
     };
-    for (const SBrokenDocument& c : cases)
-    {
-        EXPECT_EQ(Read(c.Text), nullptr) << c.Name;
-        EXPECT_NE(Log.Text.find(c.Message), std::string::npos) << c.Name << ": " << Log.Text;
-    }
+    ExpectRefused(cases);
 }
 
 // A source read through its accessor: count items of stride values from
@@ -405,11 +414,7 @@ TEST_F(ColladaReaderTest, InstanceNodesThatPlaceTheirOwnAncestorsAreRefused)
          }(),
          "the scene places more than 1048576 nodes\r\n"},
     };
-    for (const SBrokenDocument& c : cases)
-    {
-        EXPECT_EQ(Read(c.Text), nullptr) << c.Name;
-        EXPECT_NE(Log.Text.find(c.Message), std::string::npos) << c.Name << ": " << Log.Text;
-    }
+    ExpectRefused(cases);
     // An unknown url is one line, and the rest of the scene is read.
     CPlugModel* model =
         Read(InstancedDocument("", "<node name=\"N\"><instance_geometry url=\"#Geo\"/><instance_node url=\"#gone\"/></node>"));
@@ -539,11 +544,7 @@ TEST_F(ColladaReaderTest, NumbersThatAreNotFiniteFailTheRead)
         {"meter times translation", Document(withSources(pos, nrm, uv), "<translate>0 0 2</translate>", "<unit meter=\"3e38\"/>"),
          "node \"Node\": its translation is not a finite number\r\n"},
     };
-    for (const SBrokenDocument& c : cases)
-    {
-        EXPECT_EQ(Read(c.Text), nullptr) << c.Name;
-        EXPECT_NE(Log.Text.find(c.Message), std::string::npos) << c.Name << ": " << Log.Text;
-    }
+    ExpectRefused(cases);
     ASSERT_NE(Read(Document(withSources(pos, nrm, uv), "<translate>0 1 0</translate>", "<unit meter=\"3e3\"/>")), nullptr)
         << Log.Text;
 }

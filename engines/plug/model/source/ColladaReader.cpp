@@ -350,7 +350,7 @@ ESource ReadSource(const XMLElement* source, CFastBuffer<T>& out, IClassicLog* l
     u32 count = 0;
     if (!array->Attribute("count"))
     {
-        Log(log, "\"count\" attribute not found");
+        Log(log, "\"count\" attribute not found\r\n");
         return ESource::Unread;
     }
     SystemXml_ReadNatAttribute(array, "count", &count, nullptr, 0, 0xFFFFFFFFu);
@@ -375,12 +375,12 @@ ESource ReadSource(const XMLElement* source, CFastBuffer<T>& out, IClassicLog* l
 
 ESource ReadSource3(const XMLElement* source, CFastBuffer<GmVec3>& out, IClassicLog* log)
 {
-    return ReadSource<GmVec3, 3>(source, out, log, "\"count\" attribute not multiple of 3");
+    return ReadSource<GmVec3, 3>(source, out, log, "\"count\" attribute not multiple of 3\r\n");
 }
 
 ESource ReadSource2(const XMLElement* source, CFastBuffer<GmVec2>& out, IClassicLog* log)
 {
-    return ReadSource<GmVec2, 2>(source, out, log, "\"count\" attribute not multiple of 2");
+    return ReadSource<GmVec2, 2>(source, out, log, "\"count\" attribute not multiple of 2\r\n");
 }
 
 ERead ReadTexCoordInput(SColladaPrimitive& prim, u32 offset, const XMLElement* source, IClassicLog* log)
@@ -431,7 +431,7 @@ ERead ReadInputs(const XMLElement* elem, SColladaPrimitive& prim, IClassicLog* l
     }
     if (!prim.HasVertex)
     {
-        Log(log, "Vertex offset not defined");
+        Log(log, "Vertex offset not defined\r\n");
         return ERead::Abandon;
     }
     return ERead::Ok;
@@ -450,17 +450,17 @@ ERead ReadCornerCounts(const XMLElement* elem, SColladaPrimitive& prim, IClassic
             prim.OnePolygonPerP = true;
             return ERead::Ok;
         }
-        Log(log, "No vcount elem for polylist");
+        Log(log, "No vcount elem for polylist\r\n");
         return ERead::Abandon;
     }
     if (!ReadIndexList(vcount, prim.CornerCounts))
     {
-        Log(log, "failed to read vcount");
+        Log(log, "failed to read vcount\r\n");
         return ERead::Abandon;
     }
     if (prim.CornerCounts.Count != prim.Count)
     {
-        Log(log, "PolyVertexCount != PolyCount");
+        Log(log, "PolyVertexCount != PolyCount\r\n");
         return ERead::Abandon;
     }
     for (u32 corners : prim.CornerCounts)
@@ -547,7 +547,7 @@ ERead ReadPolygons(const XMLElement* elem, CPlugModelMesh& mesh, const SColladaP
     {
         if (!ReadIndexList(p, list))
         {
-            Log(log, "Faile to read p");
+            Log(log, "Faile to read p\r\n");
             return ERead::Abandon;
         }
         // As many polygons as the list can hold at least three corners of,
@@ -592,7 +592,7 @@ ERead ReadPrimitive(const XMLElement* elem, const SColladaRead& read)
     prim.Count = ReadNatural(elem, "count", &hasCount);
     if (!hasCount)
     {
-        Log(read.Log, "\"count\" attribute not found");
+        Log(read.Log, "\"count\" attribute not found\r\n");
         return ERead::Abandon;
     }
     // An empty primitive adds nothing: its sources are not read and the
@@ -1103,12 +1103,12 @@ const XMLElement* Collada_FindInputSource(const XMLElement* input, const Element
     const char* url = input->Attribute("source");
     if (!url)
     {
-        Log(log, "Source attribute not found");
+        Log(log, "Source attribute not found\r\n");
         return nullptr;
     }
     const XMLElement* source = Collada_FindElementById(sources, url);
     if (!source)
-        IClassicLog::Printf(log, "Source not found : %s", url);
+        IClassicLog::Printf(log, "Source not found : %s\r\n", url);
     return source;
 }
 
