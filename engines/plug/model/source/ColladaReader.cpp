@@ -318,7 +318,8 @@ ESource TakeAccessorItems(const XMLElement* source, const XMLElement* accessor, 
     }
     if (!out.SetCount(count))
         return ESource::Unread;
-    bool packed = offset == 0 && stride == N && u64(count) * N == reals.Count;
+    // What exporters write: items packed from the start, in param order.
+    bool packed = offset == 0 && stride == N;
     for (u32 k = 0; k < N; k++)
         packed = packed && components[k] == k;
     if (packed)
