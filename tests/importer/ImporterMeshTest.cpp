@@ -144,6 +144,16 @@ TEST_F(ImporterMeshTest, ASecondRunOnTheSameInputWritesNothing)
 
 // Each broken input is one line naming the file and exit code 1; the outputs
 // of an earlier good run stay as they were.
+// The file with the first match of what replaced by with.
+void ReplaceIn(const fs::path& path, const std::string& what, const std::string& with)
+{
+    std::string text = ReadFile(path);
+    const size_t at = text.find(what);
+    ASSERT_NE(at, std::string::npos) << what;
+    text.replace(at, what.size(), with);
+    WriteFile(path, text);
+}
+
 TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
 {
     ASSERT_EQ(Mesh({"Props\\Crate.dae"}).ExitCode, 0);
@@ -172,6 +182,18 @@ TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
          {"Props\\Crate.dae"}, "unknown material \"Nope\" in Props\\Crate.MeshParams.xml"},
         {"broken source", [&] { WriteFile(source, "<COLLADA><unclosed></COLLADA>"); }, {"Props\\Crate.dae"},
          "cannot read the model of Props\\Crate.dae"},
+        {"position that is not finite", [&] { ReplaceIn(source, "1 0 -1", "1 nan -1"); }, {"Props\\Crate.dae"},
+         "source \"CratePos\": float_array holds a number that is not finite"},
+        {"unit that makes positions infinite", [&] { ReplaceIn(source, "meter=\"1\"", "meter=\"3e38\""); },
+         {"Props\\Crate.dae"}, "source \"CratePos\": a position times the unit scale is not a finite number"},
+        {"only primitives not read",
+         [&] {
+             for (int i = 0; i < 6; i++)
+                 ReplaceIn(source, "triangles", "tristrips");
+         },
+         {"Props\\Crate.dae"},
+         "geometry \"ZoneGeo\": 1 <tristrips> not read (only triangles, polylist and polygons are)\r\n"
+         "No scene / sceneinstance found\r\n"},
         {"unreadable FBX", [&] { WriteFile(Work() / "Props" / "Crate.fbx", "Kaydara FBX Binary  \0garbage"); },
          {"Props\\Crate.fbx"}, "Crate.fbx .Error reported:"},
         {"unreadable FBX, named", [&] { WriteFile(Work() / "Props" / "Crate.fbx", "not a model"); },
@@ -269,6 +291,46 @@ TEST_F(ImporterMeshTest, RealExportedColladaModelsImport)
         const CPlugSolid2Model* solid = Load<CPlugSolid2Model>(Out(stem + ".Mesh.hvk"));
         ASSERT_NE(solid, nullptr);
         EXPECT_GE(solid->Visuals.Count, 1u);
+    }
+}
+
+
+// The crate placed at the end of a chain of plain nodes: nested in the text, or
+// (the XML parser refuses deep nesting) each node placing the next.
+std::string CrateAtTheEndOfAChain(const std::string& dae, u32 depth, bool instanced)
+{
+    std::string scene, library;
+    for (u32 i = depth; i-- > 0;)
+    {
+        const std::string id = "Link" + std::to_string(i);
+        const std::string content = i + 1 == depth ? "<instance_geometry url=\"#CrateGeo\"/>"
+                                    : instanced    ? "<instance_node url=\"#Link" + std::to_string(i + 1) + "\"/>"
+                                                   : scene;
+        const std::string node = "<node id=\"" + id + "\" name=\"" + id + "\">" + content + "</node>";
+        if (instanced && i != 0)
+            library += node;
+        else
+            scene = node;
+    }
+    std::string text = dae;
+    const size_t begin = text.find("<node id=\"Crate\"");
+    const size_t end = text.find("</node>", begin) + 7;
+    text.replace(begin, end - begin, scene);
+    text.insert(text.find("<library_visual_scenes>"), "<library_nodes>" + library + "</library_nodes>");
+    return text;
+}
+
+TEST_F(ImporterMeshTest, DeepPlainHierarchiesImport)
+{
+    const fs::path source = Work() / "Props" / "Crate.dae";
+    const std::string dae = ReadFile(source);
+    for (const auto& [depth, instanced] : {std::pair{65u, false}, std::pair{4096u, true}})
+    {
+        SCOPED_TRACE(depth);
+        WriteFile(source, CrateAtTheEndOfAChain(dae, depth, instanced));
+        const SRun run = Mesh({"Props\\Crate.dae"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_NE(Load<CPlugSolid2Model>(Out("Crate.Mesh.hvk")), nullptr);
     }
 }
 

@@ -3,12 +3,17 @@
 // broken documents with what each reports.
 #include "ColladaReader.h"
 
+#include "ClassicParse.h"
+#include "FastStringView.h"
 #include "MeshConsolidateParams.h"
 #include "ReaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
 
 namespace
 {
@@ -48,6 +53,13 @@ std::string QuadPolylist()
            "<vcount>4</vcount><p>0 0 0 1 0 1 2 0 2 3 0 3</p></polylist>";
 }
 
+struct SBrokenDocument
+{
+    const char* Name;
+    std::string Text;
+    const char* Message;
+};
+
 class ColladaReaderTest : public ModelEngineTest
 {
 protected:
@@ -66,6 +78,19 @@ protected:
     {
         CPlugModel* model = Read(text);
         return model ? FirstMesh(model->GetModelTree()->GetChild(0)) : nullptr;
+    }
+
+    // Each document gives no model and its message, a line of its own (the
+    // caller's next line never runs on).
+    template <size_t N>
+    void ExpectRefused(const SBrokenDocument (&cases)[N])
+    {
+        for (const SBrokenDocument& c : cases)
+        {
+            EXPECT_EQ(Read(c.Text), nullptr) << c.Name;
+            EXPECT_NE(Log.Text.find(c.Message), std::string::npos) << c.Name << ": " << Log.Text;
+            EXPECT_TRUE(Log.Text.empty() || Log.Text.ends_with("\r\n")) << c.Name << ": " << Log.Text;
+        }
     }
 
     SMeshConsolidateParams MergeParams;
@@ -206,13 +231,6 @@ TEST_F(ColladaReaderTest, LodNamedNodesBecomeLevels)
     ExpectNear(lod->Levels[1].Locs[0].trans, {0.f, 0.f, 7.f}, 0.f);
 }
 
-struct SBrokenDocument
-{
-    const char* Name;
-    std::string Text;
-    const char* Message;
-};
-
 TEST_F(ColladaReaderTest, BrokenDocumentsGiveAMessageAndNoModel)
 {
     const std::string vertex = "<input semantic=\"VERTEX\" source=\"#vtx\" offset=\"0\"/>";
@@ -287,11 +305,304 @@ TEST_F(ColladaReaderTest, BrokenDocumentsGiveAMessageAndNoModel)
          Document("<vertices id=\"vtx\"><input semantic=\"POSITION\" source=\"#nowhere\"/></vertices>" + tri),
          "Source not found : #nowhere"},
     };
-    for (const SBrokenDocument& c : cases)
+    ExpectRefused(cases);
+}
+
+// A source read through its accessor: count items of stride values from
+// offset, each item made of the named params.
+std::string AccessorSource(const char* id, const std::string& values, u32 valueCount, u32 count, u32 stride,
+                           u32 offset, const std::string& params)
+{
+    return std::string("<source id=\"") + id + "\"><float_array id=\"" + id + "-array\" count=\"" +
+           std::to_string(valueCount) + "\">" + values + "</float_array><technique_common><accessor source=\"#" + id +
+           "-array\" count=\"" + std::to_string(count) + "\" stride=\"" + std::to_string(stride) + "\" offset=\"" +
+           std::to_string(offset) + "\">" + params + "</accessor></technique_common></source>";
+}
+
+const std::string Vertices = "<vertices id=\"vtx\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>";
+const std::string VertexInput = "<input semantic=\"VERTEX\" source=\"#vtx\" offset=\"0\"/>";
+
+TEST_F(ColladaReaderTest, SourcesAreReadThroughTheirAccessors)
+{
+    // Positions from the second value on, with one unnamed param skipped.
+    const std::string positions =
+        AccessorSource("pos", "99  7 0 0 0  7 1 0 0  7 1 1 0", 13, 3, 4, 1,
+                       "<param type=\"float\"/><param name=\"X\"/><param name=\"Y\"/><param name=\"Z\"/>");
+    // S, T, P texture coordinates: the third value of each item is not a pair's.
+    const std::string uvs = AccessorSource("uv", "0 0 9  1 0 9  1 1 9", 9, 3, 3, 0,
+                                           "<param name=\"S\"/><param name=\"T\"/><param name=\"P\"/>");
+    const std::string text = Document(positions + uvs + Vertices + "<triangles count=\"1\">" + VertexInput +
+                                      "<input semantic=\"TEXCOORD\" source=\"#uv\" offset=\"1\" set=\"0\"/>"
+                                      "<p>0 0 1 1 2 2</p></triangles>");
+    CPlugModelMesh* mesh = ReadMesh(text);
+    ASSERT_NE(mesh, nullptr) << Log.Text;
+    ASSERT_EQ(mesh->GetVertexCount(), 3u);
+    ExpectNear(mesh->Positions[0], {0.f, 0.f, 0.f}, 0.f);
+    ExpectNear(mesh->Positions[2], {1.f, 1.f, 0.f}, 0.f);
+    ASSERT_EQ(mesh->TexCoords[0].Count, 3u);
+    EXPECT_EQ(mesh->TexCoords[0][1].x, 1.f);
+    EXPECT_EQ(mesh->TexCoords[0][2].y, 1.f);
+
+    // An accessor that reads past its array, or has items too narrow for a
+    // position, leaves the source unread.
+    const std::string beyond = AccessorSource("pos", "0 0 0  1 0 0  1 1 0", 9, 3, 3, 1, "");
+    const std::string narrow = AccessorSource("pos", "0 0  1 0  1 1", 6, 3, 2, 0, "");
+    const std::string tri = "<triangles count=\"1\">" + VertexInput + "<p>0 1 2</p></triangles>";
+    for (const std::string& source : {beyond, narrow})
     {
-        EXPECT_EQ(Read(c.Text), nullptr) << c.Name;
-        EXPECT_NE(Log.Text.find(c.Message), std::string::npos) << c.Name << ": " << Log.Text;
+        EXPECT_EQ(Read(Document(source + Vertices + tri)), nullptr);
+        EXPECT_NE(Log.Text.find("source \"pos\": its accessor"), std::string::npos) << Log.Text;
     }
+}
+
+// Three nodes of a scene library, the second placing the first twice.
+std::string InstancedDocument(const std::string& libraryNodes, const std::string& sceneNodes)
+{
+    return "<COLLADA><library_geometries><geometry id=\"Geo\"><mesh>" + QuadSources +
+           "<triangles count=\"1\">" + VertexInput +
+           "<p>0 1 2</p></triangles></mesh></geometry></library_geometries><library_nodes>" + libraryNodes +
+           "</library_nodes><library_visual_scenes><visual_scene id=\"Scene\">" + sceneNodes +
+           "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#Scene\"/></scene></COLLADA>";
+}
+
+TEST_F(ColladaReaderTest, InstanceNodesPlaceEveryCopy)
+{
+    const std::string part = "<node id=\"part\" name=\"Part\"><translate>0 0 1</translate>"
+                             "<instance_geometry url=\"#Geo\"/></node>";
+    const std::string scene = "<node name=\"A\"><translate>10 0 0</translate><instance_node url=\"#part\"/></node>"
+                              "<node name=\"B\"><translate>20 0 0</translate><instance_node url=\"#part\"/>"
+                              "<instance_node url=\"#part\"/></node>";
+    CPlugModel* model = Read(InstancedDocument(part, scene));
+    ASSERT_NE(model, nullptr) << Log.Text;
+    CFastBuffer<CMwNod*> meshes;
+    CFastBuffer<GmIso4> locations;
+    ModelTree_CollectMeshes(model->GetModelTree(), {}, meshes, locations);
+    ASSERT_EQ(meshes.Count, 3u);
+    ExpectNear(locations[0].trans, {10.f, 0.f, 1.f}, 0.f);
+    ExpectNear(locations[1].trans, {20.f, 0.f, 1.f}, 0.f);
+    ExpectNear(locations[2].trans, {20.f, 0.f, 1.f}, 0.f);
+    EXPECT_EQ(meshes[0], meshes[2]); // the geometry is shared, not copied
+    EXPECT_EQ(MeshIdText(model->GetModelTree()->GetChild(1)->GetChild(1)->Id), "Part");
+
+    // A node of the scene itself can be placed again too.
+    const std::string again = "<node id=\"first\" name=\"First\"><instance_geometry url=\"#Geo\"/></node>"
+                              "<node name=\"Second\"><translate>5 0 0</translate><instance_node url=\"#first\"/></node>";
+    model = Read(InstancedDocument("", again));
+    ASSERT_NE(model, nullptr) << Log.Text;
+    EXPECT_EQ(SummarizeModel(model).Triangles, 2u);
+}
+
+TEST_F(ColladaReaderTest, InstanceNodesThatPlaceTheirOwnAncestorsAreRefused)
+{
+    const SBrokenDocument cases[] = {
+        {"itself", InstancedDocument("", "<node id=\"loop\" name=\"Loop\"><instance_geometry url=\"#Geo\"/>"
+                                         "<instance_node url=\"#loop\"/></node>"),
+         "node \"Loop\": <instance_node url=\"#loop\"> places one of its own ancestors\r\n"},
+        {"through another",
+         InstancedDocument("<node id=\"a\" name=\"A\"><instance_node url=\"#b\"/></node>"
+                           "<node id=\"b\" name=\"B\"><node name=\"Inner\"><instance_node url=\"#a\"/></node></node>",
+                           "<node name=\"Top\"><instance_geometry url=\"#Geo\"/><instance_node url=\"#a\"/></node>"),
+         "node \"Inner\": <instance_node url=\"#a\"> places one of its own ancestors\r\n"},
+        // Each level places the next twice: 2^40 nodes.
+        {"doubling", [] {
+             std::string nodes;
+             for (int i = 0; i < 40; i++)
+                 nodes += "<node id=\"n" + std::to_string(i) + "\"><instance_node url=\"#n" + std::to_string(i + 1) +
+                          "\"/><instance_node url=\"#n" + std::to_string(i + 1) + "\"/></node>";
+             nodes += "<node id=\"n40\"><instance_geometry url=\"#Geo\"/></node>";
+             return InstancedDocument(nodes, "<node><instance_node url=\"#n0\"/></node>");
+         }(),
+         "the scene places more than 1048576 nodes\r\n"},
+    };
+    ExpectRefused(cases);
+    // An unknown url is one line, and the rest of the scene is read.
+    CPlugModel* model =
+        Read(InstancedDocument("", "<node name=\"N\"><instance_geometry url=\"#Geo\"/><instance_node url=\"#gone\"/></node>"));
+    ASSERT_NE(model, nullptr) << Log.Text;
+    EXPECT_EQ(Log.Text, "node \"N\": <instance_node url=\"#gone\"> names no node\r\n");
+}
+
+TEST_F(ColladaReaderTest, PrimitivesNotReadAreNamedWithTheirGeometry)
+{
+    const std::string strips = "<tristrips count=\"1\">" + VertexInput + "<p>0 1 2 3</p></tristrips>"
+                               "<tristrips count=\"1\">" + VertexInput + "<p>0 1 2 3</p></tristrips>"
+                               "<lines count=\"1\">" + VertexInput + "<p>0 1</p></lines>"
+                               "<trifans count=\"1\">" + VertexInput + "<p>0 1 2 3</p></trifans>"
+                               "<linestrips count=\"1\">" + VertexInput + "<p>0 1 2</p></linestrips>";
+    EXPECT_EQ(Read(Document(QuadSources + strips)), nullptr);
+    EXPECT_EQ(Log.Text, "geometry \"Geo\": 2 <tristrips> not read (only triangles, polylist and polygons are)\r\n"
+                        "geometry \"Geo\": 1 <trifans> not read (only triangles, polylist and polygons are)\r\n"
+                        "geometry \"Geo\": 1 <lines> not read (only triangles, polylist and polygons are)\r\n"
+                        "geometry \"Geo\": 1 <linestrips> not read (only triangles, polylist and polygons are)\r\n"
+                        "No scene / sceneinstance found\r\n");
+
+    const std::string skinned = "<COLLADA><library_controllers><controller id=\"skin\"><skin source=\"#Body-mesh\"/>"
+                                "</controller></library_controllers><library_visual_scenes><visual_scene id=\"S\"><node name=\"Body\">"
+                                "<instance_controller url=\"#skin\"/></node></visual_scene></library_visual_scenes>"
+                                "<scene><instance_visual_scene url=\"#S\"/></scene></COLLADA>";
+    EXPECT_EQ(Read(skinned), nullptr);
+    EXPECT_EQ(Log.Text, "node \"Body\": <instance_controller url=\"#skin\"> of geometry \"#Body-mesh\" not read (controllers "
+                        "are not imported)\r\n"
+                        "No scene / sceneinstance found\r\n");
+}
+
+TEST_F(ColladaReaderTest, FloatArraysTakeDecimalCommasAndCountValues)
+{
+    const std::string tri = Vertices + "<triangles count=\"1\">" + VertexInput + "<p>0 1 2</p></triangles>";
+    // Forms the list reader has always taken keep their values.
+    CPlugModelMesh* mesh = ReadMesh(Document(Source("pos", "+1 0x10 12abc .5 -.5 5. 1E2 -0 1e-50 abc 2", 9) + tri));
+    ASSERT_NE(mesh, nullptr) << Log.Text;
+    ExpectNear(mesh->Positions[0], {1.f, 16.f, 12.f}, 0.f);
+    ExpectNear(mesh->Positions[1], {0.5f, -0.5f, 5.f}, 0.f);
+    ExpectNear(mesh->Positions[2], {100.f, 0.f, 2.f}, 0.f);
+
+    mesh = ReadMesh(Document(Source("pos", "0,000000 0 0  1,500000 0 -0,25  1 1,5 0", 9) + tri));
+    ASSERT_NE(mesh, nullptr) << Log.Text;
+    ExpectNear(mesh->Positions[1], {1.5f, 0.f, -0.25f}, 0.f);
+    EXPECT_EQ(mesh->Positions[2].y, 1.5f);
+
+    // More values than "count": the first "count" are read.
+    mesh = ReadMesh(Document(Source("pos", "0 0 0  1 0 0  1 1 0  7 7 7", 9) + tri));
+    ASSERT_NE(mesh, nullptr) << Log.Text;
+    EXPECT_EQ(mesh->GetVertexCount(), 3u);
+    EXPECT_EQ(Log.Text, "source \"pos\": float_array holds 12 values, \"count\" says 9: the last 3 are not read\r\n");
+
+    EXPECT_EQ(Read(Document(Source("pos", "0 0 0  1 0 0", 9) + tri)), nullptr);
+    EXPECT_NE(Log.Text.find("source \"pos\": float_array holds 6 values, \"count\" says 9\r\n"), std::string::npos)
+        << Log.Text;
+}
+
+TEST_F(ColladaReaderTest, FloatArraysReadEveryValueAsTheEngineListReaderDoes)
+{
+    // Every form exporters write, and the edges of the float range: each value
+    // must be the engine's own real parse of its token, bit for bit.
+    std::mt19937 random(44);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-40, 38);
+    const char* const formats[] = {"%.9g", "%g", "%e", "%.17g", "%.3f", "%.0f", "%E", "%.12e"};
+    std::vector<std::string> tokens = {"1e-40", "-1.401298464e-45", "3.4028234e38", "1.17549435e-38", "0.1", "-0.0",
+                                       "00012.5000", "5e0", "1.", "-.75", "7E-3", "123456789012345678901234567890"};
+    while (tokens.size() < 3000)
+    {
+        char text[64];
+        const double value = mantissa(random) * std::pow(10.0, exponent(random));
+        std::snprintf(text, sizeof(text), formats[tokens.size() % std::size(formats)], value);
+        tokens.push_back(text);
+    }
+    std::string values;
+    for (const std::string& token : tokens)
+        values += token + (values.size() % 7 == 0 ? "\n\t" : " ");
+    const u32 count = u32(tokens.size());
+    const std::string text = Document(Source("pos", values, count) + Vertices + "<triangles count=\"1\">" +
+                                      VertexInput + "<p>0 1 2</p></triangles>");
+    CPlugModelMesh* mesh = ReadMesh(text);
+    ASSERT_NE(mesh, nullptr) << Log.Text;
+    ASSERT_EQ(mesh->GetVertexCount() * 3, count);
+    for (u32 i = 0; i < count; i++)
+    {
+        f32 expected = 0.f;
+        ASSERT_TRUE(FastString_ParseReal(CFastStringView(tokens[i].data(), u32(tokens[i].size())), &expected))
+            << tokens[i];
+        const f32 read = (&mesh->Positions[i / 3].x)[i % 3];
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof(f32)), 0) << tokens[i] << ": " << read << " " << expected;
+    }
+}
+
+TEST_F(ColladaReaderTest, NumbersThatAreNotFiniteFailTheRead)
+{
+    const std::string tri = "<triangles count=\"1\">" + VertexInput +
+                            "<input semantic=\"NORMAL\" source=\"#nrm\" offset=\"0\"/>"
+                            "<input semantic=\"TEXCOORD\" source=\"#uv\" offset=\"0\" set=\"0\"/><p>0 1 2</p></triangles>";
+    const auto withSources = [&](const std::string& pos, const std::string& nrm, const std::string& uv) {
+        return Source("pos", pos, 9) + Source("nrm", nrm, 9) + Source("uv", uv, 6) + Vertices + tri;
+    };
+    const std::string pos = "0 0 0 1 0 0 1 1 0", nrm = "0 0 1 0 0 1 0 0 1", uv = "0 0 1 0 1 1";
+    const std::string digits(400, '9');
+    const SBrokenDocument cases[] = {
+        {"nan position", Document(withSources("0 0 0 1 nan 0 1 1 0", nrm, uv)),
+         "source \"pos\": float_array holds a number that is not finite\r\n"},
+        {"inf normal", Document(withSources(pos, "0 0 1 0 0 -inf 0 0 1", uv)),
+         "source \"nrm\": float_array holds a number that is not finite\r\n"},
+        {"1e39 uv", Document(withSources(pos, nrm, "0 0 1 1e39 1 1")),
+         "source \"uv\": float_array holds a number that is not finite\r\n"},
+        {"digit string", Document(withSources("0 0 0 1 " + digits + " 0 1 1 0", nrm, uv)),
+         "source \"pos\": float_array holds a number that is not finite\r\n"},
+        {"translate", Document(withSources(pos, nrm, uv), "<translate>0 1e39 0</translate>"),
+         "node \"Node\": <translate> holds a number that is not finite\r\n"},
+        {"rotate", Document(withSources(pos, nrm, uv), "<rotate>0 0 1 nan</rotate>"),
+         "node \"Node\": <rotate> holds a number that is not finite\r\n"},
+        {"matrix", Document(withSources(pos, nrm, uv), "<matrix>1 0 0 0 0 inf 0 0 0 0 1 0 0 0 0 1</matrix>"),
+         "node \"Node\": <matrix> holds a number that is not finite\r\n"},
+        {"translate sum", Document(withSources(pos, nrm, uv), "<translate>3e38 0 0</translate><translate>3e38 0 0</translate>"),
+         "node \"Node\": its translation is not a finite number\r\n"},
+        {"meter", Document(withSources(pos, nrm, uv), "", "<unit meter=\"1e39\"/>"),
+         "<unit> \"meter\" is not a finite number\r\n"},
+        {"meter nan", Document(withSources(pos, nrm, uv), "", "<unit meter=\"nan\"/>"),
+         "<unit> \"meter\" is not a finite number\r\n"},
+        {"meter times position", Document(withSources("0 0 0 2 0 0 1 1 0", nrm, uv), "", "<unit meter=\"3e38\"/>"),
+         "source \"pos\": a position times the unit scale is not a finite number\r\n"},
+        {"meter times translation", Document(withSources(pos, nrm, uv), "<translate>0 0 2</translate>", "<unit meter=\"3e38\"/>"),
+         "node \"Node\": its translation is not a finite number\r\n"},
+    };
+    ExpectRefused(cases);
+    ASSERT_NE(Read(Document(withSources(pos, nrm, uv), "<translate>0 1 0</translate>", "<unit meter=\"3e3\"/>")), nullptr)
+        << Log.Text;
+}
+
+TEST_F(ColladaReaderTest, EmptyPrimitivesAddNothing)
+{
+    std::string empty;
+    for (int i = 0; i < 50; i++)
+        empty += "<triangles count=\"0\" material=\"Empty" + std::to_string(i) + "\">" + VertexInput + "</triangles>";
+    CPlugModelMesh* mesh = ReadMesh(Document(QuadSources + empty + "<triangles count=\"1\" material=\"Mat\">" +
+                                             VertexInput + "<p>0 1 2</p></triangles>" + empty));
+    ASSERT_NE(mesh, nullptr) << Log.Text;
+    EXPECT_EQ(mesh->GetVertexCount(), 4u);
+    EXPECT_EQ(mesh->GetPolyCount(), 1u);
+    ASSERT_EQ(mesh->GetMaterialCount(), 1u);
+    EXPECT_EQ(MeshIdText(mesh->MaterialSlots[0].Id), "Mat");
+    // Only empty primitives: the geometry holds nothing.
+    EXPECT_EQ(Read(Document(QuadSources + empty)), nullptr);
+}
+
+// A chain of depth plain nodes, each one up from its parent, the geometry at
+// its end: nested in the text, or (the XML parser refuses deep nesting) each
+// placing the next by <instance_node>.
+std::string Chain(u32 depth, bool instanced)
+{
+    std::string open, close, library;
+    for (u32 i = 0; i < depth; i++)
+    {
+        const std::string n = std::to_string(i);
+        const std::string start = "<node id=\"n" + n + "\" name=\"N" + n + "\"><translate>0 1 0</translate>";
+        const std::string content = i + 1 == depth ? "<instance_geometry url=\"#Geo\"/>"
+                                    : instanced    ? "<instance_node url=\"#n" + std::to_string(i + 1) + "\"/>"
+                                                   : "";
+        if (!instanced)
+            open += start + content, close += "</node>";
+        else if (i == 0)
+            open = start + content + "</node>";
+        else
+            library += start + content + "</node>";
+    }
+    return InstancedDocument(library, open + close);
+}
+
+TEST_F(ColladaReaderTest, DeepPlainHierarchiesAreReadToTheirLimit)
+{
+    for (const auto& [depth, instanced] : {std::pair{65u, false}, std::pair{90u, false}, std::pair{4096u, true}})
+    {
+        CPlugModel* model = Read(Chain(depth, instanced));
+        ASSERT_NE(model, nullptr) << depth << ": " << Log.Text;
+        CFastBuffer<CMwNod*> meshes;
+        CFastBuffer<GmIso4> locations;
+        ModelTree_CollectMeshes(model->GetModelTree(), {}, meshes, locations);
+        ASSERT_EQ(meshes.Count, 1u);
+        EXPECT_EQ(locations[0].trans.y, f32(depth));
+    }
+    EXPECT_EQ(Read(Chain(4097, true)), nullptr);
+    EXPECT_NE(Log.Text.find("node \"N4096\": the node hierarchy is deeper than 4096 levels\r\n"), std::string::npos)
+        << Log.Text;
 }
 
 struct SRealCollada
@@ -299,16 +610,18 @@ struct SRealCollada
     const char* File;
     u32 Nodes, Materials, Vertices, Triangles, UvLayers;
     GmVec3 Min, Max; // world placement, in metres
+    u32 UvPairs;     // of the first layer, as its accessor counts them
 };
 
 TEST_F(ColladaReaderTest, RealExportedFilesMatchWhatTheyHold)
 {
     // Nodes count the scene root; cameras and lights hold nothing and are gone.
     const SRealCollada files[] = {
-        {"cube_triangulate.dae", 2, 1, 8, 12, 0, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
-        {"ConcavePolygon.dae", 2, 1, 64, 64, 0, {-1.146f, 1.6575f, 1.6055f}, {-1.146f, 3.1425f, 3.0905f}},
-        {"cube_with_2UVs.DAE", 3, 1, 8, 12, 2, {-0.0254f, -0.0254f, 0.f}, {0.0254f, 0.0254f, 0.0508f}},
-        {"duck.dae", 2, 1, 2108, 4212, 1, {}, {}},
+        {"cube_triangulate.dae", 2, 1, 8, 12, 0, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 0},
+        {"ConcavePolygon.dae", 2, 1, 64, 64, 0, {-1.146f, 1.6575f, 1.6055f}, {-1.146f, 3.1425f, 3.0905f}, 0},
+        // Its texture coordinates are S, T, P triples.
+        {"cube_with_2UVs.DAE", 3, 1, 8, 12, 2, {-0.0254f, -0.0254f, 0.f}, {0.0254f, 0.0254f, 0.0508f}, 36},
+        {"duck.dae", 2, 1, 2108, 4212, 1, {}, {}, 2277},
     };
     for (const SRealCollada& f : files)
     {
@@ -327,6 +640,10 @@ TEST_F(ColladaReaderTest, RealExportedFilesMatchWhatTheyHold)
         CFastBuffer<GmIso4> locations;
         ModelTree_CollectMeshes(model->GetModelTree(), {}, meshes, locations);
         EXPECT_EQ(static_cast<CPlugModelMesh*>(meshes[0])->PolyFormat.UvLayerCount, f.UvLayers) << f.File;
+        if (f.UvPairs)
+        {
+            EXPECT_EQ(static_cast<CPlugModelMesh*>(meshes[0])->TexCoords[0].Count, f.UvPairs) << f.File;
+        }
         if (f.Max.x > f.Min.x)
         {
             ExpectNear(s.Min, f.Min, 1e-4f);

@@ -1,6 +1,7 @@
 #include "ColladaReader.h"
 
 #include "ClassicBuffer.h"
+#include "ClassicParse.h"
 #include "ClassicProfiler.h"
 #include "IClassicLog.h"
 #include "ModelTreeLod.h"
@@ -12,12 +13,18 @@
 #include "PlugModelTools.h"
 #include "PlugModelTree.h"
 #include "SystemXml.h"
+#include "FastStringView.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 using tinyxml2::XMLElement;
 
@@ -49,6 +56,45 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+const char* TextOf(const XMLElement* elem)
+{
+    const tinyxml2::XMLNode* child = elem->FirstChild();
+    const tinyxml2::XMLText* node = child ? child->ToText() : nullptr;
+    return node ? node->Value() : nullptr;
+}
+
+// Calls take(begin, end) for each blank-separated token of the text.
+template <class F>
+void ForEachToken(const char* p, F take)
+{
+    for (;;)
+    {
+        while (IsBlank(*p))
+            p++;
+        if (!*p)
+            return;
+        const char* token = p;
+        while (*p && !IsBlank(*p))
+            p++;
+        take(token, p);
+    }
+}
+
+u32 CountTokens(const char* text)
+{
+    u32 tokens = 0;
+    ForEachToken(text, [&tokens](const char*, const char*) {
+        if (tokens != 0xFFFFFFFFu)
+            tokens++;
+    });
+    return tokens;
+}
+
 // The index lists are most of a large document, so they are read here in one
 // pass rather than token by token. Tokens are split on blanks; each gives the
 // natural its digits start with, and a signed or too large one a value no list
@@ -57,37 +103,64 @@ bool IsBlank(char c)
 bool ReadIndexList(const XMLElement* elem, CFastBuffer<u32>& out)
 {
     out.Clear();
-    const tinyxml2::XMLText* node = elem->FirstChild() ? elem->FirstChild()->ToText() : nullptr;
-    if (!node)
+    const char* text = TextOf(elem);
+    if (!text)
         return false;
     // Tokens are counted first, so that the list is stored without regrowing.
-    u32 tokens = 0;
-    for (const char* q = node->Value(); *q; q++)
-        if (!IsBlank(*q) && (q == node->Value() || IsBlank(q[-1])) && tokens != 0xFFFFFFFFu)
-            tokens++;
-    out.Reserve(tokens);
-    const char* p = node->Value();
-    while (*p)
-    {
-        while (IsBlank(*p))
-            p++;
-        if (!*p)
-            break;
-        const char* token = p;
-        while (*p && !IsBlank(*p))
-            p++;
-        u32 value = PlugMesh_NoValue;
-        if (*token != '-' && *token != '+')
+    out.Reserve(CountTokens(text));
+    ForEachToken(text, [&out](const char* token, const char* end) {
+        if (*token == '-' || *token == '+')
         {
-            const std::from_chars_result read = std::from_chars(token, p, value);
-            if (read.ptr == token)
-                continue;
-            if (read.ec == std::errc::result_out_of_range)
-                value = PlugMesh_NoValue;
+            out.Add(PlugMesh_NoValue);
+            return;
         }
-        out.Add(value);
-    }
+        u64 value = 0;
+        const char* d = token;
+        for (; d != end && IsDigit(*d); d++)
+            if (value <= 0xFFFFFFFFull)
+                value = value * 10 + u64(*d - '0');
+        if (d != token)
+            out.Add(value > 0xFFFFFFFFull ? PlugMesh_NoValue : u32(value));
+    });
     return true;
+}
+
+// A real as the engine's list readers take it (the C locale's strtod, trailing
+// characters ignored, a zero only when written as one). The plain decimal form
+// every exporter writes is converted by from_chars, which rounds to the same
+// double; everything else ("+1", "0x1p3", "inf", "12abc", values beyond the
+// double range) takes the general reader.
+bool ParseReal(const char* token, const char* end, f32* out)
+{
+    const char* first = *token == '-' ? token + 1 : token;
+    if (first != end && (IsDigit(*first) || *first == '.'))
+    {
+        double value = 0.0;
+        const std::from_chars_result read = std::from_chars(token, end, value);
+        if (read.ec == std::errc() && read.ptr == end)
+        {
+            if (value > FLT_MAX || value < -FLT_MAX)
+                *out = value > 0.0 ? HUGE_VALF : -HUGE_VALF;
+            else
+                *out = f32(value);
+            // A value too small for a float reads as unwritten.
+            return *out != 0.f || value == 0.0;
+        }
+    }
+    return FastString_ParseReal(CFastStringView(token, u32(end - token)), out);
+}
+
+// A float_array token written with a decimal comma ("0,500000", from tools run
+// under some locales): one comma between digits stands for the point.
+bool ParseArrayReal(const char* token, const char* end, f32* out)
+{
+    const char* comma = static_cast<const char*>(std::memchr(token, ',', size_t(end - token)));
+    if (!comma || comma == token || comma + 1 == end || !IsDigit(comma[-1]) || !IsDigit(comma[1]) ||
+        std::memchr(comma + 1, ',', size_t(end - comma - 1)))
+        return ParseReal(token, end, out);
+    std::string copy(token, end);
+    copy[size_t(comma - token)] = '.';
+    return ParseReal(copy.data(), copy.data() + copy.size(), out);
 }
 
 // A read either goes on or is abandoned as a whole.
@@ -97,14 +170,32 @@ enum class ERead
     Abandon,
 };
 
+// What reading a source gives: its items; none (a message said why, and the
+// read goes on without them); or an abandoned read.
+enum class ESource
+{
+    Read,
+    Unread,
+    Abandon,
+};
+
+// Nodes nested deeper than this are refused rather than walked.
+constexpr u32 MaxNodeDepth = 4096;
+// Placing nodes again (<instance_node>) multiplies what a small document
+// holds; a scene that would place more nodes than this is refused before any
+// is built.
+constexpr u64 MaxSceneNodes = u64(1) << 20;
+
 struct SColladaRead
 {
-    const SColladaImportOptions* Options;
-    IClassicLog* Log;
-    const SMeshConsolidateParams* MergeParams;
-    f32 Scale;
+    const SColladaImportOptions* Options = nullptr;
+    IClassicLog* Log = nullptr;
+    const SMeshConsolidateParams* MergeParams = nullptr;
+    f32 Scale = 1.f;
     CFastBuffer<CMwNod*> Geometries; // counted
     ElementList VisualScenes;
+    ElementList NodeHolders; // visual scenes and node libraries, in document order
+    ElementList Controllers;
 };
 
 struct SColladaPrimitive
@@ -123,41 +214,15 @@ struct SColladaPrimitive
     bool OnePolygonPerP = false;
 };
 
-template <class T, u32 N>
-bool ReadFloatArray(const XMLElement* source, CFastBuffer<T>& out, IClassicLog* log, const char* notMultiple)
+const char* IdOf(const XMLElement* elem)
 {
-    out.Clear();
-    const XMLElement* array = source ? source->FirstChildElement("float_array") : nullptr;
-    if (!array)
-        return false;
-    u32 count = 0;
-    if (!array->Attribute("count"))
-    {
-        Log(log, "\"count\" attribute not found");
-        return false;
-    }
-    SystemXml_ReadNatAttribute(array, "count", &count, nullptr, 0, 0xFFFFFFFFu);
-    if (count % N != 0)
-    {
-        Log(log, notMultiple);
-        return false;
-    }
-    // The text, not the attribute, sizes the array: a count that claims more
-    // than the document holds allocates nothing.
-    CFastBuffer<f32>& reals = Scratch.Reals;
-    if (count != 0)
-        SystemXml_ReadRealList(array, reals);
-    else
-        reals.Clear();
-    if (reals.Count != count)
-    {
-        IClassicLog::Printf(log, "float_array holds %u values, \"count\" says %u\r\n", reals.Count, count);
-        return false;
-    }
-    out.SetCount(count / N);
-    if (count)
-        std::memcpy(out.Items, reals.Items, count * sizeof(f32));
-    return true;
+    const char* id = elem->Attribute("id");
+    return id ? id : "";
+}
+
+bool IsFinite(const GmVec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 u32 ReadNatural(const XMLElement* elem, const char* name, bool* present)
@@ -169,15 +234,167 @@ u32 ReadNatural(const XMLElement* elem, const char* name, bool* present)
     return value;
 }
 
-void ReadTexCoordInput(SColladaPrimitive& prim, u32 offset, const XMLElement* source, IClassicLog* log)
+// The first "count" reals of the float_array's text into reals. Values beyond
+// "count" are logged and left; fewer values than "count" leave the source
+// unread.
+ESource ReadArrayReals(const XMLElement* source, const XMLElement* array, u32 count, IClassicLog* log)
+{
+    CFastBuffer<f32>& reals = Scratch.Reals;
+    reals.Clear();
+    const char* text = TextOf(array);
+    u64 extra = 0;
+    bool finite = true;
+    if (text && count != 0)
+    {
+        // The text, not the attribute, sizes the array: a count that claims
+        // more than the document holds allocates nothing.
+        reals.Reserve(std::min(count, CountTokens(text)));
+        ForEachToken(text, [&](const char* token, const char* end) {
+            f32 value = 0.f;
+            if (!ParseArrayReal(token, end, &value))
+                return;
+            if (reals.Count == count)
+                extra++;
+            else if (!std::isfinite(value))
+                finite = false;
+            else
+                reals.Add(value);
+        });
+    }
+    if (!finite)
+    {
+        IClassicLog::Printf(log, "source \"%s\": float_array holds a number that is not finite\r\n", IdOf(source));
+        return ESource::Abandon;
+    }
+    if (reals.Count != count)
+    {
+        IClassicLog::Printf(log, "source \"%s\": float_array holds %u values, \"count\" says %u\r\n", IdOf(source),
+                            reals.Count, count);
+        reals.Clear();
+        return ESource::Unread;
+    }
+    if (extra != 0)
+        IClassicLog::Printf(log, "source \"%s\": float_array holds %llu values, \"count\" says %u: the last %llu are not read\r\n",
+                            IdOf(source), (unsigned long long)(count + extra), count, (unsigned long long)extra);
+    return ESource::Read;
+}
+
+// Items of N values taken through the source's accessor: "count" items,
+// "stride" values apart from "offset" on, each made of its first N named
+// params (of its first N values when fewer params are named).
+template <class T, u32 N>
+ESource TakeAccessorItems(const XMLElement* source, const XMLElement* accessor, CFastBuffer<T>& out, IClassicLog* log)
+{
+    const CFastBuffer<f32>& reals = Scratch.Reals;
+    bool hasCount = false, hasStride = false, hasOffset = false;
+    const u32 count = ReadNatural(accessor, "count", &hasCount);
+    const u32 readStride = ReadNatural(accessor, "stride", &hasStride);
+    const u32 readOffset = ReadNatural(accessor, "offset", &hasOffset);
+    const u32 stride = hasStride ? readStride : 1;
+    const u32 offset = hasOffset ? readOffset : 0;
+    u32 components[N] = {};
+    u32 named = 0, param = 0;
+    for (const XMLElement* p = accessor->FirstChildElement("param"); p && named < N;
+         p = p->NextSiblingElement("param"), param++)
+        if (p->Attribute("name"))
+            components[named++] = param;
+    if (named < N)
+        for (u32 k = 0; k < N; k++)
+            components[k] = k;
+    if (!hasCount)
+    {
+        IClassicLog::Printf(log, "source \"%s\": its accessor has no \"count\"\r\n", IdOf(source));
+        return ESource::Unread;
+    }
+    if (components[N - 1] >= stride)
+    {
+        IClassicLog::Printf(log, "source \"%s\": its accessor gives fewer than %u values an item\r\n", IdOf(source), N);
+        return ESource::Unread;
+    }
+    if (count != 0 && u64(offset) + u64(count - 1) * stride + components[N - 1] >= reals.Count)
+    {
+        IClassicLog::Printf(log, "source \"%s\": its accessor reads beyond its float_array\r\n", IdOf(source));
+        return ESource::Unread;
+    }
+    if (!out.SetCount(count))
+        return ESource::Unread;
+    // What exporters write: items packed from the start, in param order.
+    bool packed = offset == 0 && stride == N;
+    for (u32 k = 0; k < N; k++)
+        packed = packed && components[k] == k;
+    if (packed)
+    {
+        if (count)
+            std::memcpy(out.Items, reals.Items, size_t(count) * sizeof(T));
+        return ESource::Read;
+    }
+    for (u32 i = 0; i < count; i++)
+    {
+        f32* item = reinterpret_cast<f32*>(&out.Items[i]);
+        const f32* values = reals.Items + offset + u64(i) * stride;
+        for (u32 k = 0; k < N; k++)
+            item[k] = values[components[k]];
+    }
+    return ESource::Read;
+}
+
+// The float_array of a source as items of N values (T holds N f32), read
+// through the source's accessor when it has one, else as packed items.
+template <class T, u32 N>
+ESource ReadSource(const XMLElement* source, CFastBuffer<T>& out, IClassicLog* log, const char* notMultiple)
+{
+    static_assert(sizeof(T) == N * sizeof(f32));
+    out.Clear();
+    const XMLElement* array = source ? source->FirstChildElement("float_array") : nullptr;
+    if (!array)
+        return ESource::Unread;
+    u32 count = 0;
+    if (!array->Attribute("count"))
+    {
+        Log(log, "\"count\" attribute not found\r\n");
+        return ESource::Unread;
+    }
+    SystemXml_ReadNatAttribute(array, "count", &count, nullptr, 0, 0xFFFFFFFFu);
+    const XMLElement* common = source->FirstChildElement("technique_common");
+    const XMLElement* accessor = common ? common->FirstChildElement("accessor") : nullptr;
+    if (!accessor && count % N != 0)
+    {
+        Log(log, notMultiple);
+        return ESource::Unread;
+    }
+    const ESource reals = ReadArrayReals(source, array, count, log);
+    if (reals != ESource::Read)
+        return reals;
+    if (accessor)
+        return TakeAccessorItems<T, N>(source, accessor, out, log);
+    if (!out.SetCount(count / N))
+        return ESource::Unread;
+    if (count)
+        std::memcpy(out.Items, Scratch.Reals.Items, size_t(count) * sizeof(f32));
+    return ESource::Read;
+}
+
+ESource ReadSource3(const XMLElement* source, CFastBuffer<GmVec3>& out, IClassicLog* log)
+{
+    return ReadSource<GmVec3, 3>(source, out, log, "\"count\" attribute not multiple of 3\r\n");
+}
+
+ESource ReadSource2(const XMLElement* source, CFastBuffer<GmVec2>& out, IClassicLog* log)
+{
+    return ReadSource<GmVec2, 2>(source, out, log, "\"count\" attribute not multiple of 2\r\n");
+}
+
+ERead ReadTexCoordInput(SColladaPrimitive& prim, u32 offset, const XMLElement* source, IClassicLog* log)
 {
     if (prim.UvCount >= PlugMeshUvLayer_Max)
-        return;
+        return ERead::Ok;
     prim.UvOffsets[prim.UvCount] = offset;
-    Collada_ReadFloatArray2(source, prim.Uvs[prim.UvCount], log);
+    if (ReadSource2(source, prim.Uvs[prim.UvCount], log) == ESource::Abandon)
+        return ERead::Abandon;
     // A set of a single pair carries nothing; the next set takes its place.
     if (prim.Uvs[prim.UvCount].Count > 1)
         prim.UvCount++;
+    return ERead::Ok;
 }
 
 ERead ReadInputs(const XMLElement* elem, SColladaPrimitive& prim, IClassicLog* log)
@@ -203,17 +420,19 @@ ERead ReadInputs(const XMLElement* elem, SColladaPrimitive& prim, IClassicLog* l
         {
             prim.NormalOffset = offset;
             if (const XMLElement* source = Collada_FindInputSource(input, Scratch.Sources, log))
-                Collada_ReadFloatArray3(source, prim.Normals, log);
+                if (ReadSource3(source, prim.Normals, log) == ESource::Abandon)
+                    return ERead::Abandon;
         }
         else if (std::strcmp(semantic, "TEXCOORD") == 0 && prim.UvCount < PlugMeshUvLayer_Max)
         {
             if (const XMLElement* source = Collada_FindInputSource(input, Scratch.Sources, log))
-                ReadTexCoordInput(prim, offset, source, log);
+                if (ReadTexCoordInput(prim, offset, source, log) == ERead::Abandon)
+                    return ERead::Abandon;
         }
     }
     if (!prim.HasVertex)
     {
-        Log(log, "Vertex offset not defined");
+        Log(log, "Vertex offset not defined\r\n");
         return ERead::Abandon;
     }
     return ERead::Ok;
@@ -232,17 +451,17 @@ ERead ReadCornerCounts(const XMLElement* elem, SColladaPrimitive& prim, IClassic
             prim.OnePolygonPerP = true;
             return ERead::Ok;
         }
-        Log(log, "No vcount elem for polylist");
+        Log(log, "No vcount elem for polylist\r\n");
         return ERead::Abandon;
     }
     if (!ReadIndexList(vcount, prim.CornerCounts))
     {
-        Log(log, "failed to read vcount");
+        Log(log, "failed to read vcount\r\n");
         return ERead::Abandon;
     }
     if (prim.CornerCounts.Count != prim.Count)
     {
-        Log(log, "PolyVertexCount != PolyCount");
+        Log(log, "PolyVertexCount != PolyCount\r\n");
         return ERead::Abandon;
     }
     for (u32 corners : prim.CornerCounts)
@@ -329,7 +548,7 @@ ERead ReadPolygons(const XMLElement* elem, CPlugModelMesh& mesh, const SColladaP
     {
         if (!ReadIndexList(p, list))
         {
-            Log(log, "Faile to read p");
+            Log(log, "Faile to read p\r\n");
             return ERead::Abandon;
         }
         // As many polygons as the list can hold at least three corners of,
@@ -374,9 +593,13 @@ ERead ReadPrimitive(const XMLElement* elem, const SColladaRead& read)
     prim.Count = ReadNatural(elem, "count", &hasCount);
     if (!hasCount)
     {
-        Log(read.Log, "\"count\" attribute not found");
+        Log(read.Log, "\"count\" attribute not found\r\n");
         return ERead::Abandon;
     }
+    // An empty primitive adds nothing: its sources are not read and the
+    // positions not copied.
+    if (prim.Count == 0)
+        return ERead::Ok;
     prim.Material = elem->Attribute("material");
     if (ReadInputs(elem, prim, read.Log) == ERead::Abandon)
         return ERead::Abandon;
@@ -394,13 +617,28 @@ ERead ReadPrimitive(const XMLElement* elem, const SColladaRead& read)
     return ERead::Ok;
 }
 
-void ReadVertices(const XMLElement* vertices, IClassicLog* log)
+// The positions, checked once against the scale every primitive applies.
+ERead ReadVertices(const XMLElement* vertices, const SColladaRead& read)
 {
     for (const XMLElement* input = vertices->FirstChildElement("input"); input;
          input = input->NextSiblingElement("input"))
-        if (SystemXml_AttributeEquals(input, "semantic", "POSITION"))
-            if (const XMLElement* source = Collada_FindInputSource(input, Scratch.Sources, log))
-                Collada_ReadFloatArray3(source, Scratch.Positions, log);
+    {
+        if (!SystemXml_AttributeEquals(input, "semantic", "POSITION"))
+            continue;
+        const XMLElement* source = Collada_FindInputSource(input, Scratch.Sources, read.Log);
+        if (!source)
+            continue;
+        if (ReadSource3(source, Scratch.Positions, read.Log) == ESource::Abandon)
+            return ERead::Abandon;
+        for (const GmVec3& position : Scratch.Positions)
+            if (!IsFinite(position * read.Scale))
+            {
+                IClassicLog::Printf(read.Log, "source \"%s\": a position times the unit scale is not a finite number\r\n",
+                                    IdOf(source));
+                return ERead::Abandon;
+            }
+    }
+    return ERead::Ok;
 }
 
 bool IsPrimitive(const XMLElement* elem)
@@ -410,7 +648,30 @@ bool IsPrimitive(const XMLElement* elem)
            std::strcmp(name, "polygons") == 0;
 }
 
-ERead ReadMesh(const XMLElement* mesh, const SColladaRead& read)
+// Primitives of a geometry that are not read, counted by kind so that each
+// kind is one line.
+struct SSkippedPrimitives
+{
+    static constexpr const char* Names[] = {"tristrips", "trifans", "lines", "linestrips"};
+    u32 Counts[std::size(Names)] = {};
+
+    void Count(const XMLElement* elem)
+    {
+        for (u32 k = 0; k < std::size(Names); k++)
+            if (std::strcmp(elem->Name(), Names[k]) == 0)
+                Counts[k]++;
+    }
+    void Report(const char* geometry, IClassicLog* log) const
+    {
+        for (u32 k = 0; k < std::size(Names); k++)
+            if (Counts[k])
+                IClassicLog::Printf(log,
+                                    "geometry \"%s\": %u <%s> not read (only triangles, polylist and polygons are)\r\n",
+                                    geometry, Counts[k], Names[k]);
+    }
+};
+
+ERead ReadMesh(const XMLElement* mesh, const SColladaRead& read, SSkippedPrimitives& skipped)
 {
     Scratch.Sources.Clear();
     Scratch.Positions.Clear();
@@ -419,10 +680,15 @@ ERead ReadMesh(const XMLElement* mesh, const SColladaRead& read)
         Scratch.Sources.Add(source);
     for (const XMLElement* child = mesh->FirstChildElement(); child; child = child->NextSiblingElement())
     {
-        if (std::strcmp(child->Name(), "vertices") == 0)
-            ReadVertices(child, read.Log);
-        if (IsPrimitive(child) && ReadPrimitive(child, read) == ERead::Abandon)
+        if (std::strcmp(child->Name(), "vertices") == 0 && ReadVertices(child, read) == ERead::Abandon)
             return ERead::Abandon;
+        if (IsPrimitive(child))
+        {
+            if (ReadPrimitive(child, read) == ERead::Abandon)
+                return ERead::Abandon;
+        }
+        else
+            skipped.Count(child);
     }
     return ERead::Ok;
 }
@@ -450,9 +716,11 @@ ERead ReadGeometry(const XMLElement* geometry, SColladaRead& read)
     if (!id)
         return ERead::Ok;
     ClearScratchMeshes();
+    SSkippedPrimitives skipped;
     for (const XMLElement* mesh = geometry->FirstChildElement("mesh"); mesh; mesh = mesh->NextSiblingElement("mesh"))
-        if (ReadMesh(mesh, read) == ERead::Abandon)
+        if (ReadMesh(mesh, read, skipped) == ERead::Abandon)
             return ERead::Abandon;
+    skipped.Report(id, read.Log);
     if (Scratch.Meshes.Count == 0)
         return ERead::Ok;
     // One primitive at the identity is its own merge: the copy would change
@@ -467,20 +735,271 @@ ERead ReadGeometry(const XMLElement* geometry, SColladaRead& read)
         return ERead::Ok;
     CPlugModelMesh* mesh = static_cast<CPlugModelMesh*>(merged.Nod);
     mesh->Id.SetFromName(id);
-    CPlugModelTools::MeshTriangulate(mesh);
+    // Triangulated once the document is gone (CPlugFileModelCollada_CreateModel).
     MwNodBuffer_AddNod(read.Geometries, mesh);
     return ERead::Ok;
 }
 
-f32 ReadUnitScale(const XMLElement* root)
+// The unit's "meter" (1 when absent or unreadable) times the caller's scale.
+ERead ReadUnitScale(const XMLElement* root, f32 scale, IClassicLog* log, f32* out)
 {
     f32 meter = 1.f;
     const XMLElement* asset = root->FirstChildElement("asset");
     const XMLElement* unit = asset ? asset->FirstChildElement("unit") : nullptr;
-    if (unit)
-        SystemXml_ReadRealAttribute(unit, "meter", &meter, nullptr, -FLT_MAX, FLT_MAX);
-    return meter;
+    const char* text = unit ? unit->Attribute("meter") : nullptr;
+    f32 value = 0.f;
+    if (text && Text_ScanReals1(text, &value))
+        meter = value;
+    *out = scale * meter;
+    if (!std::isfinite(meter) || !std::isfinite(*out))
+    {
+        Log(log, "<unit> \"meter\" is not a finite number\r\n");
+        return ERead::Abandon;
+    }
+    return ERead::Ok;
 }
+
+const char* NodeName(const XMLElement* node)
+{
+    if (const char* name = node->Attribute("name"))
+        return name;
+    return IdOf(node);
+}
+
+// The node's place from its transforms. False, with a message, when a number
+// of them or the scaled translation is not finite.
+bool ReadNodeLocation(const XMLElement* node, f32 scale, IClassicLog* log, GmIso4* out)
+{
+    const auto refuse = [&](const char* what) {
+        IClassicLog::Printf(log, "node \"%s\": %s\r\n", NodeName(node), what);
+        return false;
+    };
+    GmVec3 translation = {0.f, 0.f, 0.f};
+    for (const XMLElement* t = node->FirstChildElement("translate"); t; t = t->NextSiblingElement("translate"))
+    {
+        GmVec3 v = {0.f, 0.f, 0.f};
+        if (!SystemXml_ReadElementVec3(t, &v))
+            continue;
+        if (!IsFinite(v))
+            return refuse("<translate> holds a number that is not finite");
+        translation = translation + v;
+    }
+    GmVec4 axisAngle = {1.f, 0.f, 0.f, 0.f};
+    if (const XMLElement* rotate = node->FirstChildElement("rotate"))
+    {
+        if (!SystemXml_ReadElementVec4(rotate, &axisAngle))
+            axisAngle = {1.f, 0.f, 0.f, 0.f};
+        else if (!IsFinite({axisAngle.x, axisAngle.y, axisAngle.z}) || !std::isfinite(axisAngle.w))
+            return refuse("<rotate> holds a number that is not finite");
+    }
+    const f32 h = axisAngle.w * 3.14159265f / 180.f * 0.5f;
+    const GmQuat q = {std::cos(h), axisAngle.x * std::sin(h), axisAngle.y * std::sin(h), axisAngle.z * std::sin(h)};
+    GmIso4 location;
+    location.rot.SetFromQuat(q);
+    location.trans = translation * scale;
+
+    // A matrix text that does not hold its 16 values leaves the location as
+    // the other transforms gave it.
+    f32 m[16];
+    const XMLElement* matrix = node->FirstChildElement("matrix");
+    if (matrix && SystemXml_ReadRealArray(matrix, m, 16))
+    {
+        for (f32 value : m)
+            if (!std::isfinite(value))
+                return refuse("<matrix> holds a number that is not finite");
+        location.rot = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+        location.trans = GmVec3{m[3], m[7], m[11]} * scale;
+    }
+    if (!IsFinite(location.trans))
+        return refuse("its translation is not a finite number");
+    *out = location;
+    return true;
+}
+
+void AttachGeometry(CPlugModelTree* tree, const XMLElement* node, const CFastBuffer<CMwNod*>& geometries)
+{
+    const XMLElement* instance = node->FirstChildElement("instance_geometry");
+    const char* url = instance ? instance->Attribute("url") : nullptr;
+    if (!url || !*url)
+        return;
+    CMwId id;
+    id.SetFromName(url + 1);
+    const u32 i = geometries.IndexOfId(id);
+    if (i == PlugMesh_NoValue)
+        return;
+    tree->SetLodMeshCount(1);
+    tree->SetLodMesh(0, CPlugModelLodMesh_CreateSingle(geometries[i]));
+}
+
+// The building of one visual scene. The scene is measured first: every node
+// it would place, through <instance_node> too, is counted, nesting and loops
+// are checked, and what is not read is reported once an element; only then
+// is the tree built, with nothing left to refuse but transforms.
+class CColladaSceneBuild
+{
+public:
+    CColladaSceneBuild(const CFastBuffer<CMwNod*>& geometries, f32 scale, IClassicLog* log,
+                       const ElementList* controllers = nullptr)
+        : Geometries(geometries), Scale(scale), LogTo(log), Controllers(controllers)
+    {
+    }
+
+    // Nodes of these elements (visual scenes, node libraries) may be placed
+    // again by their "id"; the first of an id counts.
+    void AddReferable(const XMLElement* top)
+    {
+        std::vector<const XMLElement*> pending{top};
+        while (!pending.empty())
+        {
+            const XMLElement* elem = pending.back();
+            pending.pop_back();
+            for (const XMLElement* node = elem->LastChildElement("node"); node;
+                 node = node->PreviousSiblingElement("node"))
+                pending.push_back(node);
+            if (elem != top)
+                if (const char* id = elem->Attribute("id"))
+                    Ids.emplace(std::string_view(id), elem);
+        }
+    }
+
+    // Null for nothing to place; Failed tells a refused scene.
+    CPlugModelTree* Build(const XMLElement* root)
+    {
+        if (!Measure(root, 0))
+            return Fail();
+        if (Measures.at(root).Nodes > MaxSceneNodes)
+        {
+            IClassicLog::Printf(LogTo, "the scene places more than %llu nodes\r\n", (unsigned long long)MaxSceneNodes);
+            return Fail();
+        }
+        CPlugModelTree* tree = BuildNode(root);
+        return Failed ? nullptr : tree;
+    }
+
+    bool Failed = false;
+
+private:
+    struct SMeasure
+    {
+        u64 Nodes = 1;   // placed by the node, itself included (saturated)
+        u32 Height = 1;  // levels of nodes from the node down
+        bool Busy = true; // being measured: placing it again is a loop
+    };
+
+    CPlugModelTree* Fail()
+    {
+        Failed = true;
+        return nullptr;
+    }
+
+    // The node an <instance_node> places, or null.
+    const XMLElement* Placed(const XMLElement* instance) const
+    {
+        const char* url = instance->Attribute("url");
+        if (!url || !*url)
+            return nullptr;
+        const auto found = Ids.find(std::string_view(url + 1));
+        return found == Ids.end() ? nullptr : found->second;
+    }
+
+    // The child a child element places: a node, the node an <instance_node>
+    // names, or null.
+    const XMLElement* ChildNode(const XMLElement* child) const
+    {
+        if (std::strcmp(child->Name(), "node") == 0)
+            return child;
+        if (std::strcmp(child->Name(), "instance_node") == 0)
+            return Placed(child);
+        return nullptr;
+    }
+
+    void ReportNotPlaced(const XMLElement* node, const XMLElement* child)
+    {
+        const char* url = child->Attribute("url");
+        if (std::strcmp(child->Name(), "instance_node") == 0 && !Placed(child))
+            IClassicLog::Printf(LogTo, "node \"%s\": <instance_node url=\"%s\"> names no node\r\n", NodeName(node),
+                                url ? url : "");
+        else if (std::strcmp(child->Name(), "instance_controller") == 0)
+            IClassicLog::Printf(LogTo,
+                                "node \"%s\": <instance_controller url=\"%s\"> of geometry \"%s\" not read (controllers "
+                                "are not imported)\r\n",
+                                NodeName(node), url ? url : "", ControlledGeometry(url));
+    }
+
+    // The geometry a controller skins or morphs, as its url names it.
+    const char* ControlledGeometry(const char* url) const
+    {
+        const XMLElement* controller = Controllers ? Collada_FindElementById(*Controllers, url) : nullptr;
+        const XMLElement* deformer = controller ? controller->FirstChildElement() : nullptr;
+        const char* source = deformer ? deformer->Attribute("source") : nullptr;
+        return source ? source : "";
+    }
+
+    bool Measure(const XMLElement* node, u32 depth)
+    {
+        const auto refuse = [&](const char* what) {
+            IClassicLog::Printf(LogTo, "node \"%s\": %s\r\n", NodeName(node), what);
+            return false;
+        };
+        if (depth > MaxNodeDepth)
+            return refuse("the node hierarchy is deeper than 4096 levels");
+        SMeasure* self = &Measures[node];
+        for (const XMLElement* child = node->FirstChildElement(); child; child = child->NextSiblingElement())
+        {
+            const XMLElement* placed = ChildNode(child);
+            if (!placed)
+            {
+                ReportNotPlaced(node, child);
+                continue;
+            }
+            const auto known = Measures.find(placed);
+            if (known != Measures.end() && known->second.Busy)
+            {
+                IClassicLog::Printf(LogTo, "node \"%s\": <instance_node url=\"%s\"> places one of its own ancestors\r\n",
+                                    NodeName(node), child->Attribute("url"));
+                return false;
+            }
+            if (known == Measures.end() && !Measure(placed, depth + 1))
+                return false;
+            const SMeasure& below = Measures.at(placed);
+            if (depth + 1 + below.Height - 1 > MaxNodeDepth)
+                return refuse("the node hierarchy is deeper than 4096 levels");
+            self->Nodes = std::min(self->Nodes + below.Nodes, MaxSceneNodes + 1);
+            self->Height = std::max(self->Height, below.Height + 1);
+        }
+        self->Busy = false;
+        return true;
+    }
+
+    // One node and what it places, as measured; null when it holds nothing.
+    CPlugModelTree* BuildNode(const XMLElement* node)
+    {
+        GmIso4 location;
+        if (!ReadNodeLocation(node, Scale, LogTo, &location))
+            return Fail();
+        CPlugModelTree* tree = new CPlugModelTree();
+        if (const char* name = node->Attribute("name"))
+            tree->Id.SetFromName(name);
+        AttachGeometry(tree, node, Geometries);
+        tree->Location = location;
+        for (const XMLElement* child = node->FirstChildElement(); child && !Failed; child = child->NextSiblingElement())
+            if (const XMLElement* placed = ChildNode(child))
+                tree->AddChild(BuildNode(placed));
+        if (Failed || (tree->LodMeshes.Count == 0 && tree->Childs.Count == 0 && tree->ChildGens.Count == 0))
+        {
+            CMwNodRef discard(tree);
+            return nullptr;
+        }
+        return tree;
+    }
+
+    const CFastBuffer<CMwNod*>& Geometries;
+    f32 Scale;
+    IClassicLog* LogTo;
+    const ElementList* Controllers;
+    std::unordered_map<std::string_view, const XMLElement*> Ids;
+    std::unordered_map<const XMLElement*, SMeasure> Measures;
+};
 
 // The model of a scene, null to go on, or an abandoned read.
 ERead ReadScene(const XMLElement* scene, SColladaRead& read, CPlugModel** out)
@@ -500,7 +1019,13 @@ ERead ReadScene(const XMLElement* scene, SColladaRead& read, CPlugModel** out)
         IClassicLog::Printf(read.Log, "Scene not found %s\r\n", url);
         return ERead::Abandon;
     }
-    if (CPlugModelTree* root = Collada_BuildSceneNode(visualScene, read.Geometries, read.Scale))
+    CColladaSceneBuild build(read.Geometries, read.Scale, read.Log, &read.Controllers);
+    for (const XMLElement* holder : read.NodeHolders)
+        build.AddReferable(holder);
+    CPlugModelTree* root = build.Build(visualScene);
+    if (build.Failed)
+        return ERead::Abandon;
+    if (root)
     {
         *out = new CPlugModel();
         (*out)->SetModelTree(root);
@@ -523,7 +1048,18 @@ CPlugModel* ReadDocument(const XMLElement* root, SColladaRead& read)
         {
             for (const XMLElement* s = child->FirstChildElement("visual_scene"); s;
                  s = s->NextSiblingElement("visual_scene"))
+            {
                 read.VisualScenes.Add(s);
+                read.NodeHolders.Add(s);
+            }
+        }
+        else if (std::strcmp(name, "library_nodes") == 0)
+            read.NodeHolders.Add(child);
+        else if (std::strcmp(name, "library_controllers") == 0)
+        {
+            for (const XMLElement* c = child->FirstChildElement("controller"); c;
+                 c = c->NextSiblingElement("controller"))
+                read.Controllers.Add(c);
         }
         else if (std::strcmp(name, "scene") == 0)
         {
@@ -534,66 +1070,20 @@ CPlugModel* ReadDocument(const XMLElement* root, SColladaRead& read)
                 return model;
         }
     }
-    Log(read.Log, "No scene / sceneinstance found");
+    Log(read.Log, "No scene / sceneinstance found\r\n");
     return nullptr;
-}
-
-GmIso4 ReadNodeLocation(const XMLElement* node, f32 scale)
-{
-    GmVec3 translation = {0.f, 0.f, 0.f};
-    for (const XMLElement* t = node->FirstChildElement("translate"); t; t = t->NextSiblingElement("translate"))
-    {
-        GmVec3 v = {0.f, 0.f, 0.f};
-        if (SystemXml_ReadElementVec3(t, &v))
-            translation = translation + v;
-    }
-    GmVec4 axisAngle = {1.f, 0.f, 0.f, 0.f};
-    if (const XMLElement* rotate = node->FirstChildElement("rotate"))
-        if (!SystemXml_ReadElementVec4(rotate, &axisAngle))
-            axisAngle = {1.f, 0.f, 0.f, 0.f};
-    const f32 h = axisAngle.w * 3.14159265f / 180.f * 0.5f;
-    const GmQuat q = {std::cos(h), axisAngle.x * std::sin(h), axisAngle.y * std::sin(h), axisAngle.z * std::sin(h)};
-    GmIso4 location;
-    location.rot.SetFromQuat(q);
-    location.trans = translation * scale;
-
-    // A matrix text that does not hold its 16 values leaves the location as
-    // the other transforms gave it.
-    f32 m[16];
-    const XMLElement* matrix = node->FirstChildElement("matrix");
-    if (matrix && SystemXml_ReadRealArray(matrix, m, 16))
-    {
-        location.rot = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-        location.trans = GmVec3{m[3], m[7], m[11]} * scale;
-    }
-    return location;
-}
-
-void AttachGeometry(CPlugModelTree* tree, const XMLElement* node, const CFastBuffer<CMwNod*>& geometries)
-{
-    const XMLElement* instance = node->FirstChildElement("instance_geometry");
-    const char* url = instance ? instance->Attribute("url") : nullptr;
-    if (!url || !*url)
-        return;
-    CMwId id;
-    id.SetFromName(url + 1);
-    const u32 i = geometries.IndexOfId(id);
-    if (i == PlugMesh_NoValue)
-        return;
-    tree->SetLodMeshCount(1);
-    tree->SetLodMesh(0, CPlugModelLodMesh_CreateSingle(geometries[i]));
 }
 
 } // namespace
 
 bool Collada_ReadFloatArray3(const XMLElement* source, CFastBuffer<GmVec3>& out, IClassicLog* log)
 {
-    return ReadFloatArray<GmVec3, 3>(source, out, log, "\"count\" attribute not multiple of 3");
+    return ReadSource3(source, out, log) == ESource::Read;
 }
 
 bool Collada_ReadFloatArray2(const XMLElement* source, CFastBuffer<GmVec2>& out, IClassicLog* log)
 {
-    return ReadFloatArray<GmVec2, 2>(source, out, log, "\"count\" attribute not multiple of 2");
+    return ReadSource2(source, out, log) == ESource::Read;
 }
 
 const XMLElement* Collada_FindElementById(const ElementList& elements, const char* url)
@@ -614,47 +1104,48 @@ const XMLElement* Collada_FindInputSource(const XMLElement* input, const Element
     const char* url = input->Attribute("source");
     if (!url)
     {
-        Log(log, "Source attribute not found");
+        Log(log, "Source attribute not found\r\n");
         return nullptr;
     }
     const XMLElement* source = Collada_FindElementById(sources, url);
     if (!source)
-        IClassicLog::Printf(log, "Source not found : %s", url);
+        IClassicLog::Printf(log, "Source not found : %s\r\n", url);
     return source;
 }
 
 CPlugModelTree* Collada_BuildSceneNode(const XMLElement* node, const CFastBuffer<CMwNod*>& geometries, f32 scale)
 {
-    CPlugModelTree* tree = new CPlugModelTree();
-    if (const char* name = node->Attribute("name"))
-        tree->Id.SetFromName(name);
-    AttachGeometry(tree, node, geometries);
-    tree->Location = ReadNodeLocation(node, scale);
-    for (const XMLElement* child = node->FirstChildElement("node"); child; child = child->NextSiblingElement("node"))
-        tree->AddChild(Collada_BuildSceneNode(child, geometries, scale));
-    if (tree->LodMeshes.Count == 0 && tree->Childs.Count == 0 && tree->ChildGens.Count == 0)
-    {
-        CMwNodRef discard(tree);
-        return nullptr;
-    }
-    return tree;
+    CColladaSceneBuild build(geometries, scale, nullptr);
+    return build.Build(node);
 }
 
 CPlugModel* CPlugFileModelCollada_CreateModel(CClassicBuffer& source, const SColladaImportOptions& options,
                                               IClassicLog* log, const SMeshConsolidateParams* mergeParams)
 {
     CClassicProfilerScope scope("Collada_CreateModel");
-    tinyxml2::XMLDocument doc;
-    if (!SystemXml_ParseBuffer(source, doc) || !doc.RootElement())
+    auto doc = std::make_unique<tinyxml2::XMLDocument>();
+    if (!SystemXml_ParseBuffer(source, *doc) || !doc->RootElement())
     {
         CFastString error;
-        SystemXml_GetErrorText(doc, error);
+        SystemXml_GetErrorText(*doc, error);
         IClassicLog::Printf(log, "%s : Could not read Collada\r\n", error.GetText());
         return nullptr;
     }
-    SColladaRead read = {&options, log, mergeParams, options.Scale * ReadUnitScale(doc.RootElement()), {}, {}};
-    CPlugModel* model = ReadDocument(doc.RootElement(), read);
+    SColladaRead read;
+    read.Options = &options;
+    read.Log = log;
+    read.MergeParams = mergeParams;
+    if (ReadUnitScale(doc->RootElement(), options.Scale, log, &read.Scale) == ERead::Abandon)
+        return nullptr;
+    CPlugModel* model = ReadDocument(doc->RootElement(), read);
+    // The document and the scratch lists are as large as the file: they are
+    // given back before the geometries are triangulated, the largest step of
+    // the read, which needs neither.
+    doc.reset();
     FreeScratch();
+    if (model)
+        for (CMwNod* mesh : read.Geometries)
+            CPlugModelTools::MeshTriangulate(static_cast<CPlugModelMesh*>(mesh));
     MwNodBuffer_ReleaseAll(read.Geometries);
     return model;
 }

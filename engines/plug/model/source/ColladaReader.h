@@ -2,15 +2,18 @@
 // The Collada reader: a ".dae" document becomes a new CPlugModel whose model
 // tree mirrors the document's visual scene, with one merged, triangulated
 // CPlugModelMesh per geometry. It reads a small subset: the unit, positions,
-// normals, up to three texture-coordinate sets, triangles, polygon lists and
-// polygons with one material name each, and the node hierarchy (names,
-// translations, one rotation, a matrix, one geometry instance per node).
+// normals, up to three texture-coordinate sets (each source through its
+// accessor), triangles, polygon lists and polygons with one material name
+// each, and the node hierarchy (names, translations, one rotation, a matrix,
+// one geometry instance per node, nodes placed again by <instance_node>).
 // Effects, materials, images, lights, cameras, controllers, animations and the
-// up axis are left to the document.
+// up axis are left to the document; primitives and controllers it does not
+// read are reported.
 //
 // Every count, offset and index of the document is checked against the lists
-// it refers to; a document that does not fit together gives a message and no
-// model. Not re-entrant: scratch lists are kept from one read to the next.
+// it refers to, and every number it keeps must be finite; a document that does
+// not fit together gives a message and no model. Not re-entrant: scratch lists
+// are kept from one read to the next.
 
 #include "ClassicTypes.h"
 #include "FastBuffer.h"
@@ -39,13 +42,18 @@ struct SColladaImportOptions
 CPlugModel* CPlugFileModelCollada_CreateModel(CClassicBuffer& source, const SColladaImportOptions& options,
                                               IClassicLog* log, const SMeshConsolidateParams* mergeParams);
 
-// One scene node and its descendants; null when none of them holds a mesh.
+// One scene node and its descendants; null when none of them holds a mesh, or
+// when the hierarchy is refused (deeper than 4096 levels, a transform that is
+// not finite). Reports nothing; <instance_node> children are not followed.
 CPlugModelTree* Collada_BuildSceneNode(const tinyxml2::XMLElement* node, const CFastBuffer<CMwNod*>& geometries,
                                        f32 scale);
 
-// The float_array of a source as consecutive triples or pairs. False, with a
-// message, when "count" is absent, not a multiple of the item size or not the
-// number of values the text holds (the array is then empty).
+// The float_array of a source as triples or pairs, through the source's
+// accessor when it has one, else packed. Values beyond "count" are reported and
+// not read. False, with a message, when "count" is absent, not a multiple of
+// the item size (without an accessor), more than the text holds, when the
+// accessor does not fit the array or a value is not finite (the array is then
+// empty). A decimal comma between digits reads as the point.
 bool Collada_ReadFloatArray3(const tinyxml2::XMLElement* source, CFastBuffer<GmVec3>& out, IClassicLog* log);
 bool Collada_ReadFloatArray2(const tinyxml2::XMLElement* source, CFastBuffer<GmVec2>& out, IClassicLog* log);
 

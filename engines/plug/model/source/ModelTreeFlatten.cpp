@@ -17,7 +17,8 @@ namespace
 {
 
 // Models placed inside models deeper than this are taken for a model that
-// holds itself, whose copy would never end.
+// holds itself, whose copy would never end. Only placed models count: plain
+// child nodes, however deep, are no instances.
 constexpr u32 MaxInstanceDepth = 32;
 
 GmIso4 Then(const GmIso4& first, const GmIso4& second)
@@ -108,7 +109,7 @@ CPlugModelTree* CloneAtDepth(CPlugModelTree* node, bool copyMeshes, u32* counter
     ModelTree_CopyLodMeshes(node, copy, copyMeshes);
     copy->OptimFlags = (copy->OptimFlags & ~1u) | (node->OptimFlags & 1u);
     for (u32 c = 0; c < node->Childs.Count; c++)
-        if (node->GetChild(c) && !AddClone(copy, node->GetChild(c), copyMeshes, counter, depth + 1))
+        if (node->GetChild(c) && !AddClone(copy, node->GetChild(c), copyMeshes, counter, depth))
             return nullptr;
     for (u32 i = 0; i < node->ChildGens.Count; i++)
     {
