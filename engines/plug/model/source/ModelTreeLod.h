@@ -50,6 +50,30 @@ struct ModelTree_CollectFilter
 void ModelTree_CollectMeshes(CPlugModelTree* root, const ModelTree_CollectFilter& filter, CFastBuffer<CMwNod*>& meshes,
                              CFastBuffer<GmIso4>& locations);
 
+// How much an import places, every placed copy of a mesh counted: a small
+// file can place one big mesh many times over. Past the budget (triangles, and
+// vertices) an import stops before the rest of it is made.
+constexpr u64 ModelTree_ImportBudget = 50'000'000;
+struct SModelTreeSize
+{
+    u64 Triangles = 0; // polygons of n corners count n - 2
+    u64 Vertices = 0;
+
+    void AddMesh(const CPlugModelMesh& mesh);
+    bool FitsImportBudget() const;
+    // "model too large: <source> places ..." with the limit.
+    void PrintTooLarge(IClassicLog* log, const char* source) const;
+};
+// Every mesh below root, model generators followed.
+SModelTreeSize ModelTree_ComputeSize(CPlugModelTree* root);
+
+// Model trees are walked without recursion, but the engine's trees are not
+// made for depths no modelling tool writes: deeper than this is refused.
+constexpr u32 ModelTree_MaxDepth = 4096;
+// False, with "model tree deeper than 4096 levels", when a node of the tree
+// lies deeper than ModelTree_MaxDepth levels (root is level 1).
+bool ModelTree_FitsDepthLimit(const CPlugModelTree* root, IClassicLog* log);
+
 // The node's Location, then each ancestor's.
 void ModelTree_GetWorldLocation(const CPlugModelTree* node, GmIso4& out);
 
