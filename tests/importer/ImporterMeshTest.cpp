@@ -294,8 +294,9 @@ std::string Raw3ds(std::initializer_list<T> values)
     return bytes;
 }
 
-// A 2 m box of twelve textured triangles in a 3DS file without keyframer.
-std::string BoxFile3ds()
+// A 2 m box of twelve textured triangles (and an extra face when given) in a
+// 3DS file without keyframer.
+std::string BoxFile3ds(std::vector<u16> extraFace = {})
 {
     std::string points = Raw3ds<u16>({8});
     for (u32 i = 0; i < 8; i++)
@@ -303,9 +304,12 @@ std::string BoxFile3ds()
     std::string uvs = Raw3ds<u16>({8});
     for (u32 i = 0; i < 8; i++)
         uvs += Raw3ds<f32>({i & 1 ? 1.f : 0.f, i & 2 ? 1.f : 0.f});
-    std::string faces = Raw3ds<u16>({12});
-    for (const auto& f : {std::array<u16, 3>{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                          {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}})
+    std::vector<std::array<u16, 3>> list = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                            {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    if (extraFace.size() == 3)
+        list.push_back({extraFace[0], extraFace[1], extraFace[2]});
+    std::string faces = Raw3ds<u16>({u16(list.size())});
+    for (const auto& f : list)
         faces += Raw3ds<u16>({f[0], f[1], f[2], 0});
     const std::string object = std::string("Box") + '\0' +
                                Chunk3ds(0x4100, Chunk3ds(0x4110, points) + Chunk3ds(0x4140, uvs) + Chunk3ds(0x4120, faces));
@@ -433,6 +437,18 @@ TEST_F(ImporterMeshTest, AModelPastTheBudgetIsRefusedBeforeItIsBuilt)
         << run.Out.substr(0, 2000);
     EXPECT_NE(run.Out.find(", the limit is 50000000\r\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(Out("Crate.Mesh.hvk")));
+}
+
+// A triangle standing twice on one corner, kept by a run that neither welds
+// nor removes degenerate polygons, imports (it ended the run once).
+TEST_F(ImporterMeshTest, ATriangleWithARepeatedCornerImportsWithoutWeld)
+{
+    WriteFile(Work() / "Props" / "Box.3ds", BoxFile3ds({0, 0, 3}));
+    fs::copy_file(Work() / "Props" / "Crate.MeshParams.xml", Work() / "Props" / "Box.MeshParams.xml");
+    const SRun run = Mesh({"Props\\Box.3ds", "/NoWeld", "/NoRemoveDegenPolys", "/LogMeshStats"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err.substr(0, 3000);
+    EXPECT_NE(run.Out.find("cTri=   13"), std::string::npos) << run.Out;
+    EXPECT_NE(Load<CPlugSolid2Model>(Out("Box.Mesh.hvk")), nullptr);
 }
 
 } // namespace
