@@ -451,4 +451,34 @@ TEST_F(ImporterMeshTest, ATriangleWithARepeatedCornerImportsWithoutWeld)
     EXPECT_NE(Load<CPlugSolid2Model>(Out("Box.Mesh.hvk")), nullptr);
 }
 
+// A keyframer chain of count nodes, each below the one before, the last one
+// placing the box.
+std::string ChainFile3ds(u32 count)
+{
+    const std::string box = BoxFile3ds();
+    std::string nodes;
+    for (u32 i = 0; i < count; i++)
+        nodes += Chunk3ds(0xB002, Chunk3ds(0xB030, Raw3ds<u16>({u16(i)})) +
+                                      Chunk3ds(0xB010, std::string(i + 1 == count ? "Box" : "N") + '\0' +
+                                                           Raw3ds<u16>({0, 0, i ? u16(i - 1) : u16(0xFFFF)})));
+    return Chunk3ds(0x4D4D, box.substr(6) + Chunk3ds(0xB000, nodes));
+}
+
+// Keyframer chains: a chain places its mesh through every level, and one past
+// the depth limit is refused in one line before anything is built.
+TEST_F(ImporterMeshTest, KeyframerChainsPlaceTheirMeshOrAreRefusedWhenTooDeep)
+{
+    fs::copy_file(Work() / "Props" / "Crate.MeshParams.xml", Work() / "Props" / "Deep.MeshParams.xml");
+    WriteFile(Work() / "Props" / "Deep.3ds", ChainFile3ds(20));
+    SRun run = Mesh({"Props\\Deep.3ds", "/LogMeshStats"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err.substr(0, 3000);
+    EXPECT_NE(run.Out.find("cTri=   12, size = (2.00 2.00 2.00)"), std::string::npos) << run.Out;
+
+    WriteFile(Work() / "Props" / "Deep.3ds", ChainFile3ds(16000));
+    run = Mesh({"Props\\Deep.3ds"});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err.substr(0, 3000);
+    EXPECT_TRUE(HasLinesInOrder(run.Out, {"model tree deeper than 4096 levels", "cannot read the model of Props\\Deep.3ds"}))
+        << run.Out;
+}
+
 } // namespace
