@@ -245,7 +245,9 @@ private:
     void FindNodeMeshes();
     void AddEditorNodes();
     bool FitsBudget();
-    void Assemble(CPlugModelTree* root);
+    std::vector<u32> LinkParents() const;
+    bool FitsDepthLimit(const std::vector<u32>& parents) const;
+    void Assemble(CPlugModelTree* root, const std::vector<u32>& parents);
     void PlaceMesh(SObjectNode& node);
 };
 
@@ -569,15 +571,16 @@ bool C3dsReader::FitsBudget()
 }
 
 // Node i hangs below the first node whose id is its parent id, unless that
-// one is i itself or below i: such a loop is cut at the root. The top of each
-// partial tree is kept in a union-find, so that a chain of any length
-// assembles in linear time.
-void C3dsReader::Assemble(CPlugModelTree* root)
+// one is i itself or below i: such a loop is cut at the root (NoId). The top
+// of each partial tree is kept in a union-find, so that a chain of any length
+// is linked in linear time.
+std::vector<u32> C3dsReader::LinkParents() const
 {
     std::unordered_map<u32, u32> firstWithId;
     for (u32 i = 0; i < Nodes.Count; i++)
         if (Nodes[i].NodeId != NoId)
             firstWithId.emplace(Nodes[i].NodeId, i);
+    std::vector<u32> parents(Nodes.Count, NoId);
     std::vector<u32> top(Nodes.Count);
     for (u32 i = 0; i < Nodes.Count; i++)
         top[i] = i;
@@ -591,18 +594,49 @@ void C3dsReader::Assemble(CPlugModelTree* root)
     };
     for (u32 i = 0; i < Nodes.Count; i++)
     {
-        SObjectNode& node = Nodes[i];
-        CPlugModelTree* tree = static_cast<CPlugModelTree*>(node.Tree.Nod);
-        if (node.Mesh != NoId)
-            PlaceMesh(node);
-        CPlugModelTree* parent = root;
-        const auto found = node.ParentId == NoId ? firstWithId.end() : firstWithId.find(node.ParentId);
-        if (found != firstWithId.end() && findTop(found->second) != i)
+        const auto found = Nodes[i].ParentId == NoId ? firstWithId.end() : firstWithId.find(Nodes[i].ParentId);
+        if (found == firstWithId.end())
+            continue;
+        const u32 parentTop = findTop(found->second);
+        if (parentTop == i)
+            continue;
+        parents[i] = found->second;
+        top[i] = parentTop;
+    }
+    return parents;
+}
+
+// The tree is refused before it is built: releasing a chain deeper than the
+// engine's trees are made for would overflow the stack on its own.
+bool C3dsReader::FitsDepthLimit(const std::vector<u32>& parents) const
+{
+    std::vector<u32> levels(parents.size(), 0); // 0: not known yet; the root is level 1
+    std::vector<u32> path;
+    for (u32 i = 0; i < parents.size(); i++)
+    {
+        u32 up = i;
+        for (; up != NoId && levels[up] == 0; up = parents[up])
+            path.push_back(up);
+        u32 level = up == NoId ? 1 : levels[up];
+        for (; !path.empty(); path.pop_back())
+            levels[path.back()] = ++level;
+        if (level > ModelTree_MaxDepth)
         {
-            parent = static_cast<CPlugModelTree*>(Nodes[found->second].Tree.Nod);
-            top[i] = findTop(found->second);
+            IClassicLog::Printf(Log, "model tree deeper than %u levels\r\n", ModelTree_MaxDepth);
+            return false;
         }
-        parent->AddChild(tree);
+    }
+    return true;
+}
+
+void C3dsReader::Assemble(CPlugModelTree* root, const std::vector<u32>& parents)
+{
+    for (u32 i = 0; i < Nodes.Count; i++)
+    {
+        if (Nodes[i].Mesh != NoId)
+            PlaceMesh(Nodes[i]);
+        CPlugModelTree* parent = parents[i] == NoId ? root : static_cast<CPlugModelTree*>(Nodes[parents[i]].Tree.Nod);
+        parent->AddChild(static_cast<CPlugModelTree*>(Nodes[i].Tree.Nod));
     }
 }
 
@@ -621,19 +655,15 @@ CPlugModel* C3dsReader::ReadModel()
         AddEditorNodes();
     else
         FindNodeMeshes();
-    if (!FitsBudget())
+    const std::vector<u32> parents = LinkParents();
+    if (!FitsBudget() || !FitsDepthLimit(parents))
         return nullptr;
     CPlugModel* model = new CPlugModel();
     CPlugModelTree* root = new CPlugModelTree();
     root->Id.SetFromName("HalvernDummy");
     model->SetModelTree(root);
-    Assemble(root);
+    Assemble(root, parents);
     Nodes.Free();
-    if (!ModelTree_FitsDepthLimit(root, Log))
-    {
-        delete model;
-        return nullptr;
-    }
     return model;
 }
 

@@ -337,27 +337,6 @@ SModelTreeSize ModelTree_ComputeSize(CPlugModelTree* root)
     return size;
 }
 
-bool ModelTree_FitsDepthLimit(const CPlugModelTree* root, IClassicLog* log)
-{
-    std::vector<std::pair<const CPlugModelTree*, u32>> stack;
-    if (root)
-        stack.push_back({root, 1});
-    while (!stack.empty())
-    {
-        const auto [node, depth] = stack.back();
-        stack.pop_back();
-        if (depth > ModelTree_MaxDepth)
-        {
-            IClassicLog::Printf(log, "model tree deeper than %u levels\r\n", ModelTree_MaxDepth);
-            return false;
-        }
-        for (CMwNod* child : node->Childs)
-            if (child)
-                stack.push_back({static_cast<const CPlugModelTree*>(child), depth + 1});
-    }
-    return true;
-}
-
 void ModelTree_GetWorldLocation(const CPlugModelTree* node, GmIso4& out)
 {
     node->GetWorldLocation(out);

@@ -67,12 +67,10 @@ struct SModelTreeSize
 // Every mesh below root, model generators followed.
 SModelTreeSize ModelTree_ComputeSize(CPlugModelTree* root);
 
-// Model trees are walked without recursion, but the engine's trees are not
-// made for depths no modelling tool writes: deeper than this is refused.
+// The levels of a model tree (the root is level 1) a reader builds at most:
+// the walks above keep their own stacks, but releasing a tree and the
+// conversion's walks recurse, and no modelling tool writes deeper trees.
 constexpr u32 ModelTree_MaxDepth = 4096;
-// False, with "model tree deeper than 4096 levels", when a node of the tree
-// lies deeper than ModelTree_MaxDepth levels (root is level 1).
-bool ModelTree_FitsDepthLimit(const CPlugModelTree* root, IClassicLog* log);
 
 // The node's Location, then each ancestor's.
 void ModelTree_GetWorldLocation(const CPlugModelTree* node, GmIso4& out);
