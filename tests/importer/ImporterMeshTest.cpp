@@ -481,4 +481,24 @@ TEST_F(ImporterMeshTest, KeyframerChainsPlaceTheirMeshOrAreRefusedWhenTooDeep)
         << run.Out;
 }
 
+// The real exported 3DS files come out at the size their editor sections give
+// (test1.3ds scales both its meshes and its nodes by 0.1014).
+TEST_F(ImporterMeshTest, RealExported3dsModelsImportAtTheirSize)
+{
+    if (!fs::exists(SharedModels))
+        GTEST_SKIP() << SharedModels << " is absent";
+    for (const auto& [name, size] : {std::pair{"test1.3ds", "20.19 20.40 10.42"},
+                                     {"cubes_with_alpha.3DS", "955.12 516.60 1282.24"}})
+    {
+        SCOPED_TRACE(name);
+        fs::copy_file(SharedModels / name, Work() / "Props" / name);
+        const std::string stem = fs::path(name).stem().string();
+        fs::copy_file(Work() / "Props" / "Crate.MeshParams.xml", Work() / "Props" / (stem + ".MeshParams.xml"));
+        const SRun run = Mesh({std::string("Props\\") + name, "/LogMeshStats"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_EQ(LoggedSize(run.Out), size);
+        EXPECT_NE(Load<CPlugSolid2Model>(Out(stem + ".Mesh.hvk")), nullptr);
+    }
+}
+
 } // namespace
