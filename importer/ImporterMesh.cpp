@@ -323,7 +323,7 @@ CPlugModel* ReadBytesModel(const SMeshCommand& command, const SMeshSource& sourc
     {
         SColladaImportOptions options;
         options.NoMaterialNames = 1;
-        options.Scale = source.MeshOptions.Scale > 0.f ? source.MeshOptions.Scale : 1.f;
+        options.Scale = 1.f; // the document's own unit; "/ForceScale" comes after the read
         model = CPlugFileModelCollada_CreateModel(buffer, options, command.ReaderLog, &MeshConsolidateParams_GetDefault());
     }
     else
@@ -351,6 +351,23 @@ bool ReadModel(const SMeshCommand& command, SMeshSource& source)
     source.Model.Set(model);
     if (!model || !model->GetModelTree())
         return command.Fail("cannot read the model of " + EnginePath(source.Relative));
+    // "/ForceScale" replaces the unit of an FBX file inside its reader; a
+    // Collada or 3DS model, read in its file's own unit, is scaled here, once,
+    // as a whole.
+    if (extension != ".fbx" && source.MeshOptions.Scale > 0.f)
+    {
+        GmIso4 scale;
+        scale.SetScaleTranslation({source.MeshOptions.Scale, source.MeshOptions.Scale, source.MeshOptions.Scale},
+                                  {0.f, 0.f, 0.f});
+        model->GetModelTree()->Location.PreMultiply(scale);
+    }
+    // Every reader's model passes here before the conversion multiplies it.
+    const SModelTreeSize size = ModelTree_ComputeSize(model->GetModelTree());
+    if (!size.FitsImportBudget())
+    {
+        size.PrintTooLarge(command.ReaderLog, EnginePath(source.Relative).c_str());
+        return false;
+    }
     return true;
 }
 
@@ -506,6 +523,8 @@ bool BuildSolidModel(const SMeshCommand& command, const SMeshSource& source, std
 {
     CPlugModel* model = static_cast<CPlugModel*>(source.Model.Get());
     RemovePrefixed(model->GetModelTree());
+    if (ModelTree_ComputeSize(model->GetModelTree()).Triangles == 0)
+        return command.Fail("no geometry in " + EnginePath(source.Relative));
     // The export looks materials up in one list: every group, in order.
     CPlugLibMaterialGroup library;
     for (const SImporterLibGroup& group : command.Library.Groups)
@@ -518,8 +537,19 @@ bool BuildSolidModel(const SMeshCommand& command, const SMeshSource& source, std
     CPlugSolid2Model* solid = ModelTree_ConvertToSolid2Model(model, &params, command.ReaderLog);
     if (!solid)
         return command.Fail("cannot convert the model of " + EnginePath(source.Relative));
-    outputs.insert(outputs.begin(), SMeshOutput{".Mesh.hvk", CMwNodRef(solid)});
+    CMwNodRef held(solid);
     solid->Release();
+    u32 vertices = 0, triangles = 0, primitives = 0;
+    solid->GetLodStatistics(~0u, &vertices, &triangles, &primitives);
+    if (triangles == 0)
+        return command.Fail("no geometry in " + EnginePath(source.Relative));
+    if (command.Options.LogMeshStats)
+    {
+        CFastString text;
+        CPlugSolid2Model_LogLodStatistics(solid, text);
+        command.ReaderLog->Write(text.GetText(), text.GetLength());
+    }
+    outputs.insert(outputs.begin(), SMeshOutput{".Mesh.hvk", held});
     return true;
 }
 

@@ -17,6 +17,9 @@
 #include "SystemEngine.h"
 #include "SystemParametrizationStack.h"
 
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace
@@ -331,6 +334,232 @@ TEST_F(ImporterMeshTest, DeepPlainHierarchiesImport)
         const SRun run = Mesh({"Props\\Crate.dae"});
         EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
         EXPECT_NE(Load<CPlugSolid2Model>(Out("Crate.Mesh.hvk")), nullptr);
+    }
+}
+
+// A 3DS chunk: {u16 id, u32 length with the header}, then its body.
+std::string Chunk3ds(u16 id, const std::string& body)
+{
+    std::string bytes(6, '\0');
+    const u32 length = u32(body.size() + 6);
+    std::memcpy(&bytes[0], &id, 2);
+    std::memcpy(&bytes[2], &length, 4);
+    return bytes + body;
+}
+
+template <class T>
+std::string Raw3ds(std::initializer_list<T> values)
+{
+    std::string bytes;
+    for (T v : values)
+        bytes.append(reinterpret_cast<const char*>(&v), sizeof(v));
+    return bytes;
+}
+
+// A 2 m box of twelve textured triangles (and an extra face when given) in a
+// 3DS file without keyframer.
+std::string BoxFile3ds(std::vector<u16> extraFace = {})
+{
+    std::string points = Raw3ds<u16>({8});
+    for (u32 i = 0; i < 8; i++)
+        points += Raw3ds<f32>({i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f});
+    std::string uvs = Raw3ds<u16>({8});
+    for (u32 i = 0; i < 8; i++)
+        uvs += Raw3ds<f32>({i & 1 ? 1.f : 0.f, i & 2 ? 1.f : 0.f});
+    std::vector<std::array<u16, 3>> list = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                                            {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    if (extraFace.size() == 3)
+        list.push_back({extraFace[0], extraFace[1], extraFace[2]});
+    std::string faces = Raw3ds<u16>({u16(list.size())});
+    for (const auto& f : list)
+        faces += Raw3ds<u16>({f[0], f[1], f[2], 0});
+    const std::string object = std::string("Box") + '\0' +
+                               Chunk3ds(0x4100, Chunk3ds(0x4110, points) + Chunk3ds(0x4140, uvs) + Chunk3ds(0x4120, faces));
+    return Chunk3ds(0x4D4D, Chunk3ds(0x3D3D, Chunk3ds(0x4000, object)));
+}
+
+// The full size of level 0 that "/LogMeshStats" reports, as its text.
+std::string LoggedSize(const std::string& out)
+{
+    const size_t at = out.find("Lod  0 : cPrim = ");
+    const size_t size = out.find("size = (", at);
+    if (at == std::string::npos || size == std::string::npos)
+        return "no statistics in: " + out;
+    return out.substr(size + 8, out.find(')', size) - size - 8);
+}
+
+// The statistics of each level of the solid model, in the output and the log.
+TEST_F(ImporterMeshTest, LogMeshStatsReportsEachLevelOfTheSolidModel)
+{
+    const SRun run = Mesh({"Props\\Crate.dae", "/LogMeshStats"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    const CPlugSolid2Model* solid = Load<CPlugSolid2Model>(Out("Crate.Mesh.hvk"));
+    ASSERT_NE(solid, nullptr);
+    u32 vertices = 0, triangles = 0, primitives = 0;
+    solid->GetLodStatistics(1, &vertices, &triangles, &primitives);
+    char line[160];
+    std::snprintf(line, sizeof(line), "Lod  0 : cPrim = %2u, cVert=%5u, cTri=%5u, size = (2.00 2.00 2.00) ", primitives,
+                  vertices, triangles);
+    EXPECT_EQ(triangles, 12u);
+    EXPECT_TRUE(HasLinesInOrder(run.Out, {line, "Created Props\\Crate.Mesh.hvk"})) << line << "\n" << run.Out;
+    EXPECT_NE(ReadFile(Install / "User" / "TorvuImporterLog.txt").find(line), std::string::npos);
+    EXPECT_EQ(Mesh({"Props\\Crate.dae"}).Out.find("Lod  0 :"), std::string::npos) << "only when asked";
+}
+
+// An import that yields no triangle fails and writes nothing, not even the
+// shapes it could make.
+TEST_F(ImporterMeshTest, AnImportWithoutTrianglesFailsAndWritesNothing)
+{
+    std::string dae = ReadFile(Work() / "Props" / "Crate.dae");
+    dae.erase(dae.find("<instance_geometry url=\"#CrateGeo\"/>"), 36);
+    WriteFile(Work() / "Props" / "Crate.dae", dae);
+    WriteFile(Work() / "Props" / "Empty.3ds",
+              Chunk3ds(0x4D4D, Chunk3ds(0xB000, Chunk3ds(0xB002, Chunk3ds(0xB010, std::string("Nothing\0", 8) +
+                                                                                  Raw3ds<u16>({0, 0, 0xFFFF}))))));
+    fs::copy_file(Work() / "Props" / "Crate.MeshParams.xml", Work() / "Props" / "Empty.MeshParams.xml");
+    for (const char* name : {"Crate.dae", "Empty.3ds"})
+    {
+        SCOPED_TRACE(name);
+        const SRun run = Mesh({std::string("Props\\") + name});
+        EXPECT_EQ(run.ExitCode, 1) << run.Err;
+        EXPECT_NE(run.Out.find("no geometry in Props\\" + std::string(name) + "\r\n"), std::string::npos) << run.Out;
+        EXPECT_EQ(run.Out.find("Created"), std::string::npos) << run.Out;
+    }
+    EXPECT_FALSE(fs::exists(Out("Crate.Mesh.hvk")));
+    EXPECT_FALSE(fs::exists(Out("CrateTrigger.Shape.hvk")));
+    EXPECT_FALSE(fs::exists(Out("Empty.Mesh.hvk")));
+}
+
+// "/ForceScale" scales every kind of source once: a Collada or 3DS model is
+// read in its own unit and scaled as a whole, an FBX file's unit is replaced
+// by it inside its reader.
+TEST_F(ImporterMeshTest, ForceScaleScalesEveryKindOfSourceOnce)
+{
+    WriteFile(Work() / "Props" / "Box.3ds", BoxFile3ds());
+    fs::copy_file(Work() / "Props" / "Crate.MeshParams.xml", Work() / "Props" / "Box.MeshParams.xml");
+    fs::copy_file(FbxFixtures / "plate_lights_zup_cm.fbx", Work() / "Props" / "Plate.fbx");
+    WriteFile(Work() / "Props" / "Plate.MeshParams.xml",
+              "<MeshParams><Material Name=\"Steel\" Link=\"CrateMetal\"/><Material Name=\"Glass\" Link=\"CrateWood\"/>"
+              "</MeshParams>");
+    const auto size = [&](const char* source, const char* scale) {
+        std::vector<std::string> args{source, "/LogMeshStats"};
+        if (scale)
+            args.push_back(scale);
+        const SRun run = Mesh(args);
+        EXPECT_EQ(run.ExitCode, 0) << source << run.Out << run.Err;
+        return LoggedSize(run.Out);
+    };
+    EXPECT_EQ(size("Props\\Crate.dae", nullptr), "2.00 2.00 2.00");
+    EXPECT_EQ(size("Props\\Crate.dae", "/ForceScale=2"), "4.00 4.00 4.00");
+    EXPECT_EQ(size("Props\\Box.3ds", nullptr), "2.00 2.00 2.00");
+    EXPECT_EQ(size("Props\\Box.3ds", "/ForceScale=2"), "4.00 4.00 4.00");
+    // The plate is written in centimetres: 0.01 m a unit, or the forced scale.
+    const std::string plate = size("Props\\Plate.fbx", nullptr);
+    const std::string one = size("Props\\Plate.fbx", "/ForceScale=1");
+    const std::string two = size("Props\\Plate.fbx", "/ForceScale=2");
+    f32 p[3] = {}, a[3] = {}, b[3] = {};
+    ASSERT_EQ(std::sscanf(plate.c_str(), "%f %f %f", &p[0], &p[1], &p[2]), 3) << plate;
+    ASSERT_EQ(std::sscanf(one.c_str(), "%f %f %f", &a[0], &a[1], &a[2]), 3) << one;
+    ASSERT_EQ(std::sscanf(two.c_str(), "%f %f %f", &b[0], &b[1], &b[2]), 3) << two;
+    for (u32 i = 0; i < 3; i++)
+    {
+        EXPECT_NEAR(b[i], 2.f * a[i], 0.011f) << i;
+        EXPECT_NEAR(a[i], 100.f * p[i], 0.5f + 0.01f * a[i]) << i;
+    }
+    EXPECT_GT(a[0], 1.f);
+
+    // The trigger shape follows the model it was cut from.
+    ASSERT_EQ(Mesh({"Props\\Crate.dae", "/ForceScale=2"}).ExitCode, 0);
+    const CPlugSurface* trigger = Load<CPlugSurface>(Out("CrateTrigger.Shape.hvk"));
+    ASSERT_TRUE(trigger && trigger->GetGeom() && trigger->GetGeom()->IsMesh());
+    for (const GmVec3& v : static_cast<GmSurfMesh*>(trigger->GetGeom())->Vertices)
+        EXPECT_EQ(v.y, 6.f);
+}
+
+// A small file that places one geometry a thousand times over stops before
+// the copies are made, with the file and the limit named.
+TEST_F(ImporterMeshTest, AModelPastTheBudgetIsRefusedBeforeItIsBuilt)
+{
+    std::string dae = ReadFile(Work() / "Props" / "Crate.dae");
+    std::string indices;
+    for (u32 i = 0; i < 50000; i++)
+        indices += "0 1 2 ";
+    const size_t lid = dae.find("<p>4 0 5 1 6 2  4 0 6 2 7 3</p>");
+    dae.replace(dae.find("<triangles material=\"Zone\" count=\"2\">"), 36, "<triangles material=\"Zone\" count=\"50000\">");
+    dae.replace(dae.find("<p>0 2 1  0 3 2</p>"), 19, "<p>" + indices + "</p>");
+    ASSERT_NE(lid, std::string::npos);
+    std::string nodes;
+    for (u32 i = 0; i < 1001; i++)
+        nodes += "<node name=\"Copy" + std::to_string(i) + "\"><instance_geometry url=\"#ZoneGeo\"/></node>";
+    dae.insert(dae.find("</visual_scene>"), nodes);
+    WriteFile(Work() / "Props" / "Crate.dae", dae);
+    const SRun run = Mesh({"Props\\Crate.dae"});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    EXPECT_NE(run.Out.find("model too large: Props\\Crate.dae places 50100012 triangles"), std::string::npos)
+        << run.Out.substr(0, 2000);
+    EXPECT_NE(run.Out.find(", the limit is 50000000\r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Out("Crate.Mesh.hvk")));
+}
+
+// A triangle standing twice on one corner, kept by a run that neither welds
+// nor removes degenerate polygons, imports (it ended the run once).
+TEST_F(ImporterMeshTest, ATriangleWithARepeatedCornerImportsWithoutWeld)
+{
+    WriteFile(Work() / "Props" / "Box.3ds", BoxFile3ds({0, 0, 3}));
+    fs::copy_file(Work() / "Props" / "Crate.MeshParams.xml", Work() / "Props" / "Box.MeshParams.xml");
+    const SRun run = Mesh({"Props\\Box.3ds", "/NoWeld", "/NoRemoveDegenPolys", "/LogMeshStats"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err.substr(0, 3000);
+    EXPECT_NE(run.Out.find("cTri=   13"), std::string::npos) << run.Out;
+    EXPECT_NE(Load<CPlugSolid2Model>(Out("Box.Mesh.hvk")), nullptr);
+}
+
+// A keyframer chain of count nodes, each below the one before, the last one
+// placing the box.
+std::string ChainFile3ds(u32 count)
+{
+    const std::string box = BoxFile3ds();
+    std::string nodes;
+    for (u32 i = 0; i < count; i++)
+        nodes += Chunk3ds(0xB002, Chunk3ds(0xB030, Raw3ds<u16>({u16(i)})) +
+                                      Chunk3ds(0xB010, std::string(i + 1 == count ? "Box" : "N") + '\0' +
+                                                           Raw3ds<u16>({0, 0, i ? u16(i - 1) : u16(0xFFFF)})));
+    return Chunk3ds(0x4D4D, box.substr(6) + Chunk3ds(0xB000, nodes));
+}
+
+// Keyframer chains: a chain places its mesh through every level, and one past
+// the depth limit is refused in one line before anything is built.
+TEST_F(ImporterMeshTest, KeyframerChainsPlaceTheirMeshOrAreRefusedWhenTooDeep)
+{
+    fs::copy_file(Work() / "Props" / "Crate.MeshParams.xml", Work() / "Props" / "Deep.MeshParams.xml");
+    WriteFile(Work() / "Props" / "Deep.3ds", ChainFile3ds(20));
+    SRun run = Mesh({"Props\\Deep.3ds", "/LogMeshStats"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err.substr(0, 3000);
+    EXPECT_NE(run.Out.find("cTri=   12, size = (2.00 2.00 2.00)"), std::string::npos) << run.Out;
+
+    WriteFile(Work() / "Props" / "Deep.3ds", ChainFile3ds(16000));
+    run = Mesh({"Props\\Deep.3ds"});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err.substr(0, 3000);
+    EXPECT_TRUE(HasLinesInOrder(run.Out, {"model tree deeper than 4096 levels", "cannot read the model of Props\\Deep.3ds"}))
+        << run.Out;
+}
+
+// The real exported 3DS files come out at the size their editor sections give
+// (test1.3ds scales both its meshes and its nodes by 0.1014).
+TEST_F(ImporterMeshTest, RealExported3dsModelsImportAtTheirSize)
+{
+    if (!fs::exists(SharedModels))
+        GTEST_SKIP() << SharedModels << " is absent";
+    for (const auto& [name, size] : {std::pair{"test1.3ds", "20.19 20.40 10.42"},
+                                     {"cubes_with_alpha.3DS", "955.12 516.60 1282.24"}})
+    {
+        SCOPED_TRACE(name);
+        fs::copy_file(SharedModels / name, Work() / "Props" / name);
+        const std::string stem = fs::path(name).stem().string();
+        fs::copy_file(Work() / "Props" / "Crate.MeshParams.xml", Work() / "Props" / (stem + ".MeshParams.xml"));
+        const SRun run = Mesh({std::string("Props\\") + name, "/LogMeshStats"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_EQ(LoggedSize(run.Out), size);
+        EXPECT_NE(Load<CPlugSolid2Model>(Out(stem + ".Mesh.hvk")), nullptr);
     }
 }
 

@@ -1,7 +1,8 @@
 // The 3DS reader over files written by a chunk writer of the test's own: the
 // axis change, meshes with material and smoothing groups placed by keyframer
-// nodes, a file without keyframer, the real exported files, and one table of
-// broken files.
+// nodes and their scale keys, a file without keyframer, the real exported
+// files, one table of broken files, and files that would place too much or
+// nest too deep.
 #include "File3dsReader.h"
 
 #include "ReaderTestSupport.h"
@@ -183,11 +184,21 @@ TEST_F(File3dsReaderTest, KeyframerNodesPlaceCopiesOfTheirMeshes)
     EXPECT_EQ(DumpMesh(*copy), DumpMesh(*mesh));
 }
 
-TEST_F(File3dsReaderTest, WithoutKeyframerOrMaterialsTheRootHoldsNothing)
+TEST_F(File3dsReaderTest, WithoutKeyframerEveryMeshStandsAtItsMatrix)
 {
     CPlugModel* model = Read(QuadFile(false), 0);
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->GetModelTree()->Childs.Count, 0u);
+    ASSERT_EQ(model->GetModelTree()->Childs.Count, 1u);
+    CPlugModelTree* quad = model->GetModelTree()->GetChild(0);
+    EXPECT_EQ(MeshIdText(quad->Id), "Quad");
+    ExpectNear(quad->Location.trans, {0.f, 1.f, 0.f}, 0.f);
+    CPlugModelMesh* placed = FirstMesh(quad);
+    ASSERT_NE(placed, nullptr);
+    ExpectNear(placed->Positions[0], {1.f, 2.f, -2.f}, 1e-6f); // in the mesh's own frame
+    const SModelSummary s = SummarizeModel(model);
+    EXPECT_EQ(s.Triangles, 2u);
+    ExpectNear(s.Max, {1.f, 3.f, 0.f}, 1e-6f); // where the editor has it
+    ExpectNear(s.Min, {0.f, 0.f, -2.f}, 1e-6f);
 
     C3dsWriter w;
     w.Begin(0xC23D).Begin(0x3D3D);
@@ -201,6 +212,49 @@ TEST_F(File3dsReaderTest, WithoutKeyframerOrMaterialsTheRootHoldsNothing)
     EXPECT_EQ(mesh->PolyFormat.UvLayerCount, 0u); // 9 texture vertices for 10 points
     EXPECT_EQ(mesh->GetMaterialCount(), 0u);
     EXPECT_FALSE(mesh->HasPolyFlag(PlugMeshPoly_IsMaterialIndex));
+}
+
+// One mesh of matrix m (twelve floats) and one node that puts it back with
+// position, rotation and scale keys.
+std::string ScaledFile(const std::vector<f32>& matrix, GmVec3 position, const std::vector<f32>& rotation,
+                       GmVec3 scale)
+{
+    C3dsWriter w;
+    w.Begin(0x4D4D).Begin(0x3D3D).Begin(0x4000).Text("Box").Begin(0x4100);
+    w.Begin(0x4110).U16(u16(QuadPoints.size()));
+    for (const GmVec3& p : QuadPoints)
+        w.Vec3(p.x, p.y, p.z);
+    w.End().Begin(0x4120).U16(2);
+    for (size_t f = 0; f < QuadFaces.size(); f += 3)
+        w.U16(QuadFaces[f]).U16(QuadFaces[f + 1]).U16(QuadFaces[f + 2]).U16(0);
+    w.End().Begin(0x4160);
+    for (f32 v : matrix)
+        w.Real(v);
+    w.End().End().End().End();
+    w.Begin(0xB000).Begin(0xB002).Begin(0xB030).U16(0).End();
+    w.Begin(0xB010).Text("Box").U16(0).U16(0).U16(0xFFFF).End();
+    w.Track(0xB020, {position.x, position.y, position.z}).Track(0xB021, rotation);
+    w.Track(0xB022, {scale.x, scale.y, scale.z});
+    return w.End().End().End().Bytes;
+}
+
+TEST_F(File3dsReaderTest, TheScaleKeyIsAppliedWithThePositionAndRotation)
+{
+    // A mesh scaled by its editor matrix, and a node whose keys hold that same
+    // scale (as exporters write them): the points land where the editor has them.
+    const f32 k = 0.1014f;
+    const std::string scaled =
+        ScaledFile({0, 0, k, k, 0, 0, 0, k, 0, 5, 6, 7}, {5, 6, 7}, {2.0943952f, 0.57735f, 0.57735f, 0.57735f},
+                   {k, k, k});
+    SModelSummary s = SummarizeModel(Read(scaled));
+    ExpectNear(s.Min, {0.f, 0.f, -2.f}, 1e-5f);
+    ExpectNear(s.Max, {1.f, 3.f, 0.f}, 1e-5f);
+
+    // Scale keys act along the node's own axes, before its rotation: (1, 2, 3)
+    // scaled by (2, 3, 4) is (2, 6, 12), or (2, 12, -6) in engine axes.
+    s = SummarizeModel(Read(ScaledFile({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, {0, 0, 0}, {0, 1, 0, 0}, {2, 3, 4})));
+    ExpectNear(s.Max, {2.f, 12.f, 0.f}, 1e-6f);
+    ExpectNear(s.Min, {0.f, 0.f, -6.f}, 1e-6f);
 }
 
 struct SBroken3ds
@@ -288,11 +342,10 @@ struct SReal3ds
 
 TEST_F(File3dsReaderTest, RealExportedFilesMatchWhatTheyHold)
 {
-    // The nodes' keys put every mesh back where the editor section has it.
-    // test1.3ds scales its meshes by keys, which are not read: its box is not
-    // the editor's.
+    // The nodes' keys put every mesh back where the editor section has it;
+    // test1.3ds scales both its meshes and its nodes by 0.1014.
     const SReal3ds files[] = {
-        {"test1.3ds", 10, 9, 9, 288, 108, {}, {}},
+        {"test1.3ds", 10, 9, 9, 288, 108, {-10.343208f, -10.155074f, -10.230272f}, {9.850850f, 10.247582f, 0.194162f}},
         {"cubes_with_alpha.3DS", 6, 5, 5, 130, 60, {-856.31097f, -268.15912f, -1227.1409f},
          {98.810463f, 248.43796f, 55.100883f}},
     };
@@ -315,6 +368,51 @@ TEST_F(File3dsReaderTest, RealExportedFilesMatchWhatTheyHold)
             ExpectNear(s.Max, f.Max, 2e-3f * (f.Max.x - f.Min.x));
         }
     }
+}
+
+// A chain of nodes, each below the one before, holding no mesh.
+std::string ChainFile(u32 count)
+{
+    C3dsWriter w;
+    w.Begin(0x4D4D).Begin(0xB000);
+    for (u32 i = 0; i < count; i++)
+    {
+        w.Begin(0xB002).Begin(0xB030).U16(u16(i)).End();
+        w.Begin(0xB010).Text("N").U16(0).U16(0).U16(i ? u16(i - 1) : u16(0xFFFF)).End().End();
+    }
+    return w.End().End().Bytes;
+}
+
+// Files a few hundred kilobytes long that would make a model of many
+// gigabytes or a tree too deep to walk are refused before they are built; a
+// deep chain within the limit assembles, in linear time, and its walks keep
+// to the heap.
+TEST_F(File3dsReaderTest, FilesThatWouldPlaceTooMuchOrNestTooDeepAreRefused)
+{
+    C3dsWriter big; // one mesh of 65535 points named by 800 nodes: 52 million vertices
+    big.Begin(0x4D4D).Begin(0x3D3D).Begin(0x4000).Text("Big").Begin(0x4100).Begin(0x4110).U16(0xFFFF);
+    big.Bytes.append(size_t(0xFFFF) * 12, '\0');
+    big.End().Begin(0x4120).U16(1).U16(0).U16(1).U16(2).U16(0).End().End().End().End().Begin(0xB000);
+    for (u32 i = 0; i < 800; i++)
+        big.Begin(0xB002).Begin(0xB010).Text("Big").U16(0).U16(0).U16(0xFFFF).End().End();
+    EXPECT_EQ(Read(big.End().End().Bytes), nullptr);
+    EXPECT_NE(Log.Text.find("model too large: the 3ds file places 800 triangles and 52428000 vertices, the limit is "
+                            "50000000\r\n"),
+              std::string::npos)
+        << Log.Text;
+
+    EXPECT_EQ(Read(ChainFile(16000)), nullptr);
+    EXPECT_EQ(Log.Text, "model tree deeper than 4096 levels\r\n");
+
+    CPlugModel* chain = Read(ChainFile(4000));
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(SummarizeModel(chain).Nodes, 4001u);
+    CPlugModelTree* node = chain->GetModelTree();
+    u32 depth = 1;
+    for (; node->Childs.Count == 1; depth++)
+        node = node->GetChild(0);
+    EXPECT_EQ(depth, 4001u);
+    EXPECT_TRUE(ModelTree_GroupLodMeshesByName(chain->GetModelTree(), nullptr, 0, 0, &Log));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The OBJ reader: faces, groups, normals and texture coordinates of small
-// hand-written files, and one table of broken files with the model each gives.
+// hand-written files, one table of broken files with the model each gives,
+// and one of files whose faces name values they do not have.
 #include "FileObjReader.h"
 #include "PlugFileModelObj.h"
 
@@ -14,10 +15,10 @@ namespace
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-CMwNodRef ReadObj(const std::string& text)
+CMwNodRef ReadObj(const std::string& text, IClassicLog* log = nullptr)
 {
     CTestSource source(text);
-    return CMwNodRef(FileObj_CreateModel(source.Get()));
+    return CMwNodRef(FileObj_CreateModel(source.Get(), log));
 }
 
 // One line per object node: its name, list sizes, then each triangle's
@@ -104,14 +105,10 @@ TEST(FileObjReader, BrokenFilesGiveModelsThatFit)
     const SBrokenObj cases[] = {
         {"empty file", "", "HalvernDummy"},
         {"only other lines", "# comment\no thing\n\n", "HalvernDummy"},
-        {"face before any position", "f 1 2 3\ng B\nv 0 0 0\n", "HalvernDummy\n'' v0 vt0 vn0\n'B' v1 vt0 vn0"},
-        {"index past the list", Square + "f 1 2 9\n", "HalvernDummy\n'' v4 vt0 vn0 (1 2 1)"},
-        {"texture and normal past their lists", Square + "vt 0 0\nvn 0 0 1\nf 1/7/7 2/1/1 3\n",
+        {"absent texture index", Square + "vt 0 0\nvn 0 0 1\nf 1//1 2/1/1 3\n",
          "HalvernDummy\n'' v4 vt1 vn1 (1/1/n1 2/1/n1 3/1/n1)"},
         {"token without digits ends the face", Square + "f 1 2 -3 4\n", "HalvernDummy\n'' v4 vt0 vn0 (1 2 1)"},
         {"negative first token", Square + "f -1 -2 -3\n", "HalvernDummy\n'' v4 vt0 vn0"},
-        {"index 0", Square + "f 0 2 3\n", "HalvernDummy\n'' v4 vt0 vn0 (1 2 3)"},
-        {"12-digit index", Square + "f 1 2 999999999999\n", "HalvernDummy\n'' v4 vt0 vn0 (1 2 1)"},
         {"face of two tokens", Square + "f 1 2\n", "HalvernDummy\n'' v4 vt0 vn0"},
         {"3000-byte line goes on as the next lines", longLine, "HalvernDummy\n'' v1 vt0 vn0"},
         {"NUL ends the line", std::string("v 1 2 3\0f 1 1 1\n\0v 9 9 9\n", 25), "HalvernDummy\n'' v1 vt0 vn0"},
@@ -128,6 +125,47 @@ TEST(FileObjReader, BrokenFilesGiveModelsThatFit)
         for (u32 i = 0; i < root->Childs.Count; i++)
             EXPECT_TRUE(FirstMesh(root->GetChild(i))->IsTopologyConsistent());
     }
+}
+
+struct SRefusedObj
+{
+    const char* Name;
+    std::string Text;
+    const char* Message;
+};
+
+// An index that names no value of its object's list would silently become
+// another vertex: the read fails with the line of the face.
+TEST(FileObjReader, IndicesOutOfRangeFailTheReadWithTheirLine)
+{
+    const SRefusedObj cases[] = {
+        {"index past the list", Square + "f 1 2 3\nf 1 2 9\n", "obj line 6: position index 9 out of range (4 in the object)"},
+        {"texture past its list", Square + "vt 0 0\nvn 0 0 1\nf 1/7/1 2/1/1 3\n",
+         "obj line 7: texture index 7 out of range (1 in the object)"},
+        {"normal past its list", Square + "vt 0 0\nvn 0 0 1\nf 1/1/1 2/1/3 3\n",
+         "obj line 7: normal index 3 out of range (1 in the object)"},
+        {"texture index without texture list", Square + "f 1/1 2/1 3/1\n",
+         "obj line 5: texture index 1 out of range (0 in the object)"},
+        {"index 0", Square + "f 0 2 3\n", "obj line 5: position index 0 out of range (4 in the object)"},
+        {"normal index 00", Square + "vn 0 0 1\nf 1//00 2//1 3//1\n", "obj line 6: normal index 0 out of range (1 in the object)"},
+        {"12-digit index", Square + "f 1 2 999999999999\n",
+         "obj line 5: position index 2147483647 out of range (4 in the object)"},
+        {"face before any position", "f 1 2 3\ng B\nv 0 0 0\n", "obj line 1: position index 1 out of range (0 in the object)"},
+        {"second group indexing the first group's list", Square + "g A\nf 1 2 3\ng B\r\nf 1 3 4\n",
+         "obj line 8: position index 1 out of range (0 in the object)"},
+        {"line count over a split long line", "#" + std::string(1500, 'x') + "\n" + Square + "f 5 1 2\n",
+         "obj line 6: position index 5 out of range (4 in the object)"},
+    };
+    for (const SRefusedObj& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        CTestTextLog log;
+        CMwNodRef model = ReadObj(c.Text, &log);
+        EXPECT_EQ(model.Nod, nullptr);
+        EXPECT_EQ(log.Text, std::string(c.Message) + "\r\n");
+    }
+    // Without a log the read fails the same way.
+    EXPECT_EQ(ReadObj(Square + "f 1 2 9\n").Nod, nullptr);
 }
 
 TEST(FileObjReader, UnreadableNumbersReadZero)

@@ -183,6 +183,38 @@ TEST_F(PlugModelToolsPartsTest, UniqueIndexationGivesOneVertexPerDistinctTuple)
     EXPECT_EQ(V(mesh->TexCoords[0][3]), "(9,9)");
 }
 
+// A triangle that stands twice on one position (kept by a run without weld
+// or degenerate removal) gets a tangent at every corner, with texture values
+// of their own at the repeated corners; the indexation that follows finds
+// every value in its store.
+TEST_F(PlugModelToolsPartsTest, EveryCornerOfARepeatedPositionGetsItsTangent)
+{
+    CPlugModelMesh* mesh = Own(BuildMesh(Square, {{0, 1, 2}, {0, 0, 2}}, 1, true));
+    SetSingleValue(mesh, PlugMeshChannel_Normal, mesh->Normals, GmVec3{0, 0, 1});
+    SetPerCorner(mesh, PlugMeshChannel_UvLayer0, mesh->TexCoords[0],
+                 std::vector<GmVec2>{{0, 0}, {1, 0}, {1, 1}, {0, 0}, {0, 1}, {1, 1}});
+    CPlugModelTools::MeshWeldValueStore(mesh, PlugMeshChannel_UvLayer0);
+    CPlugModelTools::MeshAutoComputeVertexTangents(mesh);
+    ASSERT_TRUE(mesh->HasChannel(PlugMeshChannel_Tangent));
+    const std::vector<u32> corners = TangentCorners(mesh);
+    for (u32 k = 0; k < corners.size(); k++)
+        EXPECT_LT(corners[k], mesh->Tangents.Count) << "corner " << k;
+    EXPECT_NE(corners[4], corners[3]) << "the repeated corner has a texture value of its own";
+
+    u32 channels[] = {PlugMeshChannel_Position, PlugMeshChannel_Normal, PlugMeshChannel_UvLayer0,
+                      PlugMeshChannel_Tangent};
+    ASSERT_TRUE(CPlugModelTools::MeshMakeUniqueIndexation(mesh, channels, 4));
+    EXPECT_EQ(mesh->Tangents.Count, mesh->GetVertexCount());
+
+    // A corner value beyond its store fails the indexation and changes nothing.
+    CPlugModelMesh* broken = Own(BuildMesh(Square, SquareTriangles, 1, true));
+    SetSingleValue(broken, PlugMeshChannel_Normal, broken->Normals, GmVec3{0, 0, 1});
+    broken->GetPolygonCorners(1, PlugMeshChannel_Normal)[2] = PlugMesh_NoValue;
+    const std::string before = DumpMesh(*broken);
+    EXPECT_FALSE(CPlugModelTools::MeshMakeUniqueIndexation(broken, channels, 2));
+    EXPECT_EQ(DumpMesh(*broken), before);
+}
+
 TEST_F(PlugModelToolsPartsTest, VertexScoresFollowTheCachePositionAndValence)
 {
     EXPECT_FLOAT_EQ(CPlugModelTools::VertexScore(0, 0, 32), -1.f);

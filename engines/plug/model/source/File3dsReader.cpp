@@ -19,6 +19,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -43,6 +46,7 @@ enum : u16
     Chunk_Pivot = 0xB013,
     Chunk_PositionTrack = 0xB020,
     Chunk_RotationTrack = 0xB021,
+    Chunk_ScaleTrack = 0xB022,
     Chunk_NodeId = 0xB030,
 };
 
@@ -138,6 +142,7 @@ struct SObjectNode
     u32 ParentId = NoId;
     GmVec3 Pivot = {0.f, 0.f, 0.f};
     GmIso4 Location;
+    u32 Mesh = NoId; // the collected mesh it places
 };
 
 // File to engine axes.
@@ -237,8 +242,13 @@ private:
     void ReadKeyframer(const SChunk& keyframer);
     void ReadObjectNode(const SChunk& chunk);
     void ReadTrack(u32 valueCount, f32* value, u32 end);
-    void Assemble(CPlugModelTree* root);
-    void PlaceMesh(SObjectNode& node, u32 mesh);
+    void FindNodeMeshes();
+    void AddEditorNodes();
+    bool FitsBudget();
+    std::vector<u32> LinkParents() const;
+    bool FitsDepthLimit(const std::vector<u32>& parents) const;
+    void Assemble(CPlugModelTree* root, const std::vector<u32>& parents);
+    void PlaceMesh(SObjectNode& node);
 };
 
 void C3dsReader::ReadEditor(const SChunk& editor)
@@ -437,6 +447,7 @@ void C3dsReader::ReadObjectNode(const SChunk& node)
     SObjectNode* out = Nodes.AddSlot();
     GmVec3 position = {0.f, 0.f, 0.f};
     f32 rotation[4] = {0.f, 1.f, 0.f, 0.f}; // angle, then axis
+    GmVec3 scale = {1.f, 1.f, 1.f};
     ForEachSubChunk(node.End, [&](const SChunk& chunk) {
         switch (chunk.Id)
         {
@@ -454,6 +465,7 @@ void C3dsReader::ReadObjectNode(const SChunk& node)
                 break;
             case Chunk_PositionTrack: ReadTrack(3, &position.x, chunk.End); break;
             case Chunk_RotationTrack: ReadTrack(4, rotation, chunk.End); break;
+            case Chunk_ScaleTrack: ReadTrack(3, &scale.x, chunk.End); break;
             case Chunk_NodeId:
                 if (Stream.Fits(2, chunk.End))
                     out->NodeId = Stream.U16(chunk.End);
@@ -476,14 +488,19 @@ void C3dsReader::ReadObjectNode(const SChunk& node)
         r.SetFromQuat(GmQuat{std::cos(rotation[0] * 0.5f), s * axis.x, s * axis.y, s * axis.z});
     }
     r.Transpose();
+    // The scale comes first, in the node's own axes: the mesh copy is taken
+    // back to its own frame, which the editor matrix may have scaled.
+    GmMat3 s = {scale.x, 0.f, 0.f, 0.f, scale.y, 0.f, 0.f, 0.f, scale.z};
+    r.MultiplyRight(s);
     out->Location.rot = RotationToEngine(r);
     out->Location.trans = ToEngine(position);
 }
 
 // The copy of mesh j that node holds: the mesh back in its own frame (the
 // inverse of its matrix), then moved by minus the node's pivot.
-void C3dsReader::PlaceMesh(SObjectNode& node, u32 j)
+void C3dsReader::PlaceMesh(SObjectNode& node)
 {
+    const u32 j = node.Mesh;
     GmIso4 transform;
     transform.rot = MeshMatrices[j].rot;
     if (!transform.rot.Invert())
@@ -502,8 +519,13 @@ void C3dsReader::PlaceMesh(SObjectNode& node, u32 j)
     tree->Location = node.Location;
 }
 
-void C3dsReader::Assemble(CPlugModelTree* root)
+// The mesh of each keyframer node: a "$$$DUMMY" node takes its instance name
+// and holds none, any other the first mesh of its name.
+void C3dsReader::FindNodeMeshes()
 {
+    std::unordered_map<u32, u32> firstMesh; // identifier value -> first mesh of that name
+    for (u32 j = 0; j < Meshes.Count; j++)
+        firstMesh.emplace(static_cast<const CPlugModelMesh*>(Meshes[j])->Id.Value, j);
     for (SObjectNode& node : Nodes)
     {
         CPlugModelTree* tree = static_cast<CPlugModelTree*>(node.Tree.Nod);
@@ -511,24 +533,110 @@ void C3dsReader::Assemble(CPlugModelTree* root)
         {
             tree->Id.SetFromName(node.InstanceName.GetText());
             tree->Location = node.Location;
+            continue;
         }
-        else
+        const auto found = node.Name.GetLength() ? firstMesh.find(tree->Id.Value) : firstMesh.end();
+        if (found != firstMesh.end() && Meshes[found->second]->IsA(PlugClassId_ModelMesh))
+            node.Mesh = found->second;
+    }
+}
+
+// A file without keyframer still has its meshes where the editor put them:
+// one node per mesh, at the mesh's own matrix.
+void C3dsReader::AddEditorNodes()
+{
+    for (u32 j = 0; j < Meshes.Count; j++)
+    {
+        SObjectNode* node = Nodes.AddSlot();
+        CPlugModelTree* tree = new CPlugModelTree();
+        node->Tree.Set(tree);
+        tree->Id = static_cast<const CPlugModelMesh*>(Meshes[j])->Id;
+        node->Location = MeshMatrices[j];
+        node->Mesh = j;
+    }
+}
+
+// Every node holds a copy of its mesh: a small file can name one big mesh from
+// many nodes, so the copies are counted before any is made.
+bool C3dsReader::FitsBudget()
+{
+    SModelTreeSize size;
+    for (const SObjectNode& node : Nodes)
+        if (node.Mesh != NoId)
+            size.AddMesh(*static_cast<const CPlugModelMesh*>(Meshes[node.Mesh]));
+    if (size.FitsImportBudget())
+        return true;
+    size.PrintTooLarge(Log, "the 3ds file");
+    return false;
+}
+
+// Node i hangs below the first node whose id is its parent id, unless that
+// one is i itself or below i: such a loop is cut at the root (NoId). The top
+// of each partial tree is kept in a union-find, so that a chain of any length
+// is linked in linear time.
+std::vector<u32> C3dsReader::LinkParents() const
+{
+    std::unordered_map<u32, u32> firstWithId;
+    for (u32 i = 0; i < Nodes.Count; i++)
+        if (Nodes[i].NodeId != NoId)
+            firstWithId.emplace(Nodes[i].NodeId, i);
+    std::vector<u32> parents(Nodes.Count, NoId);
+    std::vector<u32> top(Nodes.Count);
+    for (u32 i = 0; i < Nodes.Count; i++)
+        top[i] = i;
+    const auto findTop = [&](u32 i) {
+        u32 t = i;
+        while (top[t] != t)
+            t = top[t];
+        while (top[i] != t)
+            i = std::exchange(top[i], t);
+        return t;
+    };
+    for (u32 i = 0; i < Nodes.Count; i++)
+    {
+        const auto found = Nodes[i].ParentId == NoId ? firstWithId.end() : firstWithId.find(Nodes[i].ParentId);
+        if (found == firstWithId.end())
+            continue;
+        const u32 parentTop = findTop(found->second);
+        if (parentTop == i)
+            continue;
+        parents[i] = found->second;
+        top[i] = parentTop;
+    }
+    return parents;
+}
+
+// The tree is refused before it is built: releasing a chain deeper than the
+// engine's trees are made for would overflow the stack on its own.
+bool C3dsReader::FitsDepthLimit(const std::vector<u32>& parents) const
+{
+    std::vector<u32> levels(parents.size(), 0); // 0: not known yet; the root is level 1
+    std::vector<u32> path;
+    for (u32 i = 0; i < parents.size(); i++)
+    {
+        u32 up = i;
+        for (; up != NoId && levels[up] == 0; up = parents[up])
+            path.push_back(up);
+        u32 level = up == NoId ? 1 : levels[up];
+        for (; !path.empty(); path.pop_back())
+            levels[path.back()] = ++level;
+        if (level > ModelTree_MaxDepth)
         {
-            const u32 j = node.Name.GetLength() ? Meshes.IndexOfId(tree->Id) : NoId;
-            if (j != NoId && Meshes[j]->IsA(PlugClassId_ModelMesh))
-                PlaceMesh(node, j);
+            IClassicLog::Printf(Log, "model tree deeper than %u levels\r\n", ModelTree_MaxDepth);
+            return false;
         }
-        CPlugModelTree* parent = root;
-        for (const SObjectNode& other : Nodes)
-            if (node.ParentId != NoId && other.NodeId == node.ParentId)
-            {
-                parent = static_cast<CPlugModelTree*>(other.Tree.Nod);
-                break;
-            }
-        // A node never hangs below itself: a loop of parent ids is cut here.
-        if (parent->IsSelfOrAncestor(tree))
-            parent = root;
-        parent->AddChild(tree);
+    }
+    return true;
+}
+
+void C3dsReader::Assemble(CPlugModelTree* root, const std::vector<u32>& parents)
+{
+    for (u32 i = 0; i < Nodes.Count; i++)
+    {
+        if (Nodes[i].Mesh != NoId)
+            PlaceMesh(Nodes[i]);
+        CPlugModelTree* parent = parents[i] == NoId ? root : static_cast<CPlugModelTree*>(Nodes[parents[i]].Tree.Nod);
+        parent->AddChild(static_cast<CPlugModelTree*>(Nodes[i].Tree.Nod));
     }
 }
 
@@ -543,11 +651,18 @@ CPlugModel* C3dsReader::ReadModel()
         else if (chunk.Id == Chunk_Keyframer)
             ReadKeyframer(chunk);
     });
+    if (Nodes.Count == 0)
+        AddEditorNodes();
+    else
+        FindNodeMeshes();
+    const std::vector<u32> parents = LinkParents();
+    if (!FitsBudget() || !FitsDepthLimit(parents))
+        return nullptr;
     CPlugModel* model = new CPlugModel();
     CPlugModelTree* root = new CPlugModelTree();
     root->Id.SetFromName("HalvernDummy");
     model->SetModelTree(root);
-    Assemble(root);
+    Assemble(root, parents);
     Nodes.Free();
     return model;
 }

@@ -5,6 +5,7 @@
 #include "FastString.h"
 #include "GmIso4.h"
 #include "GmVec.h"
+#include "IClassicLog.h"
 #include "ModelTreeLod.h"
 #include "MwId.h"
 #include "PlugModel.h"
@@ -57,6 +58,25 @@ const char* ParseReals(const char* text, f32* out, u32 count)
     return text;
 }
 
+// Indices count from 1: a written 0 reads as an absent index, yet it names
+// no value, so it is kept apart to be refused with the others out of range.
+constexpr s32 WrittenZero = -2;
+
+void MarkWrittenZeros(const char* start, const char* end, SFileObjToken& token)
+{
+    s32* parts[3] = {&token.Position, &token.Texture, &token.Normal};
+    const char* c = start;
+    for (u32 part = 0; part < 3 && c < end; part++, c++)
+    {
+        const char* digits = c;
+        bool zero = true;
+        for (; c < end && *c != '/'; c++)
+            zero = zero && *c == '0';
+        if (c > digits && zero)
+            *parts[part] = WrittenZero;
+    }
+}
+
 struct SObject
 {
     CFastBuffer<GmVec3> Positions;
@@ -65,12 +85,13 @@ struct SObject
     CFastString Name;
     CFastBuffer<SFileObjToken> Tokens;
     CFastBuffer<SFileObjToken> Triangles;
+    CFastBuffer<u32> TriangleLines; // the file line of each triangle's face
 };
 
 class CObjReader
 {
 public:
-    explicit CObjReader(CClassicBuffer& source) : Source(source) {}
+    CObjReader(CClassicBuffer& source, IClassicLog* log) : Source(source), Log(log) {}
 
     CPlugModel* ReadModel();
 
@@ -79,9 +100,13 @@ private:
     CPlugModelTree* ReadObject();
     void ReadFace(SObject& object);
     void MakeGroupName(SObject& object);
-    static CPlugModelTree* BuildNode(SObject& object);
+    bool IndicesFit(const SObject& object) const;
+    CPlugModelTree* BuildNode(SObject& object);
 
     CClassicBuffer& Source;
+    IClassicLog* Log;
+    u32 LineNumber = 0; // of the line in Line, counted by line feeds
+    bool AtLineStart = true;
     char Line[LineSize] = {};
     // Line holds a line not yet looked at by the whole-file loop.
     bool HaveLine = false;
@@ -104,6 +129,9 @@ bool CObjReader::ReadLine()
     }
     if (count == 0)
         return false;
+    if (AtLineStart)
+        LineNumber++;
+    AtLineStart = Line[count - 1] == '\n';
     while (count > 0 && (Line[count - 1] == '\0' || Line[count - 1] == '\n' || Line[count - 1] == ' '))
         Line[--count] = '\0';
     u32 lead = 0;
@@ -135,7 +163,9 @@ void CObjReader::ReadFace(SObject& object)
     {
         const bool digit = *text >= '0' && *text <= '9';
         SFileObjToken token;
+        const char* start = text;
         text = FileObj_ParseFaceToken(text, token);
+        MarkWrittenZeros(start, text, token);
         object.Tokens.Add(token);
         if (!digit || !*text)
             break;
@@ -146,6 +176,7 @@ void CObjReader::ReadFace(SObject& object)
         object.Triangles.Add(object.Tokens[0]);
         object.Triangles.Add(object.Tokens[k]);
         object.Triangles.Add(object.Tokens[k + 1]);
+        object.TriangleLines.Add(LineNumber);
     }
 }
 
@@ -188,14 +219,42 @@ CPlugModelTree* CObjReader::ReadObject()
     return BuildNode(object);
 }
 
-// An index past its list reads the list's first value.
+// An absent index reads the list's first value (the indices were checked).
 u32 HeldIndex(s32 index, u32 count)
 {
     return index >= 0 && u32(index) < count ? u32(index) : 0u;
 }
 
+// Every index a face writes names a value of its list: one that does not
+// would silently become another vertex. An absent index is no fault.
+bool CObjReader::IndicesFit(const SObject& object) const
+{
+    const struct
+    {
+        const char* Name;
+        s32 SFileObjToken::*Index;
+        u32 Count;
+    } lists[] = {{"position", &SFileObjToken::Position, object.Positions.Count},
+                 {"texture", &SFileObjToken::Texture, object.TexCoords.Count},
+                 {"normal", &SFileObjToken::Normal, object.Normals.Count}};
+    for (u32 t = 0; t < object.Triangles.Count; t++)
+        for (const auto& list : lists)
+        {
+            const s32 index = object.Triangles[t].*list.Index;
+            if (index == -1 || (index >= 0 && u32(index) < list.Count))
+                continue;
+            IClassicLog::Printf(Log, "obj line %u: %s index %d out of range (%u in the object)\r\n",
+                                object.TriangleLines[t / 3], list.Name, index == WrittenZero ? 0 : index + 1,
+                                list.Count);
+            return false;
+        }
+    return true;
+}
+
 CPlugModelTree* CObjReader::BuildNode(SObject& object)
 {
+    if (!IndicesFit(object))
+        return nullptr;
     CPlugModelMesh* mesh = new CPlugModelMesh();
     const bool hasNormals = object.Normals.Count != 0;
     const bool hasUv = object.TexCoords.Count != 0;
@@ -246,7 +305,15 @@ CPlugModel* CObjReader::ReadModel()
     {
         if (StartsWith(Line, "g ") || StartsWith(Line, "v ") || StartsWith(Line, "vt") || StartsWith(Line, "vn") ||
             StartsWith(Line, "f ") || StartsWith(Line, "s ") || StartsWith(Line, "usemtl"))
-            root->AddChild(ReadObject());
+        {
+            CPlugModelTree* node = ReadObject();
+            if (!node)
+            {
+                delete model; // never counted: the partial model goes with it
+                return nullptr;
+            }
+            root->AddChild(node);
+        }
         else
             HaveLine = ReadLine();
     }
@@ -296,8 +363,8 @@ const char* FileObj_ParseFaceToken(const char* text, SFileObjToken& token)
     return text;
 }
 
-CPlugModel* FileObj_CreateModel(CClassicBuffer& source)
+CPlugModel* FileObj_CreateModel(CClassicBuffer& source, IClassicLog* log)
 {
-    CObjReader reader(source);
+    CObjReader reader(source, log);
     return reader.ReadModel();
 }

@@ -5,18 +5,22 @@
 // texture coordinates and normals are the object's own lists, unscaled; faces
 // are fanned into triangles.
 //
-// The file is outside input: every index is held to its list (an index past
-// it reads 0), every number that does not read is 0, and a face of an object
-// without positions is dropped, so whatever the file holds the mesh fits
+// The file is outside input: an index a face writes must name a value of its
+// object's list (an index past it, or a written 0, fails the read with its
+// line number); an absent index reads the list's first value, and every
+// number that does not read is 0, so whatever the file holds the mesh fits
 // together.
 
 #include "ClassicTypes.h"
 
 class CClassicBuffer;
 class CPlugModel;
+class IClassicLog;
 
-// Reads from the buffer's position to its end. A new model (reference count 0).
-CPlugModel* FileObj_CreateModel(CClassicBuffer& source);
+// Reads from the buffer's position to its end. A new model (reference count
+// 0), or null with a line in log (may be null) when a face names a value that
+// its object does not have.
+CPlugModel* FileObj_CreateModel(CClassicBuffer& source, IClassicLog* log = nullptr);
 
 // A face token: position, texture and normal index, 0-based, -1 when absent.
 struct SFileObjToken

@@ -9,6 +9,8 @@
 #include "PlugModelTree.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -143,6 +145,7 @@ void BuildLodMesh(CPlugModelTree* node, const SLodSlots& slots, const CFastBuffe
     node->SetLodMesh(i, lod);
 }
 
+// The LOD children of one node; its other children are grouped by the caller.
 bool GroupNode(CPlugModelTree* node, const f32* distances, u32 distanceCount, u32 minLevels, IClassicLog* log)
 {
     SLodSlots slots;
@@ -182,17 +185,27 @@ bool GroupNode(CPlugModelTree* node, const f32* distances, u32 distanceCount, u3
         for (u32 i = placements.Count; i-- > 0;)
             node->RemoveChild(placements[i].Child);
     }
-    for (u32 c = 0; c < node->Childs.Count; c++)
-        if (!GroupNode(node->GetChild(c), distances, distanceCount, minLevels, log))
-            return false;
     return true;
 }
 
-void CollectNode(CPlugModelTree* node, const GmIso4& parent, const ModelTree_CollectFilter& filter,
-                 CFastBuffer<CMwNod*>& meshes, CFastBuffer<GmIso4>& locations, u32 depth)
+// A node met by a walk over a tree, with what its parent hands down. Walks keep
+// their own stack: a keyframer chain or a scene can be thousands of levels deep.
+struct SCollectStep
 {
+    CPlugModelTree* Node;
+    GmIso4 Parent;
+    u32 Depth; // model generators entered on the way
+};
+
+// The node's own meshes; what it leads to goes on the stack, so that the
+// meshes come out in the order of a depth-first walk: the node, the trees of
+// its model generators, then its children.
+void CollectNode(const SCollectStep& step, const ModelTree_CollectFilter& filter, CFastBuffer<CMwNod*>& meshes,
+                 CFastBuffer<GmIso4>& locations, std::vector<SCollectStep>& stack)
+{
+    CPlugModelTree* node = step.Node;
     GmIso4 world = node->Location;
-    world.PreMultiply(parent);
+    world.PreMultiply(step.Parent);
     for (u32 i = 0; i < node->LodMeshes.Count; i++)
     {
         const auto* lod = static_cast<const CPlugModelLodMesh*>(node->LodMeshes[i]);
@@ -220,19 +233,19 @@ void CollectNode(CPlugModelTree* node, const GmIso4& parent, const ModelTree_Col
         meshes.Add(node->Surfaces[i]);
         locations.Add(loc);
     }
+    for (u32 c = node->Childs.Count; c-- > 0;)
+        if (CPlugModelTree* child = node->GetChild(c))
+            stack.push_back({child, world, step.Depth});
     // A model may place itself among its own generators; the depth bound keeps
     // such a loop from running away.
     constexpr u32 MaxModelDepth = 64;
-    for (u32 i = 0; filter.FollowModelGenerators && depth < MaxModelDepth && i < node->ChildGens.Count; i++)
+    for (u32 i = node->ChildGens.Count; filter.FollowModelGenerators && step.Depth < MaxModelDepth && i-- > 0;)
     {
         CMwNod* gen = node->ChildGens[i];
         if (gen && gen->GetClassId() == PlugClassId_Model)
             if (CPlugModelTree* tree = static_cast<CPlugModel*>(gen)->GetModelTree())
-                CollectNode(tree, world, filter, meshes, locations, depth + 1);
+                stack.push_back({tree, world, step.Depth + 1});
     }
-    for (u32 c = 0; c < node->Childs.Count; c++)
-        if (CPlugModelTree* child = node->GetChild(c))
-            CollectNode(child, world, filter, meshes, locations, depth);
 }
 
 } // namespace
@@ -256,7 +269,21 @@ bool ModelTree_GroupLodMeshesByName(CPlugModelTree* node, const f32* distances, 
                                     IClassicLog* log)
 {
     CClassicProfilerScope scope("ModelTree_GroupLodMeshesByName");
-    return node && GroupNode(node, distances, distanceCount, minLevels, log);
+    // Each node is grouped before its children, the children in order.
+    std::vector<CPlugModelTree*> stack;
+    if (node)
+        stack.push_back(node);
+    while (!stack.empty())
+    {
+        CPlugModelTree* next = stack.back();
+        stack.pop_back();
+        if (!GroupNode(next, distances, distanceCount, minLevels, log))
+            return false;
+        for (u32 c = next->Childs.Count; c-- > 0;)
+            if (CPlugModelTree* child = next->GetChild(c))
+                stack.push_back(child);
+    }
+    return node != nullptr;
 }
 
 void ModelTree_CollectMeshes(CPlugModelTree* root, const ModelTree_CollectFilter& filter, CFastBuffer<CMwNod*>& meshes,
@@ -266,9 +293,48 @@ void ModelTree_CollectMeshes(CPlugModelTree* root, const ModelTree_CollectFilter
     locations.Clear();
     if (!root)
         return;
-    GmIso4 identity;
-    identity.SetIdentity();
-    CollectNode(root, identity, filter, meshes, locations, 0);
+    std::vector<SCollectStep> stack(1, SCollectStep{root, GmIso4(), 0});
+    stack[0].Parent.SetIdentity();
+    while (!stack.empty())
+    {
+        const SCollectStep step = stack.back();
+        stack.pop_back();
+        CollectNode(step, filter, meshes, locations, stack);
+    }
+}
+
+void SModelTreeSize::AddMesh(const CPlugModelMesh& mesh)
+{
+    Vertices += mesh.GetVertexCount();
+    for (const SPlugModelMeshBlock& block : mesh.Blocks)
+        if (block.CornerCount >= 3)
+            Triangles += u64(block.GetPolygonCount()) * (block.CornerCount - 2);
+}
+
+bool SModelTreeSize::FitsImportBudget() const
+{
+    return Triangles <= ModelTree_ImportBudget && Vertices <= ModelTree_ImportBudget;
+}
+
+void SModelTreeSize::PrintTooLarge(IClassicLog* log, const char* source) const
+{
+    IClassicLog::Printf(log, "model too large: %s places %llu triangles and %llu vertices, the limit is %llu\r\n",
+                        source, static_cast<unsigned long long>(Triangles), static_cast<unsigned long long>(Vertices),
+                        static_cast<unsigned long long>(ModelTree_ImportBudget));
+}
+
+SModelTreeSize ModelTree_ComputeSize(CPlugModelTree* root)
+{
+    ModelTree_CollectFilter filter;
+    filter.FollowModelGenerators = 1;
+    CFastBuffer<CMwNod*> meshes;
+    CFastBuffer<GmIso4> locations;
+    ModelTree_CollectMeshes(root, filter, meshes, locations);
+    SModelTreeSize size;
+    for (CMwNod* mesh : meshes)
+        if (mesh->IsA(PlugClassId_ModelMesh))
+            size.AddMesh(*static_cast<const CPlugModelMesh*>(mesh));
+    return size;
 }
 
 void ModelTree_GetWorldLocation(const CPlugModelTree* node, GmIso4& out)

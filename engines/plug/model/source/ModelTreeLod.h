@@ -50,6 +50,28 @@ struct ModelTree_CollectFilter
 void ModelTree_CollectMeshes(CPlugModelTree* root, const ModelTree_CollectFilter& filter, CFastBuffer<CMwNod*>& meshes,
                              CFastBuffer<GmIso4>& locations);
 
+// How much an import places, every placed copy of a mesh counted: a small
+// file can place one big mesh many times over. Past the budget (triangles, and
+// vertices) an import stops before the rest of it is made.
+constexpr u64 ModelTree_ImportBudget = 50'000'000;
+struct SModelTreeSize
+{
+    u64 Triangles = 0; // polygons of n corners count n - 2
+    u64 Vertices = 0;
+
+    void AddMesh(const CPlugModelMesh& mesh);
+    bool FitsImportBudget() const;
+    // "model too large: <source> places ..." with the limit.
+    void PrintTooLarge(IClassicLog* log, const char* source) const;
+};
+// Every mesh below root, model generators followed.
+SModelTreeSize ModelTree_ComputeSize(CPlugModelTree* root);
+
+// The levels of a model tree (the root is level 1) a reader builds at most:
+// the walks above keep their own stacks, but releasing a tree and the
+// conversion's walks recurse, and no modelling tool writes deeper trees.
+constexpr u32 ModelTree_MaxDepth = 4096;
+
 // The node's Location, then each ancestor's.
 void ModelTree_GetWorldLocation(const CPlugModelTree* node, GmIso4& out);
 

@@ -591,7 +591,9 @@ bool ExportMaterialPart(SExportState& s, CPlugModelMesh* part)
         if (!split)
         {
             const char* name = q->Id.IsUnassigned() ? nullptr : q->Id.GetName();
-            IClassicLog::Printf(s.Log, "mesh %s too large to index and split into pieces\r\n", name ? name : "(unnamed)");
+            IClassicLog::Printf(s.Log, "mesh %s cannot be indexed and split into pieces (too large, or a corner "
+                                       "without its value)\r\n",
+                                name ? name : "(unnamed)");
             return false;
         }
     }

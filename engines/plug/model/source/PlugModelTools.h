@@ -95,8 +95,8 @@ struct CPlugModelTools
 
     // Unique indexation: one index per distinct tuple of the listed channels'
     // corner values, so that value i of every channel belongs to vertex i.
-    // False, with the mesh left as it is, when the look-up of its corner
-    // tuples could not be had.
+    // False, with the mesh left as it is, when a corner value lies beyond its
+    // channel's store or the look-up of its corner tuples could not be had.
     static bool MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* channels, u32 channelCount);
     // Reorders the triangles of a uniquely indexed one-block triangle mesh for
     // a 32-entry vertex cache and renumbers the vertices by first use.

@@ -44,6 +44,21 @@ struct SVertexScoreTables
 
 const SVertexScoreTables VertexScore_Tables;
 
+// Every corner value of the channels names a value their stores hold: the
+// indexation copies the stores through them.
+bool ValuesInStores(const CPlugModelMesh& mesh, const u32* channels, u32 channelCount)
+{
+    for (u32 c = 0; c < channelCount; c++)
+    {
+        const u32 count = mesh.GetChannelValueCount(channels[c]);
+        for (const SPlugModelMeshBlock& block : mesh.Blocks)
+            for (u32 value : block.Channels[channels[c]])
+                if (value >= count)
+                    return false;
+    }
+    return true;
+}
+
 bool IsTriangleMesh(const CPlugModelMesh& mesh)
 {
     for (const SPlugModelMeshBlock& block : mesh.Blocks)
@@ -74,6 +89,8 @@ bool CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* 
     if (channelCount == 0 || channelCount > TupleWords || mesh->GetPolyCount() == 0 || mesh->GetSpriteCount() ||
         mesh->Lines.Count)
         return true;
+    if (!ValuesInStores(*mesh, channels, channelCount))
+        return false;
     u32 corners = 0;
     for (const SPlugModelMeshBlock& block : mesh->Blocks)
         corners += block.Channels[PlugMeshChannel_Position].Count;

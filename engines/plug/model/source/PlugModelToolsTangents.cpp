@@ -69,6 +69,7 @@ SPlugModelMeshTangent ComputeTriangleFrame(const CPlugModelMesh& mesh, u32 polyg
 struct STangentGroup
 {
     u32 FirstTriangle;
+    u32 LastTriangle; // a triangle adds its frame to a group once
     u32 TexValue;
     u32 NormalValue;
     u32 TangentValue;
@@ -104,6 +105,32 @@ void FinishFrame(SPlugModelMeshTangent& frame, const GmVec3& normal)
         vo = -vo;
     frame.U = uo;
     frame.V = vo;
+}
+
+// The tangent value of the group of one corner at the position being walked:
+// the first group of the same texture and normal values whose frames agree
+// with the triangle's, which takes the triangle's frame, or a new one.
+u32 AddToGroup(CPlugModelMesh& mesh, const CFastBuffer<SPlugModelMeshTangent>& frames,
+               CFastBuffer<STangentGroup>& groups, u32 t, u32 texValue, u32 normalValue)
+{
+    const SPlugModelMeshTangent& d = frames[t];
+    for (STangentGroup& group : groups)
+    {
+        if (group.TexValue != texValue || group.NormalValue != normalValue)
+            continue;
+        SPlugModelMeshTangent& sum = mesh.Tangents[group.TangentValue];
+        if (group.LastTriangle == t)
+            return group.TangentValue;
+        if (!Agrees(d, frames[group.FirstTriangle], sum))
+            continue;
+        sum.U = sum.U + d.U;
+        sum.V = sum.V + d.V;
+        group.LastTriangle = t;
+        return group.TangentValue;
+    }
+    groups.Add({t, t, texValue, normalValue, mesh.Tangents.Count});
+    mesh.Tangents.Add(d);
+    return groups[groups.Count - 1].TangentValue;
 }
 
 } // namespace
@@ -142,38 +169,13 @@ void CPlugModelTools::MeshAutoComputeVertexTangents(CPlugModelMesh* mesh)
             const u32* pc = mesh->GetPolygonCorners(t, PlugMeshChannel_Position);
             const u32* tc = mesh->GetPolygonCorners(t, PlugMeshChannel_UvLayer0);
             const u32* nc = mesh->GetPolygonCorners(t, PlugMeshChannel_Normal);
-            u32 texValue = PlugMesh_NoValue, normalValue = PlugMesh_NoValue;
-            u32 first = 3; // the corner that takes the group's tangent
+            u32* out = mesh->GetPolygonCorners(t, PlugMeshChannel_Tangent);
+            // A triangle lists each position once in the ring, however many of
+            // its corners stand on it (a degenerate one has two): each of
+            // those corners takes a tangent.
             for (u32 k = 0; k < 3; k++)
                 if (pc[k] == position)
-                {
-                    texValue = tc[k];
-                    normalValue = nc[k];
-                    first = first < 3 ? first : k;
-                }
-            const SPlugModelMeshTangent& d = frames[t];
-            u32 g = 0;
-            for (; g < groups.Count; g++)
-            {
-                const STangentGroup& group = groups[g];
-                if (group.TexValue == texValue && group.NormalValue == normalValue &&
-                    Agrees(d, frames[group.FirstTriangle], mesh->Tangents[group.TangentValue]))
-                {
-                    SPlugModelMeshTangent& sum = mesh->Tangents[group.TangentValue];
-                    sum.U = sum.U + d.U;
-                    sum.V = sum.V + d.V;
-                    break;
-                }
-            }
-            if (g == groups.Count)
-            {
-                groups.Add({t, texValue, normalValue, mesh->Tangents.Count});
-                mesh->Tangents.Add(d);
-            }
-            // A group's tangent value is fixed when the group is made: the
-            // corner takes it now rather than in a second walk of the ring.
-            if (first < 3)
-                mesh->GetPolygonCorners(t, PlugMeshChannel_Tangent)[first] = groups[g].TangentValue;
+                    out[k] = AddToGroup(*mesh, frames, groups, t, tc[k], nc[k]);
         }
         for (const STangentGroup& group : groups)
         {
