@@ -313,7 +313,7 @@ void ApplyMeshPreset(const SMeshCommand& command, SMeshSource& source)
     options.Lights = source.Params.Lights;
 }
 
-CPlugModel* ReadBytesModel(const SMeshCommand& command, const SMeshSource& source, const std::string& extension,
+CPlugModel* ReadBytesModel(const SMeshCommand& command, const std::string& extension,
                            std::string& bytes)
 {
     CClassicBufferMemory buffer;
@@ -347,7 +347,7 @@ bool ReadModel(const SMeshCommand& command, SMeshSource& source)
         return false;
     CPlugModel* model = extension == ".fbx"
                             ? FbxImport_CreateModel(path.c_str(), source.MeshOptions, command.ReaderLog)
-                            : ReadBytesModel(command, source, extension, bytes);
+                            : ReadBytesModel(command, extension, bytes);
     source.Model.Set(model);
     if (!model || !model->GetModelTree())
         return command.Fail("cannot read the model of " + EnginePath(source.Relative));
