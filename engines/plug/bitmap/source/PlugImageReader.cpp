@@ -330,7 +330,13 @@ bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const c
     // Block-compressed and other formats keep their bytes; volumes too, as
     // their slices are not read here.
     if (!plain || depth > 1)
-        return KeepStored(data + offset, size - offset, width, height, depth, mipCount, limit, out, reason);
+    {
+        if (!KeepStored(data + offset, size - offset, width, height, depth, mipCount, limit, out, reason))
+            return false;
+        out.StoredFourCC = (pixelFlags & DdsPixel_FourCC) ? fourCC : 0;
+        out.StoredDxgiFormat = offset > DdsHeaderSize ? LoadWord(data + DdsHeaderSize) : 0;
+        return true;
+    }
 
     const u32 stride = layout.Bits / 8;
     const u32 storedBytes = ChainBytes(width, height, mipCount, stride, limit);
@@ -390,6 +396,7 @@ void SPlugImagePixels::Clear()
     FormatWord = 0;
     MipCount = 0;
     Bytes.Free();
+    StoredFourCC = StoredDxgiFormat = 0;
 }
 
 bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, const char** reason,

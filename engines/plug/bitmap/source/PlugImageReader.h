@@ -52,6 +52,10 @@ struct SPlugImagePixels
     u32 FormatWord = 0;
     u32 MipCount = 0;       // 0: no pixels
     CFastBuffer<u8> Bytes;  // the levels one after the other
+    // What a DDS kept as stored holds: its FourCC ("DX10" for the extended
+    // header, 0 for masked pixel layouts) and the extended header's format.
+    u32 StoredFourCC = 0;
+    u32 StoredDxgiFormat = 0;
 
     bool HasPixels() const { return MipCount != 0; }
     bool IsReadable() const { return (FormatWord & PlugImageWord_StorageMask) != PlugImageWord_NotReadable; }
