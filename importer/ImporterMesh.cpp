@@ -13,6 +13,7 @@
 #include "ImporterCollections.h"
 #include "ImporterMaterialLib.h"
 #include "ImporterReport.h"
+#include "ImporterTextures.h"
 #include "ModelTreeLod.h"
 #include "ModelTreeSolid2Model.h"
 #include "PlugImportMeshParam.h"
@@ -54,6 +55,7 @@ struct SMeshCommandOptions
     SMeshConsolidateParams Consolidate = MeshConsolidateParams_GetDefault();
     f32 ForceScale = 0.f;
     bool LogMeshStats = false;
+    SPlugTextureOptions Textures;
 };
 
 // What the readers and the conversion write: to the output text as it comes,
@@ -204,9 +206,9 @@ bool ReadOptions(const SImporterArgs& args, SMeshCommand& command)
     command.Options.Consolidate.IsRemoveDegenPolys = options.Find("/NoRemoveDegenPolys", 19) < 0;
     command.Options.ForceScale = options.GetReal("/ForceScale", 11, 0.f);
     command.Options.LogMeshStats = options.GetBool("/LogMeshStats", 13, false);
-    // The texture import reads these; this command imports no texture.
-    (void)options.GetInt("/MaxSize", 8, 0);
-    (void)options.GetBool("/HqDds", 6, false);
+    const s32 maxSize = s32(options.GetInt("/MaxSize", 8, 0));
+    command.Options.Textures.MaxSize = maxSize > 0 ? u32(maxSize) : 0;
+    command.Options.Textures.HighQuality = options.GetBool("/HqDds", 6, false);
     return true;
 }
 
@@ -389,24 +391,6 @@ void BindMaterials(const SMeshCommand& command, SMeshSource& source)
     }
 }
 
-// The textures are imported with the texture command: here each one that a
-// material names and that is missing beside the source is only noted.
-void ReportMissingTextures(const SMeshCommand& command, const SMeshSource& source)
-{
-    const fs::path folder = command.WorkFolder / source.Relative.parent_path();
-    for (const CMwNodRef& ref : source.Params.Materials)
-    {
-        const CPlugMaterialUserInst* material = static_cast<const CPlugMaterialUserInst*>(ref.Get());
-        if (material->BaseTexture.GetLength() == 0)
-            continue;
-        CFastString base;
-        material->BaseTexture.GetUtf8(base);
-        const std::string name = std::string(base.GetText()) + ".dds";
-        if (!fs::exists(folder / name))
-            command.Note("missing texture " + EnginePath(source.Relative.parent_path() / name));
-    }
-}
-
 // The meshes below every node whose name starts with prefix, placed in the
 // model's space.
 void CollectPrefixed(CPlugModelTree* node, const char* prefix, CFastBuffer<CPlugModelMesh*>& meshes,
@@ -547,7 +531,6 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
         return command.Fail("bad levels of detail in " + EnginePath(relative));
     ModelTree_CollectMeshes(root, ModelTree_CollectFilter(), source.Meshes, source.Locations);
     BindMaterials(command, source);
-    ReportMissingTextures(command, source);
 
     // Everything is built before anything is written, so that a failure
     // leaves every output of the source as it was.
@@ -566,7 +549,10 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
     fs::create_directories(command.UserFolder / folder, error);
     if (error || !fs::is_directory(command.UserFolder / folder))
         return command.Fail("cannot create the output folder " + EnginePath(folder.empty() ? "." : folder));
-    bool saved = true;
+    // A broken texture fails the source, but its mesh is still written.
+    const SImporterTextures textures{command.Output, command.WorkFolder, command.UserFolder, folder, &command.Library,
+                                     command.Options.Textures};
+    bool saved = ImporterTextures_Import(textures, source.Params.Materials);
     for (const SMeshOutput& output : outputs)
         saved = SaveOutput(command, folder / (relative.stem().string() + output.Suffix), output.Nod.Get()) && saved;
     return saved;

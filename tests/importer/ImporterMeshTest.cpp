@@ -94,9 +94,10 @@ TEST_F(ImporterMeshTest, TheSampleBecomesASolidModelAndATriggerShape)
 {
     const SRun run = Mesh({"Props\\Crate.dae", "/LogMeshStats"});
     EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
-    EXPECT_TRUE(HasLinesInOrder(run.Out, {"Created Props\\Crate.Mesh.hvk", "Created Props\\CrateTrigger.Shape.hvk"}))
+    EXPECT_TRUE(HasLinesInOrder(run.Out, {"Created Props\\Crate_D.dds", "Created Props\\Crate.Mesh.hvk",
+                                          "Created Props\\CrateTrigger.Shape.hvk"}))
         << run.Out;
-    EXPECT_NE(run.Out.find("missing texture Props\\Crate.dds"), std::string::npos) << "noted, not fatal";
+    EXPECT_EQ(run.Out.find("missing texture"), std::string::npos) << run.Out;
     EXPECT_FALSE(fs::exists(Out("Crate.Shape.hvk"))) << "the sample has no socket part";
 
     const CPlugSolid2Model* solid = Load<CPlugSolid2Model>(Out("Crate.Mesh.hvk"));
