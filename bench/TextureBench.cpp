@@ -3,7 +3,9 @@
 // the encoders over the same levels: stb_compress_dxt_block block by block on
 // one thread (aim: within 1.25x), and squish::CompressImage level by level for
 // "/HqDds" (aim: within 1.25x). The mip chain alone is measured per source
-// pixel (aim: under 30 ns). The last benchmark prints the three figures.
+// pixel (aim: under 30 ns). The texture path runs on its threads (the bare
+// stb loop on one); its one-thread figures are printed beside. The last
+// benchmark prints the figures.
 
 #include "ImageFileTestSupport.h"
 #include "PlugDxtEncode.h"
@@ -105,6 +107,22 @@ void BM_TextureStb(benchmark::State& state)
 }
 BENCHMARK(BM_TextureStb)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same on one thread: what the threads are worth.
+void BM_TextureStbOneThread(benchmark::State& state)
+{
+    Levels();
+    SPlugTextureOptions options;
+    options.ThreadCount = 1;
+    Measure(state, "stb one thread", [&] {
+        CFastBuffer<u8> dds;
+        const char* reason = nullptr;
+        PlugTexture_Convert(EPlugImageFileKind::Tga, SourceFile().data(), u32(SourceFile().size()), options, dds,
+                            &reason);
+        benchmark::DoNotOptimize(dds.Items);
+    });
+}
+BENCHMARK(BM_TextureStbOneThread)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void BM_BareStbLoop(benchmark::State& state)
 {
     std::vector<u8> out(size_t(Side) * Side * 2);
@@ -169,6 +187,17 @@ void BM_MipChain(benchmark::State& state)
 }
 BENCHMARK(BM_MipChain)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_MipChainOneThread(benchmark::State& state)
+{
+    SourcePixels();
+    Measure(state, "mips one thread", [] {
+        std::vector<SPlugMipLevel> levels;
+        PlugImageMips_Build(SourcePixels(), {EPlugMipKind::Colour, 0, 1}, levels);
+        benchmark::DoNotOptimize(levels.data());
+    });
+}
+BENCHMARK(BM_MipChainOneThread)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // Runs last: the figures of the benchmarks above, side by side.
 void BM_Ratios(benchmark::State& state)
 {
@@ -179,9 +208,11 @@ void BM_Ratios(benchmark::State& state)
     state.counters["stb_ratio"] = s["stb"] / s["bare stb"];
     state.counters["hq_ratio"] = s["hq"] / s["bare squish"];
     state.counters["mip_ns_per_pixel"] = s["mips"] * 1e9 / (f64(Side) * Side);
-    std::printf("texture path / bare stb loop: %.2fx (aim 1.25x)\n", s["stb"] / s["bare stb"]);
+    std::printf("texture path / bare stb loop: %.2fx (aim 1.25x); on one thread %.2fx\n", s["stb"] / s["bare stb"],
+                s["stb one thread"] / s["bare stb"]);
     std::printf("texture path /HqDds / bare squish loop: %.2fx (aim 1.25x)\n", s["hq"] / s["bare squish"]);
-    std::printf("mip chain: %.1f ns a source pixel (aim 30 ns)\n", s["mips"] * 1e9 / (f64(Side) * Side));
+    std::printf("mip chain: %.1f ns a source pixel (aim 30 ns); on one thread %.1f ns\n",
+                s["mips"] * 1e9 / (f64(Side) * Side), s["mips one thread"] * 1e9 / (f64(Side) * Side));
 }
 BENCHMARK(BM_Ratios)->Iterations(1);
 
