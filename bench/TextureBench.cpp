@@ -137,7 +137,8 @@ void BM_BareStbLoop(benchmark::State& state)
                     for (u32 y = 0; y < 4; y++)
                         for (u32 x = 0; x < 4; x++)
                         {
-                            const u32 sx = std::min(bx * 4 + x, level.Width - 1), sy = std::min(by * 4 + y, level.Height - 1);
+                            const u32 sx = std::min(bx * 4 + x, level.Width - 1);
+                            const u32 sy = std::min(by * 4 + y, level.Height - 1);
                             std::memcpy(block + (y * 4 + x) * 4, &level.Rgba8[(size_t(sy) * level.Width + sx) * 4], 4);
                         }
                     stb_compress_dxt_block(to, block, 1, STB_DXT_HIGHQUAL);

@@ -284,8 +284,8 @@ TEST(PlugTextureConvert, NormalMapsStayUnitLengthAtEveryLevel)
     // Before the encoders, every level is unit length to the rounding of its bytes.
     SPlugImagePixels image;
     const char* reason = nullptr;
-    ASSERT_TRUE(PlugImage_Read(EPlugImageFileKind::Png, Png(64, 64, 4, normals).data(), u32(Png(64, 64, 4, normals).size()),
-                               image, &reason));
+    const Bytes png = Png(64, 64, 4, normals);
+    ASSERT_TRUE(PlugImage_Read(EPlugImageFileKind::Png, png.data(), u32(png.size()), image, &reason));
     std::vector<SPlugMipLevel> levels;
     ASSERT_TRUE(PlugImageMips_Build(image, {EPlugMipKind::Normal, 0, 0}, levels));
     for (size_t level = 1; level < levels.size(); level++)
@@ -341,9 +341,10 @@ TEST(PlugTextureConvert, MaxSizeDropsTopLevelsAndThreadsChangeNoByte)
         p[2] = u8(x ^ y);
         p[3] = u8(x * y);
     });
+    const Bytes flatHdr = Hdr(7, 40, std::vector<f32>(7 * 40 * 3, 2.5f));
     for (const auto& [kind, source] : {std::pair{EPlugImageFileKind::Tga, file},
                                        std::pair{EPlugImageFileKind::Tga, Tga(300, 120, alpha, true)},
-                                       std::pair{EPlugImageFileKind::Hdr, Hdr(7, 40, std::vector<f32>(7 * 40 * 3, 2.5f))}})
+                                       std::pair{EPlugImageFileKind::Hdr, flatHdr}})
     {
         options.MaxSize = 0;
         options.ThreadCount = 1;

@@ -1,5 +1,7 @@
 #include "PlugDdsWriter.h"
 
+#include "PlugImageReader.h"
+
 #include <cstring>
 
 namespace
@@ -17,23 +19,13 @@ constexpr u32 Caps_Complex = 0x8;
 constexpr u32 Caps_Texture = 0x1000;
 constexpr u32 Caps_MipMap = 0x400000;
 
-u32 HalfSide(u32 side)
-{
-    return side > 1 ? side / 2 : 1;
-}
-
-constexpr u32 FourCC(const char (&code)[5])
-{
-    return u32(u8(code[0])) | u32(u8(code[1])) << 8 | u32(u8(code[2])) << 16 | u32(u8(code[3])) << 24;
-}
-
 u32 FormatFourCC(EPlugDdsFormat format)
 {
     switch (format)
     {
-        case EPlugDdsFormat::Dxt1: return FourCC("DXT1");
-        case EPlugDdsFormat::Dxt3: return FourCC("DXT3");
-        case EPlugDdsFormat::Dxt5: return FourCC("DXT5");
+        case EPlugDdsFormat::Dxt1: return PlugImage_FourCC("DXT1");
+        case EPlugDdsFormat::Dxt3: return PlugImage_FourCC("DXT3");
+        case EPlugDdsFormat::Dxt5: return PlugImage_FourCC("DXT5");
         default: return PlugDds_FourCCRgba16F;
     }
 }
@@ -62,8 +54,12 @@ u64 PlugDds_LevelBytes(EPlugDdsFormat format, u32 width, u32 height)
 u64 PlugDds_ChainBytes(EPlugDdsFormat format, u32 width, u32 height, u32 levelCount)
 {
     u64 total = 0;
-    for (u32 level = 0; level < levelCount; level++, width = HalfSide(width), height = HalfSide(height))
+    for (u32 level = 0; level < levelCount; level++)
+    {
         total += PlugDds_LevelBytes(format, width, height);
+        width = PlugImage_HalfSide(width);
+        height = PlugImage_HalfSide(height);
+    }
     return total;
 }
 

@@ -19,11 +19,6 @@ constexpr u32 KaiserFilter = 8;
 constexpr u32 BandRows = 32;
 constexpr u32 SamplesPerTap = 32;
 
-u32 HalfSide(u32 side)
-{
-    return side > 1 ? side / 2 : 1;
-}
-
 // sRGB transfer both ways: bytes to linear light by a table, linear light to
 // bytes by a finer table (the dark end of sRGB needs the resolution).
 constexpr u32 EncodeSteps = 65536;
@@ -241,6 +236,8 @@ void StoreTop(const SPlugImagePixels& image, SPlugMipLevel& level)
 {
     const u32 bytesPerPixel = image.GetBytesPerPixel();
     const size_t count = size_t(image.Width) * image.Height;
+    level.Width = image.Width;
+    level.Height = image.Height;
     if (bytesPerPixel == 16)
     {
         level.Rgba32F.resize(count * 4);
@@ -300,30 +297,20 @@ bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& o
     u32 first = 0;
     for (u32 w = image.Width, h = image.Height; options.MaxSize && first + 1 < levelCount &&
                                                 std::max(w, h) > options.MaxSize;
-         w = HalfSide(w), h = HalfSide(h))
+         w = PlugImage_HalfSide(w), h = PlugImage_HalfSide(h))
         first++;
     out.resize(levelCount - first);
 
     const std::unique_ptr<ImageFilter> filter(CreateImageFilter(KaiserFilter, ImageFilter_DefaultParams));
     const f32* toLinear = SrgbTables().ToLinear;
     const bool hasAlpha = bytesPerPixel == 4;
-    f64 coverage = 0.;
-    if (hasAlpha)
-    {
-        SPlugMipLevel top;
-        StoreTop(image, top);
-        coverage = f64(CoveredCount(top.Rgba8.data(), size_t(image.Width) * image.Height)) /
-                   (f64(image.Width) * image.Height);
-        if (first == 0)
-            out[0] = std::move(top);
-    }
-    else if (first == 0)
-        StoreTop(image, out[0]);
+    SPlugMipLevel top;
+    StoreTop(image, top);
+    const f64 coverage = hasAlpha ? f64(CoveredCount(top.Rgba8.data(), size_t(image.Width) * image.Height)) /
+                                        (f64(image.Width) * image.Height)
+                                  : 1.;
     if (first == 0)
-    {
-        out[0].Width = image.Width;
-        out[0].Height = image.Height;
-    }
+        out[0] = std::move(top);
 
     // The top level's rows, read from its bytes.
     RowFetch fetch = [&](u32 y, f32* row) {
@@ -333,9 +320,9 @@ bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& o
             std::memcpy(row, p, size_t(image.Width) * 16);
             return;
         }
+        const bool colour = options.Kind == EPlugMipKind::Colour;
         for (u32 x = 0; x < image.Width; x++, p += bytesPerPixel, row += 4)
         {
-            const bool colour = options.Kind == EPlugMipKind::Colour;
             row[0] = colour ? toLinear[p[2]] : p[2] / 255.f;
             row[1] = colour ? toLinear[p[1]] : p[1] / 255.f;
             row[2] = colour ? toLinear[p[0]] : p[0] / 255.f;
@@ -346,7 +333,7 @@ bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& o
     u32 width = image.Width, height = image.Height;
     for (u32 level = 1; level < levelCount; level++)
     {
-        const u32 nextWidth = HalfSide(width), nextHeight = HalfSide(height);
+        const u32 nextWidth = PlugImage_HalfSide(width), nextHeight = PlugImage_HalfSide(height);
         Resample(width, height, fetch, nextWidth, nextHeight, *filter, options.ThreadCount, made);
         if (options.Kind == EPlugMipKind::Normal)
             Renormalise(made);

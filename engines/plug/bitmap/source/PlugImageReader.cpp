@@ -181,11 +181,6 @@ u32 LoadWord(const u8* at)
     return u32(at[0]) | u32(at[1]) << 8 | u32(at[2]) << 16 | u32(at[3]) << 24;
 }
 
-constexpr u32 FourCC(const char (&code)[5])
-{
-    return u32(u8(code[0])) | u32(u8(code[1])) << 8 | u32(u8(code[2])) << 16 | u32(u8(code[3])) << 24;
-}
-
 // One channel of a packed pixel: its mask, and where the mask sits.
 struct SMaskChannel
 {
@@ -308,7 +303,7 @@ bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const c
     SDdsLayout layout;
     u32 offset = DdsHeaderSize;
     bool plain = false;
-    if ((pixelFlags & DdsPixel_FourCC) && fourCC == FourCC("DX10"))
+    if ((pixelFlags & DdsPixel_FourCC) && fourCC == PlugImage_FourCC("DX10"))
     {
         if (size < DdsHeaderSize + DdsDx10HeaderSize)
             return Fail(out, reason, "truncated DDS header");

@@ -35,6 +35,18 @@ constexpr u32 PlugImageFormat_RGBAF32 = 1; // floats R, G, B, A
 constexpr u32 PlugImage_MaxSide = 16384;
 constexpr u32 PlugImage_MaxPixelBytes = 256u << 20;
 
+// The FourCC word of a four-letter code, as DDS headers store it.
+constexpr u32 PlugImage_FourCC(const char (&code)[5])
+{
+    return u32(u8(code[0])) | u32(u8(code[1])) << 8 | u32(u8(code[2])) << 16 | u32(u8(code[3])) << 24;
+}
+
+// The side of the next mip level: half, rounded down, never below 1.
+constexpr u32 PlugImage_HalfSide(u32 side)
+{
+    return side > 1 ? side / 2 : 1;
+}
+
 enum class EPlugImageFileKind : u32
 {
     Tga,

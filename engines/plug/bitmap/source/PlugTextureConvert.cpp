@@ -22,25 +22,15 @@ bool Fail(CFastBuffer<u8>& dds, const char** reason, const char* why)
     return false;
 }
 
-u32 HalfSide(u32 side)
-{
-    return side > 1 ? side / 2 : 1;
-}
-
-constexpr u32 FourCC(const char (&code)[5])
-{
-    return u32(u8(code[0])) | u32(u8(code[1])) << 8 | u32(u8(code[2])) << 16 | u32(u8(code[3])) << 24;
-}
-
 // The block format of a DDS kept as stored, if it is one that is copied.
 bool StoredBlockFormat(const SPlugImagePixels& pixels, EPlugDdsFormat* format)
 {
     switch (pixels.StoredFourCC)
     {
-        case FourCC("DXT1"): *format = EPlugDdsFormat::Dxt1; return true;
-        case FourCC("DXT3"): *format = EPlugDdsFormat::Dxt3; return true;
-        case FourCC("DXT5"): *format = EPlugDdsFormat::Dxt5; return true;
-        case FourCC("DX10"): break;
+        case PlugImage_FourCC("DXT1"): *format = EPlugDdsFormat::Dxt1; return true;
+        case PlugImage_FourCC("DXT3"): *format = EPlugDdsFormat::Dxt3; return true;
+        case PlugImage_FourCC("DXT5"): *format = EPlugDdsFormat::Dxt5; return true;
+        case PlugImage_FourCC("DX10"): break;
         default: return false;
     }
     switch (pixels.StoredDxgiFormat)
@@ -57,8 +47,9 @@ bool StoredBlockFormat(const SPlugImagePixels& pixels, EPlugDdsFormat* format)
 
 EPlugDxtFormat DxtOf(EPlugDdsFormat format)
 {
-    return format == EPlugDdsFormat::Dxt1 ? EPlugDxtFormat::Dxt1
-                                          : format == EPlugDdsFormat::Dxt3 ? EPlugDxtFormat::Dxt3 : EPlugDxtFormat::Dxt5;
+    if (format == EPlugDdsFormat::Dxt1)
+        return EPlugDxtFormat::Dxt1;
+    return format == EPlugDdsFormat::Dxt3 ? EPlugDxtFormat::Dxt3 : EPlugDxtFormat::Dxt5;
 }
 
 // Alpha that only opaque and transparent pixels use fits DXT1.
@@ -178,10 +169,10 @@ bool ConvertCompressed(const u8* data, u32 size, const SPlugImagePixels& stored,
     for (; options.MaxSize && drop + 1 < stored.MipCount && std::max(width, height) > options.MaxSize; drop++)
     {
         skipped += PlugDds_LevelBytes(format, width, height);
-        width = HalfSide(width);
-        height = HalfSide(height);
+        width = PlugImage_HalfSide(width);
+        height = PlugImage_HalfSide(height);
     }
-    const bool extendedHeader = stored.StoredFourCC == FourCC("DX10");
+    const bool extendedHeader = stored.StoredFourCC == PlugImage_FourCC("DX10");
     if (drop == 0 && !extendedHeader)
     {
         if (!dds.SetCount(size))
