@@ -428,6 +428,43 @@ TEST(PlugTextureConvert, BrokenImagesAreRefusedWithAReason)
     }
 }
 
+// The header word by word, as the DDS format spells it.
+TEST(PlugTextureConvert, TheDdsHeaderIsWrittenAsTheFormatSpellsIt)
+{
+    const u32 Dxt5[32] = {
+        0x20534444, 124, 0xA1007, 4, 8, 32, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // "DDS ", flags, 4 x 8, 3 levels
+        32, 0x4, 0x35545844, 0, 0, 0, 0, 0,                                         // pixel format: FourCC "DXT5"
+        0x401008, 0, 0, 0, 0,                                                       // texture, mip-map, complex
+    };
+    const u32 Half[32] = {
+        0x20534444, 124, 0x2100F, 2, 2, 16, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // pitch of 2 pixels of 8 bytes
+        32, 0x4, 113, 0, 0, 0, 0, 0, 0x1000, 0, 0, 0, 0,
+    };
+    const struct
+    {
+        EPlugDdsFormat Format;
+        u32 Width, Height, Levels, LevelBytes;
+        const u32* Words;
+    } Cases[] = {
+        {EPlugDdsFormat::Dxt5, 8, 4, 3, 32 + 16 + 16, Dxt5},
+        {EPlugDdsFormat::Rgba16F, 2, 2, 1, 32, Half},
+    };
+    for (const auto& c : Cases)
+    {
+        Bytes levels(c.LevelBytes);
+        for (size_t i = 0; i < levels.size(); i++)
+            levels[i] = u8(i);
+        CFastBuffer<u8> dds;
+        ASSERT_TRUE(PlugDds_Write(c.Format, c.Width, c.Height, c.Levels, levels.data(), levels.size(), dds));
+        ASSERT_EQ(dds.Count, 128u + c.LevelBytes);
+        for (u32 i = 0; i < 32; i++)
+            EXPECT_EQ(Word(dds.Items + 4 * i), c.Words[i]) << "word " << i;
+        EXPECT_EQ(Bytes(dds.Items + 128, dds.Items + dds.Count), levels);
+        EXPECT_FALSE(PlugDds_Write(c.Format, c.Width, c.Height, c.Levels, levels.data(), levels.size() - 1, dds))
+            << "levels that do not fill the chain";
+    }
+}
+
 TEST(PlugTextureConvert, FileEndingsNameTheirKind)
 {
     EPlugImageFileKind kind;
