@@ -205,11 +205,23 @@ TEST(PlugTextureConvert, PartialBlocksArePaddedAndTransparentPixelsSurvive)
         p[2] = 90;
         p[3] = (x / 2 + y) % 3 ? 255 : 0;
     });
-    const SConverted masked = Convert(EPlugImageFileKind::Tga, Tga(16, 16, cutOut, true));
-    ASSERT_TRUE(masked.Ok);
-    const Bytes decoded = DecodeLevel(masked.Dds, 0);
-    for (size_t i = 0; i < cutOut.size(); i += 4)
-        ASSERT_EQ(decoded[i + 3], cutOut[i + 3]) << "pixel " << i / 4;
+    for (const bool hq : {false, true})
+    {
+        SPlugTextureOptions options;
+        options.HighQuality = hq;
+        const SConverted masked = Convert(EPlugImageFileKind::Tga, Tga(16, 16, cutOut, true), options);
+        ASSERT_TRUE(masked.Ok);
+        EXPECT_EQ(masked.Info.Format, EPlugDdsFormat::Dxt1);
+        Bytes decoded = DecodeLevel(masked.Dds, 0);
+        Bytes opaque = cutOut;
+        for (size_t i = 0; i < cutOut.size(); i += 4)
+        {
+            ASSERT_EQ(decoded[i + 3], cutOut[i + 3]) << (hq ? "hq" : "stb") << " pixel " << i / 4;
+            if (cutOut[i + 3] == 0)
+                std::memset(&opaque[i], 0, 3); // transparent black
+        }
+        EXPECT_GT(Psnr(decoded, opaque), 35.0) << "the colours of the opaque pixels";
+    }
 }
 
 // The bounds were measured once on these images and pinned a little below.
