@@ -163,6 +163,46 @@ bool WriteIfChanged(const fs::path& target, const CFastBuffer<u8>& bytes, bool* 
     return true;
 }
 
+bool Fail(const SImporterTextures& job, const std::string& line)
+{
+    ImporterReport_Line(job.Output, line.c_str());
+    return false;
+}
+
+// The DDS of one source image; false after its line.
+bool ConvertSource(const SImporterTextures& job, const STextureName& texture, const fs::path& source,
+                   CFastBuffer<u8>& dds)
+{
+    const std::string shown = EnginePath(fs::relative(source, job.WorkFolder));
+    EPlugImageFileKind kind;
+    std::string bytes;
+    if (!PlugTexture_KindFromFileName(source.filename().string().c_str(), &kind) || !ReadFileBytes(source, bytes))
+        return Fail(job, "cannot read " + shown);
+    SPlugTextureOptions options = job.Options;
+    options.Kind = texture.Layer == PlugTextureLayer_Normal ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
+    const char* reason = "unreadable image";
+    if (!PlugTexture_Convert(kind, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), options, dds,
+                             &reason))
+        return Fail(job, shown + ": " + reason);
+    return true;
+}
+
+// Writes the DDS below the user folder when its bytes changed.
+bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const CFastBuffer<u8>& dds)
+{
+    // An existing output of another letter case is the same file to the game.
+    fs::path target = job.UserFolder / relative;
+    const fs::path existing = FindCaseless(target.parent_path(), target.filename().string());
+    if (!existing.empty())
+        target = existing;
+    bool written = false;
+    if (!WriteIfChanged(target, dds, &written))
+        return Fail(job, "cannot write " + EnginePath(relative));
+    if (written)
+        ImporterReport_Line(job.Output, ("Created " + EnginePath(relative)).c_str());
+    return true;
+}
+
 bool ImportOne(const SImporterTextures& job, const STextureName& texture)
 {
     const fs::path relative = job.Folder / texture.Name;
@@ -176,38 +216,8 @@ bool ImportOne(const SImporterTextures& job, const STextureName& texture)
                                                 .c_str());
         return true;
     }
-    const std::string shown = EnginePath(fs::relative(source, job.WorkFolder));
-    EPlugImageFileKind kind;
-    std::string bytes;
-    if (!PlugTexture_KindFromFileName(source.filename().string().c_str(), &kind) || !ReadFileBytes(source, bytes))
-    {
-        ImporterReport_Line(job.Output, ("cannot read " + shown).c_str());
-        return false;
-    }
-    SPlugTextureOptions options = job.Options;
-    options.Kind = texture.Layer == PlugTextureLayer_Normal ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
     CFastBuffer<u8> dds;
-    const char* reason = "unreadable image";
-    if (!PlugTexture_Convert(kind, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), options, dds,
-                             &reason))
-    {
-        ImporterReport_Line(job.Output, (shown + ": " + reason).c_str());
-        return false;
-    }
-    // An existing output of another letter case is the same file to the game.
-    fs::path target = job.UserFolder / relative;
-    const fs::path existing = FindCaseless(target.parent_path(), target.filename().string());
-    if (!existing.empty())
-        target = existing;
-    bool written = false;
-    if (!WriteIfChanged(target, dds, &written))
-    {
-        ImporterReport_Line(job.Output, ("cannot write " + EnginePath(relative)).c_str());
-        return false;
-    }
-    if (written)
-        ImporterReport_Line(job.Output, ("Created " + EnginePath(relative)).c_str());
-    return true;
+    return ConvertSource(job, texture, source, dds) && SaveTexture(job, relative, dds);
 }
 
 } // namespace
@@ -229,10 +239,8 @@ bool ImporterTextures_Import(const SImporterTextures& job, const std::vector<CMw
     {
         if (!IsSafeTextureName(texture.Name))
         {
-            ImporterReport_Line(job.Output, ("the texture name \"" + texture.Name + "\" of \"" + texture.Material +
-                                             "\" leaves the mesh's folder")
-                                                .c_str());
-            ok = false;
+            ok = Fail(job, "the texture name \"" + texture.Name + "\" of \"" + texture.Material +
+                               "\" leaves the mesh's folder");
             continue;
         }
         std::string key = texture.Name;
