@@ -92,6 +92,7 @@ TEST_F(ImporterMeshTexturesTest, EachLayerOfTheLibraryMaterialGetsItsDds)
     EXPECT_NE(smaller.Out.find("Created Props\\Crate_D.dds"), std::string::npos) << smaller.Out;
     EXPECT_EQ(ReadDds(Out("Crate_D.dds")).Width, 16u);
     EXPECT_EQ(ReadDds(Out("Crate_D.dds")).MipCount, 5u);
+    EXPECT_EQ(Mesh({"/MaxSize=16"}).Out.find("Created"), std::string::npos);
     EXPECT_EQ(Mesh({"/MaxSize=16", "/HqDds"}).ExitCode, 0);
     EXPECT_EQ(ReadDds(Out("Crate_D.dds")).Width, 16u);
 }
