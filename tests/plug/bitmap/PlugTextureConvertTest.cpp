@@ -477,6 +477,17 @@ TEST(PlugTextureConvert, TheDdsHeaderIsWrittenAsTheFormatSpellsIt)
     }
 }
 
+TEST(PlugTextureConvert, HdrValuesBeyondTheHalfRangeStayFinite)
+{
+    const SConverted out = Convert(EPlugImageFileKind::Hdr, Hdr(2, 1, {1e6f, 1e6f, 1e6f, 0.5f, 0.25f, 0.f}));
+    ASSERT_TRUE(out.Ok) << out.Reason;
+    ASSERT_EQ(out.Info.LevelCount, 2u);
+    const u8* top = out.Dds.Items + PlugDds_HeaderSize;
+    const u32 Expected[8] = {0x7BFF, 0x7BFF, 0x7BFF, 0x3C00, 0x3800, 0x3400, 0x0000, 0x3C00}; // 65504 at most
+    for (u32 i = 0; i < 8; i++)
+        EXPECT_EQ(u32(top[2 * i] | top[2 * i + 1] << 8), Expected[i]) << "half " << i;
+}
+
 TEST(PlugTextureConvert, FileEndingsNameTheirKind)
 {
     EPlugImageFileKind kind;

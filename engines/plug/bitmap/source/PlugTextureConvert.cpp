@@ -12,7 +12,8 @@
 namespace
 {
 
-constexpr u32 DdsHeaderSize = 128;
+// The largest finite 16-bit float.
+constexpr f32 HalfMax = 65504.f;
 
 bool Fail(CFastBuffer<u8>& dds, const char** reason, const char* why)
 {
@@ -92,8 +93,10 @@ bool ConvertHdr(const SPlugImagePixels& image, const SPlugTextureOptions& option
     for (const SPlugMipLevel& level : levels)
         for (const f32 value : level.Rgba32F)
         {
+            // A sun brighter than the largest half stays the brightest, not infinite.
+            const f32 kept = std::min(value, HalfMax);
             u32 bits;
-            std::memcpy(&bits, &value, 4);
+            std::memcpy(&bits, &kept, 4);
             const u32 half = GmReal_ToHalf(bits);
             bytes.push_back(u8(half));
             bytes.push_back(u8(half >> 8));
