@@ -183,12 +183,12 @@ u32 CGameItemModel::GetParam(CMwParamPath* path, CMwParamValue* out)
     const u32 index = ItemMemberAt(path);
     if (index == Member_None)
         return Super::GetParam(path, out);
-    CMwParamPathPositionSaver saver(path);
+    const u8 position = path->Position;
     path->PopMember();
     const u32 result = GetClassMember(index, path, out);
     if (result == MwParam_UnknownMember)
     {
-        path->Position = u8(path->Position);
+        path->Position = position;
         return Super::GetParam(path, out);
     }
     return result;
