@@ -6,6 +6,7 @@
 #include "ArchiveTestSupport.h"
 #include "GameCollection.h"
 #include "GameCtnCollectorHeader.h"
+#include "GameItemModel.h"
 #include "GameTestEnvironment.h"
 #include "GoldenBytesTestSupport.h"
 #include "MemberAccessTestSupport.h"
@@ -390,6 +391,68 @@ TEST_F(GameCtnCollectorLoadTest, IdentifierAndCollectionFromTheRelativeName)
     EXPECT_STREQ(nod.Ident.Id.GetName(), "Vehicles\\Car.Item.hvk");
     EXPECT_STREQ(nod.Ident.Collection.GetName(), "Vehicles");
     EXPECT_EQ(TestUtf8(nod.Name), "Vehicles\\Car.Item.hvk");
+}
+
+} // namespace
+
+namespace {
+
+// A saved item: its header gives the catalogue the description, and its body
+// loads back the collector's values.
+class GameCtnCollectorFileTest : public SystemEngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        SystemEngineFixture::SetUp();
+        SetDiskRoots();
+        WriteNative("User/.keep", "");
+    }
+};
+
+TEST_F(GameCtnCollectorFileTest, SavedItemListsFromItsHeaderAndLoadsBack)
+{
+    CGameItemModel* item = new CGameItemModel();
+    item->Ident.Id.SetFromName("Car");
+    item->Ident.Collection = *GameCollection_GetIdPtr(14);
+    item->Name.SetAscii("Fast car", 8);
+    item->PageName.Set("Cars");
+    item->CatalogPosition = 4;
+    item->IsInternal = 1;
+    CSystemFid* fid = SavedNod(":user:\\Car.Item.hvk", item);
+
+    fid->DropHeader();
+    fid->ReadHeader(nullptr);
+    SGameCtnCollectorHeader header;
+    for (u32 chunkId : {0x2E001003u, 0x2E001006u, 0x2E001004u})
+    {
+        CClassicArchive* archive = fid->GetHeaderChunk(chunkId, false);
+        EXPECT_EQ(archive != nullptr, chunkId != 0x2E001004) << std::hex << chunkId;
+        if (!archive)
+            continue;
+        EXPECT_TRUE(GameCtnCollectorHeader_ReadChunk(archive, chunkId, header));
+        CSystemFid::ReleaseHeaderChunk(archive);
+    }
+    ASSERT_TRUE(header.HasDesc);
+    EXPECT_STREQ(header.Desc.Ident.Id.GetName(), "Car");
+    EXPECT_STREQ(header.Desc.Ident.Author.GetName(), "Torvu");
+    EXPECT_EQ(TestUtf8(header.Desc.Name), "Fast car");
+    EXPECT_STREQ(header.Desc.PageName.GetText(), "Cars");
+    EXPECT_EQ(header.Desc.CatalogPosition, 4u);
+    EXPECT_EQ(header.Desc.Flags, GameCtnCollectorDesc_Internal | 1u << GameCtnCollectorDesc_IconCodeShift);
+
+    CSystemArchiveNod loader;
+    loader.Fid = fid;
+    CMwNod* loaded = nullptr;
+    ASSERT_TRUE(loader.LoadFromFidIfNeeded(&loaded));
+    CGameItemModel* back = MwNod_Cast<CGameItemModel>(loaded);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->Ident.Collection.GetName(), "Vehicles");
+    EXPECT_EQ(TestUtf8(back->Name), "Fast car");
+    EXPECT_EQ(back->CatalogPosition, 4u);
+    EXPECT_EQ(back->IsInternal, 1u);
+    Engine->DetachNodFromItsFid(loaded);
+    loaded->Delete(1);
 }
 
 } // namespace
