@@ -1,7 +1,10 @@
 // The item model's members and its clip shapes.
 #include "GameItemModel.h"
 
+#include "ChunkStreamTestSupport.h"
+#include "GameActionModel.h"
 #include "GameItemClipShape.h"
+#include "GoldenBytesTestSupport.h"
 #include "GameItemPlacementParam.h"
 #include "GameTestEnvironment.h"
 #include "MemberAccessTestSupport.h"
@@ -181,6 +184,23 @@ TEST_F(GameItemModelTest, ElementIndexesBeyondTheirArrayAreBadPaths)
         EXPECT_EQ(remove.Remove(&item), 2u) << Info.Members[member]->Name;
     }
     EXPECT_EQ(item.TorvuSkinsFids.Count, GameItemModel_SkinFidCount);
+}
+
+TEST_F(GameItemModelTest, ActionsStepOverTheirSkippableChunkUnderBothIds)
+{
+    Bytes stream;
+    for (u32 id : {0x2E008000u, 0x03004000u})
+    {
+        Word(stream, id);
+        Word(stream, 0x534B4950); // "PIKS"
+        Word(stream, 8);
+        Word(stream, 24);
+        Word(stream, 7);
+    }
+    Word(stream, 0xFACADE01);
+    CMwNodRef action(CMwNod_CreateByClassId(0x2E008000));
+    ASSERT_NE(action.Get(), nullptr);
+    EXPECT_EQ(ReadChunkStream(*action.Get(), stream), 0u);
 }
 
 // Clip shapes
