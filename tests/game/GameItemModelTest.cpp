@@ -172,11 +172,17 @@ TEST_F(GameItemModelTest, ElementIndexesBeyondTheirArrayAreBadPaths)
     }
     EXPECT_EQ(item.ItemClips[0].Model.Text.GetLength(), 16u);
     EXPECT_EQ(item.ItemClipShapePoints[0].x, 3.f);
-    for (u32 member : {u32(Member_ItemClipsModels), u32(Member_ItemClipsLocs)})
+    struct SRead
     {
-        CTestMemberPath get(Info, member, 1);
+        u32 Member;
+        u32 Element;
+    };
+    for (const SRead& r : {SRead{Member_ItemClipsModels, 1}, SRead{Member_ItemClipsLocs, 1},
+                           SRead{Member_TorvuSkinsFids, GameItemModel_SkinFidCount}})
+    {
+        CTestMemberPath get(Info, r.Member, r.Element);
         CMwParamValue out;
-        EXPECT_EQ(get.Get(&item, &out), 2u);
+        EXPECT_EQ(get.Get(&item, &out), 2u) << Info.Members[r.Member]->Name;
     }
     for (u32 member : {u32(Member_Cameras), u32(Member_ItemClipShapePoints), u32(Member_ItemClipsModels), 0x01u})
     {

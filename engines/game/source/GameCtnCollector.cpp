@@ -408,6 +408,12 @@ u32 CGameCtnCollector::GetParam(CMwParamPath* path, CMwParamValue* out)
             path->PopMember();
             out->SetScratch<u32>(u32(GameCollection_GetIndex(&Ident.Collection)));
             return MwParam_Ok;
+        case Member_IconFid:
+            // The field is a file id, not the image nod the member names: a
+            // path may not go on into it.
+            path->PopMember();
+            out->Value = IconFid;
+            return path->HasMore() ? MwParam_BadPath : MwParam_Ok;
         case Member_InterfaceNumber:
             // The optional interface-icon record is never made here.
             path->PopMember();
@@ -440,6 +446,8 @@ u32 CGameCtnCollector::SetParam(CMwParamPath* path, const void* value)
         case Member_IconFid:
         {
             path->PopMember();
+            if (path->HasMore())
+                return MwParam_BadPath;
             const CMwNod* nod = static_cast<const CMwNod*>(value);
             IconFid = nod ? nod->Fid : nullptr;
             return MwParam_Ok;
@@ -460,7 +468,7 @@ MW_BEGIN_MEMBERS(CGameCtnCollector)
     MW_MEMBER(0x07, String, "PageName", PageName, MwMemberFlags_ReadWrite),
     MW_MEMBER(0x08, Natural, "CatalogPosition", CatalogPosition, MwMemberFlags_ReadWrite),
     MW_MEMBER_ENUM(0x09, "ProdState", ProdState, MwMemberFlags_ReadWrite, ProdStateEnum),
-    MW_MEMBER_NOD(0x0A, "IconFid", IconFid, MwMemberFlag_Read | MwMemberFlag_ClassSet, CPlugFileImg),
+    MW_MEMBER_NOD(0x0A, "IconFid", IconFid, MwMemberFlag_Read | MwMemberFlag_ClassGet | MwMemberFlag_ClassSet, CPlugFileImg),
     MW_MEMBER(0x0B, Bool, "IconUseAutoRender", IconUseAutoRender, MwMemberFlags_ReadWrite),
     MW_MEMBER(0x0C, Natural, "IconQuarterRotationY", IconQuarterRotationY, MwMemberFlags_ReadWrite),
     MW_MEMBER_VIRTUAL(0x0D, Natural, "InterfaceNumber", MwMemberFlags_ClassReadWrite),

@@ -231,6 +231,24 @@ u32 CGameItemModel::GetClassMember(u32 index, CMwParamPath* path, CMwParamValue*
                 out->Value = &clip.Loc;
             return MwParam_Ok;
         }
+        // File ids kept where the members name file nods: a path may not go
+        // on into them.
+        case Member_DefaultSkinFid:
+            out->Value = DefaultSkinFid;
+            return path->HasMore() ? MwParam_BadPath : MwParam_Ok;
+        case Member_TorvuSkinsFids:
+        {
+            if (!PopElementIndex(path, &element))
+            {
+                const CMwMemberInfo* member = ClassInfo.Members[index];
+                return !path->HasMore() && member->Handler ? member->Handler->Get(&TorvuSkinsFids, path, out)
+                                                           : MwParam_BadPath;
+            }
+            if (element >= TorvuSkinsFids.Count || path->HasMore())
+                return MwParam_BadPath;
+            out->Value = TorvuSkinsFids[element];
+            return MwParam_Ok;
+        }
         case Member_PolyGenEdgeCount: out->SetScratch<u32>(polyGen.EdgeCount); return MwParam_Ok;
         case Member_PolyGenRadius: out->SetScratch<f32>(polyGen.Radius); return MwParam_Ok;
         case Member_PolyGenAngleOffset: out->SetScratch<f32>(polyGen.AngleOffsetInDegrees); return MwParam_Ok;
@@ -280,6 +298,8 @@ u32 CGameItemModel::SetClassMember(u32 index, CMwParamPath* path, const void* va
             placement->FlyVStep = *word ? 1.f : 0.f;
             return MwParam_Ok;
         case Member_DefaultSkinFid:
+            if (path->HasMore())
+                return MwParam_BadPath;
             DefaultSkinFid = value ? static_cast<const CMwNod*>(value)->Fid : nullptr;
             return MwParam_Ok;
         case Member_TorvuSkinsFids:
@@ -290,7 +310,7 @@ u32 CGameItemModel::SetClassMember(u32 index, CMwParamPath* path, const void* va
                 const CMwMemberInfo* member = ClassInfo.Members[index];
                 return member->Handler ? member->Handler->Set(&TorvuSkinsFids, path, value) : MwParam_UnknownMember;
             }
-            if (element >= TorvuSkinsFids.Count)
+            if (element >= TorvuSkinsFids.Count || path->HasMore())
                 return MwParam_BadPath;
             TorvuSkinsFids[element] = value ? static_cast<const CMwNod*>(value)->Fid : nullptr;
             return MwParam_Ok;
@@ -484,6 +504,7 @@ constexpr SMwEnumRecord ClipTypeEnum = {"EnumItemClipType", 8, ClipTypeLabels};
 constexpr u32 Flags_ActionsList = 0x89;   // read; removals through the class
 constexpr u32 Flags_CamerasList = 0xCD;   // read; additions and removals through the class
 constexpr u32 Flags_ClassSet = 0x23;      // read at the field; writes through the class
+constexpr u32 Flags_FidAsNod = 0x33;      // file ids shown as file nods: both through the class
 constexpr u32 Flags_ClassList = 0xFF;     // every operation through the class
 constexpr u32 Flags_PointsList = 0xEF;    // read at the field; the rest through the class
 
@@ -507,12 +528,12 @@ MW_BEGIN_MEMBERS(CGameItemModel)
     MW_MEMBER_ENUM(0x0E, "ItemTypeE", ItemType, MwMemberFlags_ReadWrite, ItemTypeEnum, 0, "ItemTypeE"),
     MW_MEMBER(0x0F, String, "SkinDirNameCustom", SkinDirNameCustom, MwMemberFlags_ReadWrite, 0, "SkinDirNameCustom"),
     // The container classes are the zip's parent until the zip reader comes.
-    MW_MEMBER_NOD(0x10, "DefaultSkinFid", DefaultSkinFid, Flags_ClassSet, CPlugFile, 0, "DefaultSkinFid"),
+    MW_MEMBER_NOD(0x10, "DefaultSkinFid", DefaultSkinFid, Flags_FidAsNod, CPlugFile, 0, "DefaultSkinFid"),
     MW_MEMBER_VIRTUAL(0x11, Action, "InitFromArchetype", MwMemberFlag_Write, 0, "InitFromArchetype"),
     MW_MEMBER_NODREF_ARRAY(0x12, FastBuffer, "Cameras", Cameras, Flags_CamerasList, "Camera", CMwNod, 0, "Cameras"),
     MW_MEMBER_ENUM(0x13, "DefaultCam", DefaultCam, MwMemberFlags_ReadWrite, DefaultCamEnum, 0, "DefaultCamName"),
     MW_MEMBER(0x14, MwId, "DefaultWeaponName", DefaultWeaponName, MwMemberFlags_ReadWrite, 0, "DefaultWeaponName"),
-    MW_MEMBER_NOD_ARRAY(0x15, FastArray, "TorvuSkinsFids", TorvuSkinsFids, Flags_ClassSet, "Skin", CPlugFileZip, 0, "TorvuSkinsFids"),
+    MW_MEMBER_NOD_ARRAY(0x15, FastArray, "TorvuSkinsFids", TorvuSkinsFids, Flags_FidAsNod, "Skin", CPlugFileZip, 0, "TorvuSkinsFids"),
     MW_MEMBER_ENUM(0x16, "WaypointType", WaypointType, MwMemberFlags_ReadWrite, WaypointTypeEnum, 0, "WaypointType"),
     // No class id of the audio environment is known: the member takes any nod.
     MW_MEMBER_NODREF(0x17, "AudioEnvironmentInCar", AudioEnvironmentInCar, MwMemberFlags_ReadWrite, CMwNod, 0, "AudioEnvironmentInCar (deprecated)"),
