@@ -1,6 +1,6 @@
 // Fuzz target of the item shell's chunks: byte 0 picks the class (the
 // collector, the placement parameters, the waypoint with its traits block, the
-// block item), the rest is its chunk stream, read the way an object-file load
+// block item, the item model), the rest is its chunk stream, read the way an object-file load
 // reads it (a failed read throws) with two nods and two files to refer to.
 // Nothing may crash or read outside the input; whatever was read must write,
 // read back whole, and be stable from its second write on.
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr u32 ClassIds[] = {0x2E001000, 0x2E020000, 0x2E009000, 0x2E025000};
+constexpr u32 ClassIds[] = {0x2E001000, 0x2E020000, 0x2E009000, 0x2E025000, 0x2E002000};
 
 } // namespace
 

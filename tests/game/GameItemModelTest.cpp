@@ -5,6 +5,7 @@
 #include "GameActionModel.h"
 #include "GameItemClipShape.h"
 #include "GoldenBytesTestSupport.h"
+#include "RefArchiveTestSupport.h"
 #include "GameItemPlacementParam.h"
 #include "GameTestEnvironment.h"
 #include "MemberAccessTestSupport.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -207,6 +209,23 @@ TEST_F(GameItemModelTest, ActionsStepOverTheirSkippableChunkUnderBothIds)
     CMwNodRef action(CMwNod_CreateByClassId(0x2E008000));
     ASSERT_NE(action.Get(), nullptr);
     EXPECT_EQ(ReadChunkStream(*action.Get(), stream), 0u);
+}
+
+TEST_F(GameItemModelTest, ChunksOfTheOldestClassIdAreReadAndDropped)
+{
+    Bytes stream;
+    Word(stream, 0x030FB000);
+    String(stream, "Old");
+    Word(stream, 0xFFFFFFFF); // no nod
+    Word(stream, 0xFFFFFFFF); // no file
+    Word(stream, 0x030FB001);
+    Word(stream, 6);
+    CGameItemModel item;
+    EXPECT_EQ(RefArchive_ReadChunk(item, stream), 0u);
+    EXPECT_EQ(item.ItemType, GameItemType_Undefined) << "type 6 of older files";
+    const Bytes written = RefArchive_WriteChunks(item);
+    EXPECT_EQ(std::search(written.begin(), written.end(), stream.begin(), stream.begin() + 4), written.end())
+        << "old chunks are not written";
 }
 
 // Clip shapes

@@ -4,7 +4,9 @@
 #include "GameItemClipShape.h"
 #include "GameItemPlacementParam.h"
 #include "GameWaypointSpecialProperty.h"
+#include "ClassicArchive.h"
 #include "MwMemberTable.h"
+#include "MwNodFidRef.h"
 #include "MwNodRef.h"
 #include "MwParam.h"
 #include "MwParamByPath.h"
@@ -39,10 +41,40 @@ CGameItemModel::~CGameItemModel()
     MwNodBuffer_ReleaseAll(Actions);
 }
 
-// The item's chunks come with its file format; until then it saves and loads
-// what the collector holds.
+// The item's own chunks come with its file format; so far the item reads the
+// two chunks of its oldest class id and saves what the collector holds.
 MW_DEFINE_CLASS(CGameItemModel, 0x2E002000, "CGameItemModel", MwClass_Creatable, "Item.Hvk");
-MW_DEFINE_NO_CHUNKS(CGameItemModel);
+MW_DEFINE_CHUNKS(CGameItemModel,
+                 {0x030FB000, MwChunk_ReadOnly},  // a name, a nod and a file, all dropped
+                 {0x030FB001, MwChunk_ReadOnly}); // the item type
+
+void CGameItemModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
+{
+    switch (chunkId)
+    {
+        case 0x030FB000:
+        {
+            CFastStringInt name;
+            archive->DoStringInt(&name);
+            CMwNod* nod = nullptr;
+            archive->DoNodRef(nod);
+            MwNod_SetRef(nod, nullptr);
+            CMwNodFidRef file;
+            file.Archive(archive);
+            break;
+        }
+        case 0x030FB001: ArchiveItemType(archive); break;
+        default: Super::ArchiveChunk(archive, chunkId); break;
+    }
+}
+
+// Type 6 (Cannon) of older files reads as Undefined.
+void CGameItemModel::ArchiveItemType(CClassicArchive* archive)
+{
+    archive->DoNat32(&ItemType);
+    if (!archive->IsWriting && ItemType == GameItemType_Cannon)
+        ItemType = GameItemType_Undefined;
+}
 
 bool CGameItemModel::IsEntityItem() const
 {

@@ -5,8 +5,10 @@
 // cameras, waypoint data, skins, the clips of items that snap together and a
 // few numbers for the editor's preview.
 //
-// This file holds the item's data and members; the clip-shape computations
-// are in GameItemClipShape.h. Members that reach an element of an array check
+// This file holds the item's data and members, and the two chunks of the
+// item's oldest class id (0x030FB000: a name, a nod reference and a file
+// reference, all dropped; 0x030FB001: the item type); the clip-shape
+// computations are in GameItemClipShape.h. Members that reach an element of an array check
 // the element's index against the array (bad path otherwise).
 
 #include "FastArray.h"
@@ -57,6 +59,7 @@ public:
     CGameItemModel();
     ~CGameItemModel() override;
 
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     u32 GetParam(CMwParamPath* path, CMwParamValue* out) override;
     u32 SetParam(CMwParamPath* path, const void* value) override;
     u32 AddParamItem(CMwParamPath* path, const void* value) override;
@@ -122,6 +125,9 @@ public:
     CMwNod* EntityModelEdition = nullptr; // counted
     CMwNod* EntityModel = nullptr;        // counted
     u32 InitializedFromArchetype = 0;
+
+    // The item type as a u32; type 6 read becomes 0.
+    void ArchiveItemType(CClassicArchive* archive);
 
 private:
     u32 GetClassMember(u32 index, CMwParamPath* path, CMwParamValue* out);
