@@ -30,6 +30,7 @@
 #include "PlugFileJpg.h"
 #include "PlugFilePng.h"
 #include "PlugFileTga.h"
+#include "PlugFileZip.h"
 #include "PlugFileModel.h"
 #include "PlugFileModelObj.h"
 #include "PlugFilePHlsl.h"
@@ -39,6 +40,7 @@
 #include "PlugFont.h"
 #include "PlugFontBitmap.h"
 #include "PlugFurWind.h"
+#include "PlugGameSkin.h"
 #include "PlugGpuBuffer.h"
 #include "PlugGpuCompileCache.h"
 #include "PlugLibMaterial.h"
@@ -85,6 +87,7 @@
 #include "PlugSpriteParam.h"
 #include "PlugSurface.h"
 #include "PlugSurfaceGeomDeprecated.h"
+#include "PlugTrafficObjectParams.h"
 #include "PlugTree.h"
 #include "PlugTreeFrustum.h"
 #include "PlugTreeGenText.h"
@@ -321,13 +324,16 @@ void PlugEngine_RegisterClasses()
         &CPlugSolid2Model::ClassInfo,             // 0x090BB000
         &CPlugResource::ClassInfo,                // 0x090BE000
         &CPlugSkelSetup::ClassInfo,               // 0x090C8000
+        &CPlugTrafficObjectParams::ClassInfo,     // 0x090D1000
         &CPlugFogMatter::ClassInfo,               // 0x090D3000
         &CPlugMaterialPack::ClassInfo,            // 0x090DC000
+        &CPlugGameSkin::ClassInfo,                // 0x090F4000
         &CPlugAnimLocSimple::ClassInfo,           // 0x090F8000
         &CPlugLightUserModel::ClassInfo,          // 0x090F9000
         &CPlugMaterialUserInst::ClassInfo,        // 0x090FD000
         &CPlugMoodAtmo::ClassInfo,                // 0x090FF000
         &CPlugGpuBuffer::ClassInfo,               // 0x09116000
+        &CPlugFileZip::ClassInfo,                 // 0x09130000, see PlugFileZip.h
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
     // The graphics layer's lights (engine 0x04) have no engine object of their own.
