@@ -328,9 +328,13 @@ bool ReadModel(const SMeshCommand& command, SMeshSource& source)
     if (!fs::is_regular_file(command.WorkFolder / source.Relative))
         return command.Fail("cannot read " + EnginePath(source.Relative));
     // The FBX reader opens the file itself; the others read its bytes.
+    bool readerFailed = false;
     CPlugModel* model = extension == ".fbx" ? FbxImport_CreateModel((command.WorkFolder / source.Relative).c_str(),
-                                                                     source.MeshOptions, command.ReaderLog)
+                                                                     source.MeshOptions, command.ReaderLog,
+                                                                     &readerFailed)
                                             : ReadBytesModel(command, source, extension);
+    if (readerFailed)
+        return command.Fail("cannot read " + EnginePath(source.Relative) + ": the FBX reader failed");
     source.Model.Set(model);
     if (!model || !model->GetModelTree())
         return command.Fail("cannot read the model of " + EnginePath(source.Relative));

@@ -19,11 +19,14 @@
 #include <cstdint>
 #include <string>
 
-// Assimp leaks parts of its token lists when it gives up on a damaged file;
-// those are the library's, not ours.
+// Assimp leaks parts of its token lists and its inflate state when it gives up
+// on a damaged file; those are the library's, not ours. Assimp is built
+// without frame pointers, so the leak stacks end in the library or in zlib,
+// which it calls to inflate binary arrays (nothing of ours that this target
+// runs inflates).
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libassimp.so\n";
+    return "leak:libassimp.so\nleak:libz.so\n";
 }
 
 namespace {
@@ -50,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     torvufbx::Scene scene;
     std::string error;
-    if (!torvufbx::ImportFromMemory(data, size, scene, error))
+    // In this process, so that the library's faults show and coverage guides
+    // the run (the program reads through a child process).
+    if (!torvufbx::ImportFromMemoryInProcess(data, size, scene, error))
     {
         FuzzCheck(!error.empty());
         return 0;
