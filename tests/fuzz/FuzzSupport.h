@@ -28,6 +28,28 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TORVU_FUZZ_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TORVU_FUZZ_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef TORVU_FUZZ_LEAK_CHECKS
+extern "C" void __lsan_ignore_object(const void* p);
+#endif
+
+// A block that stays allocated by design (and what it reaches): the leak
+// checker does not report it.
+inline void Fuzz_ExpectLeak(const void* block)
+{
+#ifdef TORVU_FUZZ_LEAK_CHECKS
+    __lsan_ignore_object(block);
+#else
+    (void)block;
+#endif
+}
+
 // Names the failed check's place before stopping.
 inline void FuzzCheck(bool condition, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
