@@ -477,6 +477,17 @@ TEST(FbxLayerTest, TheIsolatedReadBringsTheWholeSceneBack)
 
 TEST(FbxLayerTest, AReaderThatCrashesOrDiesFailsTheReadWithOneReason)
 {
+    // A damaged file on which the library double-frees: read through the
+    // child, it is a failed read.
+    {
+        std::ifstream file(TORVU_FBX_FIXTURES "/reader-double-free.fbx", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        Scene scene;
+        std::string error;
+        EXPECT_FALSE(ImportFromMemory(bytes.data(), bytes.size(), scene, error));
+        EXPECT_EQ(error, ReaderFailedText);
+    }
     for (ReadFunction read : {CrashingRead, ExitingRead})
     {
         Scene scene;
