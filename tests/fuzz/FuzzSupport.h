@@ -104,10 +104,16 @@ inline void Fuzz_StartModelClasses(std::initializer_list<CMwClassInfo*> extra = 
     (void)started;
 }
 
-// A fresh name table (and registry start-up) for each input, so that a long
-// run never fills the table.
+// A fresh name table (and registry start-up) before the first input and
+// whenever the names of earlier inputs have grown the table past a few pages,
+// so that a long run never fills it. (A reset for each input took longer than
+// most reads.)
 inline void Fuzz_ResetNames()
 {
+    static bool started = false;
+    if (started && CMwId_GetPagesMade() < 4 && CMwId_GetStoreSize() < 8 * CMwId_StoreReserve)
+        return;
+    started = true;
     CMwNod_StaticShutdown();
     CMwId::StaticShutdown();
     CMwId::StaticInit();
