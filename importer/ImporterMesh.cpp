@@ -335,9 +335,12 @@ bool ReadModel(const SMeshCommand& command, SMeshSource& source)
     std::string bytes;
     if (!ReadInputFile(command, path, ImporterFiles_EnginePath(source.Relative), extension == ".fbx" ? nullptr : &bytes))
         return false;
+    bool readerFailed = false;
     CPlugModel* model = extension == ".fbx"
-                            ? FbxImport_CreateModel(path.c_str(), source.MeshOptions, command.ReaderLog)
+                            ? FbxImport_CreateModel(path.c_str(), source.MeshOptions, command.ReaderLog, &readerFailed)
                             : ReadBytesModel(command, extension, bytes);
+    if (readerFailed)
+        return command.Fail("cannot read " + ImporterFiles_EnginePath(source.Relative) + ": the FBX reader failed");
     source.Model.Set(model);
     if (!model || !model->GetModelTree())
         return command.Fail("cannot read the model of " + ImporterFiles_EnginePath(source.Relative));

@@ -1,15 +1,22 @@
 #include "FbxLayer.h"
 
+#include "FbxSceneWire.h"
+
 #include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace torvufbx
@@ -517,15 +524,9 @@ void ConvertScene(const aiScene& source, Scene& scene)
     }
 }
 
-} // namespace
-
-bool ImportFromMemory(const void* data, size_t size, Scene& scene, std::string& error)
+// Assimp's read and the conversion, in this process.
+bool ReadWithAssimp(const void* data, size_t size, Scene& scene, std::string& error)
 {
-    if (!LooksLikeFbx(data, size))
-    {
-        error = "not an FBX file";
-        return false;
-    }
     Assimp::Importer importer;
     // The file's own nodes and units, as the file stores them.
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
@@ -541,6 +542,136 @@ bool ImportFromMemory(const void* data, size_t size, Scene& scene, std::string& 
     }
     ConvertScene(*source, scene);
     return true;
+}
+
+// What a child's read sends back: a status byte, then the scene or the error.
+constexpr char ChildRead = 'S';
+constexpr char ChildRefused = 'E';
+
+bool WriteAll(int file, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += size_t(wrote);
+    }
+    return true;
+}
+
+std::string ReadAll(int file)
+{
+    std::string bytes;
+    char block[65536];
+    for (;;)
+    {
+        const ssize_t got = read(file, block, sizeof(block));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return bytes;
+        bytes.append(block, size_t(got));
+    }
+}
+
+// The child's side: the default crash handling, no output of its own, the
+// read, its answer down the pipe, and an end that runs nothing of the
+// parent's (no exit handlers, no flush of the parent's buffers).
+[[noreturn]] void RunChildRead(const void* data, size_t size, int answer, ReadFunction read)
+{
+    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        std::signal(signal, SIG_DFL);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet >= 0)
+    {
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+    }
+    Scene scene;
+    std::string error;
+    std::string bytes;
+    if (read(data, size, scene, error))
+    {
+        bytes.push_back(ChildRead);
+        WriteSceneWire(scene, bytes);
+    }
+    else
+    {
+        bytes.push_back(ChildRefused);
+        bytes += error;
+    }
+    _exit(WriteAll(answer, bytes) ? 0 : 1);
+}
+
+} // namespace
+
+bool ReadIsolated(const void* data, size_t size, Scene& scene, std::string& error, ReadFunction read)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+    {
+        error = "the FBX reader cannot be started";
+        return false;
+    }
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(ends[0]);
+        RunChildRead(data, size, ends[1], read);
+    }
+    close(ends[1]);
+    if (child < 0)
+    {
+        close(ends[0]);
+        error = "the FBX reader cannot be started";
+        return false;
+    }
+    const std::string answer = ReadAll(ends[0]);
+    close(ends[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !answer.empty();
+    if (ended && answer[0] == ChildRefused)
+    {
+        error = answer.substr(1);
+        return false;
+    }
+    if (!ended || answer[0] != ChildRead || !ReadSceneWire(answer.substr(1), scene))
+    {
+        scene.Root.Children.clear();
+        error = ReaderFailedText;
+        return false;
+    }
+    return true;
+}
+
+bool ImportFromMemoryInProcess(const void* data, size_t size, Scene& scene, std::string& error)
+{
+    if (!LooksLikeFbx(data, size))
+    {
+        error = "not an FBX file";
+        return false;
+    }
+    return ReadWithAssimp(data, size, scene, error);
+}
+
+bool ImportFromMemory(const void* data, size_t size, Scene& scene, std::string& error)
+{
+    if (!LooksLikeFbx(data, size))
+    {
+        error = "not an FBX file";
+        return false;
+    }
+    // Assimp double-frees and fails assertions on some damaged files: its
+    // read runs in a child process, so that its crash is a failed read of
+    // this one (and its leaks end with the child).
+    return ReadIsolated(data, size, scene, error, ReadWithAssimp);
 }
 
 bool Importer::Initialize(const char* utf8Path)

@@ -198,6 +198,9 @@ private:
     IoSettings Settings;
 };
 
+// The error text of a read on which the library crashed.
+inline constexpr const char* ReaderFailedText = "the FBX reader failed";
+
 class Importer
 {
 public:
@@ -207,6 +210,8 @@ public:
     // False on failure, with GetErrorText saying why.
     bool Import(Scene& scene);
     const std::string& GetErrorText() const { return Error; }
+    // True when the library crashed on the file.
+    bool HasReaderFailed() const { return Error == ReaderFailedText; }
 
 private:
     Manager& Owner;
@@ -216,7 +221,16 @@ private:
 
 // True when the bytes start like an FBX file (binary or text).
 bool LooksLikeFbx(const void* data, size_t size);
-// Reads an FBX file held in memory; false with an error text on failure.
+// Reads an FBX file held in memory; false with an error text on failure. The
+// library reads in a child process: when it crashes there, the error text is
+// ReaderFailedText.
 bool ImportFromMemory(const void* data, size_t size, Scene& scene, std::string& error);
+// The same read in this process, for the fuzz target, which must see the
+// library's faults and measure what its read reaches.
+bool ImportFromMemoryInProcess(const void* data, size_t size, Scene& scene, std::string& error);
+using ReadFunction = bool (*)(const void* data, size_t size, Scene& scene, std::string& error);
+// Runs read in a child process and brings its scene back whole; a child that
+// crashes or ends without an answer gives ReaderFailedText.
+bool ReadIsolated(const void* data, size_t size, Scene& scene, std::string& error, ReadFunction read);
 
 } // namespace torvufbx

@@ -28,6 +28,28 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TORVU_FUZZ_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TORVU_FUZZ_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef TORVU_FUZZ_LEAK_CHECKS
+extern "C" void __lsan_ignore_object(const void* p);
+#endif
+
+// A block that stays allocated by design (and what it reaches): the leak
+// checker does not report it.
+inline void Fuzz_ExpectLeak(const void* block)
+{
+#ifdef TORVU_FUZZ_LEAK_CHECKS
+    __lsan_ignore_object(block);
+#else
+    (void)block;
+#endif
+}
+
 // Names the failed check's place before stopping.
 inline void FuzzCheck(bool condition, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
@@ -82,10 +104,16 @@ inline void Fuzz_StartModelClasses(std::initializer_list<CMwClassInfo*> extra = 
     (void)started;
 }
 
-// A fresh name table (and registry start-up) for each input, so that a long
-// run never fills the table.
+// A fresh name table (and registry start-up) before the first input and
+// whenever the names of earlier inputs have grown the table past a few pages,
+// so that a long run never fills it. (A reset for each input took longer than
+// most reads.)
 inline void Fuzz_ResetNames()
 {
+    static bool started = false;
+    if (started && CMwId_GetPagesMade() < 4 && CMwId_GetStoreSize() < 8 * CMwId_StoreReserve)
+        return;
+    started = true;
     CMwNod_StaticShutdown();
     CMwId::StaticShutdown();
     CMwId::StaticInit();

@@ -5,7 +5,8 @@
 // the input or climb out of the game data folder; a load that succeeds must
 // write and read back, and its bytes must then stay the same. (Nods that a file makes
 // hold counted references to one another in a cycle are not freed: counting
-// cannot free cycles, and the loader frees only what nothing holds.)
+// cannot free cycles, and the loader frees only what nothing holds. The leak
+// checker is told of exactly those.)
 //
 // The game data folder lies in the in-memory ":temp:\" drive, so that every
 // fid a reference table names stays in memory and no nested load reaches the
@@ -24,6 +25,7 @@
 #include "SystemFids.h"
 #include "SystemTestObjectNods.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -84,6 +86,35 @@ CMwNod* Read(std::vector<u8>& image)
     return nod;
 }
 
+// What an input left alive once everything of it is let go: when each nod is
+// held exactly as often as the others left hold it, they hold one another in
+// cycles (and what those reach), as counting must leave them. Those, and only
+// those, are told to the leak checker as expected; anything held from
+// elsewhere stays a leak.
+void ExpectCycles()
+{
+    std::vector<CMwNod*>& left = LiveNods();
+    std::vector<u32> held(left.size(), 0);
+    auto holdOf = [&](CMwNod* nod) {
+        const auto at = std::find(left.begin(), left.end(), nod);
+        if (at != left.end())
+            held[size_t(at - left.begin())]++;
+    };
+    for (CMwNod* nod : left)
+        if (CTestTreeNod* tree = MwNod_Cast<CTestTreeNod>(nod))
+        {
+            for (CMwNod* child : tree->Children)
+                holdOf(child);
+            holdOf(tree->Link);
+        }
+    for (size_t i = 0; i < left.size(); i++)
+        if (held[i] != u32(left[i]->RefCount))
+            return;
+    for (CMwNod* nod : left)
+        Fuzz_ExpectLeak(nod);
+    left.clear();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -117,5 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // tables named go with the game data folder's contents.
     FuzzCheck(Engine->GetMemoryFolder()->Leaves.Count == 0);
     GameData->DeleteContents();
+    ExpectCycles();
     return 0;
 }

@@ -210,6 +210,10 @@ TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
          {"Props\\Crate.fbx"}, "Crate.fbx .Error reported:"},
         {"unreadable FBX, named", [&] { WriteFile(Work() / "Props" / "Crate.fbx", "not a model"); },
          {"Props\\Crate.fbx"}, "cannot read the model of Props\\Crate.fbx"},
+        // A damaged file on which the FBX library itself double-frees.
+        {"FBX that crashes the reader",
+         [&] { fs::copy_file(FbxFixtures / "reader-double-free.fbx", Work() / "Props" / "Crate.fbx"); },
+         {"Props\\Crate.fbx"}, "cannot read Props\\Crate.fbx: the FBX reader failed\r\n"},
         {"broken library", [&] { WriteFile(Work() / "TorvuImporterMaterialLib.txt", "DMaterial A\nDSurfaceId Mud\n"); },
          {"Props\\Crate.dae"}, "TorvuImporterMaterialLib.txt: line 2: unknown surface \"Mud\""},
     };
@@ -222,6 +226,7 @@ TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
         EXPECT_EQ(run.ExitCode, 1) << run.Err;
         EXPECT_NE(run.Out.find(c.Line), std::string::npos) << run.Out;
         EXPECT_EQ(run.Out.find("Created"), std::string::npos) << run.Out;
+        EXPECT_EQ(run.Out.find("Exception"), std::string::npos) << run.Out;
         EXPECT_NE(ReadFile(Install / "User" / "TorvuImporterLog.txt").find(c.Line), std::string::npos);
         EXPECT_EQ(ReadFile(Out("Crate.Mesh.hvk")), goodMesh);
         EXPECT_EQ(ReadFile(Out("CrateTrigger.Shape.hvk")), goodTrigger);

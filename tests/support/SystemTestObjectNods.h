@@ -15,6 +15,9 @@
 #include "MwNodRef.h"
 #include "SystemFids.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
@@ -24,15 +27,34 @@ constexpr u32 TreeClassId = 0x2D072000;
 constexpr u32 TreeChunkId = 0x2D072001;
 
 // Live counts the nods of both classes, so that a failed load can be seen to
-// leave none behind.
+// leave none behind; LiveNods lists them.
 s32 Live = 0;
+
+std::vector<CMwNod*>& LiveNods()
+{
+    static std::vector<CMwNod*> nods;
+    return nods;
+}
+
+void AddLive(CMwNod* nod)
+{
+    Live++;
+    LiveNods().push_back(nod);
+}
+
+void RemoveLive(CMwNod* nod)
+{
+    Live--;
+    std::vector<CMwNod*>& nods = LiveNods();
+    nods.erase(std::find(nods.begin(), nods.end(), nod));
+}
 
 class CTestLeafNod : public CMwNod
 {
     MW_DECLARE_CLASS(CTestLeafNod, CMwNod)
 public:
-    CTestLeafNod() { Live++; }
-    ~CTestLeafNod() override { Live--; }
+    CTestLeafNod() { AddLive(this); }
+    ~CTestLeafNod() override { RemoveLive(this); }
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
     {
         if (chunkId == LeafChunkId)
@@ -49,13 +71,13 @@ class CTestTreeNod : public CMwNod
 {
     MW_DECLARE_CLASS(CTestTreeNod, CMwNod)
 public:
-    CTestTreeNod() { Live++; }
+    CTestTreeNod() { AddLive(this); }
     ~CTestTreeNod() override
     {
         MwNodBuffer_ReleaseAll(Children);
         Children.Free();
         MwNod_SetRef(Link, nullptr);
-        Live--;
+        RemoveLive(this);
     }
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override
     {

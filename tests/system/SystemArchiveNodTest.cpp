@@ -1010,6 +1010,24 @@ TEST_F(SystemArchiveNodTest, AFailedLoadReleasesTheExternalsItLoaded)
     EXPECT_EQ(Live, 0);
 }
 
+TEST_F(SystemArchiveNodTest, AnExternalNoReferenceTookIsReleasedAfterAWholeLoad)
+{
+    // The table names b.Leaf.hvk, which is loaded; the body's link is null.
+    WriteNative("User/Ext/B/b.Leaf.hvk", LeafFile(9));
+    const std::string unlinked =
+        U32(TreeChunkId) + U32(0) + U32(10) + U32(0) + U32(0xFFFFFFFF) + U32(0xFFFFFFFF) + Str("") + EndMarker;
+    WriteNative("User/Ext/A/unlinked.Tree.hvk", TreeLinkingLeafB(unlinked));
+    CMwNod* tree = Load(":user:\\Ext\\A\\unlinked.Tree.hvk");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(static_cast<CTestTreeNod*>(tree)->Link, nullptr);
+    EXPECT_EQ(Live, 1) << "the external leaf stayed alive without an owner";
+    CSystemFid* leafFid = Engine->GetFidByPath(nullptr, TestWide(":user:\\Ext\\B\\b.Leaf.hvk").GetView(), false);
+    EXPECT_TRUE(!leafFid || !leafFid->Nod);
+    SystemArchiveNod_DetachNod(tree);
+    tree->Delete(1);
+    EXPECT_EQ(Live, 0);
+}
+
 TEST_F(SystemArchiveNodTest, ACallersReadFailureHookStaysAndTheLoadStillFails)
 {
     const std::string leaf = LeafFile(42);

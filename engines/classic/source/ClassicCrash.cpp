@@ -277,8 +277,13 @@ void ClassicCrash_Install()
 {
     if (State.Installed)
         return;
-    State.Installed = true;
     ClassicAssert_Init();
+#ifdef TORVU_FUZZ
+    // A fuzz build leaves the fatal signals, std::terminate and the new
+    // handler to the sanitizers and libFuzzer, which save the failing input.
+    return;
+#endif
+    State.Installed = true;
     State.ComputeAllShadows = CommandLineHas("/computeallshadows");
     State.MainThreadId = gettid();
     // The unwinder is loaded on first use; load it now, not inside a report.

@@ -387,7 +387,9 @@ bool CSystemArchiveNod::RunGuardedLoad(CMwNod** out)
     if (loaded)
     {
         DropHolds();
-        LoadedExternals.Clear();
+        // An external whose file the table named but that no reference of the
+        // body took has no owner left.
+        DeleteLoadedExternals();
         return true;
     }
     DeleteBuiltNods(Root);
@@ -397,9 +399,10 @@ bool CSystemArchiveNod::RunGuardedLoad(CMwNod** out)
     return false;
 }
 
-// The nods that nested loads read for this file go with it, once nothing
-// holds them (the built nods that counted them are gone by now); a nod that
-// something else took meanwhile stays.
+// The nods that nested loads read for this file go, once nothing holds them
+// (after a failure the built nods that counted them are gone by now; after a
+// success those the body took are counted); a nod that something else took
+// meanwhile stays.
 void CSystemArchiveNod::DeleteLoadedExternals()
 {
     for (CMwNod* nod : LoadedExternals)

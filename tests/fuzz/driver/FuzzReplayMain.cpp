@@ -10,6 +10,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
+// Under AddressSanitizer a block of more than a gigabyte is an error, as
+// libFuzzer's malloc limit makes it: no input of the corpora can justify one,
+// so a count read from a damaged stream must be refused, not allocated.
+// (ASAN_OPTIONS may still change it.)
+extern "C" const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=1024";
+}
+
 namespace {
 
 std::vector<std::vector<std::uint8_t>> ReadCorpus(const char* folder)

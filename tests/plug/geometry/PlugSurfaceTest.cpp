@@ -367,3 +367,57 @@ TEST_F(PlugSurfaceTest, MaterialsSavedInsideTheFileGetTheirSurfaceIdBack)
         EXPECT_EQ(static_cast<GmSurfSphere*>(surface.GetGeom())->MaterialId, expected);
     }
 }
+
+// The material list stores shared defaults by their surface id, and the id
+// list beside it is written from the materials: a list read whole writes back
+// the bytes it was read from (but for ids saved before a material's id
+// changed), and one that could not (an id without a shared material, an id
+// list of another length) fails the read.
+TEST_F(PlugSurfaceTest, TheMaterialListWritesBackTheBytesItWasReadFrom)
+{
+    const struct
+    {
+        const char* What;
+        std::vector<u16> Ids;
+        std::vector<u8> Listed;
+        bool Reads;
+    } Cases[] = {
+        {"shared defaults", {3, 7}, {3, 7}, true},
+        {"an id without a shared material", {3, 80}, {3, 80}, false},
+        {"an id list shorter than the materials", {3, 7}, {3}, false},
+        {"an id list longer than the materials", {3}, {3, 7}, false},
+        {"an id list saved before an id changed", {3, 7}, {3, 9}, true},
+    };
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(c.What);
+        Bytes bytes;
+        for (u32 word : {2u, 1u, u32(GmSurfType_Sphere)})
+            Word(bytes, word);
+        Real(bytes, 1.f);
+        Half(bytes, 1);
+        Word(bytes, u32(c.Ids.size()));
+        for (u16 id : c.Ids)
+        {
+            Word(bytes, 0);
+            Half(bytes, id);
+        }
+        Word(bytes, u32(c.Listed.size()));
+        for (u8 id : c.Listed)
+            bytes.push_back(id);
+        Word(bytes, 0xFFFFFFFFu);
+        const u32 failuresBefore = ClassicArchive_GetReadFailureCount();
+        CTestRefArchive archive(false, bytes);
+        CPlugSurface surface;
+        surface.ArchiveChunk(&archive, 0x0900C003);
+        EXPECT_EQ(ClassicArchive_GetReadFailureCount() == failuresBefore, c.Reads);
+        if (!c.Reads)
+            continue;
+        CTestRefArchive out(true);
+        surface.ArchiveChunk(&out, 0x0900C003);
+        Bytes expected = bytes;
+        for (size_t i = 0; i < c.Ids.size(); i++)
+            expected[expected.size() - 4 - c.Ids.size() + i] = u8(c.Ids[i]);
+        EXPECT_EQ(out.Content(), expected);
+    }
+}

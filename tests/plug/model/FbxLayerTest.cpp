@@ -21,7 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <unistd.h>
 #include <iterator>
 
 using namespace fbxtest;
@@ -352,6 +355,151 @@ TEST(FbxLayerTest, FilesTheLayerCannotReadGiveTheirMessages)
         EXPECT_EQ(broken.Log.rfind("Unable to import file " + path + " .Error reported:", 0), 0u) << broken.Log;
         std::remove(path.c_str());
     }
+}
+
+namespace
+{
+
+// Readers run in the child process in place of the library's.
+bool CrashingRead(const void*, size_t, Scene&, std::string&)
+{
+    std::abort();
+}
+
+bool ExitingRead(const void*, size_t, Scene&, std::string&)
+{
+    _exit(3);
+}
+
+bool RefusingRead(const void*, size_t, Scene&, std::string& error)
+{
+    error = "a reason of the reader's";
+    return false;
+}
+
+// A scene with every part the layer fills: a mesh with layers, a skin and a
+// blend shape, a light, a skeleton node, nested nodes and the file settings.
+bool HandBuiltRead(const void*, size_t, Scene& scene, std::string&)
+{
+    scene.UnitScaleFactor = 2.54;
+    scene.TimeMode = 6;
+    Node* mesh = scene.Root.AddChild("mesh");
+    mesh->Kind = AttributeKind::Mesh;
+    mesh->Local.m[3][0] = 5;
+    mesh->Geometric.m[0][1] = 0.5;
+    mesh->MaterialNames = {"Red", "Blue"};
+    mesh->MeshAttribute = std::make_unique<Mesh>();
+    Mesh& m = *mesh->MeshAttribute;
+    m.ControlPoints = {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), P(1, 1, 0)};
+    m.AddPolygon({0, 1, 2});
+    m.AddPolygon({1, 3, 2});
+    m.Layers.resize(2);
+    m.Layers[0].Normals = std::make_unique<LayerElement>();
+    m.Layers[0].Normals->Direct.assign(6, P(0, 0, 1));
+    m.Layers[0].Materials = std::make_unique<LayerElement>();
+    m.Layers[0].Materials->MappingMode = Mapping::ByPolygon;
+    m.Layers[0].Materials->ReferenceMode = Reference::IndexToDirect;
+    m.Layers[0].Materials->Indices = {0, 1};
+    m.Layers[1].DiffuseUv = std::make_unique<LayerElement>();
+    m.Layers[1].DiffuseUv->Name = "lightmap";
+    m.Layers[1].DiffuseUv->Direct.assign(6, P(0.25, 0.75, 0));
+    m.Skins.resize(1);
+    m.Skins[0].Clusters.push_back({"bone", {0, 1, 3}, {1.0, 0.5, 0.25}});
+    m.BlendShapes.resize(1);
+    m.BlendShapes[0].Channels.push_back({"smile", {std::vector<Vec4>(4, P(0, 0, 1))}});
+    Node* light = mesh->AddChild("lamp");
+    light->Kind = AttributeKind::Light;
+    light->LightAttribute = std::make_unique<Light>();
+    light->LightAttribute->LightType = 2;
+    light->LightAttribute->OuterAngle = 30;
+    scene.Root.AddChild("bone")->Kind = AttributeKind::Skeleton;
+    return true;
+}
+
+bool SameVecs(const std::vector<Vec4>& a, const std::vector<Vec4>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec4)) == 0;
+}
+
+} // namespace
+
+TEST(FbxLayerTest, TheIsolatedReadBringsTheWholeSceneBack)
+{
+    Scene expected;
+    std::string error;
+    HandBuiltRead(nullptr, 0, expected, error);
+    Scene scene;
+    ASSERT_TRUE(ReadIsolated(nullptr, 0, scene, error, HandBuiltRead)) << error;
+    EXPECT_EQ(scene.UnitScaleFactor, 2.54);
+    EXPECT_EQ(scene.TimeMode, 6);
+    ASSERT_EQ(scene.Root.GetChildCount(), 2u);
+    const Node* mesh = scene.Root.GetChild(0);
+    EXPECT_EQ(mesh->Parent, &scene.Root);
+    EXPECT_EQ(mesh->Name, "mesh");
+    EXPECT_EQ(mesh->Local.m[3][0], 5);
+    EXPECT_EQ(mesh->Geometric.m[0][1], 0.5);
+    EXPECT_EQ(mesh->MaterialNames, (std::vector<std::string>{"Red", "Blue"}));
+    ASSERT_NE(mesh->MeshAttribute, nullptr);
+    const Mesh& m = *mesh->MeshAttribute;
+    const Mesh& e = *expected.Root.GetChild(0)->MeshAttribute;
+    EXPECT_TRUE(SameVecs(m.ControlPoints, e.ControlPoints));
+    EXPECT_EQ(m.PolygonVertices, e.PolygonVertices);
+    EXPECT_EQ(m.PolygonStarts, e.PolygonStarts);
+    ASSERT_EQ(m.Layers.size(), 2u);
+    ASSERT_NE(m.Layers[0].Normals, nullptr);
+    EXPECT_TRUE(SameVecs(m.Layers[0].Normals->Direct, e.Layers[0].Normals->Direct));
+    EXPECT_EQ(m.Layers[0].Colors, nullptr);
+    ASSERT_NE(m.Layers[0].Materials, nullptr);
+    EXPECT_EQ(m.Layers[0].Materials->MappingMode, Mapping::ByPolygon);
+    EXPECT_EQ(m.Layers[0].Materials->ReferenceMode, Reference::IndexToDirect);
+    EXPECT_EQ(m.Layers[0].Materials->Indices, e.Layers[0].Materials->Indices);
+    ASSERT_NE(m.Layers[1].DiffuseUv, nullptr);
+    EXPECT_EQ(m.Layers[1].DiffuseUv->Name, "lightmap");
+    EXPECT_TRUE(SameVecs(m.Layers[1].DiffuseUv->Direct, e.Layers[1].DiffuseUv->Direct));
+    ASSERT_EQ(m.Skins.size(), 1u);
+    ASSERT_EQ(m.Skins[0].Clusters.size(), 1u);
+    EXPECT_EQ(m.Skins[0].Clusters[0].LinkName, "bone");
+    EXPECT_EQ(m.Skins[0].Clusters[0].ControlPoints, e.Skins[0].Clusters[0].ControlPoints);
+    EXPECT_EQ(m.Skins[0].Clusters[0].Weights, e.Skins[0].Clusters[0].Weights);
+    ASSERT_EQ(m.BlendShapes.size(), 1u);
+    ASSERT_EQ(m.BlendShapes[0].Channels.size(), 1u);
+    EXPECT_EQ(m.BlendShapes[0].Channels[0].Name, "smile");
+    ASSERT_EQ(m.BlendShapes[0].Channels[0].Targets.size(), 1u);
+    EXPECT_TRUE(SameVecs(m.BlendShapes[0].Channels[0].Targets[0], e.BlendShapes[0].Channels[0].Targets[0]));
+    ASSERT_EQ(mesh->GetChildCount(), 1u);
+    const Node* light = mesh->GetChild(0);
+    EXPECT_EQ(light->Parent, mesh);
+    ASSERT_NE(light->LightAttribute, nullptr);
+    EXPECT_EQ(light->LightAttribute->LightType, 2u);
+    EXPECT_EQ(light->LightAttribute->OuterAngle, 30);
+    EXPECT_EQ(scene.Root.GetChild(1)->Kind, AttributeKind::Skeleton);
+}
+
+TEST(FbxLayerTest, AReaderThatCrashesOrDiesFailsTheReadWithOneReason)
+{
+    // A damaged file on which the library double-frees: read through the
+    // child, it is a failed read.
+    {
+        std::ifstream file(TORVU_FBX_FIXTURES "/reader-double-free.fbx", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        Scene scene;
+        std::string error;
+        EXPECT_FALSE(ImportFromMemory(bytes.data(), bytes.size(), scene, error));
+        EXPECT_EQ(error, ReaderFailedText);
+    }
+    for (ReadFunction read : {CrashingRead, ExitingRead})
+    {
+        Scene scene;
+        std::string error;
+        EXPECT_FALSE(ReadIsolated(nullptr, 0, scene, error, read));
+        EXPECT_EQ(error, ReaderFailedText);
+        EXPECT_EQ(scene.Root.GetChildCount(), 0u);
+    }
+    Scene scene;
+    std::string error;
+    EXPECT_FALSE(ReadIsolated(nullptr, 0, scene, error, RefusingRead));
+    EXPECT_EQ(error, "a reason of the reader's");
 }
 
 TEST(FbxLayerTest, SharedRealFiles)

@@ -1,6 +1,7 @@
 #include "PlugSurface.h"
 
 #include "ClassicArchive.h"
+#include "ClassicLog.h"
 #include "ClassicThreadContext.h"
 #include "FastLinearAllocator.h"
 #include "FastStringInt.h"
@@ -25,6 +26,15 @@
 static bool PlugSurface_CheckReadCount(CClassicArchive* archive, u32 count, u32 itemBytes)
 {
     return FastArray_CheckArchivedCount(count) && FastArray_CheckArchivedBytes(archive, count, itemBytes);
+}
+
+// Fails the load of a surface whose material list cannot be trusted: what it
+// would write back would not be what it read.
+static bool PlugSurface_RefuseChunk(const char* why)
+{
+    ClassicLog_LogLinef("[Plug] CPlugSurface: bad surface in file (%s)", why);
+    ClassicArchive_OnReadFailure();
+    return false;
 }
 
 CPlugSurface::CPlugSurface() {}
@@ -147,11 +157,12 @@ bool CPlugSurface::ArchiveMaterials(CClassicArchive* archive)
         archive->DoNat16(&id);
         if (!archive->IsWriting)
         {
-            // A surface id without a shared default keeps an empty entry: the
-            // shape's index still counts it.
+            // Every surface id in use has its shared default; another one
+            // could only be written back as an empty entry.
             Materials[i] = PlugMaterial_GetSurfaceDefault(id);
-            if (Materials[i])
-                Materials[i]->AddRef();
+            if (!Materials[i])
+                return PlugSurface_RefuseChunk("a surface id without a shared material");
+            Materials[i]->AddRef();
         }
     }
     return true;
@@ -173,6 +184,17 @@ bool CPlugSurface::ArchiveSurfaceIds(CClassicArchive* archive, CFastBuffer<u8>& 
     }
     if (count)
         archive->DoData(ids.Items, count);
+    return true;
+}
+
+// The list of ids is written from the materials, one id each: a list of
+// another length was not written so, and would not be written back as it was
+// read. (A list whose ids differ is one saved before a material's id changed:
+// the ids written are the materials' own.)
+bool CPlugSurface::CheckSurfaceIdsRead(const CFastBuffer<u8>& ids) const
+{
+    if (ids.Count != Materials.Count)
+        return PlugSurface_RefuseChunk("a surface id list of another length than the materials");
     return true;
 }
 
@@ -226,7 +248,11 @@ void CPlugSurface::ArchiveCurrent(CClassicArchive* archive, u32 chunkId)
     if (!ArchiveSurfaceIds(archive, ids))
         return;
     if (!archive->IsWriting)
+    {
+        if (!CheckSurfaceIdsRead(ids))
+            return;
         RestoreEmbeddedSurfaceIds(ids);
+    }
     if (version >= 1)
         archive->DoNodRef(Skel);
     if (archive->IsWriting || !shape)

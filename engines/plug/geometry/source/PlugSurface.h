@@ -64,6 +64,7 @@ private:
     u32 SetGeomType(u32 kind);
     bool ArchiveMaterials(CClassicArchive* archive);
     bool ArchiveSurfaceIds(CClassicArchive* archive, CFastBuffer<u8>& ids);
+    bool CheckSurfaceIdsRead(const CFastBuffer<u8>& ids) const;
     void RestoreEmbeddedSurfaceIds(const CFastBuffer<u8>& ids);
     void ArchiveCurrent(CClassicArchive* archive, u32 chunkId);
     void ReadOlder(CClassicArchive* archive, u32 chunkId);

@@ -317,7 +317,7 @@ void CPlugTree::ArchiveChilds(CClassicArchive* archive)
     const char* refused = CheckAdoptable(read);
     if (refused)
         return RefuseTreeChunk(refused);
-    DeleteAllChilds();
+    ReleaseListedChilds();
     // The reference the read took is the ownership of the child.
     for (CMwNod*& nod : read)
         if (nod)
@@ -641,6 +641,20 @@ void CPlugTree::DeleteAllChilds()
 {
     while (Childs.Count)
         DeleteChildAt(0);
+}
+
+void CPlugTree::ReleaseReadChild(CPlugTree* child)
+{
+    if (child->RefCount)
+        child->Release();
+    else
+        child->Delete(1);
+}
+
+void CPlugTree::ReleaseListedChilds()
+{
+    while (Childs.Count)
+        ReleaseReadChild(RemoveChildAt(Childs.Count - 1));
 }
 
 void CPlugTree::DeleteUnrootedChilds()

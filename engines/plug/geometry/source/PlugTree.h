@@ -197,6 +197,13 @@ protected:
     void DetachChild(CPlugTree* child);
     bool IsSelfOrAncestor(const CMwNod* nod) const;
     void ArchiveChilds(CClassicArchive* archive);
+    // The children a list read earlier gave, let go before a new list.
+    void ReleaseListedChilds();
+    // A child taken out of a list read earlier: that read took one reference
+    // to it, and only that one is dropped, since the load's reference table
+    // may still hold the child. A child added without a reference is the
+    // node's alone and is deleted.
+    static void ReleaseReadChild(CPlugTree* child);
     // Why the nods read as children cannot be adopted, or null.
     const char* CheckAdoptable(const CFastBuffer<CMwNod*>& read) const;
     void ArchiveContent(CClassicArchive* archive, u32 chunkId);

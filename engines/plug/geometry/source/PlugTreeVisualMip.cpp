@@ -97,9 +97,10 @@ void CPlugTreeVisualMip::ArchiveLevels(CClassicArchive* archive)
     for (u32 i = 0; i < count; i++)
         if (!read[i] || IsSelfOrAncestor(read[i]))
             return PlugTree_RefuseChunk("CPlugTreeVisualMip", "a level without a node");
+    // Levels a list read earlier gave may still be in the load's table.
     while (LevelsTree.Count)
         if (CPlugTree* level = RemoveChildAt(Childs.Count))
-            level->Delete(1);
+            ReleaseReadChild(level);
     LevelsFarZ.MoveFrom(distances);
     LevelsTree.SetCount(count);
     for (u32 i = 0; i < count; i++)

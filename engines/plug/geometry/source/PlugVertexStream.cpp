@@ -200,6 +200,12 @@ void CPlugVertexStream::ReadAttributes(CClassicArchive* archive, u32 count)
         archive->ReadData(read.Data, u32(bytes), false);
     }
     SortAttributes();
+    // Attributes are kept and written in usage order, each one of a block
+    // naming its head by index: a head must still come before its block's
+    // other attributes, or the stream would not read back.
+    for (u32 i = 0; i < Attributes.Count; i++)
+        if (Attributes[i].GetOffset() != 0 && FindBlockHead(i) >= s32(i))
+            return RefuseChunk("an attribute in usage order before the head of its block");
 }
 
 // Attributes.

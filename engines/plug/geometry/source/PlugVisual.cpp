@@ -9,6 +9,8 @@
 #include "PlugGeometryHooks.h"
 #include "PlugShaderGeneric.h"
 #include "PlugVertexStream.h"
+#include "PlugVisual2D.h"
+#include "PlugVisual3D.h"
 #include "SystemArchiveNod.h"
 
 #include <algorithm>
@@ -30,6 +32,18 @@ u8* AllocBytes(u64 bytes)
     if (bytes == 0 || bytes > 0xFFFFFFFFu)
         return nullptr;
     return static_cast<u8*>(ClassicMem_Alloc(u32(bytes)));
+}
+
+// The fewest bytes the rest of a stream stores for each vertex a visual keeps
+// itself: a whole 2D vertex, a 3D position, or at least one 4-byte value of a
+// texture-coordinate layer.
+u32 StoredBytesPerOwnVertex(const CPlugVisual& visual)
+{
+    if (visual.IsA(PlugClassId_Visual2D))
+        return u32(sizeof(SPlugVertex2D));
+    if (visual.IsA(PlugClassId_Visual3D))
+        return 12;
+    return 4;
 }
 
 // A u32 read and dropped (written as value).
@@ -287,6 +301,16 @@ bool CPlugVisual::ArchiveStreamList(CClassicArchive* archive)
     return true;
 }
 
+bool CPlugVisual::SetVertexCountRead(CClassicArchive* archive, u32 count)
+{
+    // The visual, its layers and its skin are sized to the count: a count the
+    // rest of the stream cannot hold is refused before any of it is allocated.
+    if (!archive->IsText && !archive->CheckSizeRead(u64(count) * StoredBytesPerOwnVertex(*this)))
+        return false;
+    SetVertexCount(count);
+    return true;
+}
+
 bool CPlugVisual::ResizeLayersForRead(u32 count)
 {
     if (count > PlugVisual_MaxTexCoordLayers)
@@ -452,8 +476,8 @@ void CPlugVisual::ArchiveGeometry(CClassicArchive* archive, u32 chunkId)
         return;
     if (!archive->IsWriting)
     {
-        if (StreamCount == 0)
-            SetVertexCount(vertexCount);
+        if (StreamCount == 0 && !SetVertexCountRead(archive, vertexCount))
+            return;
         if (GetVertexCount() != vertexCount)
             return PlugVisual_RefuseChunk("CPlugVisual", "vertex count differs from the streams");
         if (!ResizeLayersForRead(layerCount))
@@ -499,8 +523,8 @@ void CPlugVisual::ArchiveOldGeometry(CClassicArchive* archive, u32 chunkId)
     }
     if (chunkId != 0x09006003 && chunkId != 0x09006008 && !ArchiveStreamList(archive))
         return;
-    if (StreamCount == 0)
-        SetVertexCount(vertexCount);
+    if (StreamCount == 0 && !SetVertexCountRead(archive, vertexCount))
+        return;
     if (GetVertexCount() != vertexCount)
         return PlugVisual_RefuseChunk("CPlugVisual", "vertex count differs from the streams");
     if (!ResizeLayersForRead(layerCount))

@@ -276,6 +276,9 @@ protected:
     bool ArchiveSkin(CClassicArchive* archive, u32 chunkId, u32 version);
     bool ArchiveRawSkinData(CClassicArchive* archive);
     bool ArchiveBones(CClassicArchive* archive);
+    // The own vertex count read from a stream, checked against what the
+    // stream still holds; false when it cannot hold them.
+    bool SetVertexCountRead(CClassicArchive* archive, u32 count);
     bool ResizeLayersForRead(u32 count);
     bool CheckSkinKindRead(u32 kind);
     void ArchiveGeometry(CClassicArchive* archive, u32 chunkId);

@@ -399,8 +399,11 @@ CPlugModel* FbxImport_ConvertScene(const CGameCtnImporterMeshOptions& options, f
     return model;
 }
 
-CPlugModel* FbxImport_LoadAndConvert(const char* path, const CGameCtnImporterMeshOptions& options, IClassicLog* log)
+CPlugModel* FbxImport_LoadAndConvert(const char* path, const CGameCtnImporterMeshOptions& options, IClassicLog* log,
+                                     bool* readerFailed)
 {
+    if (readerFailed)
+        *readerFailed = false;
     std::unique_ptr<Manager> manager = Manager::Create();
     if (!manager)
     {
@@ -417,6 +420,8 @@ CPlugModel* FbxImport_LoadAndConvert(const char* path, const CGameCtnImporterMes
     }
     if (!importer.Import(scene))
     {
+        if (readerFailed)
+            *readerFailed = importer.HasReaderFailed();
         IClassicLog::Printf(log, "Unable to import file %s .Error reported:%s\r\n", path, importer.GetErrorText().c_str());
         return nullptr;
     }
@@ -424,7 +429,8 @@ CPlugModel* FbxImport_LoadAndConvert(const char* path, const CGameCtnImporterMes
     return FbxImport_ConvertScene(options, scale, scene, log);
 }
 
-CPlugModel* FbxImport_CreateModel(const char* path, const CGameCtnImporterMeshOptions& options, IClassicLog* log)
+CPlugModel* FbxImport_CreateModel(const char* path, const CGameCtnImporterMeshOptions& options, IClassicLog* log,
+                                  bool* readerFailed)
 {
-    return FbxImport_LoadAndConvert(path, options, log);
+    return FbxImport_LoadAndConvert(path, options, log, readerFailed);
 }

@@ -35,8 +35,12 @@ struct SFbxImportJointList
 
 // Entry: a new model (reference count 0) or null. The path is UTF-8; the log
 // may be null.
-CPlugModel* FbxImport_CreateModel(const char* path, const CGameCtnImporterMeshOptions& options, IClassicLog* log);
-CPlugModel* FbxImport_LoadAndConvert(const char* path, const CGameCtnImporterMeshOptions& options, IClassicLog* log);
+// With readerFailed, *readerFailed tells whether the FBX reader itself
+// crashed on the file (then the model is null).
+CPlugModel* FbxImport_CreateModel(const char* path, const CGameCtnImporterMeshOptions& options, IClassicLog* log,
+                                  bool* readerFailed = nullptr);
+CPlugModel* FbxImport_LoadAndConvert(const char* path, const CGameCtnImporterMeshOptions& options, IClassicLog* log,
+                                     bool* readerFailed = nullptr);
 // The conversion of a scene already read; its meshes are triangulated in place.
 CPlugModel* FbxImport_ConvertScene(const CGameCtnImporterMeshOptions& options, f32 scale, torvufbx::Scene& scene,
                                    IClassicLog* log);

@@ -103,14 +103,34 @@ private:
     bool IndicesFit(const SObject& object) const;
     CPlugModelTree* BuildNode(SObject& object);
 
+    // The next byte of the source, false at its end.
+    bool NextByte(char& c);
+
     CClassicBuffer& Source;
     IClassicLog* Log;
     u32 LineNumber = 0; // of the line in Line, counted by line feeds
     bool AtLineStart = true;
+    // The source is read a block at a time (a call per byte would dominate).
+    char Block[4096] = {};
+    u32 BlockAt = 0;
+    u32 BlockEnd = 0;
     char Line[LineSize] = {};
     // Line holds a line not yet looked at by the whole-file loop.
     bool HaveLine = false;
 };
+
+bool CObjReader::NextByte(char& c)
+{
+    if (BlockAt == BlockEnd)
+    {
+        BlockAt = 0;
+        BlockEnd = Source.Read(Block, u32(sizeof(Block)));
+        if (BlockEnd == 0)
+            return false;
+    }
+    c = Block[BlockAt++];
+    return true;
+}
 
 // Fills the line; false once the source is spent and nothing was read. A
 // last line without a line feed still counts.
@@ -121,7 +141,7 @@ bool CObjReader::ReadLine()
     while (count < LineRead)
     {
         char c = 0;
-        if (Source.Read(&c, 1) != 1)
+        if (!NextByte(c))
             break;
         Line[count++] = c;
         if (c == '\n')

@@ -66,6 +66,21 @@ void ArchiveIds(CFastBuffer<CMwId>& ids, u32 count, CClassicArchive* archive)
         ids[i].Archive(archive);
 }
 
+// The entries a list stores against the count its record states, which a
+// write of the compact forms takes as the list's length. A list stored longer
+// than its count would run past it, and one whose missing entries outnumber
+// what the stream still holds was never written whole: both corrupt (so that
+// no stated count makes a write longer than the stream it was read from).
+bool CheckStoredCount(u32 count, u32 stored, CClassicArchive* archive)
+{
+    const bool tooLong = stored > count;
+    const bool tooShort = !archive->IsText && u64(count - (tooLong ? count : stored)) > archive->GetBytesLeft();
+    if (!tooLong && !tooShort)
+        return true;
+    ClassicArchive_OnReadFailure();
+    return false;
+}
+
 void ArchiveIndexList16(CFastBuffer<u32>& list, u32 count, u32 version, CClassicArchive* archive)
 {
     const bool deltas = (version & PlugOpModel_VersionDeltas) != 0;
@@ -83,15 +98,8 @@ void ArchiveIndexList16(CFastBuffer<u32>& list, u32 count, u32 version, CClassic
     }
     u32 stored = 0;
     archive->ReadNat32(&stored);
-    // A list stored longer than its count would run past it, and one whose
-    // missing entries outnumber what the stream still holds was never
-    // written whole: both corrupt.
-    const bool tooLong = stored > count;
-    const bool tooShort = !archive->IsText && u64(count - (tooLong ? count : stored)) > archive->GetBytesLeft();
-    if (tooLong || tooShort || !FastArray_CheckArchivedBytes(archive, stored, 2))
+    if (!CheckStoredCount(count, stored, archive) || !FastArray_CheckArchivedBytes(archive, stored, 2))
     {
-        if (tooLong || tooShort)
-            ClassicArchive_OnReadFailure();
         list.Free();
         return;
     }
@@ -110,7 +118,7 @@ void ArchiveIndexList16(CFastBuffer<u32>& list, u32 count, u32 version, CClassic
     }
 }
 
-void ArchiveDeltas32(CFastBuffer<u32>& list, CClassicArchive* archive)
+void ArchiveDeltas32(CFastBuffer<u32>& list, u32 count, CClassicArchive* archive)
 {
     CFastBuffer<u32> stored;
     if (archive->IsWriting)
@@ -126,11 +134,18 @@ void ArchiveDeltas32(CFastBuffer<u32>& list, CClassicArchive* archive)
         return;
     }
     FastArray_ArchiveRaw(stored, archive);
-    u32 sum = 0;
-    for (u32& v : stored)
+    const u32 given = stored.Count;
+    if (!CheckStoredCount(count, given, archive) || !SizeForRead(stored, count))
     {
-        sum += v;
-        v = sum;
+        list.Free();
+        return;
+    }
+    // Entries missing at the end are zero, as in the 16-bit form.
+    u32 sum = 0;
+    for (u32 i = 0; i < count; i++)
+    {
+        sum += i < given ? stored[i] : 0u;
+        stored[i] = i < given ? sum : 0u;
     }
     list.MoveFrom(stored);
 }
@@ -259,7 +274,7 @@ void PlugOpModel_ArchiveIndexList(CFastBuffer<u32>& list, u32 count, u32 bound, 
     if ((version & PlugOpModel_Version16Bit) && hasBound && bound < 0x10000)
         ArchiveIndexList16(list, count, version, archive);
     else if (version & PlugOpModel_VersionDeltas)
-        ArchiveDeltas32(list, archive);
+        ArchiveDeltas32(list, count, archive);
     else
         ArchiveRawRun(list, count, archive);
 }
