@@ -39,6 +39,7 @@
 #include "PlugFont.h"
 #include "PlugFontBitmap.h"
 #include "PlugFurWind.h"
+#include "PlugGameplayRegistry.h"
 #include "PlugGpuBuffer.h"
 #include "PlugGpuCompileCache.h"
 #include "PlugLibMaterial.h"
@@ -330,6 +331,7 @@ void PlugEngine_RegisterClasses()
         &CPlugGpuBuffer::ClassInfo,               // 0x09116000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
+    PlugGameplay_RegisterClasses();
     // The graphics layer's lights (engine 0x04) have no engine object of their own.
     GxLight_RegisterClasses();
 
