@@ -3,6 +3,10 @@
 #include "MwClassInfo.h"
 #include "MwNod.h"
 #include "Plug.h"
+#include "PlugParticleEmitterSubModelGpu.h"
+#include "PlugParticleGpuModel.h"
+#include "PlugParticleGpuSpawn.h"
+#include "PlugParticleGpuVortex.h"
 
 namespace
 {
@@ -60,11 +64,7 @@ CMwClassInfo* const PlugInfo = &CPlug::ClassInfo;
 // Rows without their data yet, in registry order. Classes that register the
 // empty name keep this program's name in the variable.
 PLUG_GAMEPLAY_RECORD(ParticleEmitterSubModel_Record, 0x090B2000, NodInfo, CMwNod, "CPlugParticleEmitterSubModel", Creatable, "ParticleEmitterSubModel.Hvk");
-PLUG_GAMEPLAY_RECORD(ParticleGpuSpawn_Record, 0x090C5000, NodInfo, CMwNod, "CPlugParticleGpuSpawn", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(ParticleGpuModel_Record, 0x090C6000, NodInfo, CMwNod, "CPlugParticleGpuModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(ParticleEmitterSubModelGpu_Record, 0x090C4000, NodInfo, CMwNod, "CPlugParticleEmitterSubModelGpu", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(ParticleEmitterModel_Record, 0x090B3000, NodInfo, CMwNod, "CPlugParticleEmitterModel", Creatable, "ParticleModel.Hvk");
-PLUG_GAMEPLAY_RECORD(ParticleGpuVortex_Record, 0x090F3000, NodInfo, CMwNod, "CPlugParticleGpuVortex", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(ParticleSplashModel_Record, 0x090B5000, NodInfo, CMwNod, "CPlugParticleSplashModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(ParticleImpactModel_Record, 0x090B6000, NodInfo, CMwNod, "CPlugParticleImpactModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(ParticleMaterialImpactModel_Record, 0x090B7000, NodInfo, CMwNod, "CPlugParticleMaterialImpactModel", Creatable, nullptr);
@@ -155,11 +155,11 @@ namespace
 // search by name finds the same class whichever order the lists take.
 CMwClassInfo* const Rows[] = {
     &ParticleEmitterSubModel_Record,       // 1
-    &ParticleGpuSpawn_Record,
-    &ParticleGpuModel_Record,
-    &ParticleEmitterSubModelGpu_Record,
+    &CPlugParticleGpuSpawn::ClassInfo,
+    &CPlugParticleGpuModel::ClassInfo,
+    &CPlugParticleEmitterSubModelGpu::ClassInfo,
     &ParticleEmitterModel_Record,          // 5
-    &ParticleGpuVortex_Record,
+    &CPlugParticleGpuVortex::ClassInfo,
     &ParticleSplashModel_Record,
     &ParticleImpactModel_Record,
     &ParticleMaterialImpactModel_Record,
