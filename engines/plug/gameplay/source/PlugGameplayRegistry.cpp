@@ -7,6 +7,9 @@
 #include "PlugParticleGpuModel.h"
 #include "PlugParticleGpuSpawn.h"
 #include "PlugParticleGpuVortex.h"
+#include "PlugParticleImpactModel.h"
+#include "PlugParticleMaterialImpactModel.h"
+#include "PlugParticleSplashModel.h"
 
 namespace
 {
@@ -65,9 +68,6 @@ CMwClassInfo* const PlugInfo = &CPlug::ClassInfo;
 // empty name keep this program's name in the variable.
 PLUG_GAMEPLAY_RECORD(ParticleEmitterSubModel_Record, 0x090B2000, NodInfo, CMwNod, "CPlugParticleEmitterSubModel", Creatable, "ParticleEmitterSubModel.Hvk");
 PLUG_GAMEPLAY_RECORD(ParticleEmitterModel_Record, 0x090B3000, NodInfo, CMwNod, "CPlugParticleEmitterModel", Creatable, "ParticleModel.Hvk");
-PLUG_GAMEPLAY_RECORD(ParticleSplashModel_Record, 0x090B5000, NodInfo, CMwNod, "CPlugParticleSplashModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(ParticleImpactModel_Record, 0x090B6000, NodInfo, CMwNod, "CPlugParticleImpactModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(ParticleMaterialImpactModel_Record, 0x090B7000, NodInfo, CMwNod, "CPlugParticleMaterialImpactModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(BeamEmitterModel_Record, 0x090B4000, NodInfo, CMwNod, "CPlugBeamEmitterModel", Creatable, "BeamModel.Hvk");
 PLUG_GAMEPLAY_RECORD(BeamEmitterSubModel_Record, 0x09105000, NodInfo, CMwNod, "CPlugBeamEmitterSubModel", Creatable, "BeamModel.Hvk");
 PLUG_GAMEPLAY_RECORD(ShieldEmitterModel_Record, 0x090CC000, NodInfo, CMwNod, "CPlugShieldEmitterModel", Creatable, nullptr);
@@ -160,9 +160,9 @@ CMwClassInfo* const Rows[] = {
     &CPlugParticleEmitterSubModelGpu::ClassInfo,
     &ParticleEmitterModel_Record,          // 5
     &CPlugParticleGpuVortex::ClassInfo,
-    &ParticleSplashModel_Record,
-    &ParticleImpactModel_Record,
-    &ParticleMaterialImpactModel_Record,
+    &CPlugParticleSplashModel::ClassInfo,
+    &CPlugParticleImpactModel::ClassInfo,
+    &CPlugParticleMaterialImpactModel::ClassInfo,
     &BeamEmitterModel_Record,              // 10
     &BeamEmitterSubModel_Record,
     &ShieldEmitterModel_Record,
