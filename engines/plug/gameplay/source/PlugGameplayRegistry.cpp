@@ -3,6 +3,7 @@
 #include "MwClassInfo.h"
 #include "MwNod.h"
 #include "Plug.h"
+#include "PlugParticleEmitterSubModel.h"
 #include "PlugParticleEmitterSubModelGpu.h"
 #include "PlugParticleGpuModel.h"
 #include "PlugParticleGpuSpawn.h"
@@ -66,7 +67,6 @@ CMwClassInfo* const PlugInfo = &CPlug::ClassInfo;
 
 // Rows without their data yet, in registry order. Classes that register the
 // empty name keep this program's name in the variable.
-PLUG_GAMEPLAY_RECORD(ParticleEmitterSubModel_Record, 0x090B2000, NodInfo, CMwNod, "CPlugParticleEmitterSubModel", Creatable, "ParticleEmitterSubModel.Hvk");
 PLUG_GAMEPLAY_RECORD(ParticleEmitterModel_Record, 0x090B3000, NodInfo, CMwNod, "CPlugParticleEmitterModel", Creatable, "ParticleModel.Hvk");
 PLUG_GAMEPLAY_RECORD(BeamEmitterModel_Record, 0x090B4000, NodInfo, CMwNod, "CPlugBeamEmitterModel", Creatable, "BeamModel.Hvk");
 PLUG_GAMEPLAY_RECORD(BeamEmitterSubModel_Record, 0x09105000, NodInfo, CMwNod, "CPlugBeamEmitterSubModel", Creatable, "BeamModel.Hvk");
@@ -154,7 +154,7 @@ namespace
 // rows follow it in their own order. No two rows share a non-empty name, so a
 // search by name finds the same class whichever order the lists take.
 CMwClassInfo* const Rows[] = {
-    &ParticleEmitterSubModel_Record,       // 1
+    &CPlugParticleEmitterSubModel::ClassInfo,       // 1
     &CPlugParticleGpuSpawn::ClassInfo,
     &CPlugParticleGpuModel::ClassInfo,
     &CPlugParticleEmitterSubModelGpu::ClassInfo,
