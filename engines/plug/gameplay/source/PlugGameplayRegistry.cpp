@@ -3,6 +3,7 @@
 #include "MwClassInfo.h"
 #include "MwNod.h"
 #include "Plug.h"
+#include "PlugParticleEmitterModel.h"
 #include "PlugParticleEmitterSubModel.h"
 #include "PlugParticleEmitterSubModelGpu.h"
 #include "PlugParticleGpuModel.h"
@@ -67,7 +68,6 @@ CMwClassInfo* const PlugInfo = &CPlug::ClassInfo;
 
 // Rows without their data yet, in registry order. Classes that register the
 // empty name keep this program's name in the variable.
-PLUG_GAMEPLAY_RECORD(ParticleEmitterModel_Record, 0x090B3000, NodInfo, CMwNod, "CPlugParticleEmitterModel", Creatable, "ParticleModel.Hvk");
 PLUG_GAMEPLAY_RECORD(BeamEmitterModel_Record, 0x090B4000, NodInfo, CMwNod, "CPlugBeamEmitterModel", Creatable, "BeamModel.Hvk");
 PLUG_GAMEPLAY_RECORD(BeamEmitterSubModel_Record, 0x09105000, NodInfo, CMwNod, "CPlugBeamEmitterSubModel", Creatable, "BeamModel.Hvk");
 PLUG_GAMEPLAY_RECORD(ShieldEmitterModel_Record, 0x090CC000, NodInfo, CMwNod, "CPlugShieldEmitterModel", Creatable, nullptr);
@@ -158,7 +158,7 @@ CMwClassInfo* const Rows[] = {
     &CPlugParticleGpuSpawn::ClassInfo,
     &CPlugParticleGpuModel::ClassInfo,
     &CPlugParticleEmitterSubModelGpu::ClassInfo,
-    &ParticleEmitterModel_Record,          // 5
+    &CPlugParticleEmitterModel::ClassInfo,          // 5
     &CPlugParticleGpuVortex::ClassInfo,
     &CPlugParticleSplashModel::ClassInfo,
     &CPlugParticleImpactModel::ClassInfo,
