@@ -123,3 +123,33 @@ inline Bytes Reals(std::initializer_list<f32> reals)
         Real(bytes, real);
     return bytes;
 }
+
+// Hand-written chunk bytes, built in file order:
+//     CChunkBytes().W(0x090B2030, 0).R(1.0f, 0.0f).W(0).B
+class CChunkBytes
+{
+public:
+    template <class... T>
+    CChunkBytes& W(T... words)
+    {
+        (Word(B, u32(words)), ...);
+        return *this;
+    }
+    template <class... T>
+    CChunkBytes& R(T... reals)
+    {
+        (Real(B, f32(reals)), ...);
+        return *this;
+    }
+    CChunkBytes& S(const char* text)
+    {
+        String(B, text);
+        return *this;
+    }
+    // The identity isometry: the rotation row by row, then the translation.
+    CChunkBytes& Identity() { return R(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0); }
+    // A null reference in the reference archive.
+    CChunkBytes& Null() { return W(0xFFFFFFFFu); }
+
+    Bytes B;
+};
