@@ -9,7 +9,9 @@
 #include "ClassicArchiveText.h"
 #include "ClassicBufferMemoryTemp.h"
 #include "ClassicLog.h"
+#include "MwClassId.h"
 #include "MwClassInfo.h"
+#include "MwLegacyClassId.h"
 #include "MwNod.h"
 
 namespace {
@@ -196,6 +198,24 @@ u32 ChunkFlagsOf(CMwNod* nod, const CMwClassInfo* info, u32 chunkId)
     return MwChunk_UnknownFlags;
 }
 
+// A chunk of a retired class identifier (files written before the class moved)
+// is read as the class's current chunk of the same number, with that chunk's
+// flags; chunkId becomes the current id. Nothing writes the old ids: the writer
+// takes its ids from the class chain. Unknown flags when the nod has no such
+// current chunk.
+u32 CurrentFlagsOfRetiredChunk(CMwNod* nod, const CMwClassInfo* info, u32& chunkId)
+{
+    if (chunkId == MwChunk_NoChunk)
+        return MwChunk_UnknownFlags;
+    const u32 current = CMwClassId_RemapLegacy(MwClassId_GetClass(chunkId)) | MwClassId_GetIndex(chunkId);
+    if (current == chunkId)
+        return MwChunk_UnknownFlags;
+    const u32 flags = ChunkFlagsOf(nod, info, current);
+    if (flags != MwChunk_UnknownFlags)
+        chunkId = current;
+    return flags;
+}
+
 bool ReadChunkStream(CMwNod* nod, CClassicArchive* archive)
 {
     const CMwClassInfo* info = nod->GetClassInfo();
@@ -207,7 +227,9 @@ bool ReadChunkStream(CMwNod* nod, CClassicArchive* archive)
             return false;
         if (chunkId == MwChunk_EndMarker)
             return true;
-        const u32 flags = ChunkFlagsOf(nod, info, chunkId);
+        u32 flags = ChunkFlagsOf(nod, info, chunkId);
+        if (flags == MwChunk_UnknownFlags)
+            flags = CurrentFlagsOfRetiredChunk(nod, info, chunkId);
         bool readOn = true;
         if (flags == MwChunk_UnknownFlags || (!(flags & MwChunkFlag_Read) && (flags & MwChunkFlag_Skippable)))
             readOn = SkipChunk(archive, chunkId);

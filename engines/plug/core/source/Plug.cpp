@@ -92,6 +92,8 @@ bool ArchiveNod_LoadResourceFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFla
     return ArchiveNod_LoadTypedFromFid(out, fid, loadFlags, ClassId_Resource);
 }
 
+u32 Plug_NoVisualFlag = 0;
+
 bool ArchiveNod_LoadBitmapFromFid(CMwNodRef& out, CSystemFid* fid, u32 loadFlags)
 {
     return ArchiveNod_LoadTypedFromFid(out, fid, loadFlags, ClassId_Bitmap);

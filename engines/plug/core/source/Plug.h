@@ -28,6 +28,11 @@ public:
     virtual void SaveInContainer(const CFastStringInt& fileName);
 };
 
+// The engine-wide no-visual flag: while it is non-zero, loaders drop visual
+// content (particle sub-model lists, textures loaded by name). Nothing in this
+// program sets it; a host that only needs the data may.
+extern u32 Plug_NoVisualFlag;
+
 // Typed loaders: load the fid's nod (unless the fid already holds it) and keep
 // it only when it IsA the expected class. A nod of another class is released
 // again (deleted when nothing else holds it) and the load fails. The reference

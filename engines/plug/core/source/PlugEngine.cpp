@@ -40,7 +40,7 @@
 #include "PlugFont.h"
 #include "PlugFontBitmap.h"
 #include "PlugFurWind.h"
-#include "PlugGameSkin.h"
+#include "PlugGameplayRegistry.h"
 #include "PlugGpuBuffer.h"
 #include "PlugGpuCompileCache.h"
 #include "PlugLibMaterial.h"
@@ -87,7 +87,6 @@
 #include "PlugSpriteParam.h"
 #include "PlugSurface.h"
 #include "PlugSurfaceGeomDeprecated.h"
-#include "PlugTrafficObjectParams.h"
 #include "PlugTree.h"
 #include "PlugTreeFrustum.h"
 #include "PlugTreeGenText.h"
@@ -324,10 +323,8 @@ void PlugEngine_RegisterClasses()
         &CPlugSolid2Model::ClassInfo,             // 0x090BB000
         &CPlugResource::ClassInfo,                // 0x090BE000
         &CPlugSkelSetup::ClassInfo,               // 0x090C8000
-        &CPlugTrafficObjectParams::ClassInfo,     // 0x090D1000
         &CPlugFogMatter::ClassInfo,               // 0x090D3000
         &CPlugMaterialPack::ClassInfo,            // 0x090DC000
-        &CPlugGameSkin::ClassInfo,                // 0x090F4000
         &CPlugAnimLocSimple::ClassInfo,           // 0x090F8000
         &CPlugLightUserModel::ClassInfo,          // 0x090F9000
         &CPlugMaterialUserInst::ClassInfo,        // 0x090FD000
@@ -336,6 +333,7 @@ void PlugEngine_RegisterClasses()
         &CPlugFileZip::ClassInfo,                 // 0x09130000, see PlugFileZip.h
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
+    PlugGameplay_RegisterClasses();
     // The graphics layer's lights (engine 0x04) have no engine object of their own.
     GxLight_RegisterClasses();
 
