@@ -545,7 +545,7 @@ std::string ChainFile3ds(u32 count)
 TEST_F(ImporterMeshTest, KeyframerChainsPlaceTheirMeshOrAreRefusedWhenTooDeep)
 {
     fs::copy_file(Work() / "Props" / "Crate.MeshParams.xml", Work() / "Props" / "Deep.MeshParams.xml");
-    WriteFile(Work() / "Props" / "Deep.3ds", ChainFile3ds(20));
+    WriteFile(Work() / "Props" / "Deep.3ds", ChainFile3ds(4000));
     SRun run = Mesh({"Props\\Deep.3ds", "/LogMeshStats"});
     EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err.substr(0, 3000);
     EXPECT_NE(run.Out.find("cTri=   12, size = (2.00 2.00 2.00)"), std::string::npos) << run.Out;
