@@ -3,6 +3,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+
 namespace
 {
 
@@ -82,6 +84,33 @@ bool CFontFace::GetGlyph(u32 code, SFontFaceGlyph* out) const
     out->Top = FromFixed(m.horiBearingY);
     out->Width = FromFixed(m.width);
     out->Height = FromFixed(m.height);
+    return true;
+}
+
+bool CFontFace::RenderGlyph(u32 code, SFontFaceGlyph* out, std::vector<u8>& coverage) const
+{
+    FT_Face face = static_cast<FT_Face>(Face);
+    coverage.clear();
+    if (!face)
+        return false;
+    const FT_UInt index = FT_Get_Char_Index(face, code);
+    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0)
+        return false;
+    const FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.width && bitmap.rows && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        return false; // FT_LOAD_RENDER renders in grey levels: anything else is a bitmap-only face
+    out->Advance = FromFixed(slot->advance.x);
+    out->Left = f32(slot->bitmap_left);
+    out->Top = f32(slot->bitmap_top);
+    out->Width = f32(bitmap.width);
+    out->Height = f32(bitmap.rows);
+    coverage.resize(size_t(bitmap.width) * bitmap.rows);
+    for (u32 y = 0; y < bitmap.rows; y++)
+    {
+        const u8* row = bitmap.buffer + (bitmap.pitch >= 0 ? s64(y) : s64(y) - s64(bitmap.rows) + 1) * bitmap.pitch;
+        std::copy(row, row + bitmap.width, coverage.begin() + ptrdiff_t(y) * bitmap.width);
+    }
     return true;
 }
 

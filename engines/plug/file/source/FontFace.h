@@ -36,6 +36,11 @@ public:
     // False when the face has no glyph for the character.
     bool GetGlyph(u32 code, SFontFaceGlyph* out) const;
     f32 GetKerning(u32 left, u32 right) const;
+    // The glyph rendered with anti-aliasing: its metrics, those of its pixels
+    // (Left and Top from the bitmap's corner, Width and Height its size), and
+    // its coverage, Width x Height bytes, rows top first. False when the face
+    // has no glyph for the character or it cannot be rendered.
+    bool RenderGlyph(u32 code, SFontFaceGlyph* out, std::vector<u8>& coverage) const;
 
 private:
     void Unload();
