@@ -121,6 +121,27 @@ TEST_F(CSansPages, TheCoverageOfAHasTheInkOfItsOutline)
         EXPECT_EQ(page.Coverage[size_t(r.Y0 - 1) * page.Side + x], 0) << "above, x " << x;
 }
 
+// The pairs the kern table lists are every pair FreeType kerns, in order.
+TEST_F(CSansPages, TheKernedPairsAreThoseOfEveryPairAsked)
+{
+    const std::vector<u32> codes = Range(32, 126);
+    std::vector<SFontFaceKerning> listed;
+    Face.GetKernings(codes, listed);
+    std::vector<SFontFaceKerning> asked;
+    for (u32 left : codes)
+        for (u32 right : codes)
+            if (const f32 k = Face.GetKerning(left, right); k != 0.f)
+                asked.push_back({left, right, k});
+    ASSERT_GT(asked.size(), 100u) << "DejaVu Sans kerns many pairs";
+    ASSERT_EQ(listed.size(), asked.size());
+    for (size_t i = 0; i < asked.size(); i++)
+    {
+        EXPECT_EQ(listed[i].Left, asked[i].Left);
+        EXPECT_EQ(listed[i].Right, asked[i].Right);
+        EXPECT_EQ(listed[i].Correction, asked[i].Correction);
+    }
+}
+
 // Pages as a texture would reference them: empty textures.
 std::vector<CMwNodRef> Textures(u32 count)
 {

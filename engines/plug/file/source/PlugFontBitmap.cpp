@@ -16,7 +16,6 @@ namespace
 // Glyphs lie apart by this many pixels in the texture, so that filtering
 // does not blend neighbours.
 constexpr f32 AtlasGap = 1.f;
-constexpr size_t KerningGlyphLimit = 512;
 
 std::vector<u32> UniqueCodes(const std::u16string& characters)
 {
@@ -295,14 +294,14 @@ void CPlugFontBitmap::TakeFaceMetrics(const CFontFace& face, std::vector<SPlugFo
 {
     const f32 ascender = face.GetAscender(), descender = face.GetDescender();
     const f32 lineHeight = ascender - descender;
-    // Pairs are looked up one by one: a large set (whole scripts of
-    // ideographs, which kerning does not concern) is built without them.
     Kernings.clear();
-    if (glyphs.size() <= KerningGlyphLimit)
-        for (const SPlugFontGlyph& left : glyphs)
-            for (const SPlugFontGlyph& right : glyphs)
-                if (const f32 k = face.GetKerning(left.Code, right.Code); k != 0.f)
-                    Kernings[{left.Code, right.Code}] = k / lineHeight;
+    std::vector<u32> codes;
+    for (const SPlugFontGlyph& g : glyphs)
+        codes.push_back(g.Code);
+    std::vector<SFontFaceKerning> pairs;
+    face.GetKernings(codes, pairs);
+    for (const SFontFaceKerning& pair : pairs)
+        Kernings.emplace_hint(Kernings.end(), std::pair{pair.Left, pair.Right}, pair.Correction / lineHeight);
     Glyphs = std::move(glyphs);
     SFontFaceGlyph capital;
     const f32 capitalTop = face.GetGlyph('H', &capital) ? capital.Top : ascender * 0.8f;
