@@ -1,8 +1,10 @@
 #pragma once
-// CPlugFontBitmap: a font of glyphs laid out in one texture, each glyph with
-// its advance, its ink box and its place in the texture, and the kerning of
-// the pairs that have one. Its glyphs are built from a TrueType face
-// (CFontFace) at one pixel height, for a given set of characters.
+// CPlugFontBitmap: a font of glyphs laid out in textures (one or more
+// pages), each glyph with its advance, its ink box, its page and its place in
+// that page, and the kerning of the pairs that have one. Its glyphs are built
+// from a TrueType face (CFontFace) at one pixel height, for a given set of
+// characters: by their outlines' metrics in one texture (BuildFromFace), or
+// rendered into pages whose pixels the caller stores (BuildWithPages).
 //
 // Four vertical metrics, in glyph heights up from the baseline, bottom first:
 // the descender (negative), the baseline (0), the top of the capitals and the
