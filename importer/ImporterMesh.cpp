@@ -15,6 +15,7 @@
 #include "ImporterMaterialLib.h"
 #include "ImporterReport.h"
 #include "ImporterTextures.h"
+#include "ImporterUserFolder.h"
 #include "ModelTreeLod.h"
 #include "ModelTreeSolid2Model.h"
 #include "PlugImportMeshParam.h"
@@ -123,20 +124,6 @@ bool ReadInputFile(const SMeshCommand& command, const fs::path& path, const std:
         return command.Fail(enginePath + " lies outside the user folder (through a symbolic link): not used");
     if (out && !ImporterFiles_ReadRegular(path, *out, &why))
         return command.Fail("cannot read " + enginePath + ": " + why);
-    return true;
-}
-
-bool NativeUserFolder(fs::path& out)
-{
-    CSystemFids* user = SystemEngine_Get() ? SystemEngine_Get()->GetUserFids() : nullptr;
-    if (!user)
-        return false;
-    CFastStringInt name;
-    user->GetFullName(name, false);
-    char native[4 * (WinPath_MaxLength + 1)];
-    if (!WinPath_ToNative(name.GetText(), name.GetLength(), native, sizeof(native)))
-        return false;
-    out = native;
     return true;
 }
 
@@ -648,7 +635,7 @@ bool ImporterMesh_Run(const SImporterArgs& args, IClassicLog* output)
     CMeshReaderLog readerLog(output);
     command.Output = output;
     command.ReaderLog = &readerLog;
-    if (!NativeUserFolder(command.UserFolder))
+    if (!ImporterUserFolder_Native(command.UserFolder))
         return command.Fail("the user folder is not known");
     command.WorkFolder = command.UserFolder / WorkFolderName;
     std::string why;

@@ -4,6 +4,7 @@
 #include "ImporterFiles.h"
 #include "ImporterMaterialLib.h"
 #include "ImporterReport.h"
+#include "ImporterUserFolder.h"
 #include "MwNodRef.h"
 #include "PlugLibMaterial.h"
 #include "PlugMaterialUserInst.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -93,40 +93,6 @@ fs::path FindSource(const SImporterTextures& job, const std::string& name)
     return {};
 }
 
-// Writes bytes to target unless it holds them already: through a temporary
-// file beside it, moved over it once complete.
-bool WriteIfChanged(const fs::path& target, const CFastBuffer<u8>& bytes, bool* written)
-{
-    *written = false;
-    std::string old;
-    if (ImporterFiles_Kind(target, nullptr) == EImporterFileKind::Regular &&
-        ImporterFiles_ReadRegular(target, old, nullptr) && old.size() == bytes.Count &&
-        std::equal(old.begin(), old.end(), reinterpret_cast<const char*>(bytes.Items)))
-        return true;
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    const fs::path temporary = target.string() + ".tmp";
-    // A leftover of that name (a symbolic link above all) is never written through.
-    fs::remove(temporary, error);
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file || !file.write(reinterpret_cast<const char*>(bytes.Items), std::streamsize(bytes.Count)) ||
-            !file.flush())
-        {
-            file.close();
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, target, error);
-    if (error)
-    {
-        fs::remove(temporary, error);
-        return false;
-    }
-    *written = true;
-    return true;
-}
 
 bool Fail(const SImporterTextures& job, const std::string& line)
 {
@@ -167,14 +133,14 @@ bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const C
     const std::string shown = ImporterFiles_EnginePath(relative);
     if (!ImporterFiles_IsInside(target, job.RealUserFolder))
         return Fail(job, "cannot write " + shown + ": it lies outside the user folder (through a symbolic link)");
-    const EImporterFileKind kind = ImporterFiles_Kind(target, nullptr);
-    if (kind == EImporterFileKind::Regular && ImporterFiles_IsReadOnly(target))
+    if (ImporterFiles_Kind(target, nullptr) == EImporterFileKind::Regular && ImporterFiles_IsReadOnly(target))
         return Fail(job, "cannot write " + shown + ": it is read-only");
-    if (kind != EImporterFileKind::Regular && kind != EImporterFileKind::Missing)
-        return Fail(job, "cannot write " + shown + ": it is not a regular file");
     bool written = false;
-    if (!WriteIfChanged(target, dds, &written))
-        return Fail(job, "cannot write " + ImporterFiles_EnginePath(relative));
+    std::string why;
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    if (!ImporterUserFolder_WriteIfChanged(target, dds.Items, dds.Count, &written, &why))
+        return Fail(job, "cannot write " + shown + ": " + why);
     if (written)
         ImporterReport_Line(job.Output, ("Created " + ImporterFiles_EnginePath(relative)).c_str());
     return true;

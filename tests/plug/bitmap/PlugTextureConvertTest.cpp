@@ -452,6 +452,10 @@ TEST(PlugTextureConvert, TheDdsHeaderIsWrittenAsTheFormatSpellsIt)
         0x20534444, 124, 0x2100F, 2, 2, 16, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // pitch of 2 pixels of 8 bytes
         32, 0x4, 113, 0, 0, 0, 0, 0, 0x1000, 0, 0, 0, 0,
     };
+    const u32 Alpha[32] = {
+        0x20534444, 124, 0x2100F, 2, 3, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // pitch of 3 pixels of 1 byte
+        32, 0x2, 0, 8, 0, 0, 0, 0xFF, 0x1000, 0, 0, 0, 0,                         // alpha flag, 8 bits, alpha mask
+    };
     const struct
     {
         EPlugDdsFormat Format;
@@ -460,6 +464,7 @@ TEST(PlugTextureConvert, TheDdsHeaderIsWrittenAsTheFormatSpellsIt)
     } Cases[] = {
         {EPlugDdsFormat::Dxt5, 8, 4, 3, 32 + 16 + 16, Dxt5},
         {EPlugDdsFormat::Rgba16F, 2, 2, 1, 32, Half},
+        {EPlugDdsFormat::A8, 3, 2, 1, 6, Alpha},
     };
     for (const auto& c : Cases)
     {
@@ -486,6 +491,21 @@ TEST(PlugTextureConvert, HdrValuesBeyondTheHalfRangeStayFinite)
     const u32 Expected[8] = {0x7BFF, 0x7BFF, 0x7BFF, 0x3C00, 0x3800, 0x3400, 0x0000, 0x3C00}; // 65504 at most
     for (u32 i = 0; i < 8; i++)
         EXPECT_EQ(u32(top[2 * i] | top[2 * i + 1] << 8), Expected[i]) << "half " << i;
+}
+
+// The alpha format reads back as the alpha of white-less pixels, byte for byte.
+TEST(PlugTextureConvert, AlphaPagesReadBackTheirCoverage)
+{
+    const Bytes coverage = {0, 64, 255, 128, 1, 200};
+    CFastBuffer<u8> dds;
+    ASSERT_TRUE(PlugDds_Write(EPlugDdsFormat::A8, 3, 2, 1, coverage.data(), coverage.size(), dds));
+    SPlugImagePixels back;
+    const char* reason = "";
+    ASSERT_TRUE(PlugImage_Read(EPlugImageFileKind::Dds, dds.Items, dds.Count, back, &reason)) << reason;
+    ASSERT_EQ(back.Width, 3u);
+    ASSERT_EQ(back.Height, 2u);
+    for (u32 i = 0; i < 6; i++)
+        EXPECT_EQ(PlugImage_ReadPixel(back, i % 3, i / 3, 0) >> 24, coverage[i]) << "pixel " << i;
 }
 
 TEST(PlugTextureConvert, FileEndingsNameTheirKind)

@@ -14,6 +14,7 @@ constexpr u32 Flag_Pitch = 0x8;
 constexpr u32 Flag_PixelFormat = 0x1000;
 constexpr u32 Flag_MipMapCount = 0x20000;
 constexpr u32 Flag_LinearSize = 0x80000;
+constexpr u32 Pixel_Alpha = 0x2;
 constexpr u32 Pixel_FourCC = 0x4;
 constexpr u32 Caps_Complex = 0x8;
 constexpr u32 Caps_Texture = 0x1000;
@@ -47,6 +48,7 @@ u64 PlugDds_LevelBytes(EPlugDdsFormat format, u32 width, u32 height)
         case EPlugDdsFormat::Dxt1: return PlugDxt_LevelBytes(EPlugDxtFormat::Dxt1, width, height);
         case EPlugDdsFormat::Dxt3: return PlugDxt_LevelBytes(EPlugDxtFormat::Dxt3, width, height);
         case EPlugDdsFormat::Dxt5: return PlugDxt_LevelBytes(EPlugDxtFormat::Dxt5, width, height);
+        case EPlugDdsFormat::A8: return u64(width) * height;
         default: return u64(width) * height * 8;
     }
 }
@@ -73,18 +75,29 @@ bool PlugDds_Write(EPlugDdsFormat format, u32 width, u32 height, u32 levelCount,
     u8* header = out.Items;
     std::memset(header, 0, PlugDds_HeaderSize);
     std::memcpy(header, "DDS ", 4);
-    const bool blocks = format != EPlugDdsFormat::Rgba16F;
+    const bool blocks = format != EPlugDdsFormat::Rgba16F && format != EPlugDdsFormat::A8;
+    const u32 pixelBytes = format == EPlugDdsFormat::A8 ? 1 : 8;
     StoreWord(header + 4, 124);
     StoreWord(header + 8, Flag_Caps | Flag_Height | Flag_Width | Flag_PixelFormat | Flag_MipMapCount |
                               (blocks ? Flag_LinearSize : Flag_Pitch));
     StoreWord(header + 12, height);
     StoreWord(header + 16, width);
-    StoreWord(header + 20, blocks ? u32(PlugDds_LevelBytes(format, width, height)) : width * 8);
+    StoreWord(header + 20, blocks ? u32(PlugDds_LevelBytes(format, width, height)) : width * pixelBytes);
     StoreWord(header + 28, levelCount);
-    // The pixel format: 32 bytes, described by its FourCC alone.
+    // The pixel format: 32 bytes, described by its FourCC alone, or for the
+    // alpha format by its bit count and alpha mask.
     StoreWord(header + 76, 32);
-    StoreWord(header + 80, Pixel_FourCC);
-    StoreWord(header + 84, FormatFourCC(format));
+    if (format == EPlugDdsFormat::A8)
+    {
+        StoreWord(header + 80, Pixel_Alpha);
+        StoreWord(header + 88, 8);
+        StoreWord(header + 104, 0xFF);
+    }
+    else
+    {
+        StoreWord(header + 80, Pixel_FourCC);
+        StoreWord(header + 84, FormatFourCC(format));
+    }
     StoreWord(header + 108, Caps_Texture | (levelCount > 1 ? Caps_Complex | Caps_MipMap : 0));
     if (levelBytes)
         std::memcpy(out.Items + PlugDds_HeaderSize, levels, size_t(levelBytes));

@@ -17,6 +17,13 @@ struct SFontFaceGlyph
     f32 Height = 0.f;
 };
 
+struct SFontFaceKerning
+{
+    u32 Left = 0;
+    u32 Right = 0;
+    f32 Correction = 0.f;
+};
+
 class CFontFace
 {
 public:
@@ -36,6 +43,15 @@ public:
     // False when the face has no glyph for the character.
     bool GetGlyph(u32 code, SFontFaceGlyph* out) const;
     f32 GetKerning(u32 left, u32 right) const;
+    // Every ordered pair of codes that the face kerns (its "kern" table),
+    // sorted by left code, then right code: the pairs the table lists are
+    // asked of FreeType, not every pair of the set.
+    void GetKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out) const;
+    // The glyph rendered with anti-aliasing: its metrics, those of its pixels
+    // (Left and Top from the bitmap's corner, Width and Height its size), and
+    // its coverage, Width x Height bytes, rows top first. False when the face
+    // has no glyph for the character or it cannot be rendered.
+    bool RenderGlyph(u32 code, SFontFaceGlyph* out, std::vector<u8>& coverage) const;
 
 private:
     void Unload();

@@ -27,10 +27,12 @@ constexpr u32 PlugClassId_Font = 0x0904D000u;
 
 // One glyph, in glyph-height units: the advance and the box of its ink from
 // the pen on the baseline (X0, Y0 bottom left, X1, Y1 top right), and where
-// the glyph lies in the font's texture (U0, V0 top left, U1, V1).
+// the glyph lies in the font's textures (U0, V0 top left, U1, V1, in the page
+// of index Page).
 struct SPlugFontGlyph
 {
     u32 Code = 0;
+    u32 Page = 0;
     f32 Advance = 0.f;
     f32 X0 = 0.f, Y0 = 0.f, X1 = 0.f, Y1 = 0.f;
     f32 U0 = 0.f, V0 = 0.f, U1 = 0.f, V1 = 0.f;

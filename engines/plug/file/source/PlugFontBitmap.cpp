@@ -1,9 +1,14 @@
 #include "PlugFontBitmap.h"
 
+#include "ClassicLog.h"
 #include "FontFace.h"
+#include "FontPagePacker.h"
 #include "MwMemberTable.h"
+#include "PlugBitmap.h"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -11,7 +16,6 @@ namespace
 // Glyphs lie apart by this many pixels in the texture, so that filtering
 // does not blend neighbours.
 constexpr f32 AtlasGap = 1.f;
-constexpr size_t KerningGlyphLimit = 512;
 
 std::vector<u32> UniqueCodes(const std::u16string& characters)
 {
@@ -68,7 +72,158 @@ CPlugFontBitmap::~CPlugFontBitmap()
 
 MW_DEFINE_CLASS(CPlugFontBitmap, 0x0904E000, "CPlugFontBitmap", MwClass_Creatable);
 
-MW_DEFINE_NO_CHUNKS(CPlugFontBitmap);
+MW_DEFINE_CHUNKS(CPlugFontBitmap, {0x0904E000, MwChunk_ReadWrite});
+
+namespace
+{
+
+constexpr u32 StoredChunk = 0x0904E000;
+constexpr u32 StoredVersion = 0;
+constexpr u32 PageRefBytes = 4;
+constexpr u32 GlyphBytes = 44;
+constexpr u32 KerningBytes = 12;
+
+bool Fail(const char* what)
+{
+    ClassicLog_LogLinef("[Plug] CPlugFontBitmap: %s in file", what);
+    ClassicArchive_OnReadFailure();
+    return false;
+}
+
+bool IsFinite(std::initializer_list<f32> values)
+{
+    return std::all_of(values.begin(), values.end(), [](f32 v) { return std::isfinite(v); });
+}
+
+bool IsTextureRange(f32 low, f32 high)
+{
+    return low >= 0.f && low <= high && high <= 1.f;
+}
+
+// A count read from the stream, checked against what the stream still holds
+// before anything is made for it.
+bool ReadCount(CClassicArchive* archive, u32 itemBytes, u32 limit, u32* count)
+{
+    *count = 0;
+    archive->DoNat32(count);
+    return *count <= limit && (archive->IsText || archive->CheckSizeRead(u64(*count) * itemBytes));
+}
+
+// The fields of a glyph in their stored order; the archive reads or writes
+// them alike.
+void ArchiveGlyph(CClassicArchive* archive, SPlugFontGlyph& g)
+{
+    archive->DoNat32(&g.Code);
+    archive->DoNat32(&g.Page);
+    for (f32* v : {&g.Advance, &g.X0, &g.Y0, &g.X1, &g.Y1, &g.U0, &g.V0, &g.U1, &g.V1})
+        archive->DoReal(v);
+}
+
+bool ReadGlyph(CClassicArchive* archive, u32 pageCount, const SPlugFontGlyph* previous, SPlugFontGlyph& g)
+{
+    ArchiveGlyph(archive, g);
+    if (g.Code > PlugFontBitmap_MaxCode || (previous && g.Code <= previous->Code))
+        return Fail("glyph codes out of order or beyond U+10FFFF");
+    if (!IsFinite({g.Advance, g.X0, g.Y0, g.X1, g.Y1, g.U0, g.V0, g.U1, g.V1}))
+        return Fail("a glyph number that is not finite");
+    if (!IsTextureRange(g.U0, g.U1) || !IsTextureRange(g.V0, g.V1))
+        return Fail("a glyph rectangle outside its texture");
+    if (g.HasInk() && g.Page >= pageCount)
+        return Fail("a glyph in a page the font does not have");
+    return true;
+}
+
+} // namespace
+
+void CPlugFontBitmap::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
+{
+    if (chunkId != StoredChunk)
+        return Super::ArchiveChunk(archive, chunkId);
+    if (archive->IsWriting)
+        return WriteStoredForm(archive);
+    ReadStoredForm(archive);
+}
+
+void CPlugFontBitmap::WriteStoredForm(CClassicArchive* archive)
+{
+    u32 version = StoredVersion;
+    ArchiveChunkVersion(archive, StoredChunk, &version);
+    for (f32& metric : VerticalMetrics)
+        archive->DoReal(&metric);
+    u32 count = u32(Pages.size());
+    archive->DoNat32(&count);
+    for (CMwNodRef& page : Pages)
+    {
+        CMwNod* nod = page.Get();
+        archive->DoNodRef(nod);
+    }
+    count = u32(Glyphs.size());
+    archive->DoNat32(&count);
+    for (SPlugFontGlyph& g : Glyphs)
+        ArchiveGlyph(archive, g);
+    count = u32(Kernings.size());
+    archive->DoNat32(&count);
+    for (auto& [pair, value] : Kernings)
+    {
+        u32 left = pair.first, right = pair.second;
+        archive->DoNat32(&left);
+        archive->DoNat32(&right);
+        archive->DoReal(&value);
+    }
+}
+
+// Everything is read into locals first: the font changes only once the whole
+// stream proved sound.
+bool CPlugFontBitmap::ReadStoredForm(CClassicArchive* archive)
+{
+    u32 version = StoredVersion;
+    if (!ArchiveChunkVersion(archive, StoredChunk, &version))
+        return Fail("a version newer than this program reads");
+    f32 metrics[4];
+    for (f32& metric : metrics)
+        archive->DoReal(&metric);
+    if (!IsFinite({metrics[0], metrics[1], metrics[2], metrics[3]}))
+        return Fail("a metric that is not finite");
+    u32 count = 0;
+    if (!ReadCount(archive, PageRefBytes, PlugFontBitmap_MaxPages, &count))
+        return Fail("more pages than a font has");
+    std::vector<CMwNodRef> pages(count);
+    for (CMwNodRef& page : pages)
+    {
+        CMwNod* nod = nullptr;
+        archive->DoNodRef(nod);
+        // Only a texture can be a page; anything else is let go.
+        page.Set(nod && nod->IsA(PlugClassId_Bitmap) ? nod : nullptr);
+        MwNod_SetRef(nod, nullptr);
+    }
+    if (!ReadCount(archive, GlyphBytes, PlugFontBitmap_MaxCode + 1, &count))
+        return Fail("a glyph count beyond the stream");
+    std::vector<SPlugFontGlyph> glyphs(count);
+    for (u32 i = 0; i < count; i++)
+        if (!ReadGlyph(archive, u32(pages.size()), i ? &glyphs[i - 1] : nullptr, glyphs[i]))
+            return false;
+    if (!ReadCount(archive, KerningBytes, 0xFFFFFFFFu / KerningBytes, &count))
+        return Fail("a kerning count beyond the stream");
+    std::map<std::pair<u32, u32>, f32> kernings;
+    for (u32 i = 0; i < count; i++)
+    {
+        u32 left = 0, right = 0;
+        f32 value = 0.f;
+        archive->DoNat32(&left);
+        archive->DoNat32(&right);
+        archive->DoReal(&value);
+        if (!std::isfinite(value))
+            return Fail("a kerning that is not finite");
+        if (!kernings.empty() && !(kernings.rbegin()->first < std::pair{left, right}))
+            return Fail("kerning pairs out of order");
+        kernings.emplace_hint(kernings.end(), std::pair{left, right}, value);
+    }
+    std::copy(metrics, metrics + 4, VerticalMetrics);
+    Pages = std::move(pages);
+    Glyphs = std::move(glyphs);
+    Kernings = std::move(kernings);
+    return true;
+}
 
 f32 CPlugFontBitmap::GetAscentRatio()
 {
@@ -131,14 +286,22 @@ bool CPlugFontBitmap::BuildFromFace(const CFontFace& face, const std::u16string&
         g.U1 = (corners[i].x + g.U1) / atlas.Width;
         g.V1 = (corners[i].y + g.V1) / atlasHeight;
     }
-    // Pairs are looked up one by one: a large set (whole scripts of
-    // ideographs, which kerning does not concern) is built without them.
+    TakeFaceMetrics(face, std::move(glyphs));
+    return true;
+}
+
+void CPlugFontBitmap::TakeFaceMetrics(const CFontFace& face, std::vector<SPlugFontGlyph>&& glyphs)
+{
+    const f32 ascender = face.GetAscender(), descender = face.GetDescender();
+    const f32 lineHeight = ascender - descender;
     Kernings.clear();
-    if (glyphs.size() <= KerningGlyphLimit)
-        for (const SPlugFontGlyph& left : glyphs)
-            for (const SPlugFontGlyph& right : glyphs)
-                if (const f32 k = face.GetKerning(left.Code, right.Code); k != 0.f)
-                    Kernings[{left.Code, right.Code}] = k / lineHeight;
+    std::vector<u32> codes;
+    for (const SPlugFontGlyph& g : glyphs)
+        codes.push_back(g.Code);
+    std::vector<SFontFaceKerning> pairs;
+    face.GetKernings(codes, pairs);
+    for (const SFontFaceKerning& pair : pairs)
+        Kernings.emplace_hint(Kernings.end(), std::pair{pair.Left, pair.Right}, pair.Correction / lineHeight);
     Glyphs = std::move(glyphs);
     SFontFaceGlyph capital;
     const f32 capitalTop = face.GetGlyph('H', &capital) ? capital.Top : ascender * 0.8f;
@@ -146,6 +309,105 @@ bool CPlugFontBitmap::BuildFromFace(const CFontFace& face, const std::u16string&
     VerticalMetrics[1] = 0.f;
     VerticalMetrics[2] = capitalTop / lineHeight;
     VerticalMetrics[3] = ascender / lineHeight;
+}
+
+namespace
+{
+
+struct SRenderedGlyph
+{
+    u32 Code = 0;
+    SFontFaceGlyph Metrics;
+    std::vector<u8> Coverage;
+};
+
+void Blit(const SRenderedGlyph& glyph, const SFontPagePlace& place, SPlugFontPage& page)
+{
+    const u32 width = u32(glyph.Metrics.Width), height = u32(glyph.Metrics.Height);
+    for (u32 y = 0; y < height; y++)
+        std::copy_n(glyph.Coverage.begin() + ptrdiff_t(y) * width, width,
+                    page.Coverage.begin() + ptrdiff_t(place.Y + y) * page.Side + place.X);
+}
+
+} // namespace
+
+bool CPlugFontBitmap::BuildWithPages(const CFontFace& face, const std::vector<u32>& codes,
+                                     const SPlugFontPagesOptions& options, std::vector<SPlugFontPage>& pages,
+                                     const char** reason)
+{
+    pages.clear();
+    const f32 lineHeight = face.GetAscender() - face.GetDescender();
+    if (!face.IsLoaded() || !(lineHeight > 0.f))
+    {
+        *reason = "the face has no line height";
+        return false;
+    }
+    std::vector<u32> unique = codes;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    // The pixels of every glyph are needed before they can be packed; the
+    // running area stops a set that could never fit before all of it is
+    // rendered.
+    const u64 pageArea = u64(options.MaxPages) * options.MaxSide * options.MaxSide;
+    u64 area = 0;
+    std::vector<SRenderedGlyph> rendered;
+    std::vector<SFontPageBox> boxes;
+    for (u32 code : unique)
+    {
+        SRenderedGlyph glyph;
+        glyph.Code = code;
+        if (!face.RenderGlyph(code, &glyph.Metrics, glyph.Coverage))
+            continue;
+        const SFontPageBox box = {u32(glyph.Metrics.Width), u32(glyph.Metrics.Height)};
+        area += u64(box.Width + options.Padding) * (box.Height + options.Padding);
+        if (area > pageArea)
+        {
+            *reason = "the characters need more texture pages than a font may have";
+            return false;
+        }
+        boxes.push_back(box);
+        rendered.push_back(std::move(glyph));
+    }
+    if (rendered.empty())
+    {
+        *reason = "the face has none of the characters";
+        return false;
+    }
+    SFontPageLayout layout;
+    if (!FontPages_Pack(boxes, options.Padding, options.MaxSide, options.MaxPages, layout, reason))
+        return false;
+    pages.resize(layout.Sides.size());
+    for (size_t p = 0; p < pages.size(); p++)
+    {
+        pages[p].Side = layout.Sides[p];
+        pages[p].Coverage.assign(size_t(pages[p].Side) * pages[p].Side, 0);
+    }
+    std::vector<SPlugFontGlyph> glyphs;
+    for (size_t i = 0; i < rendered.size(); i++)
+    {
+        const SFontFaceGlyph& m = rendered[i].Metrics;
+        const SFontPagePlace& place = layout.Places[i];
+        SPlugFontGlyph g;
+        g.Code = rendered[i].Code;
+        g.Advance = m.Advance / lineHeight;
+        if (m.Width > 0.f && m.Height > 0.f)
+        {
+            const f32 side = f32(pages[place.Page].Side);
+            Blit(rendered[i], place, pages[place.Page]);
+            g.Page = place.Page;
+            g.X0 = m.Left / lineHeight;
+            g.X1 = (m.Left + m.Width) / lineHeight;
+            g.Y0 = (m.Top - m.Height) / lineHeight;
+            g.Y1 = m.Top / lineHeight;
+            g.U0 = f32(place.X) / side;
+            g.V0 = f32(place.Y) / side;
+            g.U1 = (f32(place.X) + m.Width) / side;
+            g.V1 = (f32(place.Y) + m.Height) / side;
+        }
+        glyphs.push_back(g);
+    }
+    TakeFaceMetrics(face, std::move(glyphs));
+    Pages.clear();
     return true;
 }
 

@@ -1,0 +1,114 @@
+// Latin-1 (the 224 characters from 32 to 255) of DejaVu Sans at 32 px:
+// the font path (the face read, every glyph rendered, packed into its page,
+// the kerning looked up, the page written as a DDS) against a bare FreeType
+// loop that only renders the same characters with FT_Load_Char
+// (FT_LOAD_RENDER). Aim: within 1.5x. The last benchmark prints the ratio.
+
+#include "FontFace.h"
+#include "PlugDdsWriter.h"
+#include "PlugFontBitmap.h"
+
+#include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr u32 PixelHeight = 32;
+constexpr u32 First = 32, Last = 255;
+
+const std::vector<u8>& Face()
+{
+    static const std::vector<u8> bytes = [] {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    return bytes;
+}
+
+std::map<std::string, f64>& Seconds()
+{
+    static std::map<std::string, f64> seconds;
+    return seconds;
+}
+
+template <class F>
+void Measure(benchmark::State& state, const char* name, F&& body)
+{
+    if (Face().empty())
+        return state.SkipWithError("no DejaVu Sans (fonts-dejavu-core)");
+    f64 total = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        total += std::chrono::duration<f64>(std::chrono::steady_clock::now() - start).count();
+    }
+    Seconds()[name] = total / f64(state.iterations());
+}
+
+void BM_FontPath(benchmark::State& state)
+{
+    std::vector<u32> codes;
+    for (u32 c = First; c <= Last; c++)
+        codes.push_back(c);
+    Measure(state, "font", [&] {
+        CFontFace face;
+        face.Load(Face().data(), u32(Face().size()), PixelHeight);
+        CPlugFontBitmap font;
+        std::vector<SPlugFontPage> pages;
+        const char* reason = "";
+        font.BuildWithPages(face, codes, SPlugFontPagesOptions{}, pages, &reason);
+        for (const SPlugFontPage& page : pages)
+        {
+            CFastBuffer<u8> dds;
+            PlugDds_Write(EPlugDdsFormat::A8, page.Side, page.Side, 1, page.Coverage.data(), page.Coverage.size(),
+                          dds);
+            benchmark::DoNotOptimize(dds.Items);
+        }
+        benchmark::DoNotOptimize(font.Glyphs.data());
+    });
+}
+BENCHMARK(BM_FontPath)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_BareFreeType(benchmark::State& state)
+{
+    Measure(state, "bare", [] {
+        FT_Library library = nullptr;
+        FT_Init_FreeType(&library);
+        FT_Face face = nullptr;
+        FT_New_Memory_Face(library, Face().data(), FT_Long(Face().size()), 0, &face);
+        FT_Set_Pixel_Sizes(face, 0, PixelHeight);
+        for (u32 c = First; c <= Last; c++)
+            if (FT_Load_Char(face, c, FT_LOAD_RENDER) == 0)
+                benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+        FT_Done_Face(face);
+        FT_Done_FreeType(library);
+    });
+}
+BENCHMARK(BM_BareFreeType)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Runs last: the ratio of the two above.
+void BM_Ratio(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+    }
+    std::map<std::string, f64>& s = Seconds();
+    if (!s.count("bare") || !(s["bare"] > 0))
+        return;
+    state.counters["font_ratio"] = s["font"] / s["bare"];
+    std::printf("font path / bare FreeType loop: %.2fx (aim 1.5x)\n", s["font"] / s["bare"]);
+}
+BENCHMARK(BM_Ratio)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,235 @@
+// The Font command end to end: the program run in a temporary installation on
+// a description over DejaVu Sans; the font it writes is loaded back in this
+// process and measured against the font built here from the same face, its
+// page read back through the DDS reader; broken descriptions fail with their
+// line and leave nothing behind.
+#include "ImporterRunSupport.h"
+
+#include "ClassicBufferMemory.h"
+#include "FontFace.h"
+#include "MwEngineMain.h"
+#include "PlugBitmap.h"
+#include "PlugEngine.h"
+#include "PlugFontBitmap.h"
+#include "PlugImageReader.h"
+#include "PlugTestEnvironment.h"
+#include "SystemArchiveNod.h"
+#include "SystemEngine.h"
+#include "SystemParametrizationStack.h"
+#include "windows/WinFileSystem.h"
+
+namespace
+{
+
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+
+const fs::path SansFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class ImporterFontTest : public ImporterInstallTest
+{
+protected:
+    void SetUp() override
+    {
+        ImporterInstallTest::SetUp();
+        if (!fs::exists(SansFace))
+            GTEST_SKIP() << "no TrueType face at " << SansFace;
+        ProgramInInstall = InstallProgram();
+        WriteIni("UserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n");
+        fs::create_directories(Work() / "Fonts");
+        fs::copy_file(SansFace, Work() / "Fonts" / "Sans.ttf");
+    }
+    void TearDown() override
+    {
+        Loaded.Clear();
+        if (Main)
+        {
+            Main->Shutdown();
+            Main->Release();
+        }
+        ImporterInstallTest::TearDown();
+    }
+
+    fs::path Work() const { return Install / "User" / "Work"; }
+    fs::path Out(const std::string& name) const { return Install / "User" / "Fonts" / name; }
+    SRun Font(const std::string& description = "Fonts\\Sans.Font.xml")
+    {
+        return Run(ProgramInInstall, {"Font", description}, Folder);
+    }
+    void Describe(const std::string& attributes, const std::string& name = "Sans.Font.xml")
+    {
+        WriteFile(Work() / "Fonts" / name, "<Font " + attributes + "/>\n");
+    }
+
+    // The font file read back here through the engine's user folder, so
+    // that its pages (files of their own) are followed; null when it fails.
+    CPlugFontBitmap* Load(const std::string& path)
+    {
+        if (!Main)
+        {
+            SystemParametrization_ClearNonParametrizedClasses();
+            Main = new CMwEngineMain();
+            Main->AddRef();
+            Engine = new CSystemEngine();
+            EXPECT_TRUE(Main->AddEngine(MwEngineId_System, Engine));
+            EXPECT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
+            const std::string user = (Install / "User").string();
+            u16 engine[WinPath_MaxLength + 1];
+            const u32 length = WinPath_FromNative(user.c_str(), engine, WinPath_MaxLength + 1);
+            CFastStringInt root;
+            root.Set(engine, length);
+            static const u16 backslash = '\\';
+            root.Append(&backslash, 1);
+            Engine->SetRootFolder(SystemFidRoot_User, root.GetView());
+        }
+        CFastStringInt wide;
+        wide.SetUtf8(path.c_str(), u32(path.size()));
+        CSystemArchiveNod archive;
+        archive.LoadMode = 7;
+        archive.Fid = Engine->CreateFidByPath(nullptr, wide.GetView());
+        CMwNod* nod = nullptr;
+        if (!archive.Fid || !archive.LoadFromFidIfNeeded(&nod) || !nod)
+            return nullptr;
+        Loaded.Add(CMwNodRef(nod));
+        return MwNod_Cast<CPlugFontBitmap>(nod);
+    }
+
+    fs::path ProgramInInstall;
+    CMwEngineMain* Main = nullptr;
+    CSystemEngine* Engine = nullptr;
+    CFastBuffer<CMwNodRef> Loaded;
+};
+
+std::vector<u32> Range(u32 first, u32 last)
+{
+    std::vector<u32> codes;
+    for (u32 c = first; c <= last; c++)
+        codes.push_back(c);
+    return codes;
+}
+
+TEST_F(ImporterFontTest, TheFontLoadsBackAndMeasuresAsTheFaceItCameFrom)
+{
+    Describe("File=\"Sans.ttf\" Size=\"32\"");
+    const SRun run = Font();
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_TRUE(HasLinesInOrder(run.Out, {"Created Fonts\\Sans_Page0.dds", "Created Fonts\\Sans_Page0.Texture.Hvk",
+                                          "Created Fonts\\Sans.Font.hvk"}))
+        << run.Out;
+    EXPECT_FALSE(fs::exists(Out("Sans_Page1.dds"))) << "95 glyphs of 32 px fit one page";
+
+    const std::string face = ReadFile(SansFace);
+    CFontFace built;
+    ASSERT_TRUE(built.Load(reinterpret_cast<const u8*>(face.data()), u32(face.size()), 32));
+    CPlugFontBitmap here;
+    std::vector<SPlugFontPage> pages;
+    const char* reason = "";
+    ASSERT_TRUE(here.BuildWithPages(built, Range(32, 126), SPlugFontPagesOptions{}, pages, &reason)) << reason;
+
+    const CPlugFontBitmap* stored = Load(":user:\\Fonts\\Sans.Font.hvk");
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->Glyphs.size(), 95u);
+    ASSERT_EQ(stored->Pages.size(), 1u);
+    const CPlugBitmap* texture = MwNod_Cast<CPlugBitmap>(stored->Pages[0].Get());
+    ASSERT_NE(texture, nullptr) << "the page's texture file is followed";
+    EXPECT_NE(texture->Image.Get(), nullptr) << "and its image";
+    EXPECT_EQ(texture->TexAddressU, PlugTexAddress_Clamp);
+    EXPECT_EQ(stored->Kernings, here.Kernings);
+    const CTextFormatState state;
+    for (const std::u16string text : {u"Hello, World", u"AV", u"Wavy Type"})
+        EXPECT_EQ(const_cast<CPlugFontBitmap*>(stored)->MeasureText(text, 32.f, state),
+                  here.MeasureText(text, 32.f, state));
+
+    // A file cut short loads nothing.
+    const std::string file = ReadFile(Out("Sans.Font.hvk"));
+    WriteFile(Out("Cut.Font.hvk"), file.substr(0, file.size() / 2));
+    EXPECT_EQ(Load(":user:\\Fonts\\Cut.Font.hvk"), nullptr);
+
+    // The page: 8-bit alpha, one level, the coverage built here.
+    const std::string dds = ReadFile(Out("Sans_Page0.dds"));
+    SPlugImagePixels page;
+    ASSERT_TRUE(PlugImage_Read(EPlugImageFileKind::Dds, reinterpret_cast<const u8*>(dds.data()), u32(dds.size()),
+                               page, &reason))
+        << reason;
+    ASSERT_EQ(page.Width, pages[0].Side);
+    EXPECT_EQ(page.MipCount, 1u);
+    EXPECT_EQ(std::string(dds.end() - ptrdiff_t(pages[0].Coverage.size()), dds.end()),
+              std::string(pages[0].Coverage.begin(), pages[0].Coverage.end()));
+}
+
+TEST_F(ImporterFontTest, TwoRunsWriteTheSameBytesAndTheSecondWritesNothing)
+{
+    Describe("File=\"Sans.ttf\" Size=\"20\" Characters=\"32-126,160-255,0x2026\" Padding=\"2\" TextureSize=\"256\"");
+    ASSERT_EQ(Font().ExitCode, 0);
+    const std::vector<std::string> names = {"Sans.Font.hvk", "Sans_Page0.dds", "Sans_Page0.Texture.Hvk"};
+    std::vector<std::string> first;
+    for (const std::string& name : names)
+        first.push_back(ReadFile(Out(name)));
+    const SRun again = Font();
+    EXPECT_EQ(again.ExitCode, 0);
+    EXPECT_EQ(again.Out.find("Created"), std::string::npos) << again.Out;
+    fs::remove_all(Install / "User" / "Fonts");
+    const SRun fresh = Font();
+    ASSERT_EQ(fresh.ExitCode, 0) << fresh.Out;
+    for (size_t i = 0; i < names.size(); i++)
+        EXPECT_EQ(ReadFile(Out(names[i])), first[i]) << names[i];
+}
+
+TEST_F(ImporterFontTest, BrokenDescriptionsFailWithTheirLine)
+{
+    WriteFile(Work() / "Fonts" / "Text.ttf", "this is no font\n");
+    const struct
+    {
+        const char* Name;
+        std::string Text; // the whole description; empty: none
+        std::string Line;
+    } Cases[] = {
+        {"no File", "<Font Size=\"32\"/>", "Fonts\\Sans.Font.xml: Font has no File"},
+        {"a missing file", "<Font File=\"Gone.ttf\" Size=\"32\"/>",
+         "Fonts\\Sans.Font.xml: missing font file Fonts\\Gone.ttf"},
+        {"a text file named .ttf", "<Font File=\"Text.ttf\" Size=\"32\"/>", "Fonts\\Text.ttf is not a font"},
+        {"Size 0", "<Font File=\"Sans.ttf\" Size=\"0\"/>",
+         "Fonts\\Sans.Font.xml: Size \"0\" is not a whole number from 4 to 256"},
+        {"Size 300", "<Font File=\"Sans.ttf\" Size=\"300\"/>",
+         "Fonts\\Sans.Font.xml: Size \"300\" is not a whole number from 4 to 256"},
+        {"no Size", "<Font File=\"Sans.ttf\"/>", "Fonts\\Sans.Font.xml: Font has no Size"},
+        {"a reversed range", "<Font File=\"Sans.ttf\" Size=\"32\" Characters=\"126-32\"/>",
+         "Fonts\\Sans.Font.xml: Characters: the range \"126-32\" is reversed"},
+        {"beyond U+10FFFF", "<Font File=\"Sans.ttf\" Size=\"32\" Characters=\"0x110000\"/>",
+         "Fonts\\Sans.Font.xml: Characters: \"0x110000\" goes beyond U+10FFFF"},
+        {"not a range", "<Font File=\"Sans.ttf\" Size=\"32\" Characters=\"a-z\"/>",
+         "Fonts\\Sans.Font.xml: Characters: \"a-z\" is not a code or a range of codes"},
+        {"an unknown attribute", "<Font File=\"Sans.ttf\" Size=\"32\" Colour=\"red\"/>",
+         "Fonts\\Sans.Font.xml: unknown attribute \"Colour\" of Font"},
+        {"an unknown element", "<Font File=\"Sans.ttf\" Size=\"32\"><Outline/></Font>",
+         "Fonts\\Sans.Font.xml: unknown element \"Outline\" in Font (line 1)"},
+        {"a file outside the folder", "<Font File=\"../../Torvu.ini\" Size=\"32\"/>",
+         "Fonts\\Sans.Font.xml: File \"../../Torvu.ini\" is not a path below the description's folder"},
+        {"a texture size that is no power of two", "<Font File=\"Sans.ttf\" Size=\"32\" TextureSize=\"1000\"/>",
+         "Fonts\\Sans.Font.xml: TextureSize 1000 is not a power of two"},
+        {"another root", "<Glyphs File=\"Sans.ttf\" Size=\"32\"/>",
+         "Fonts\\Sans.Font.xml: the root element is \"Glyphs\", not \"Font\""},
+        {"not XML", "<Font File=\"Sans.ttf\"", "Fonts\\Sans.Font.xml: not an XML document ("},
+        {"20,000 characters at 256 px", "<Font File=\"Sans.ttf\" Size=\"256\" Characters=\"32-20031\"/>",
+         "Fonts\\Sans.Font.xml: the characters need more texture pages than a font may have (at most 16 pages of "
+         "1024 pixels)"},
+        {"no description", "", "missing font description Fonts\\Sans.Font.xml"},
+    };
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(c.Name);
+        fs::remove(Work() / "Fonts" / "Sans.Font.xml");
+        if (!c.Text.empty())
+            WriteFile(Work() / "Fonts" / "Sans.Font.xml", c.Text);
+        const SRun run = Font();
+        EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
+        EXPECT_NE(run.Out.find(c.Line), std::string::npos) << run.Out;
+        EXPECT_FALSE(fs::exists(Install / "User" / "Fonts")) << "nothing written";
+    }
+    for (const char* argument : {"Fonts\\Sans.xml", "..\\Fonts\\Sans.Font.xml"})
+        EXPECT_EQ(Font(argument).ExitCode, 1) << argument;
+    const SRun none = Run(ProgramInInstall, {"Font"}, Folder);
+    EXPECT_EQ(none.ExitCode, 1);
+    EXPECT_NE(none.Out.find("Font: no description given"), std::string::npos) << none.Out;
+}
+
+} // namespace
