@@ -25,11 +25,13 @@
 #include "PlugFileGPUP.h"
 #include "PlugFileGPUV.h"
 #include "PlugFileDds.h"
+#include "PlugFileFidContainer.h"
 #include "PlugFileHdr.h"
 #include "PlugFileImg.h"
 #include "PlugFileJpg.h"
 #include "PlugFilePng.h"
 #include "PlugFileTga.h"
+#include "PlugFileZip.h"
 #include "PlugFileModel.h"
 #include "PlugFileModelObj.h"
 #include "PlugFilePHlsl.h"
@@ -176,6 +178,8 @@ void CPlugEngine::Start()
     PlugEngine_AddNonParametrizedClasses();
     PlugFile_InitExtensionTable();
     PlugFileImg_RegisterExtensions();
+    PlugFileZip_RegisterExtensions();
+    PlugFileFidContainer_InstallPackHooks();
     // Appended last, so that they win over the general ".xml" row.
     PlugFile_RegisterFileClass(".MoodSetting.xml", PlugClassId_MoodSetting);
     PlugFile_RegisterFileClass(".MoodBlender.xml", PlugClassId_MoodBlender);
@@ -260,6 +264,7 @@ void PlugEngine_RegisterClasses()
         &CPlugFileDds::ClassInfo,                 // 0x09032000
         &CPlugFilePng::ClassInfo,                 // 0x09033000
         &CPlugFileJpg::ClassInfo,                 // 0x09034000
+        &CPlugFileFidContainer::ClassInfo,        // 0x09035000
         &CPlugFileHdr::ClassInfo,                 // 0x09036000
         &CPlugMaterialCustom::ClassInfo,          // 0x0903A000
         &CPlugVisualGrid::ClassInfo,              // 0x0903B000
@@ -328,6 +333,7 @@ void PlugEngine_RegisterClasses()
         &CPlugMaterialUserInst::ClassInfo,        // 0x090FD000
         &CPlugMoodAtmo::ClassInfo,                // 0x090FF000
         &CPlugGpuBuffer::ClassInfo,               // 0x09116000
+        &CPlugFileZip::ClassInfo,                 // 0x09130000, see PlugFileZip.h
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
     // The graphics layer's lights (engine 0x04) have no engine object of their own.
