@@ -1,6 +1,7 @@
 #include "ImporterEngines.h"
 
 #include "FunctionEngine.h"
+#include "GameEngine.h"
 #include "MwClassId.h"
 #include "MwEngine.h"
 #include "MwEngineMain.h"
@@ -30,6 +31,7 @@ static const SImporterEngine ImporterEngines_Table[] = {
     {MwEngineId_Foundations, ImporterEngines_Create<CMwFoundationsEngine>},
     {MwEngineId_System, ImporterEngines_Create<CSystemEngine>},
     {MwEngineId_Plug, ImporterEngines_Create<CPlugEngine>},
+    {MwEngineId_Game, ImporterEngines_Create<CGameEngine>},
     {MwEngineId_Function, ImporterEngines_Create<CFunctionEngine>},
 };
 
@@ -40,6 +42,7 @@ bool ImporterEngines_StaticInit()
     SystemEngine_RegisterClasses();
     PlugEngine_RegisterClasses();
     FunctionEngine_RegisterClasses();
+    GameEngine_RegisterClasses();
     ScriptEngine_RegisterClasses();
     return CMwNod::MwNod_StaticInit() && MwMembers_StaticInit();
 }

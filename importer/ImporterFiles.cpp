@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -248,4 +249,18 @@ std::string ImporterFiles_Printable(const std::string& name)
             out += c;
     }
     return out;
+}
+
+std::string ImporterFiles_EnginePath(const fs::path& relative)
+{
+    std::string text = relative.generic_string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+std::string ImporterFiles_Lower(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }

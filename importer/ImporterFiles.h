@@ -52,3 +52,8 @@ const char* ImporterFiles_WhyNotEngineName(const std::string& name);
 // The name as a report line may show it: control characters and bytes that are
 // not printable ASCII as "\xNN", so that no name can start or fake a line.
 std::string ImporterFiles_Printable(const std::string& name);
+
+// A path relative to a root folder as the engine writes it ("Props\Crate.dae").
+std::string ImporterFiles_EnginePath(const std::filesystem::path& relative);
+// ASCII lower case, for comparing file names without regard to letter case.
+std::string ImporterFiles_Lower(std::string text);

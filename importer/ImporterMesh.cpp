@@ -8,12 +8,13 @@
 #include "FastStringInt.h"
 #include "FbxImportScene.h"
 #include "File3dsReader.h"
+#include "GameCollection.h"
 #include "GameCtnImporterMeshOptions.h"
 #include "ImporterArgs.h"
-#include "ImporterCollections.h"
 #include "ImporterFiles.h"
 #include "ImporterMaterialLib.h"
 #include "ImporterReport.h"
+#include "ImporterTextures.h"
 #include "ModelTreeLod.h"
 #include "ModelTreeSolid2Model.h"
 #include "PlugImportMeshParam.h"
@@ -54,6 +55,7 @@ struct SMeshCommandOptions
     SMeshConsolidateParams Consolidate = MeshConsolidateParams_GetDefault();
     f32 ForceScale = 0.f;
     bool LogMeshStats = false;
+    SPlugTextureOptions Textures;
 };
 
 // What the readers and the conversion write: to the output text as it comes,
@@ -106,19 +108,7 @@ struct SMeshCommand
 };
 
 // Engine paths use "\" between folders; the reports show them so.
-std::string EnginePath(const fs::path& relative)
-{
-    std::string text = relative.generic_string();
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The text of a file the command reads (a parameter file, the library, a
 // source): a regular file whose real path lies in the user folder. enginePath
@@ -152,7 +142,7 @@ bool NativeUserFolder(fs::path& out)
 
 bool IsMeshSource(const fs::path& path)
 {
-    const std::string extension = Lower(path.extension().string());
+    const std::string extension = ImporterFiles_Lower(path.extension().string());
     return extension == ".dae" || extension == ".3ds" || extension == ".fbx";
 }
 
@@ -220,9 +210,9 @@ bool ReadOptions(const SImporterArgs& args, SMeshCommand& command)
     command.Options.Consolidate.IsRemoveDegenPolys = options.Find("/NoRemoveDegenPolys", 19) < 0;
     command.Options.ForceScale = options.GetReal("/ForceScale", 11, 0.f);
     command.Options.LogMeshStats = options.GetBool("/LogMeshStats", 13, false);
-    // The texture import reads these; this command imports no texture.
-    (void)options.GetInt("/MaxSize", 8, 0);
-    (void)options.GetBool("/HqDds", 6, false);
+    const s32 maxSize = s32(options.GetInt("/MaxSize", 8, 0));
+    command.Options.Textures.MaxSize = maxSize > 0 ? u32(maxSize) : 0;
+    command.Options.Textures.HighQuality = options.GetBool("/HqDds", 6, false);
     return true;
 }
 
@@ -274,7 +264,7 @@ bool LinkMaterials(const SMeshCommand& command, SMeshSource& source)
         const SPlugLibMaterial* record = command.Library.Find(entry, &surfaceId);
         if (!record)
             return command.Fail("unknown material \"" + std::string(entry.GetText().GetText()) + "\" in " +
-                                EnginePath(source.Relative.parent_path() / ParamFileName(source.Relative)));
+                                ImporterFiles_EnginePath(source.Relative.parent_path() / ParamFileName(source.Relative)));
         material->PhysicsId = u8(surfaceId < PlugSurfaceId_Count ? surfaceId : record->SurfaceId);
     }
     return true;
@@ -285,11 +275,11 @@ bool ReadParams(const SMeshCommand& command, SMeshSource& source)
     const fs::path relative = source.Relative.parent_path() / ParamFileName(source.Relative);
     std::string text, error;
     if (ImporterFiles_Kind(command.WorkFolder / relative, nullptr) == EImporterFileKind::Missing)
-        return command.Fail("missing parameter file " + EnginePath(relative));
-    if (!ReadInputFile(command, command.WorkFolder / relative, EnginePath(relative), &text))
+        return command.Fail("missing parameter file " + ImporterFiles_EnginePath(relative));
+    if (!ReadInputFile(command, command.WorkFolder / relative, ImporterFiles_EnginePath(relative), &text))
         return false;
     if (!source.Params.ReadXml(text, &error))
-        return command.Fail(EnginePath(relative) + ": " + error);
+        return command.Fail(ImporterFiles_EnginePath(relative) + ": " + error);
     return LinkMaterials(command, source);
 }
 
@@ -313,7 +303,7 @@ void ApplyMeshPreset(const SMeshCommand& command, SMeshSource& source)
     options.Lights = source.Params.Lights;
 }
 
-CPlugModel* ReadBytesModel(const SMeshCommand& command, const SMeshSource& source, const std::string& extension,
+CPlugModel* ReadBytesModel(const SMeshCommand& command, const std::string& extension,
                            std::string& bytes)
 {
     CClassicBufferMemory buffer;
@@ -338,19 +328,19 @@ CPlugModel* ReadBytesModel(const SMeshCommand& command, const SMeshSource& sourc
 
 bool ReadModel(const SMeshCommand& command, SMeshSource& source)
 {
-    const std::string extension = Lower(source.Relative.extension().string());
+    const std::string extension = ImporterFiles_Lower(source.Relative.extension().string());
     const fs::path path = command.WorkFolder / source.Relative;
     // The FBX reader opens the file itself (after the same checks); the others
     // read its bytes.
     std::string bytes;
-    if (!ReadInputFile(command, path, EnginePath(source.Relative), extension == ".fbx" ? nullptr : &bytes))
+    if (!ReadInputFile(command, path, ImporterFiles_EnginePath(source.Relative), extension == ".fbx" ? nullptr : &bytes))
         return false;
     CPlugModel* model = extension == ".fbx"
                             ? FbxImport_CreateModel(path.c_str(), source.MeshOptions, command.ReaderLog)
-                            : ReadBytesModel(command, source, extension, bytes);
+                            : ReadBytesModel(command, extension, bytes);
     source.Model.Set(model);
     if (!model || !model->GetModelTree())
-        return command.Fail("cannot read the model of " + EnginePath(source.Relative));
+        return command.Fail("cannot read the model of " + ImporterFiles_EnginePath(source.Relative));
     // "/ForceScale" replaces the unit of an FBX file inside its reader; a
     // Collada or 3DS model, read in its file's own unit, is scaled here, once,
     // as a whole.
@@ -365,7 +355,7 @@ bool ReadModel(const SMeshCommand& command, SMeshSource& source)
     const SModelTreeSize size = ModelTree_ComputeSize(model->GetModelTree());
     if (!size.FitsImportBudget())
     {
-        size.PrintTooLarge(command.ReaderLog, EnginePath(source.Relative).c_str());
+        size.PrintTooLarge(command.ReaderLog, ImporterFiles_EnginePath(source.Relative).c_str());
         return false;
     }
     return true;
@@ -390,8 +380,8 @@ void ReportUnusedLights(const SMeshCommand& command, const SMeshSource& source)
     for (const SGameCtnImporterMeshLight& light : source.Params.Lights)
         if (!HasLightNamed(root, light.Name))
             command.Note("the Light \"" + std::string(light.Name.GetText().GetText()) + "\" of " +
-                         EnginePath(source.Relative.parent_path() / ParamFileName(source.Relative)) +
-                         " names no light of " + EnginePath(source.Relative));
+                         ImporterFiles_EnginePath(source.Relative.parent_path() / ParamFileName(source.Relative)) +
+                         " names no light of " + ImporterFiles_EnginePath(source.Relative));
 }
 
 // A slot takes the Material of its name, and, when just one Material is
@@ -414,34 +404,12 @@ void BindMaterials(const SMeshCommand& command, SMeshSource& source)
                 mesh->SetMaterialUser(s, material);
             else
                 command.Note("no Material for the slot \"" + std::string(id.GetText().GetText()) + "\" of " +
-                             EnginePath(source.Relative));
+                             ImporterFiles_EnginePath(source.Relative));
         }
         if (command.Options.LogMeshStats)
             command.Note("mesh: " + std::to_string(mesh->GetVertexCount()) + " vertices, " +
                          std::to_string(mesh->GetPolyCount()) + " polygons, " +
                          std::to_string(mesh->GetMaterialCount()) + " materials");
-    }
-}
-
-// The textures are imported with the texture command: here each one that a
-// material names and that is missing beside the source is only noted.
-void ReportMissingTextures(const SMeshCommand& command, const SMeshSource& source)
-{
-    const fs::path folder = command.WorkFolder / source.Relative.parent_path();
-    for (const CMwNodRef& ref : source.Params.Materials)
-    {
-        const CPlugMaterialUserInst* material = static_cast<const CPlugMaterialUserInst*>(ref.Get());
-        if (material->BaseTexture.GetLength() == 0)
-            continue;
-        CFastString base;
-        material->BaseTexture.GetUtf8(base);
-        const std::string name = std::string(base.GetText()) + ".dds";
-        std::string why;
-        const EImporterFileKind kind = ImporterFiles_Kind(folder / name, &why);
-        if (kind == EImporterFileKind::Missing)
-            command.Note("missing texture " + EnginePath(source.Relative.parent_path() / name));
-        else if (kind != EImporterFileKind::Regular)
-            command.Note("unusable texture " + EnginePath(source.Relative.parent_path() / name) + ": " + why);
     }
 }
 
@@ -524,7 +492,7 @@ bool BuildSolidModel(const SMeshCommand& command, const SMeshSource& source, std
     CPlugModel* model = static_cast<CPlugModel*>(source.Model.Get());
     RemovePrefixed(model->GetModelTree());
     if (ModelTree_ComputeSize(model->GetModelTree()).Triangles == 0)
-        return command.Fail("no geometry in " + EnginePath(source.Relative));
+        return command.Fail("no geometry in " + ImporterFiles_EnginePath(source.Relative));
     // The export looks materials up in one list: every group, in order.
     CPlugLibMaterialGroup library;
     for (const SImporterLibGroup& group : command.Library.Groups)
@@ -536,13 +504,13 @@ bool BuildSolidModel(const SMeshCommand& command, const SMeshSource& source, std
     params.MaterialLibraryCount = library.Count;
     CPlugSolid2Model* solid = ModelTree_ConvertToSolid2Model(model, &params, command.ReaderLog);
     if (!solid)
-        return command.Fail("cannot convert the model of " + EnginePath(source.Relative));
+        return command.Fail("cannot convert the model of " + ImporterFiles_EnginePath(source.Relative));
     CMwNodRef held(solid);
     solid->Release();
     u32 vertices = 0, triangles = 0, primitives = 0;
     solid->GetLodStatistics(~0u, &vertices, &triangles, &primitives);
     if (triangles == 0)
-        return command.Fail("no geometry in " + EnginePath(source.Relative));
+        return command.Fail("no geometry in " + ImporterFiles_EnginePath(source.Relative));
     if (command.Options.LogMeshStats)
     {
         CFastString text;
@@ -570,16 +538,16 @@ void KeepCreationTime(CSystemFid* fid, CMwNod* nod)
 
 bool SaveOutput(const SMeshCommand& command, const fs::path& relative, CMwNod* nod)
 {
-    const std::string path = ":user:\\" + EnginePath(relative);
+    const std::string path = ":user:\\" + ImporterFiles_EnginePath(relative);
     CFastStringInt wide;
     wide.SetUtf8(path.c_str(), u32(path.size()));
     CSystemFid* fid = SystemEngine_Get()->CreateFidByPath(nullptr, wide.GetView());
     KeepCreationTime(fid, nod);
     bool written = false;
     if (!fid || !CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
-        return command.Fail("cannot write " + EnginePath(relative));
+        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative));
     if (written)
-        command.Note("Created " + EnginePath(relative));
+        command.Note("Created " + ImporterFiles_EnginePath(relative));
     return true;
 }
 
@@ -590,7 +558,7 @@ bool CanReplace(const SMeshCommand& command, const fs::path& relative)
 {
     const fs::path path = command.UserFolder / relative;
     if (!ImporterFiles_IsInside(path, command.RealUserFolder))
-        return command.Fail("cannot write " + EnginePath(relative) +
+        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) +
                             ": it lies outside the user folder (through a symbolic link)");
     std::string why;
     switch (ImporterFiles_Kind(path, &why))
@@ -599,21 +567,22 @@ bool CanReplace(const SMeshCommand& command, const fs::path& relative)
         return true;
     case EImporterFileKind::Regular:
         if (ImporterFiles_IsReadOnly(path))
-            return command.Fail("cannot write " + EnginePath(relative) + ": it is read-only");
+            return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + ": it is read-only");
         return true;
     case EImporterFileKind::Folder:
-        return command.Fail("cannot write " + EnginePath(relative) + ": a folder has its name");
+        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + ": a folder has its name");
     default:
-        return command.Fail("cannot write " + EnginePath(relative) + ": " + why);
+        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + ": " + why);
     }
 }
 
 // Every output of a source is checked before the first is written, so that
 // one that cannot be written leaves all of them as they were.
-bool WriteOutputs(const SMeshCommand& command, const fs::path& relative, const std::vector<SMeshOutput>& outputs)
+bool WriteOutputs(const SMeshCommand& command, const SMeshSource& source, const std::vector<SMeshOutput>& outputs)
 {
+    const fs::path& relative = source.Relative;
     const fs::path folder = relative.parent_path();
-    const std::string folderName = EnginePath(folder.empty() ? "." : folder);
+    const std::string folderName = ImporterFiles_EnginePath(folder.empty() ? "." : folder);
     if (!ImporterFiles_IsInside(command.UserFolder / folder, command.RealUserFolder))
         return command.Fail("cannot create the output folder " + folderName +
                             ": it lies outside the user folder (through a symbolic link)");
@@ -629,7 +598,10 @@ bool WriteOutputs(const SMeshCommand& command, const fs::path& relative, const s
     fs::create_directories(command.UserFolder / folder, error);
     if (error || ImporterFiles_Kind(command.UserFolder / folder, nullptr) != EImporterFileKind::Folder)
         return command.Fail("cannot create the output folder " + folderName);
-    bool saved = true;
+    // A broken texture fails the source, but its mesh is still written.
+    const SImporterTextures textures{command.Output, command.WorkFolder, command.UserFolder, command.RealUserFolder,
+                                     folder, &command.Library, command.Options.Textures};
+    bool saved = ImporterTextures_Import(textures, source.Params.Materials);
     for (const SMeshOutput& output : outputs)
         saved = SaveOutput(command, folder / (relative.stem().string() + output.Suffix), output.Nod.Get()) && saved;
     return saved;
@@ -647,10 +619,9 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
     ReportUnusedLights(command, source);
     CPlugModelTree* root = static_cast<CPlugModel*>(source.Model.Get())->GetModelTree();
     if (!ModelTree_GroupLodMeshesByName(root, nullptr, 0, 0, command.ReaderLog))
-        return command.Fail("bad levels of detail in " + EnginePath(relative));
+        return command.Fail("bad levels of detail in " + ImporterFiles_EnginePath(relative));
     ModelTree_CollectMeshes(root, ModelTree_CollectFilter(), source.Meshes, source.Locations);
     BindMaterials(command, source);
-    ReportMissingTextures(command, source);
 
     // Everything is built before anything is written, so that a failure
     // leaves every output of the source as it was.
@@ -663,7 +634,7 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
         }
     if (!BuildSolidModel(command, source, outputs))
         return false;
-    return WriteOutputs(command, relative, outputs);
+    return WriteOutputs(command, source, outputs);
 }
 
 } // namespace

@@ -18,8 +18,10 @@
 // A file is only written when its bytes changed; each one written is reported
 // as "Created <path below the user folder>". Options: "/Collection=<name>"
 // (checked against the known collections), "/ForceScale=<x>" (replaces the
-// reader's scale), "/NoWeld", "/NoRemoveDegenPolys", "/LogMeshStats";
-// "/MaxSize" and "/HqDds" belong to the texture import and are only read.
+// reader's scale), "/NoWeld", "/NoRemoveDegenPolys", "/LogMeshStats", and for
+// the textures its materials name (ImporterTextures.h) "/MaxSize=<n>" (the
+// largest side of a texture's top level) and "/HqDds" (the slow, better
+// block compressor).
 //
 // Any failure is one line naming the file, the source's outputs are left as
 // they were, and the command fails (exit code 1) once every source was tried.

@@ -69,13 +69,14 @@ TEST_F(ImporterMeshFilesTest, OverLongNamesAreOneLineNamingTheFile)
     EXPECT_NE(run.Out.find("cannot read Props\\" + stem + ".MeshParams.xml: "), std::string::npos) << run.Out;
     EXPECT_EQ(run.Err.find("filesystem"), std::string::npos) << run.Err;
 
-    // A texture base whose file name would be too long is a note.
+    // A texture base whose file name would be too long is looked for like any
+    // other: no image has that name, so its mandatory layer is a note.
     WriteFile(Props() / "Crate.MeshParams.xml",
               "<MeshParams><Material Name=\"Crate\" Link=\"CrateWood\" BaseTexture=\"" + std::string(252, 'b') +
                   "\"/></MeshParams>");
     const SRun texture = Mesh({"Props\\Crate.dae"});
     EXPECT_EQ(texture.ExitCode, 0) << texture.Out << texture.Err;
-    EXPECT_NE(texture.Out.find("unusable texture Props\\" + std::string(252, 'b') + ".dds: "), std::string::npos)
+    EXPECT_NE(texture.Out.find("missing texture Props\\" + std::string(252, 'b') + "_D.dds"), std::string::npos)
         << texture.Out;
 }
 
@@ -134,7 +135,7 @@ TEST_F(ImporterMeshFilesTest, SourceNamesThatEnginePathsCannotCarryAreRefused)
     EXPECT_NE(run.Out.find("Created Props\\Crate.Mesh.hvk\r\n"), std::string::npos) << run.Out;
     EXPECT_EQ(run.Out.find("\nCreated Props\\Other"), std::string::npos) << "no line but the command's own";
     EXPECT_EQ(Files(User() / "Evil"), std::vector<std::string>{});
-    EXPECT_EQ(Files(User() / "Props").size(), 2u) << "the sample's two outputs only";
+    EXPECT_EQ(Files(User() / "Props").size(), 3u) << "the sample's three outputs only";
 }
 
 TEST_F(ImporterMeshFilesTest, SymbolicLinksOutOfTheUserFolderAreNotFollowed)

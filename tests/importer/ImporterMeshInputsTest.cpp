@@ -3,7 +3,7 @@
 #include "ClassicColor.h"
 #include "FastString.h"
 #include "FastStringInt.h"
-#include "ImporterCollections.h"
+#include "GameCollection.h"
 #include "ImporterMaterialLib.h"
 #include "MwId.h"
 #include "PlugImportMeshParam.h"

@@ -7,6 +7,7 @@
 #include "GmSurfMesh.h"
 #include "MwEngineMain.h"
 #include "PlugEngine.h"
+#include "PlugImageReader.h"
 #include "PlugLightUserModel.h"
 #include "PlugMaterial.h"
 #include "PlugSkel.h"
@@ -97,9 +98,17 @@ TEST_F(ImporterMeshTest, TheSampleBecomesASolidModelAndATriggerShape)
 {
     const SRun run = Mesh({"Props\\Crate.dae", "/LogMeshStats"});
     EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
-    EXPECT_TRUE(HasLinesInOrder(run.Out, {"Created Props\\Crate.Mesh.hvk", "Created Props\\CrateTrigger.Shape.hvk"}))
+    EXPECT_TRUE(HasLinesInOrder(run.Out, {"Created Props\\Crate_D.dds", "Created Props\\Crate.Mesh.hvk",
+                                          "Created Props\\CrateTrigger.Shape.hvk"}))
         << run.Out;
-    EXPECT_NE(run.Out.find("missing texture Props\\Crate.dds"), std::string::npos) << "noted, not fatal";
+    EXPECT_EQ(run.Out.find("missing texture"), std::string::npos) << run.Out;
+    const std::string dds = ReadFile(Out("Crate_D.dds"));
+    SPlugImagePixels diffuse;
+    const char* reason = nullptr;
+    ASSERT_TRUE(PlugImage_Read(EPlugImageFileKind::Dds, reinterpret_cast<const u8*>(dds.data()), u32(dds.size()),
+                               diffuse, &reason))
+        << reason;
+    EXPECT_EQ(diffuse.MipCount, 7u) << "64 x 64 down to 1 x 1";
     EXPECT_FALSE(fs::exists(Out("Crate.Shape.hvk"))) << "the sample has no socket part";
 
     const CPlugSolid2Model* solid = Load<CPlugSolid2Model>(Out("Crate.Mesh.hvk"));

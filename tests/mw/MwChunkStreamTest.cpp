@@ -441,6 +441,35 @@ TEST_F(MwChunkStreamTest, SkippableChunkOfAnUnknownVersionIsDroppedAndTheStreamG
     EXPECT_NE(LogText().find("ChunkId: 2D005001 uses a unknown version 3 (> 1)", logged), std::string::npos);
 }
 
+TEST_F(MwChunkStreamTest, PlainChunkOfAnUnknownVersionFailsTheReadOnce)
+{
+    // After the refused version come bytes that look like a whole chunk and the
+    // end marker: reading on would take them for the stream and call it good.
+    const Bytes stream = Cat({{0x00, 0x50, 0x00, 0x2D, 0x03, 0x00, 0x00, 0x00}, // version 3 > 2
+                              {0x02, 0x50, 0x00, 0x2D, 0x28, 0x00, 0x00, 0x00},
+                              End});
+    const size_t logged = LogText().size();
+    CTestVersionNod nod;
+    u32 left = 0;
+    EXPECT_EQ(Read(nod, stream, &left), 1u);
+    EXPECT_EQ(ReadFailures, 1u);
+    EXPECT_EQ(nod.After, 0u) << "nothing after the refused chunk is read";
+    EXPECT_EQ(left, 12u);
+    EXPECT_NE(LogText().find("[CrashInfo] Unknown version in a chunk that cannot be skipped: 2D005000", logged),
+              std::string::npos);
+
+    // A refusal inside a skippable chunk before it does not reach the plain
+    // chunk after it.
+    const Bytes skippableFirst = Cat({{0x01, 0x50, 0x00, 0x2D}, Piks, {0x04, 0x00, 0x00, 0x00}, {0x03, 0x00, 0x00, 0x00},
+                                      {0x00, 0x50, 0x00, 0x2D, 0x01, 0x00, 0x00, 0x00, 0x0B, 0x00, 0x00, 0x00},
+                                      End});
+    ReadFailures = 0;
+    CTestVersionNod other;
+    EXPECT_EQ(Read(other, skippableFirst), 0u);
+    EXPECT_EQ(ReadFailures, 0u);
+    EXPECT_EQ(other.Value, 11u);
+}
+
 // Failed reads: each is answered 1, goes through the read-failure path, and
 // still ends with OnArchiveLoaded.
 TEST_F(MwChunkStreamTest, BrokenStreamsAreFailedReads)

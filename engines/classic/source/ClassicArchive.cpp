@@ -95,11 +95,30 @@ ClassicArchiveReadFailureHook ClassicArchive_GetReadFailureHook()
 }
 
 static thread_local u32 ReadFailureCount = 0;
+static thread_local u32 ContainedReadsDepth = 0;
 
 u32 ClassicArchive_OnReadFailure()
 {
     ++ReadFailureCount;
+    if (ContainedReadsDepth > 0)
+        return 0;
     return ReadFailureHook ? ReadFailureHook() : 0;
+}
+
+CClassicArchiveContainedReads::CClassicArchiveContainedReads() : CountBefore(ReadFailureCount)
+{
+    ContainedReadsDepth++;
+}
+
+CClassicArchiveContainedReads::~CClassicArchiveContainedReads()
+{
+    ContainedReadsDepth--;
+    ReadFailureCount = CountBefore;
+}
+
+bool CClassicArchiveContainedReads::Failed() const
+{
+    return ReadFailureCount != CountBefore;
 }
 
 u32 ClassicArchive_GetReadFailureCount()

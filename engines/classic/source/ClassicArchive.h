@@ -72,6 +72,27 @@ u32 ClassicArchive_OnReadFailure();
 // deep inside a chunk handler is never mistaken for a good read.
 u32 ClassicArchive_GetReadFailureCount();
 
+// Reads whose failures stay inside them: while a scope lives on a thread, a
+// read failure of that thread is counted but calls no hook (nothing throws),
+// and when the scope ends the failures met inside are taken back out of the
+// thread's count. For a reader that recovers from a damaged part of a stream
+// (it drops what it read there), so that the stream around it still reads as
+// good. Scopes nest.
+class CClassicArchiveContainedReads
+{
+public:
+    CClassicArchiveContainedReads();
+    ~CClassicArchiveContainedReads();
+    CClassicArchiveContainedReads(const CClassicArchiveContainedReads&) = delete;
+    CClassicArchiveContainedReads& operator=(const CClassicArchiveContainedReads&) = delete;
+
+    // True when a read failure happened since the scope began.
+    bool Failed() const;
+
+private:
+    u32 CountBefore;
+};
+
 // The identifier table's release hook: frees the archive's IdTable and clears
 // it. Registered by the identifier table at its static start-up.
 typedef void (*ClassicArchiveIdTableReleaseHook)(CClassicArchive* archive);

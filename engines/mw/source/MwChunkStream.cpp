@@ -14,6 +14,28 @@
 
 namespace {
 
+// Set by ArchiveChunkVersion when it refuses a stored version. A skippable
+// chunk's rest is dropped with its payload, but a plain chunk carries no size:
+// the loop cannot find where it ends, and reading on would take its payload for
+// chunk ids. The loop turns a refusal inside a plain chunk into one read failure.
+thread_local bool VersionRefused = false;
+
+// Clears the refusal note for one handler call and puts back the note of the
+// chunk around it (a handler may read nested nods, whose own loops use the note).
+class CVersionRefusalScope
+{
+public:
+    CVersionRefusalScope() : Outer(VersionRefused) { VersionRefused = false; }
+    ~CVersionRefusalScope() { VersionRefused = Outer; }
+    bool Refused() const { return VersionRefused; }
+
+    CVersionRefusalScope(const CVersionRefusalScope&) = delete;
+    CVersionRefusalScope& operator=(const CVersionRefusalScope&) = delete;
+
+private:
+    bool Outer;
+};
+
 // Shows the archive another buffer for one scope.
 class CArchiveBufferSwap
 {
@@ -145,8 +167,21 @@ bool ReadSkippableChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
     payload->Size = size;
     payload->Position = 0;
     CArchiveBufferSwap swap(archive, payload.Get());
+    CVersionRefusalScope refusal; // a refusal only drops the payload's rest
     nod->ArchiveChunk(archive, chunkId);
     return true;
+}
+
+// A plain chunk: read in place. Its end is known only to its handler, so a
+// handler that refused the stored version leaves the stream where no chunk id is.
+bool ReadPlainChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
+{
+    CVersionRefusalScope refusal;
+    nod->ArchiveChunk(archive, chunkId);
+    if (!refusal.Refused())
+        return true;
+    ReportBrokenStream("Unknown version in a chunk that cannot be skipped", chunkId);
+    return false;
 }
 
 // GetChunkFlags, read from the chain list for a class that answers as the
@@ -179,7 +214,7 @@ bool ReadChunkStream(CMwNod* nod, CClassicArchive* archive)
         else if (flags & MwChunkFlag_Skippable)
             readOn = ReadSkippableChunk(nod, archive, chunkId);
         else
-            nod->ArchiveChunk(archive, chunkId);
+            readOn = ReadPlainChunk(nod, archive, chunkId);
         if (!readOn)
             return false;
     }
@@ -209,5 +244,6 @@ bool CMwNod::ArchiveChunkVersion(CClassicArchive* archive, u32 chunkId, u32* ver
     if (*version <= highest)
         return true;
     ClassicLog_LogLinef("ChunkId: %08X uses a unknown version %d (> %d)", chunkId, s32(*version), s32(highest));
+    VersionRefused = true;
     return false;
 }

@@ -249,7 +249,8 @@ public:
     // One chunk's version word: *version holds the highest version the caller
     // handles; it is written, or the stored one is read into it. False when the
     // stored version is above the highest (the handler then reads nothing more
-    // of the chunk; the loop drops the rest of a skippable chunk).
+    // of the chunk; the loop drops the rest of a skippable chunk, and fails the
+    // read of a plain one, whose end it cannot find).
     static bool ArchiveChunkVersion(CClassicArchive* archive, u32 chunkId, u32* version);
 
     // Start-up, once, on the main thread, after CMwId::StaticInit and after every

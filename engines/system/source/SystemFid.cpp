@@ -6,6 +6,7 @@
 #include "ClassicMem.h"
 #include "ClassicThreadContext.h"
 #include "ClassicThreadInfo.h"
+#include "MwId.h"
 #include "MwLegacyClassId.h"
 #include "MwMemberTable.h"
 #include "MwParam.h"
@@ -475,6 +476,7 @@ CClassicArchive* CSystemFid::GetHeaderChunk(u32 chunkId, bool mapLegacy)
             return nullptr;
         const SHeaderEntry entry = Block_GetEntry(block, index);
         const u32 size = Entry_Size(entry);
+        CMwId::ReleaseArchiveTable(&state.Archive);
         state.Archive.IsWriting = 0;
         state.Archive.IsText = 0;
         if (!Entry_IsHeavy(entry))
@@ -670,12 +672,15 @@ void CSystemFid::BuildHeaderCacheForWrite(CMwNod* root, u32 copyMode, WriteDepen
     {
         u32 chunkId = root->GetHeaderChunkId(i);
         u32 keep = 1;
+        // A header chunk is read on its own (a catalogue looks chunks up by
+        // id), so the identifiers of each start a table of their own.
+        CMwId::ReleaseArchiveTable(&archive);
         const u32 before = payloads.Position;
         root->ArchiveHeaderChunk(&archive, &chunkId, &keep);
         if (payloads.Position > before)
             entries.Add(SHeaderEntry{chunkId, (payloads.Position - before) | (keep ? 0 : SystemFidHeader_HeavyBit)});
     }
-    archive.DetachBuffer(false);
+    archive.DetachBuffer(true);
     archive.AttachBuffer(previous);
     archive.IsWriting = 0;
     if (entries.Count == 0)

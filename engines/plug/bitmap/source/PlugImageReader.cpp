@@ -181,11 +181,6 @@ u32 LoadWord(const u8* at)
     return u32(at[0]) | u32(at[1]) << 8 | u32(at[2]) << 16 | u32(at[3]) << 24;
 }
 
-constexpr u32 FourCC(const char (&code)[5])
-{
-    return u32(u8(code[0])) | u32(u8(code[1])) << 8 | u32(u8(code[2])) << 16 | u32(u8(code[3])) << 24;
-}
-
 // One channel of a packed pixel: its mask, and where the mask sits.
 struct SMaskChannel
 {
@@ -308,7 +303,7 @@ bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const c
     SDdsLayout layout;
     u32 offset = DdsHeaderSize;
     bool plain = false;
-    if ((pixelFlags & DdsPixel_FourCC) && fourCC == FourCC("DX10"))
+    if ((pixelFlags & DdsPixel_FourCC) && fourCC == PlugImage_FourCC("DX10"))
     {
         if (size < DdsHeaderSize + DdsDx10HeaderSize)
             return Fail(out, reason, "truncated DDS header");
@@ -330,7 +325,13 @@ bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const c
     // Block-compressed and other formats keep their bytes; volumes too, as
     // their slices are not read here.
     if (!plain || depth > 1)
-        return KeepStored(data + offset, size - offset, width, height, depth, mipCount, limit, out, reason);
+    {
+        if (!KeepStored(data + offset, size - offset, width, height, depth, mipCount, limit, out, reason))
+            return false;
+        out.StoredFourCC = (pixelFlags & DdsPixel_FourCC) ? fourCC : 0;
+        out.StoredDxgiFormat = offset > DdsHeaderSize ? LoadWord(data + DdsHeaderSize) : 0;
+        return true;
+    }
 
     const u32 stride = layout.Bits / 8;
     const u32 storedBytes = ChainBytes(width, height, mipCount, stride, limit);
@@ -390,6 +391,7 @@ void SPlugImagePixels::Clear()
     FormatWord = 0;
     MipCount = 0;
     Bytes.Free();
+    StoredFourCC = StoredDxgiFormat = 0;
 }
 
 bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, const char** reason,

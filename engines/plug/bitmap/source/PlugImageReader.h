@@ -35,6 +35,18 @@ constexpr u32 PlugImageFormat_RGBAF32 = 1; // floats R, G, B, A
 constexpr u32 PlugImage_MaxSide = 16384;
 constexpr u32 PlugImage_MaxPixelBytes = 256u << 20;
 
+// The FourCC word of a four-letter code, as DDS headers store it.
+constexpr u32 PlugImage_FourCC(const char (&code)[5])
+{
+    return u32(u8(code[0])) | u32(u8(code[1])) << 8 | u32(u8(code[2])) << 16 | u32(u8(code[3])) << 24;
+}
+
+// The side of the next mip level: half, rounded down, never below 1.
+constexpr u32 PlugImage_HalfSide(u32 side)
+{
+    return side > 1 ? side / 2 : 1;
+}
+
 enum class EPlugImageFileKind : u32
 {
     Tga,
@@ -52,6 +64,10 @@ struct SPlugImagePixels
     u32 FormatWord = 0;
     u32 MipCount = 0;       // 0: no pixels
     CFastBuffer<u8> Bytes;  // the levels one after the other
+    // What a DDS kept as stored holds: its FourCC ("DX10" for the extended
+    // header, 0 for masked pixel layouts) and the extended header's format.
+    u32 StoredFourCC = 0;
+    u32 StoredDxgiFormat = 0;
 
     bool HasPixels() const { return MipCount != 0; }
     bool IsReadable() const { return (FormatWord & PlugImageWord_StorageMask) != PlugImageWord_NotReadable; }

@@ -41,6 +41,7 @@
 #include "PlugFont.h"
 #include "PlugFontBitmap.h"
 #include "PlugFurWind.h"
+#include "PlugGameSkin.h"
 #include "PlugGpuBuffer.h"
 #include "PlugGpuCompileCache.h"
 #include "PlugLibMaterial.h"
@@ -87,6 +88,7 @@
 #include "PlugSpriteParam.h"
 #include "PlugSurface.h"
 #include "PlugSurfaceGeomDeprecated.h"
+#include "PlugTrafficObjectParams.h"
 #include "PlugTree.h"
 #include "PlugTreeFrustum.h"
 #include "PlugTreeGenText.h"
@@ -326,8 +328,10 @@ void PlugEngine_RegisterClasses()
         &CPlugSolid2Model::ClassInfo,             // 0x090BB000
         &CPlugResource::ClassInfo,                // 0x090BE000
         &CPlugSkelSetup::ClassInfo,               // 0x090C8000
+        &CPlugTrafficObjectParams::ClassInfo,     // 0x090D1000
         &CPlugFogMatter::ClassInfo,               // 0x090D3000
         &CPlugMaterialPack::ClassInfo,            // 0x090DC000
+        &CPlugGameSkin::ClassInfo,                // 0x090F4000
         &CPlugAnimLocSimple::ClassInfo,           // 0x090F8000
         &CPlugLightUserModel::ClassInfo,          // 0x090F9000
         &CPlugMaterialUserInst::ClassInfo,        // 0x090FD000

@@ -1,4 +1,4 @@
-#include "ImporterCollections.h"
+#include "GameCollection.h"
 
 #include "FastString.h"
 #include "FastStringInt.h"

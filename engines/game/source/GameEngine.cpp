@@ -1,0 +1,33 @@
+// The Game engine (engine byte 0x2E): item models and what they hold.
+#include "GameEngine.h"
+
+#include "GameActionModel.h"
+#include "GameBlockItem.h"
+#include "GameCtnCollector.h"
+#include "GameItemModel.h"
+#include "GameItemPlacementParam.h"
+#include "GameWaypointSpecialProperty.h"
+#include "MwClassInfo.h"
+
+CGameEngine::CGameEngine()
+{
+}
+
+CGameEngine::~CGameEngine()
+{
+}
+
+// Every class of the engine has one line here, in class-id order: the list is
+// what keeps the classes' object files in the link.
+void GameEngine_RegisterClasses()
+{
+    static CMwClassInfo* const Classes[] = {
+        &CGameCtnCollector::ClassInfo,            // 0x2E001000
+        &CGameItemModel::ClassInfo,               // 0x2E002000
+        &CGameActionModel::ClassInfo,             // 0x2E008000
+        &CGameWaypointSpecialProperty::ClassInfo, // 0x2E009000
+        &CGameItemPlacementParam::ClassInfo,      // 0x2E020000
+        &CGameBlockItem::ClassInfo,               // 0x2E025000
+    };
+    CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
+}

@@ -1,0 +1,231 @@
+#include "PlugTextureConvert.h"
+
+#include "GmMath.h"
+#include "PlugDxtDecode.h"
+#include "PlugImageMips.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace
+{
+
+// The largest finite 16-bit float.
+constexpr f32 HalfMax = 65504.f;
+
+bool Fail(CFastBuffer<u8>& dds, const char** reason, const char* why)
+{
+    dds.Free();
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+// The block format of a DDS kept as stored, if it is one that is copied.
+bool StoredBlockFormat(const SPlugImagePixels& pixels, EPlugDdsFormat* format)
+{
+    switch (pixels.StoredFourCC)
+    {
+        case PlugImage_FourCC("DXT1"): *format = EPlugDdsFormat::Dxt1; return true;
+        case PlugImage_FourCC("DXT3"): *format = EPlugDdsFormat::Dxt3; return true;
+        case PlugImage_FourCC("DXT5"): *format = EPlugDdsFormat::Dxt5; return true;
+        case PlugImage_FourCC("DX10"): break;
+        default: return false;
+    }
+    switch (pixels.StoredDxgiFormat)
+    {
+        case 71: // BC1_UNORM
+        case 72: *format = EPlugDdsFormat::Dxt1; return true;
+        case 74: // BC2_UNORM
+        case 75: *format = EPlugDdsFormat::Dxt3; return true;
+        case 77: // BC3_UNORM
+        case 78: *format = EPlugDdsFormat::Dxt5; return true;
+        default: return false;
+    }
+}
+
+EPlugDxtFormat DxtOf(EPlugDdsFormat format)
+{
+    if (format == EPlugDdsFormat::Dxt1)
+        return EPlugDxtFormat::Dxt1;
+    return format == EPlugDdsFormat::Dxt3 ? EPlugDxtFormat::Dxt3 : EPlugDxtFormat::Dxt5;
+}
+
+// Alpha that only opaque and transparent pixels use fits DXT1.
+EPlugDdsFormat ChooseBlockFormat(const SPlugImagePixels& image)
+{
+    if (image.GetBytesPerPixel() != 4)
+        return EPlugDdsFormat::Dxt1;
+    const size_t count = size_t(image.Width) * image.Height;
+    for (size_t i = 0; i < count; i++)
+    {
+        const u8 alpha = image.Bytes.Items[i * 4 + 3];
+        if (alpha != 0 && alpha != 255)
+            return EPlugDdsFormat::Dxt5;
+    }
+    return EPlugDdsFormat::Dxt1;
+}
+
+void Describe(SPlugTextureInfo* info, EPlugDdsFormat format, u32 width, u32 height, u32 levels, bool copy)
+{
+    if (info)
+        *info = {format, width, height, levels, copy};
+}
+
+bool WriteLevels(EPlugDdsFormat format, const std::vector<SPlugMipLevel>& levels, const std::vector<u8>& bytes,
+                 CFastBuffer<u8>& dds, const char** reason, SPlugTextureInfo* info)
+{
+    if (!PlugDds_Write(format, levels[0].Width, levels[0].Height, u32(levels.size()), bytes.data(), bytes.size(), dds))
+        return Fail(dds, reason, "texture too large");
+    Describe(info, format, levels[0].Width, levels[0].Height, u32(levels.size()), false);
+    return true;
+}
+
+bool ConvertHdr(const SPlugImagePixels& image, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
+                const char** reason, SPlugTextureInfo* info)
+{
+    std::vector<SPlugMipLevel> levels;
+    if (!PlugImageMips_Build(image, {EPlugMipKind::Hdr, options.MaxSize, options.ThreadCount}, levels))
+        return Fail(dds, reason, "no pixels to filter");
+    std::vector<u8> bytes;
+    for (const SPlugMipLevel& level : levels)
+        for (const f32 value : level.Rgba32F)
+        {
+            // A sun brighter than the largest half stays the brightest, not infinite.
+            const f32 kept = std::min(value, HalfMax);
+            u32 bits;
+            std::memcpy(&bits, &kept, 4);
+            const u32 half = GmReal_ToHalf(bits);
+            bytes.push_back(u8(half));
+            bytes.push_back(u8(half >> 8));
+        }
+    return WriteLevels(EPlugDdsFormat::Rgba16F, levels, bytes, dds, reason, info);
+}
+
+bool ConvertImage(const SPlugImagePixels& image, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
+                  const char** reason, SPlugTextureInfo* info)
+{
+    if (image.GetBytesPerPixel() == 16)
+        return ConvertHdr(image, options, dds, reason, info);
+    const EPlugDdsFormat format = ChooseBlockFormat(image);
+    const EPlugMipKind kind = options.Kind == EPlugTextureKind::Normal ? EPlugMipKind::Normal : EPlugMipKind::Colour;
+    std::vector<SPlugMipLevel> levels;
+    if (!PlugImageMips_Build(image, {kind, options.MaxSize, options.ThreadCount}, levels))
+        return Fail(dds, reason, "no pixels to filter");
+    std::vector<u8> bytes;
+    for (const SPlugMipLevel& level : levels)
+    {
+        const size_t at = bytes.size();
+        bytes.resize(at + size_t(PlugDds_LevelBytes(format, level.Width, level.Height)));
+        PlugDxt_EncodeLevel(level.Rgba8.data(), level.Width, level.Height, DxtOf(format), options.HighQuality,
+                            options.ThreadCount, bytes.data() + at);
+    }
+    return WriteLevels(format, levels, bytes, dds, reason, info);
+}
+
+// A single compressed level, decoded to the reader's blue-first bytes.
+bool DecodeTop(const SPlugImagePixels& stored, EPlugDdsFormat format, SPlugImagePixels& out)
+{
+    const size_t count = size_t(stored.Width) * stored.Height;
+    std::vector<u8> rgba(count * 4);
+    PlugDxt_DecodeLevel(stored.Bytes.Items, stored.Width, stored.Height, DxtOf(format), rgba.data());
+    if (!out.Bytes.SetCount(u32(count * 4)))
+        return false;
+    for (size_t i = 0; i < count; i++)
+    {
+        out.Bytes.Items[i * 4] = rgba[i * 4 + 2];
+        out.Bytes.Items[i * 4 + 1] = rgba[i * 4 + 1];
+        out.Bytes.Items[i * 4 + 2] = rgba[i * 4];
+        out.Bytes.Items[i * 4 + 3] = rgba[i * 4 + 3];
+    }
+    out.Width = stored.Width;
+    out.Height = stored.Height;
+    out.FormatWord = (PlugImageFormat_BGRA << PlugImageWord_FormatShift) | (4u << PlugImageWord_BytesPerPixelShift);
+    out.MipCount = 1;
+    return true;
+}
+
+bool ConvertCompressed(const u8* data, u32 size, const SPlugImagePixels& stored, const SPlugTextureOptions& options,
+                       CFastBuffer<u8>& dds, const char** reason, SPlugTextureInfo* info)
+{
+    EPlugDdsFormat format;
+    if (stored.Depth > 1)
+        return Fail(dds, reason, "volume textures are not supported");
+    if (!StoredBlockFormat(stored, &format))
+        return Fail(dds, reason, "DDS pixel format not supported");
+    if (stored.Bytes.Count < PlugDds_ChainBytes(format, stored.Width, stored.Height, stored.MipCount))
+        return Fail(dds, reason, "truncated DDS pixels");
+
+    const u32 fullChain = PlugImageMips_LevelCount(stored.Width, stored.Height);
+    if (stored.MipCount == 1 && fullChain > 1)
+    {
+        SPlugImagePixels decoded;
+        if (!DecodeTop(stored, format, decoded))
+            return Fail(dds, reason, "image too large");
+        return ConvertImage(decoded, options, dds, reason, info);
+    }
+
+    u32 drop = 0, width = stored.Width, height = stored.Height;
+    u64 skipped = 0;
+    for (; options.MaxSize && drop + 1 < stored.MipCount && std::max(width, height) > options.MaxSize; drop++)
+    {
+        skipped += PlugDds_LevelBytes(format, width, height);
+        width = PlugImage_HalfSide(width);
+        height = PlugImage_HalfSide(height);
+    }
+    const bool extendedHeader = stored.StoredFourCC == PlugImage_FourCC("DX10");
+    if (drop == 0 && !extendedHeader)
+    {
+        if (!dds.SetCount(size))
+            return Fail(dds, reason, "texture too large");
+        std::memcpy(dds.Items, data, size);
+        Describe(info, format, width, height, stored.MipCount, true);
+        return true;
+    }
+    const u32 levelCount = stored.MipCount - drop;
+    const u64 bytes = PlugDds_ChainBytes(format, width, height, levelCount);
+    if (!PlugDds_Write(format, width, height, levelCount, stored.Bytes.Items + skipped, bytes, dds))
+        return Fail(dds, reason, "texture too large");
+    Describe(info, format, width, height, levelCount, false);
+    return true;
+}
+
+} // namespace
+
+bool PlugTexture_KindFromFileName(const char* name, EPlugImageFileKind* kind)
+{
+    static const struct
+    {
+        const char* Ending;
+        EPlugImageFileKind Kind;
+    } Endings[] = {
+        {".tga", EPlugImageFileKind::Tga}, {".dds", EPlugImageFileKind::Dds},   {".png", EPlugImageFileKind::Png},
+        {".jpg", EPlugImageFileKind::Jpeg}, {".jpeg", EPlugImageFileKind::Jpeg}, {".hdr", EPlugImageFileKind::Hdr},
+    };
+    const size_t length = name ? std::strlen(name) : 0;
+    for (const auto& row : Endings)
+    {
+        const size_t ending = std::strlen(row.Ending);
+        if (length > ending && strcasecmp(name + length - ending, row.Ending) == 0)
+        {
+            *kind = row.Kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlugTexture_Convert(EPlugImageFileKind kind, const u8* data, u32 size, const SPlugTextureOptions& options,
+                         CFastBuffer<u8>& dds, const char** reason, SPlugTextureInfo* info)
+{
+    dds.Free();
+    SPlugImagePixels image;
+    const char* readReason = "unreadable image";
+    if (!PlugImage_Read(kind, data, size, image, &readReason, options.MaxPixelBytes))
+        return Fail(dds, reason, readReason);
+    if (!image.IsReadable())
+        return ConvertCompressed(data, size, image, options, dds, reason, info);
+    return ConvertImage(image, options, dds, reason, info);
+}

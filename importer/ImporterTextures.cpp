@@ -1,0 +1,230 @@
+#include "ImporterTextures.h"
+
+#include "FastString.h"
+#include "ImporterFiles.h"
+#include "ImporterMaterialLib.h"
+#include "ImporterReport.h"
+#include "MwNodRef.h"
+#include "PlugLibMaterial.h"
+#include "PlugMaterialUserInst.h"
+#include "PlugShared.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* TextureSubFolder = "Texture";
+// The endings of source images, in the order they are looked for.
+constexpr const char* SourceEndings[] = {".dds", ".tga", ".png", ".jpg", ".jpeg", ".hdr"};
+
+// One texture a material names.
+struct STextureName
+{
+    std::string Name; // relative to the mesh's folder, "/" between folders, ending ".dds"
+    u32 Layer = 0;
+    bool Mandatory = false;
+    std::string Material;
+};
+
+
+
+std::string Utf8(const CFastStringInt& text)
+{
+    CFastString utf8;
+    text.GetUtf8(utf8);
+    return utf8.GetText();
+}
+
+// The names of one material, by the rules of the game's lookup.
+void AddNames(const CPlugMaterialUserInst& material, const SPlugLibMaterial& entry, std::vector<STextureName>& out)
+{
+    const std::string materialName = material.Name.GetText().GetText();
+    for (u32 i = 0; i < entry.TextureLayerCount; i++)
+    {
+        const u32 layer = entry.TextureLayers[i];
+        if (layer >= PlugTextureLayer_Count)
+            continue;
+        std::string name;
+        if (material.TextureCount)
+        {
+            for (u32 t = 0; t < material.TextureCount && name.empty(); t++)
+                if (material.Textures[t].Layer == layer && material.Textures[t].Name.GetLength())
+                    name = Utf8(material.Textures[t].Name) + ".dds";
+        }
+        else if (material.BaseTexture.GetLength())
+            name = Utf8(material.BaseTexture) + PlugTextureLayer_Suffixes[layer] + ".dds";
+        if (!name.empty())
+            out.push_back({name, layer, i < entry.MandatoryCount && entry.Mandatory[i] != 0, materialName});
+    }
+}
+
+// The file of folder whose name is name without regard to case, or empty.
+fs::path FindCaseless(const fs::path& folder, const std::string& name)
+{
+    std::error_code error;
+    std::vector<fs::path> matches;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (ImporterFiles_Lower(it->path().filename().string()) == ImporterFiles_Lower(name) && it->is_regular_file(error))
+            matches.push_back(it->path());
+    std::sort(matches.begin(), matches.end());
+    return matches.empty() ? fs::path() : matches.front();
+}
+
+// The source image of a texture name, or empty.
+fs::path FindSource(const SImporterTextures& job, const std::string& name)
+{
+    const fs::path relative = fs::path(name).parent_path();
+    const std::string stem = fs::path(name).stem().string();
+    for (const fs::path& folder : {job.WorkFolder / job.Folder / relative,
+                                   job.WorkFolder / job.Folder / TextureSubFolder / relative})
+        for (const char* ending : SourceEndings)
+        {
+            const fs::path found = FindCaseless(folder, stem + ending);
+            if (!found.empty())
+                return found;
+        }
+    return {};
+}
+
+// Writes bytes to target unless it holds them already: through a temporary
+// file beside it, moved over it once complete.
+bool WriteIfChanged(const fs::path& target, const CFastBuffer<u8>& bytes, bool* written)
+{
+    *written = false;
+    std::string old;
+    if (ImporterFiles_Kind(target, nullptr) == EImporterFileKind::Regular &&
+        ImporterFiles_ReadRegular(target, old, nullptr) && old.size() == bytes.Count &&
+        std::equal(old.begin(), old.end(), reinterpret_cast<const char*>(bytes.Items)))
+        return true;
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    const fs::path temporary = target.string() + ".tmp";
+    // A leftover of that name (a symbolic link above all) is never written through.
+    fs::remove(temporary, error);
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file || !file.write(reinterpret_cast<const char*>(bytes.Items), std::streamsize(bytes.Count)) ||
+            !file.flush())
+        {
+            file.close();
+            fs::remove(temporary, error);
+            return false;
+        }
+    }
+    fs::rename(temporary, target, error);
+    if (error)
+    {
+        fs::remove(temporary, error);
+        return false;
+    }
+    *written = true;
+    return true;
+}
+
+bool Fail(const SImporterTextures& job, const std::string& line)
+{
+    ImporterReport_Line(job.Output, line.c_str());
+    return false;
+}
+
+// The DDS of one source image; false after its line.
+bool ConvertSource(const SImporterTextures& job, const STextureName& texture, const fs::path& source,
+                   CFastBuffer<u8>& dds)
+{
+    const std::string shown = ImporterFiles_EnginePath(source.lexically_relative(job.WorkFolder));
+    if (!ImporterFiles_IsInside(source, job.RealUserFolder))
+        return Fail(job, "cannot read " + shown + ": it lies outside the user folder (through a symbolic link)");
+    EPlugImageFileKind kind;
+    std::string bytes;
+    std::string why = "not an image file";
+    if (!PlugTexture_KindFromFileName(source.filename().string().c_str(), &kind) ||
+        !ImporterFiles_ReadRegular(source, bytes, &why))
+        return Fail(job, "cannot read " + shown + ": " + why);
+    SPlugTextureOptions options = job.Options;
+    options.Kind = texture.Layer == PlugTextureLayer_Normal ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
+    const char* reason = "unreadable image";
+    if (!PlugTexture_Convert(kind, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), options, dds,
+                             &reason))
+        return Fail(job, shown + ": " + reason);
+    return true;
+}
+
+// Writes the DDS below the user folder when its bytes changed.
+bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const CFastBuffer<u8>& dds)
+{
+    // An existing output of another letter case is the same file to the game.
+    fs::path target = job.UserFolder / relative;
+    const fs::path existing = FindCaseless(target.parent_path(), target.filename().string());
+    if (!existing.empty())
+        target = existing;
+    const std::string shown = ImporterFiles_EnginePath(relative);
+    if (!ImporterFiles_IsInside(target, job.RealUserFolder))
+        return Fail(job, "cannot write " + shown + ": it lies outside the user folder (through a symbolic link)");
+    const EImporterFileKind kind = ImporterFiles_Kind(target, nullptr);
+    if (kind == EImporterFileKind::Regular && ImporterFiles_IsReadOnly(target))
+        return Fail(job, "cannot write " + shown + ": it is read-only");
+    if (kind != EImporterFileKind::Regular && kind != EImporterFileKind::Missing)
+        return Fail(job, "cannot write " + shown + ": it is not a regular file");
+    bool written = false;
+    if (!WriteIfChanged(target, dds, &written))
+        return Fail(job, "cannot write " + ImporterFiles_EnginePath(relative));
+    if (written)
+        ImporterReport_Line(job.Output, ("Created " + ImporterFiles_EnginePath(relative)).c_str());
+    return true;
+}
+
+bool ImportOne(const SImporterTextures& job, const STextureName& texture)
+{
+    const fs::path relative = job.Folder / texture.Name;
+    const fs::path source = FindSource(job, texture.Name);
+    if (source.empty())
+    {
+        if (texture.Mandatory)
+            ImporterReport_Line(job.Output, ("missing texture " + ImporterFiles_EnginePath(relative) + " (the " +
+                                             PlugTextureLayer_Names[texture.Layer] + " layer of \"" +
+                                             texture.Material + "\" needs an image beside the source)")
+                                                .c_str());
+        return true;
+    }
+    CFastBuffer<u8> dds;
+    return ConvertSource(job, texture, source, dds) && SaveTexture(job, relative, dds);
+}
+
+} // namespace
+
+bool ImporterTextures_Import(const SImporterTextures& job, const std::vector<CMwNodRef>& materials)
+{
+    std::vector<STextureName> names;
+    for (const CMwNodRef& ref : materials)
+    {
+        const CPlugMaterialUserInst* material = static_cast<const CPlugMaterialUserInst*>(ref.Get());
+        const CMwId& link = material->Link.IsUnassigned() ? material->Model : material->Link;
+        const SPlugLibMaterial* entry = link.IsUnassigned() ? nullptr : job.Library->Find(link, nullptr);
+        if (entry)
+            AddNames(*material, *entry, names);
+    }
+    bool ok = true;
+    std::set<std::string> done;
+    for (const STextureName& texture : names)
+    {
+        if (const char* why = PlugName_WhyNotPlainFileName(texture.Name.c_str(), u32(texture.Name.size())))
+        {
+            CFastString message;
+            PlugName_FormatRefusedName(message, "texture name", texture.Name.c_str(), why);
+            ok = Fail(job, std::string(message.GetText()) + " (material \"" + texture.Material + "\")");
+            continue;
+        }
+        std::string key = texture.Name;
+        std::replace(key.begin(), key.end(), '\\', '/');
+        if (done.insert(ImporterFiles_Lower(key)).second)
+            ok = ImportOne(job, {key, texture.Layer, texture.Mandatory, texture.Material}) && ok;
+    }
+    return ok;
+}

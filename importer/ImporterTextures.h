@@ -1,0 +1,46 @@
+#pragma once
+// The textures of a Mesh command: for each material of a source, the DDS files
+// that the game will look up, made from the images beside the source.
+//
+// Names. A material with textures of its own names one file per texture
+// ("<texture>.dds", for the library material's layers that it gives); one
+// without takes BaseTexture followed by the suffix of each texture layer of its
+// library material and ".dds" (BaseTexture "Crate" and a Diffuse layer give
+// "Crate_D.dds"). Names are relative to the mesh's folder.
+//
+// Sources. The image of a name is the file of the same stem, ending ".dds",
+// ".tga", ".png", ".jpg", ".jpeg" or ".hdr" (searched in that order, without
+// regard to case), in the source's folder below the work folder or else in its
+// "Texture" sub-folder. The DDS goes to the same place below the user folder
+// as the mesh's outputs ("Props\Crate_D.dds" for "Work\Props\Crate.dae").
+// Normal layers are filtered as normal maps, every other layer as colours.
+//
+// Each file is written only when its bytes changed (through a temporary file,
+// so that no half-written DDS is ever left) and reported "Created <path>". A
+// mandatory layer without an image is reported; an optional one is not. A
+// broken image is one line naming it, and the import fails once every
+// texture was tried.
+
+#include "PlugTextureConvert.h"
+
+#include <filesystem>
+#include <vector>
+
+class IClassicLog;
+class CMwNodRef;
+struct SImporterMaterialLib;
+
+struct SImporterTextures
+{
+    IClassicLog* Output = nullptr;
+    std::filesystem::path WorkFolder; // native
+    std::filesystem::path UserFolder;
+    std::filesystem::path RealUserFolder; // symbolic links resolved: nothing is read or written outside it
+    std::filesystem::path Folder; // of the source, relative to the work folder
+    const SImporterMaterialLib* Library = nullptr;
+    SPlugTextureOptions Options; // MaxSize and HighQuality from the command line
+};
+
+// The textures of the materials (CPlugMaterialUserInst) of one source; false
+// when an image was broken or a file could not be written.
+bool ImporterTextures_Import(const SImporterTextures& job, const std::vector<CMwNodRef>& materials);

@@ -1,0 +1,41 @@
+// Fuzz target of the item shell's chunks: byte 0 picks the class (the
+// collector, the placement parameters, the waypoint with its traits block, the
+// block item, the item model), the rest is its chunk stream, read the way an object-file load
+// reads it (a failed read throws) with two nods and two files to refer to.
+// Nothing may crash or read outside the input; whatever was read must write,
+// read back whole, and be stable from its second write on.
+#include "FuzzSupport.h"
+#include "GameBlockItem.h"
+#include "GameEngine.h"
+#include "ScriptEngine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr u32 ClassIds[] = {0x2E001000, 0x2E020000, 0x2E009000, 0x2E025000, 0x2E002000};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool started = [] {
+        Fuzz_StartEngines();
+        ScriptEngine_RegisterClasses();
+        GameEngine_RegisterClasses();
+        FuzzCheck(CMwNod::MwNod_StaticInit());
+        FuzzCheck(MwMembers_StaticInit());
+        return true;
+    }();
+    (void)started;
+    if (size == 0 || size > 0x100000)
+        return 0;
+    const u32 classId = ClassIds[data[0] % (sizeof(ClassIds) / sizeof(ClassIds[0]))];
+    const std::vector<u8> stream(data + 1, data + size);
+    SFuzzPlainAndOther<CGameBlockItem> refs;
+    Fuzz_CheckStableRoundTripOf(classId, stream, refs.Known());
+    FuzzCheck(refs.HeldOnce());
+    return 0;
+}

@@ -1,0 +1,142 @@
+// The textures of the Mesh command, end to end: the program run in a temporary
+// installation made from the sample, with images beside the source; the DDS
+// files it writes are read back through the project's DDS reader.
+#include "ImageFileTestSupport.h"
+#include "ImporterRunSupport.h"
+#include "PlugImageReader.h"
+
+namespace
+{
+
+using namespace imagefile;
+
+const fs::path SampleFolder = TORVU_SAMPLE_DIR;
+
+Bytes Stripes(u32 width, u32 height, u32 channels)
+{
+    Bytes pixels(size_t(width) * height * channels);
+    for (size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = u8((i / channels) % width * 7 + (i % channels) * 50);
+    return pixels;
+}
+
+std::string AsText(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class ImporterMeshTexturesTest : public ImporterInstallTest
+{
+protected:
+    void SetUp() override
+    {
+        ImporterInstallTest::SetUp();
+        ProgramInInstall = InstallProgram();
+        WriteIni("UserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n");
+        fs::create_directories(Work());
+        fs::copy(SampleFolder / "User" / "Work", Work(), fs::copy_options::recursive);
+        // The metal crate takes a Diffuse layer (mandatory) and a Normal layer.
+        WriteFile(Work() / "Props" / "Crate.MeshParams.xml",
+                  "<MeshParams><Material Name=\"Crate\" Link=\"CrateMetal\" BaseTexture=\"Crate\"/></MeshParams>");
+        fs::remove(Work() / "Props" / "Crate_D.png");
+    }
+
+    fs::path Work() const { return Install / "User" / "Work"; }
+    fs::path Out(const std::string& name) const { return Install / "User" / "Props" / name; }
+    SRun Mesh(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {"Mesh", "Props\\Crate.dae"});
+        return Run(ProgramInInstall, args, Folder);
+    }
+
+    // The DDS read back: its size, levels and FourCC.
+    SPlugImagePixels ReadDds(const fs::path& path)
+    {
+        const std::string bytes = ReadFile(path);
+        SPlugImagePixels pixels;
+        const char* reason = nullptr;
+        EXPECT_TRUE(PlugImage_Read(EPlugImageFileKind::Dds, reinterpret_cast<const u8*>(bytes.data()),
+                                   u32(bytes.size()), pixels, &reason))
+            << path << ": " << (reason ? reason : "");
+        return pixels;
+    }
+
+    fs::path ProgramInInstall;
+};
+
+TEST_F(ImporterMeshTexturesTest, EachLayerOfTheLibraryMaterialGetsItsDds)
+{
+    WriteFile(Work() / "Props" / "Crate_D.tga", AsText(Tga(64, 32, Stripes(64, 32, 4), false)));
+    WriteFile(Work() / "Props" / "crate_n.PNG", AsText(Png(32, 32, 3, Stripes(32, 32, 3))));
+    const SRun run = Mesh({});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_TRUE(HasLinesInOrder(run.Out, {"Created Props\\Crate_D.dds", "Created Props\\Crate_N.dds",
+                                          "Created Props\\Crate.Mesh.hvk"}))
+        << run.Out;
+    const SPlugImagePixels diffuse = ReadDds(Out("Crate_D.dds"));
+    EXPECT_EQ(diffuse.Width, 64u);
+    EXPECT_EQ(diffuse.Height, 32u);
+    EXPECT_EQ(diffuse.MipCount, 7u);
+    EXPECT_EQ(diffuse.StoredFourCC, FourCC("DXT1"));
+    EXPECT_EQ(ReadDds(Out("Crate_N.dds")).MipCount, 6u);
+
+    // Nothing changed: nothing written.
+    const auto before = fs::last_write_time(Out("Crate_D.dds"));
+    const SRun again = Mesh({});
+    EXPECT_EQ(again.ExitCode, 0);
+    EXPECT_EQ(again.Out.find("Created"), std::string::npos) << again.Out;
+    EXPECT_EQ(fs::last_write_time(Out("Crate_D.dds")), before);
+
+    // A smaller top level is a change; the high-quality encoder another.
+    const SRun smaller = Mesh({"/MaxSize=16"});
+    EXPECT_NE(smaller.Out.find("Created Props\\Crate_D.dds"), std::string::npos) << smaller.Out;
+    EXPECT_EQ(ReadDds(Out("Crate_D.dds")).Width, 16u);
+    EXPECT_EQ(ReadDds(Out("Crate_D.dds")).MipCount, 5u);
+    EXPECT_EQ(Mesh({"/MaxSize=16"}).Out.find("Created"), std::string::npos);
+    EXPECT_EQ(Mesh({"/MaxSize=16", "/HqDds"}).ExitCode, 0);
+    EXPECT_EQ(ReadDds(Out("Crate_D.dds")).Width, 16u);
+}
+
+TEST_F(ImporterMeshTexturesTest, TheTextureSubFolderIsSearchedToo)
+{
+    WriteFile(Work() / "Props" / "Texture" / "Crate_D.png", AsText(Png(8, 8, 4, Stripes(8, 8, 4))));
+    const SRun run = Mesh({});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    EXPECT_NE(run.Out.find("Created Props\\Crate_D.dds"), std::string::npos) << run.Out;
+    EXPECT_EQ(ReadDds(Out("Crate_D.dds")).StoredFourCC, FourCC("DXT5"));
+}
+
+TEST_F(ImporterMeshTexturesTest, AMissingMandatoryLayerIsReportedAndAnOptionalOneIsNot)
+{
+    const SRun run = Mesh({});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    EXPECT_NE(run.Out.find("missing texture Props\\Crate_D.dds"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("Crate_N"), std::string::npos) << "the Normal layer is optional";
+    EXPECT_TRUE(fs::exists(Out("Crate.Mesh.hvk")));
+}
+
+TEST_F(ImporterMeshTexturesTest, ABrokenImageFailsTheSourceButItsMeshIsWritten)
+{
+    Bytes truncated = Tga(64, 64, Stripes(64, 64, 4), false);
+    truncated.resize(truncated.size() / 3);
+    WriteFile(Work() / "Props" / "Crate_D.tga", AsText(truncated));
+    const SRun run = Mesh({});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Out.find("Props\\Crate_D.tga: truncated TGA file\r\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Created Props\\Crate.Mesh.hvk"), std::string::npos) << run.Out;
+    EXPECT_FALSE(fs::exists(Out("Crate_D.dds")));
+    for (const auto& entry : fs::directory_iterator(Install / "User" / "Props"))
+        EXPECT_EQ(entry.path().extension(), ".hvk") << entry.path();
+}
+
+TEST_F(ImporterMeshTexturesTest, ATextureNameThatLeavesTheFolderIsRefused)
+{
+    WriteFile(Work() / "Props" / "Crate.MeshParams.xml",
+              "<MeshParams><Material Name=\"Crate\" Link=\"CrateMetal\" BaseTexture=\"..\\..\\Torvu\"/></MeshParams>");
+    const SRun run = Mesh({});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Out.find("is refused: it is not a plain file name"), std::string::npos) << run.Out;
+    EXPECT_FALSE(fs::exists(Out("Crate.Mesh.hvk")));
+}
+
+} // namespace
