@@ -2,6 +2,7 @@
 
 #include "FastString.h"
 #include "ImporterArgs.h"
+#include "ImporterCarSkin.h"
 #include "ImporterMesh.h"
 #include "ImporterReport.h"
 
@@ -10,6 +11,7 @@
 // The commands, one line each; the last entry ends the table.
 static const SImporterCommand ImporterCommands_Table[] = {
     {"Mesh", ImporterMesh_Run},
+    {"CarSkin", ImporterCarSkin_Run},
     {nullptr, nullptr},
 };
 

@@ -93,41 +93,6 @@ fs::path FindSource(const SImporterTextures& job, const std::string& name)
     return {};
 }
 
-// Writes bytes to target unless it holds them already: through a temporary
-// file beside it, moved over it once complete.
-bool WriteIfChanged(const fs::path& target, const CFastBuffer<u8>& bytes, bool* written)
-{
-    *written = false;
-    std::string old;
-    if (ImporterFiles_Kind(target, nullptr) == EImporterFileKind::Regular &&
-        ImporterFiles_ReadRegular(target, old, nullptr) && old.size() == bytes.Count &&
-        std::equal(old.begin(), old.end(), reinterpret_cast<const char*>(bytes.Items)))
-        return true;
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    const fs::path temporary = target.string() + ".tmp";
-    // A leftover of that name (a symbolic link above all) is never written through.
-    fs::remove(temporary, error);
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file || !file.write(reinterpret_cast<const char*>(bytes.Items), std::streamsize(bytes.Count)) ||
-            !file.flush())
-        {
-            file.close();
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, target, error);
-    if (error)
-    {
-        fs::remove(temporary, error);
-        return false;
-    }
-    *written = true;
-    return true;
-}
-
 bool Fail(const SImporterTextures& job, const std::string& line)
 {
     ImporterReport_Line(job.Output, line.c_str());
@@ -138,22 +103,7 @@ bool Fail(const SImporterTextures& job, const std::string& line)
 bool ConvertSource(const SImporterTextures& job, const STextureName& texture, const fs::path& source,
                    CFastBuffer<u8>& dds)
 {
-    const std::string shown = ImporterFiles_EnginePath(source.lexically_relative(job.WorkFolder));
-    if (!ImporterFiles_IsInside(source, job.RealUserFolder))
-        return Fail(job, "cannot read " + shown + ": it lies outside the user folder (through a symbolic link)");
-    EPlugImageFileKind kind;
-    std::string bytes;
-    std::string why = "not an image file";
-    if (!PlugTexture_KindFromFileName(source.filename().string().c_str(), &kind) ||
-        !ImporterFiles_ReadRegular(source, bytes, &why))
-        return Fail(job, "cannot read " + shown + ": " + why);
-    SPlugTextureOptions options = job.Options;
-    options.Kind = texture.Layer == PlugTextureLayer_Normal ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
-    const char* reason = "unreadable image";
-    if (!PlugTexture_Convert(kind, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), options, dds,
-                             &reason))
-        return Fail(job, shown + ": " + reason);
-    return true;
+    return ImporterTextures_ConvertImage(job, source, texture.Layer == PlugTextureLayer_Normal, dds);
 }
 
 // Writes the DDS below the user folder when its bytes changed.
@@ -173,7 +123,7 @@ bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const C
     if (kind != EImporterFileKind::Regular && kind != EImporterFileKind::Missing)
         return Fail(job, "cannot write " + shown + ": it is not a regular file");
     bool written = false;
-    if (!WriteIfChanged(target, dds, &written))
+    if (!ImporterFiles_WriteIfChanged(target, dds.Items, dds.Count, &written))
         return Fail(job, "cannot write " + ImporterFiles_EnginePath(relative));
     if (written)
         ImporterReport_Line(job.Output, ("Created " + ImporterFiles_EnginePath(relative)).c_str());
@@ -198,6 +148,27 @@ bool ImportOne(const SImporterTextures& job, const STextureName& texture)
 }
 
 } // namespace
+
+bool ImporterTextures_ConvertImage(const SImporterTextures& job, const fs::path& source, bool normal,
+                                   CFastBuffer<u8>& dds)
+{
+    const std::string shown = ImporterFiles_EnginePath(source.lexically_relative(job.WorkFolder));
+    if (!ImporterFiles_IsInside(source, job.RealUserFolder))
+        return Fail(job, "cannot read " + shown + ": it lies outside the user folder (through a symbolic link)");
+    EPlugImageFileKind kind;
+    std::string bytes;
+    std::string why = "not an image file";
+    if (!PlugTexture_KindFromFileName(source.filename().string().c_str(), &kind) ||
+        !ImporterFiles_ReadRegular(source, bytes, &why))
+        return Fail(job, "cannot read " + shown + ": " + why);
+    SPlugTextureOptions options = job.Options;
+    options.Kind = normal ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
+    const char* reason = "unreadable image";
+    if (!PlugTexture_Convert(kind, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), options, dds,
+                             &reason))
+        return Fail(job, shown + ": " + reason);
+    return true;
+}
 
 bool ImporterTextures_Import(const SImporterTextures& job, const std::vector<CMwNodRef>& materials)
 {
