@@ -1,7 +1,9 @@
 // A zip of 10,000 small entries installed as a folder of fids and every entry
 // read once through its fid, against a bare minizip loop over the same bytes
 // (unzGoToFirstFile / unzOpenCurrentFile / unzReadCurrentFile): the container
-// should cost at most about 1.3 times the bare loop.
+// should cost at most about 1.3 times the bare loop. The reads alone (the zip
+// installed once) are measured beside them: the install's cost is mostly the
+// folder tree's making of 10,000 fids.
 
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
@@ -118,5 +120,31 @@ void BM_ContainerInstallAndReadEach(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * EntryCount);
 }
 BENCHMARK(BM_ContainerInstallAndReadEach)->Unit(benchmark::kMillisecond);
+
+void BM_ContainerReadEachInstalled(benchmark::State& state)
+{
+    CSystemFids* folder = InstallFolder();
+    CPlugFileZip* zip = new CPlugFileZip();
+    zip->AddRef();
+    zip->ReadArchive(Archive(), nullptr);
+    zip->InstallFids(folder, 1, 0);
+    CSystemFidContainer& container = *zip->Container;
+    for (auto _ : state)
+    {
+        u64 total = 0;
+        for (u32 i = 0; i < container.Entries.Count; i++)
+        {
+            CSystemFid* fid = container.Entries[i].Fid;
+            CClassicBuffer* buffer = fid->Loader->Open(fid, SystemFidOpen_Read, 0);
+            total += buffer->GetSize();
+            fid->Loader->Close(fid, buffer);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    zip->UninstallFids(nullptr);
+    zip->Release();
+    state.SetItemsProcessed(state.iterations() * EntryCount);
+}
+BENCHMARK(BM_ContainerReadEachInstalled)->Unit(benchmark::kMillisecond);
 
 } // namespace

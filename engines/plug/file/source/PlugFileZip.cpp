@@ -281,36 +281,28 @@ void CPlugFileZip::LogSkipped(const std::string& name, const char* why) const
 
 s32 CPlugFileZip::FolderIndexOf(const std::vector<std::string>& parts, size_t count)
 {
-    // Folders are few: a walk of the records by parent and name is enough.
     s32 parent = -1;
+    std::string key;
     for (size_t i = 0; i < count; i++)
     {
-        const std::string path = Lower(parts[i]) + "\\";
-        s32 found = -1;
-        CFastString text;
-        for (u32 k = 0; k < Container->Folders.Count && found < 0; k++)
+        key += Lower(parts[i]) + "\\";
+        const auto known = FolderIndexByPath.find(key);
+        if (known != FolderIndexByPath.end())
         {
-            const SSystemContainerFolder& record = Container->Folders[k];
-            if (record.ParentIndex != parent)
-                continue;
-            record.Path.GetUtf8(text);
-            if (Lower(text.GetText()) == path)
-                found = s32(k);
+            parent = known->second;
+            continue;
         }
-        if (found < 0)
-        {
-            if (Container->Folders.Count >= PlugFileZip_MaxEntries)
-                return -2;
-            SSystemContainerFolder* record = Container->Folders.AddSlot();
-            if (!record)
-                return -2;
-            *record = SSystemContainerFolder();
-            const std::string name = parts[i] + "\\";
-            record->Path.SetUtf8(name.c_str(), u32(name.size()));
-            record->ParentIndex = s16(parent);
-            found = s32(Container->Folders.Count - 1);
-        }
-        parent = found;
+        if (Container->Folders.Count >= PlugFileZip_MaxEntries)
+            return -2;
+        SSystemContainerFolder* record = Container->Folders.AddSlot();
+        if (!record)
+            return -2;
+        *record = SSystemContainerFolder();
+        const std::string name = parts[i] + "\\";
+        record->Path.SetUtf8(name.c_str(), u32(name.size()));
+        record->ParentIndex = s16(parent);
+        parent = s32(Container->Folders.Count - 1);
+        FolderIndexByPath.emplace(key, parent);
     }
     return parent;
 }
@@ -372,6 +364,7 @@ bool CPlugFileZip::ReadArchive(std::string bytes, CSystemFid* ownFid)
     CloseHeads();
     Container->Reset(nullptr, ownFid);
     Container->InstallRoot = nullptr;
+    FolderIndexByPath.clear();
     Bytes = std::move(bytes);
     if (DisplayName.empty())
         DisplayName = "<zip in memory>";
@@ -401,6 +394,7 @@ bool CPlugFileZip::ReadArchive(std::string bytes, CSystemFid* ownFid)
     }
     if (file)
         unzClose(file);
+    FolderIndexByPath.clear();
     if (!why)
         return true;
     ClassicLog_LogLinef("[FileZip] %s: not installed: %s", DisplayName.c_str(), why);

@@ -39,6 +39,7 @@
 
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 constexpr u32 PlugClassId_FileZip = 0x09130000u;
@@ -102,6 +103,9 @@ public:
     std::thread::id OwnerThread;
 
 private:
+    // The folders of the table being read, by lower-case path ("a\\b\\").
+    std::unordered_map<std::string, s32> FolderIndexByPath;
+
     void CloseHeads();
     bool AddEntry(const char* name, const unz_file_info64& info, const unz64_file_pos& position);
     s32 FolderIndexOf(const std::vector<std::string>& parts, size_t count);
