@@ -18,6 +18,7 @@
 #include "SystemFidContainer.h"
 #include "SystemFidLoader.h"
 #include "SystemFids.h"
+#include "SystemPackDesc.h"
 
 #include <minizip/zip.h>
 
@@ -244,6 +245,27 @@ TEST_F(PlugFileZipTest, EntriesReadBackThroughTheirFidsAndLoadAsTheirClasses)
     EXPECT_EQ(Read(Entry(zip, ":user:\\Again\\Root.txt")), "stored bytes");
     EXPECT_EQ(Read(Entry(zip, ":user:\\Again\\A\\B\\Deep.bin")), deep);
     zip->UninstallFids(nullptr);
+}
+
+TEST_F(PlugFileZipTest, APackOfAZipFileOffersTheZipsFolder)
+{
+    EXPECT_TRUE(SystemPackDesc_IsContainerClass(PlugFile_ClassIdFromFileName(CFastString("Skins.zip"))));
+    WriteNative("User/Packs/Skins.zip", MinizipArchive(NativePath("pack.zip"), {{"Red/Body.txt", "red body"}}));
+    Engine->SetGameDataFolder(RootOf(SystemFidRoot_Data)); // where packs are installed
+    CSystemPackDesc* pack = new CSystemPackDesc();
+    pack->AddRef();
+    pack->SetFid(Fid(":user:\\Packs\\Skins.zip"));
+    CSystemFids* folder = nullptr;
+    CSystemFid* file = nullptr;
+    pack->GetLocation(&folder, &file);
+    EXPECT_EQ(file, nullptr);
+    ASSERT_NE(pack->Container, nullptr);
+    ASSERT_NE(folder, nullptr);
+    CPlugFileZip* zip = static_cast<CPlugFileZip*>(pack->Container);
+    CFastStringInt path;
+    folder->GetFullName(path, true);
+    EXPECT_EQ(Read(Entry(zip, TestUtf8(path) + "Red\\Body.txt")), "red body");
+    pack->Release(); // lets the container update its fids and go
 }
 
 enum class EHostile
