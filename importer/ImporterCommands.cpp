@@ -2,6 +2,7 @@
 
 #include "FastString.h"
 #include "ImporterArgs.h"
+#include "ImporterCarSkin.h"
 #include "ImporterFont.h"
 #include "ImporterMesh.h"
 #include "ImporterReport.h"
@@ -12,6 +13,7 @@
 static const SImporterCommand ImporterCommands_Table[] = {
     {"Mesh", ImporterMesh_Run},
     {"Font", ImporterFont_Run},
+    {"CarSkin", ImporterCarSkin_Run},
     {nullptr, nullptr},
 };
 

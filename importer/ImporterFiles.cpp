@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -263,4 +264,48 @@ std::string ImporterFiles_Lower(std::string text)
     for (char& c : text)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+bool ImporterFiles_WriteIfChanged(const fs::path& target, const void* data, size_t size, bool* written,
+                                  std::string* why)
+{
+    *written = false;
+    const char* bytes = static_cast<const char*>(data);
+    std::string old;
+    const EImporterFileKind kind = ImporterFiles_Kind(target, why);
+    if (kind != EImporterFileKind::Regular && kind != EImporterFileKind::Missing)
+    {
+        if (why && kind != EImporterFileKind::Unknown)
+            *why = kind == EImporterFileKind::Folder ? "a folder has its name" : "it is not a regular file";
+        return false;
+    }
+    if (kind == EImporterFileKind::Regular && ImporterFiles_ReadRegular(target, old, nullptr) && old.size() == size &&
+        std::equal(old.begin(), old.end(), bytes))
+        return true;
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    const fs::path temporary = target.string() + ".tmp";
+    // A leftover of that name (a symbolic link above all) is never written through.
+    fs::remove(temporary, error);
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file || !file.write(bytes, std::streamsize(size)) || !file.flush())
+        {
+            file.close();
+            fs::remove(temporary, error);
+            if (why)
+                *why = "the file could not be written whole";
+            return false;
+        }
+    }
+    fs::rename(temporary, target, error);
+    if (error)
+    {
+        fs::remove(temporary, error);
+        if (why)
+            *why = error.message();
+        return false;
+    }
+    *written = true;
+    return true;
 }

@@ -57,3 +57,10 @@ std::string ImporterFiles_Printable(const std::string& name);
 std::string ImporterFiles_EnginePath(const std::filesystem::path& relative);
 // ASCII lower case, for comparing file names without regard to letter case.
 std::string ImporterFiles_Lower(std::string text);
+
+// Writes size bytes to target unless it holds them already (*written false):
+// through a temporary file beside it, moved over it once complete, so that no
+// half-written file is ever left. False when it cannot be written (a folder or
+// a non-regular file of that name among the reasons); *why gets the reason.
+bool ImporterFiles_WriteIfChanged(const std::filesystem::path& target, const void* data, size_t size, bool* written,
+                                  std::string* why = nullptr);

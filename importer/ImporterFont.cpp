@@ -328,7 +328,7 @@ bool SavePage(const SFontCommand& command, const fs::path& stem, u32 index, cons
     bool written = false;
     std::string why;
     if (!CanReplace(command, image) ||
-        !ImporterUserFolder_WriteIfChanged(command.UserFolder / image, dds.Items, dds.Count, &written, &why))
+        !ImporterFiles_WriteIfChanged(command.UserFolder / image, dds.Items, dds.Count, &written, &why))
         return command.Fail("cannot write " + ImporterFiles_EnginePath(image) + (why.empty() ? "" : ": " + why));
     if (written)
         ImporterReport_Line(command.Output, ("Created " + ImporterFiles_EnginePath(image)).c_str());

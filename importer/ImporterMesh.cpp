@@ -59,6 +59,8 @@ struct SMeshCommandOptions
     SPlugTextureOptions Textures;
 };
 
+} // namespace
+
 // What the readers and the conversion write: to the output text as it comes,
 // and to the log file line by line, as the command's own lines go.
 class CMeshReaderLog : public IClassicLog
@@ -99,6 +101,7 @@ struct SMeshCommand
     fs::path WorkFolder;
     SMeshCommandOptions Options;
     SImporterMaterialLib Library;
+    bool CarSkinRoad = false; // the 3DS reader takes no materials of its own
 
     bool Fail(const std::string& line) const
     {
@@ -107,6 +110,10 @@ struct SMeshCommand
     }
     void Note(const std::string& line) const { ImporterReport_Line(Output, line.c_str()); }
 };
+
+namespace
+{
+
 
 // Engine paths use "\" between folders; the reports show them so.
 
@@ -306,7 +313,7 @@ CPlugModel* ReadBytesModel(const SMeshCommand& command, const std::string& exten
     else
     {
         S3dsReadOptions options;
-        options.UseMaterials = 1;
+        options.UseMaterials = command.CarSkinRoad ? 0 : 1;
         model = CPlugFileModel3ds_CreateModel(buffer, options, command.ReaderLog);
     }
     buffer.AttachData(nullptr, 0);
@@ -528,10 +535,7 @@ void KeepCreationTime(CSystemFid* fid, CMwNod* nod)
 
 bool SaveOutput(const SMeshCommand& command, const fs::path& relative, CMwNod* nod)
 {
-    const std::string path = ":user:\\" + ImporterFiles_EnginePath(relative);
-    CFastStringInt wide;
-    wide.SetUtf8(path.c_str(), u32(path.size()));
-    CSystemFid* fid = SystemEngine_Get()->CreateFidByPath(nullptr, wide.GetView());
+    CSystemFid* fid = ImporterUserFolder_Fid(relative);
     KeepCreationTime(fid, nod);
     bool written = false;
     if (!fid || !CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
@@ -597,10 +601,11 @@ bool WriteOutputs(const SMeshCommand& command, const SMeshSource& source, const 
     return saved;
 }
 
-bool ImportSource(const SMeshCommand& command, const fs::path& relative)
+// The road of one source up to its outputs: everything is built before
+// anything is written, so that a failure leaves every output as it was.
+bool BuildSource(const SMeshCommand& command, SMeshSource& source, std::vector<SMeshOutput>& outputs)
 {
-    SMeshSource source;
-    source.Relative = relative;
+    const fs::path& relative = source.Relative;
     if (!ReadParams(command, source))
         return false;
     ApplyMeshPreset(command, source);
@@ -613,18 +618,33 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
     ModelTree_CollectMeshes(root, ModelTree_CollectFilter(), source.Meshes, source.Locations);
     BindMaterials(command, source);
 
-    // Everything is built before anything is written, so that a failure
-    // leaves every output of the source as it was.
-    std::vector<SMeshOutput> outputs;
     for (const auto& [prefix, suffix] : {std::pair{SocketPrefix, ".Shape.hvk"}, {TriggerPrefix, "Trigger.Shape.hvk"}})
         if (CPlugSurface* surface = BuildShape(command, source, prefix))
         {
             outputs.push_back({suffix, CMwNodRef(surface)});
             surface->Release();
         }
-    if (!BuildSolidModel(command, source, outputs))
-        return false;
-    return WriteOutputs(command, source, outputs);
+    return BuildSolidModel(command, source, outputs);
+}
+
+bool ImportSource(const SMeshCommand& command, const fs::path& relative)
+{
+    SMeshSource source;
+    source.Relative = relative;
+    std::vector<SMeshOutput> outputs;
+    return BuildSource(command, source, outputs) && WriteOutputs(command, source, outputs);
+}
+
+// The folders and the options of the command line; false after its line.
+bool StartCommand(const SImporterArgs& args, SMeshCommand& command)
+{
+    if (!ImporterUserFolder_Native(command.UserFolder))
+        return command.Fail("the user folder is not known");
+    command.WorkFolder = command.UserFolder / WorkFolderName;
+    std::string why;
+    if (!ImporterFiles_RealPath(command.UserFolder, command.RealUserFolder, &why))
+        return command.Fail("the user folder is not usable: " + why);
+    return ReadOptions(args, command);
 }
 
 } // namespace
@@ -635,13 +655,7 @@ bool ImporterMesh_Run(const SImporterArgs& args, IClassicLog* output)
     CMeshReaderLog readerLog(output);
     command.Output = output;
     command.ReaderLog = &readerLog;
-    if (!ImporterUserFolder_Native(command.UserFolder))
-        return command.Fail("the user folder is not known");
-    command.WorkFolder = command.UserFolder / WorkFolderName;
-    std::string why;
-    if (!ImporterFiles_RealPath(command.UserFolder, command.RealUserFolder, &why))
-        return command.Fail("the user folder is not usable: " + why);
-    if (!ReadOptions(args, command))
+    if (!StartCommand(args, command))
         return false;
 
     const CFastStringInt* argument = nullptr;
@@ -668,4 +682,65 @@ bool ImporterMesh_Run(const SImporterArgs& args, IClassicLog* output)
     for (const fs::path& source : sources)
         ok = CheckSourceName(command, source) && ImportSource(command, source) && ok;
     return ok;
+}
+
+// CImporterMeshRoad ----------------------------------------------------------
+
+CImporterMeshRoad::CImporterMeshRoad(IClassicLog* output)
+    : Command(std::make_unique<SMeshCommand>()), ReaderLog(std::make_unique<CMeshReaderLog>(output))
+{
+    Command->Output = output;
+    Command->ReaderLog = ReaderLog.get();
+}
+
+CImporterMeshRoad::~CImporterMeshRoad() = default;
+
+bool CImporterMeshRoad::Start(const SImporterArgs& args, bool carSkin)
+{
+    Command->CarSkinRoad = carSkin;
+    return StartCommand(args, *Command) && LoadLibrary(*Command);
+}
+
+bool CImporterMeshRoad::IsSource(const std::filesystem::path& path)
+{
+    return IsMeshSource(path);
+}
+
+bool CImporterMeshRoad::Build(const std::filesystem::path& relative, std::vector<SImporterMeshFile>& files)
+{
+    if (!CheckSourceName(*Command, relative))
+        return false;
+    SMeshSource source;
+    source.Relative = relative;
+    std::vector<SMeshOutput> outputs;
+    if (!BuildSource(*Command, source, outputs))
+        return false;
+    for (const SMeshOutput& output : outputs)
+        files.push_back({relative.stem().string() + output.Suffix, output.Nod});
+    return true;
+}
+
+const std::filesystem::path& CImporterMeshRoad::GetUserFolder() const
+{
+    return Command->UserFolder;
+}
+
+const std::filesystem::path& CImporterMeshRoad::GetRealUserFolder() const
+{
+    return Command->RealUserFolder;
+}
+
+const std::filesystem::path& CImporterMeshRoad::GetWorkFolder() const
+{
+    return Command->WorkFolder;
+}
+
+const SImporterMaterialLib& CImporterMeshRoad::GetLibrary() const
+{
+    return Command->Library;
+}
+
+const SPlugTextureOptions& CImporterMeshRoad::GetTextureOptions() const
+{
+    return Command->Options.Textures;
 }

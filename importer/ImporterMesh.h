@@ -26,7 +26,55 @@
 // Any failure is one line naming the file, the source's outputs are left as
 // they were, and the command fails (exit code 1) once every source was tried.
 
+#include "MwNodRef.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMeshReaderLog;
 class IClassicLog;
 struct SImporterArgs;
+struct SImporterMaterialLib;
+struct SMeshCommand;
+struct SPlugTextureOptions;
 
 bool ImporterMesh_Run(const SImporterArgs& args, IClassicLog* output);
+
+// One output of a source: its file name ("Car.Mesh.hvk") and its nod.
+struct SImporterMeshFile
+{
+    std::string Name;
+    CMwNodRef Nod;
+};
+
+// The Mesh command's road for the commands that pack its outputs instead of
+// saving them beside the source (CarSkin): the same folders, options, library,
+// readers and conversions, one object per run. Every failure is one line.
+class CImporterMeshRoad
+{
+public:
+    explicit CImporterMeshRoad(IClassicLog* output);
+    ~CImporterMeshRoad();
+
+    // The folders, the command line's options and the material library.
+    // carSkin: the car-skin road (the 3DS reader takes no materials of its own).
+    bool Start(const SImporterArgs& args, bool carSkin);
+    // Whether the file is a source of the readers (".dae", ".3ds", ".fbx").
+    static bool IsSource(const std::filesystem::path& path);
+    // The outputs of one source below the work folder, built as the Mesh
+    // command builds them (its parameter file, its materials, its collision
+    // shapes); nothing is written.
+    bool Build(const std::filesystem::path& relative, std::vector<SImporterMeshFile>& files);
+
+    const std::filesystem::path& GetUserFolder() const;
+    const std::filesystem::path& GetRealUserFolder() const;
+    const std::filesystem::path& GetWorkFolder() const;
+    const SImporterMaterialLib& GetLibrary() const;
+    const SPlugTextureOptions& GetTextureOptions() const;
+
+private:
+    std::unique_ptr<SMeshCommand> Command;
+    std::unique_ptr<CMeshReaderLog> ReaderLog;
+};

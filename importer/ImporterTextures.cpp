@@ -93,7 +93,6 @@ fs::path FindSource(const SImporterTextures& job, const std::string& name)
     return {};
 }
 
-
 bool Fail(const SImporterTextures& job, const std::string& line)
 {
     ImporterReport_Line(job.Output, line.c_str());
@@ -104,22 +103,7 @@ bool Fail(const SImporterTextures& job, const std::string& line)
 bool ConvertSource(const SImporterTextures& job, const STextureName& texture, const fs::path& source,
                    CFastBuffer<u8>& dds)
 {
-    const std::string shown = ImporterFiles_EnginePath(source.lexically_relative(job.WorkFolder));
-    if (!ImporterFiles_IsInside(source, job.RealUserFolder))
-        return Fail(job, "cannot read " + shown + ": it lies outside the user folder (through a symbolic link)");
-    EPlugImageFileKind kind;
-    std::string bytes;
-    std::string why = "not an image file";
-    if (!PlugTexture_KindFromFileName(source.filename().string().c_str(), &kind) ||
-        !ImporterFiles_ReadRegular(source, bytes, &why))
-        return Fail(job, "cannot read " + shown + ": " + why);
-    SPlugTextureOptions options = job.Options;
-    options.Kind = texture.Layer == PlugTextureLayer_Normal ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
-    const char* reason = "unreadable image";
-    if (!PlugTexture_Convert(kind, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), options, dds,
-                             &reason))
-        return Fail(job, shown + ": " + reason);
-    return true;
+    return ImporterTextures_ConvertImage(job, source, texture.Layer == PlugTextureLayer_Normal, dds);
 }
 
 // Writes the DDS below the user folder when its bytes changed.
@@ -137,9 +121,7 @@ bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const C
         return Fail(job, "cannot write " + shown + ": it is read-only");
     bool written = false;
     std::string why;
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    if (!ImporterUserFolder_WriteIfChanged(target, dds.Items, dds.Count, &written, &why))
+    if (!ImporterFiles_WriteIfChanged(target, dds.Items, dds.Count, &written, &why))
         return Fail(job, "cannot write " + shown + ": " + why);
     if (written)
         ImporterReport_Line(job.Output, ("Created " + ImporterFiles_EnginePath(relative)).c_str());
@@ -164,6 +146,27 @@ bool ImportOne(const SImporterTextures& job, const STextureName& texture)
 }
 
 } // namespace
+
+bool ImporterTextures_ConvertImage(const SImporterTextures& job, const fs::path& source, bool normal,
+                                   CFastBuffer<u8>& dds)
+{
+    const std::string shown = ImporterFiles_EnginePath(source.lexically_relative(job.WorkFolder));
+    if (!ImporterFiles_IsInside(source, job.RealUserFolder))
+        return Fail(job, "cannot read " + shown + ": it lies outside the user folder (through a symbolic link)");
+    EPlugImageFileKind kind;
+    std::string bytes;
+    std::string why = "not an image file";
+    if (!PlugTexture_KindFromFileName(source.filename().string().c_str(), &kind) ||
+        !ImporterFiles_ReadRegular(source, bytes, &why))
+        return Fail(job, "cannot read " + shown + ": " + why);
+    SPlugTextureOptions options = job.Options;
+    options.Kind = normal ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
+    const char* reason = "unreadable image";
+    if (!PlugTexture_Convert(kind, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), options, dds,
+                             &reason))
+        return Fail(job, shown + ": " + reason);
+    return true;
+}
 
 bool ImporterTextures_Import(const SImporterTextures& job, const std::vector<CMwNodRef>& materials)
 {

@@ -44,3 +44,7 @@ struct SImporterTextures
 // The textures of the materials (CPlugMaterialUserInst) of one source; false
 // when an image was broken or a file could not be written.
 bool ImporterTextures_Import(const SImporterTextures& job, const std::vector<CMwNodRef>& materials);
+// The DDS of one source image (a regular file inside the user folder), as a
+// normal map or as colours; false after the line that names the image.
+bool ImporterTextures_ConvertImage(const SImporterTextures& job, const std::filesystem::path& source, bool normal,
+                                   CFastBuffer<u8>& dds);

@@ -25,6 +25,7 @@
 #include "PlugFileGPUP.h"
 #include "PlugFileGPUV.h"
 #include "PlugFileDds.h"
+#include "PlugFileFidContainer.h"
 #include "PlugFileHdr.h"
 #include "PlugFileImg.h"
 #include "PlugFileJpg.h"
@@ -178,6 +179,8 @@ void CPlugEngine::Start()
     PlugEngine_AddNonParametrizedClasses();
     PlugFile_InitExtensionTable();
     PlugFileImg_RegisterExtensions();
+    PlugFileZip_RegisterExtensions();
+    PlugFileFidContainer_InstallPackHooks();
     // Appended last, so that they win over the general ".xml" row.
     PlugFile_RegisterFileClass(".MoodSetting.xml", PlugClassId_MoodSetting);
     PlugFile_RegisterFileClass(".MoodBlender.xml", PlugClassId_MoodBlender);
@@ -262,6 +265,7 @@ void PlugEngine_RegisterClasses()
         &CPlugFileDds::ClassInfo,                 // 0x09032000
         &CPlugFilePng::ClassInfo,                 // 0x09033000
         &CPlugFileJpg::ClassInfo,                 // 0x09034000
+        &CPlugFileFidContainer::ClassInfo,        // 0x09035000
         &CPlugFileHdr::ClassInfo,                 // 0x09036000
         &CPlugMaterialCustom::ClassInfo,          // 0x0903A000
         &CPlugVisualGrid::ClassInfo,              // 0x0903B000

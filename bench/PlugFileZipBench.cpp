@@ -1,0 +1,150 @@
+// A zip of 10,000 small entries installed as a folder of fids and every entry
+// read once through its fid, against a bare minizip loop over the same bytes
+// (unzGoToFirstFile / unzOpenCurrentFile / unzReadCurrentFile): the container
+// should cost at most about 1.3 times the bare loop. The reads alone (the zip
+// installed once) are measured beside them: the install's cost is mostly the
+// folder tree's making of 10,000 fids.
+
+#include "ClassicBufferMemory.h"
+#include "ClassicMainThread.h"
+#include "FastStringInt.h"
+#include "FidContainerLocks.h"
+#include "MwEngineMain.h"
+#include "MwId.h"
+#include "MwMemberTable.h"
+#include "PlugEngine.h"
+#include "PlugFileZip.h"
+#include "PlugZipMemoryIo.h"
+#include "SystemEngine.h"
+#include "SystemEngineClasses.h"
+#include "SystemFidContainer.h"
+#include "SystemFidLoader.h"
+#include "SystemFids.h"
+
+#include <benchmark/benchmark.h>
+#include <minizip/unzip.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr u32 EntryCount = 10000;
+
+const std::string& Archive()
+{
+    static const std::string bytes = [] {
+        std::vector<SPlugZipWriteEntry> entries;
+        for (u32 i = 0; i < EntryCount; i++)
+        {
+            std::string text;
+            for (u32 k = 0; k < 20 + i % 50; k++)
+                text += char('a' + (i * 7 + k * 3) % 26);
+            entries.push_back({"Folder" + std::to_string(i % 20) + "/Entry" + std::to_string(i) + ".txt", text});
+        }
+        std::string out;
+        PlugZip_Write(std::move(entries), out, nullptr);
+        return out;
+    }();
+    return bytes;
+}
+
+CSystemFids* InstallFolder()
+{
+    static CSystemFids* const folder = [] {
+        ClassicMainThread_Begin(1);
+        CMwId::StaticInit();
+        SystemEngine_RegisterClasses();
+        PlugEngine_RegisterClasses();
+        CMwNod::MwNod_StaticInit();
+        MwMembers_StaticInit();
+        FidContainer_InitDiskHeadLocks();
+        CMwEngineMain* main = new CMwEngineMain();
+        main->AddRef();
+        CSystemEngine* engine = new CSystemEngine();
+        main->AddEngine(MwEngineId_System, engine);
+        CFastStringInt path;
+        path.SetUtf8(":temp:\\Zip\\", 11);
+        return engine->CreateFolderByPath(nullptr, path.GetView());
+    }();
+    return folder;
+}
+
+void BM_BareMinizipLoop(benchmark::State& state)
+{
+    const std::string& bytes = Archive();
+    std::vector<char> buffer(4096);
+    for (auto _ : state)
+    {
+        SPlugZipMemorySource source{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr};
+        zlib_filefunc64_def functions = PlugZipMemoryIo_Functions();
+        unzFile file = unzOpen2_64(&source, &functions);
+        u64 total = 0;
+        for (int status = unzGoToFirstFile(file); status == UNZ_OK; status = unzGoToNextFile(file))
+        {
+            unzOpenCurrentFile(file);
+            for (int n; (n = unzReadCurrentFile(file, buffer.data(), unsigned(buffer.size()))) > 0;)
+                total += u64(n);
+            unzCloseCurrentFile(file);
+        }
+        unzClose(file);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * EntryCount);
+}
+BENCHMARK(BM_BareMinizipLoop)->Unit(benchmark::kMillisecond);
+
+void BM_ContainerInstallAndReadEach(benchmark::State& state)
+{
+    const std::string& bytes = Archive();
+    CSystemFids* folder = InstallFolder();
+    for (auto _ : state)
+    {
+        CPlugFileZip* zip = new CPlugFileZip();
+        zip->AddRef();
+        zip->ReadArchive(bytes, nullptr);
+        zip->InstallFids(folder, 1, 0);
+        u64 total = 0;
+        CSystemFidContainer& container = *zip->Container;
+        for (u32 i = 0; i < container.Entries.Count; i++)
+        {
+            CSystemFid* fid = container.Entries[i].Fid;
+            CClassicBuffer* buffer = fid->Loader->Open(fid, SystemFidOpen_Read, 0);
+            total += buffer->GetSize();
+            fid->Loader->Close(fid, buffer);
+        }
+        zip->UninstallFids(nullptr);
+        zip->Release();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * EntryCount);
+}
+BENCHMARK(BM_ContainerInstallAndReadEach)->Unit(benchmark::kMillisecond);
+
+void BM_ContainerReadEachInstalled(benchmark::State& state)
+{
+    CSystemFids* folder = InstallFolder();
+    CPlugFileZip* zip = new CPlugFileZip();
+    zip->AddRef();
+    zip->ReadArchive(Archive(), nullptr);
+    zip->InstallFids(folder, 1, 0);
+    CSystemFidContainer& container = *zip->Container;
+    for (auto _ : state)
+    {
+        u64 total = 0;
+        for (u32 i = 0; i < container.Entries.Count; i++)
+        {
+            CSystemFid* fid = container.Entries[i].Fid;
+            CClassicBuffer* buffer = fid->Loader->Open(fid, SystemFidOpen_Read, 0);
+            total += buffer->GetSize();
+            fid->Loader->Close(fid, buffer);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    zip->UninstallFids(nullptr);
+    zip->Release();
+    state.SetItemsProcessed(state.iterations() * EntryCount);
+}
+BENCHMARK(BM_ContainerReadEachInstalled)->Unit(benchmark::kMillisecond);
+
+} // namespace

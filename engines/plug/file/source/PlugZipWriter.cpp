@@ -1,0 +1,143 @@
+// The zip writer of PlugFileZip.h: archives made in memory, byte for byte the
+// same for the same inputs.
+#include "ClassicBuffer.h"
+#include "FastString.h"
+#include "FastStringInt.h"
+#include "PlugFileZip.h"
+#include "PlugZipMemoryIo.h"
+#include "SystemFid.h"
+#include "SystemFidContainer.h"
+#include "SystemFidLoader.h"
+#include "SystemFids.h"
+
+#include <minizip/zip.h>
+
+#include <algorithm>
+
+namespace
+{
+
+bool Fail(std::string* why, const std::string& text)
+{
+    if (why)
+        *why = text;
+    return false;
+}
+
+bool WriteEntry(zipFile zip, const SPlugZipWriteEntry& entry)
+{
+    zip_fileinfo info = {};
+    info.tmz_date.tm_year = 1980; // the earliest time a zip holds: no clock reaches the bytes
+    info.tmz_date.tm_mday = 1;
+    const bool large = entry.Bytes.size() >= 0xFFFFFFFFu;
+    if (zipOpenNewFileInZip64(zip, entry.Name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                              entry.Store ? 0 : Z_DEFLATED, entry.Store ? 0 : Z_DEFAULT_COMPRESSION, large) != ZIP_OK)
+        return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < entry.Bytes.size();)
+    {
+        const unsigned piece = unsigned(std::min<size_t>(entry.Bytes.size() - done, 1u << 30));
+        ok = zipWriteInFileInZip(zip, entry.Bytes.data() + done, piece) == ZIP_OK;
+        done += piece;
+    }
+    return zipCloseFileInZip(zip) == ZIP_OK && ok;
+}
+
+} // namespace
+
+bool PlugZip_Write(std::vector<SPlugZipWriteEntry> entries, std::string& out, std::string* why)
+{
+    if (entries.size() > PlugFileZip_MaxEntries)
+        return Fail(why, "more than 65535 entries");
+    for (SPlugZipWriteEntry& entry : entries)
+    {
+        std::replace(entry.Name.begin(), entry.Name.end(), '\\', '/');
+        if (const char* reason = PlugFileZip_WhyNotEntryName(entry.Name))
+            return Fail(why, "the entry \"" + entry.Name + "\" is refused: " + reason);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const SPlugZipWriteEntry& a, const SPlugZipWriteEntry& b) { return a.Name < b.Name; });
+    for (size_t i = 1; i < entries.size(); i++)
+        if (entries[i].Name == entries[i - 1].Name)
+            return Fail(why, "the entry \"" + entries[i].Name + "\" is given twice");
+
+    std::string bytes;
+    SPlugZipMemorySource target{nullptr, 0, &bytes};
+    zlib_filefunc64_def functions = PlugZipMemoryIo_Functions();
+    zipFile zip = zipOpen2_64(&target, APPEND_STATUS_CREATE, nullptr, &functions);
+    if (!zip)
+        return Fail(why, "the zip writer cannot start");
+    bool ok = true;
+    for (const SPlugZipWriteEntry& entry : entries)
+        ok = ok && WriteEntry(zip, entry);
+    ok = zipClose(zip, nullptr) == ZIP_OK && ok;
+    if (!ok)
+        return Fail(why, "the zip writer failed");
+    out = std::move(bytes);
+    return true;
+}
+
+namespace
+{
+
+// The path of an entry of a container built from fids: its folders' paths
+// and its name.
+std::string EntryPath(const CSystemFidContainer& container, const SPlugFidContainerEntry& entry)
+{
+    std::string path;
+    CFastString part;
+    for (u32 folder = entry.GetFolderIndex(); folder < container.Folders.Count;)
+    {
+        container.Folders[folder].Path.GetUtf8(part);
+        path.insert(0, part.GetText());
+        const s16 parent = container.Folders[folder].ParentIndex;
+        folder = parent < 0 ? PlugFidEntry_RootFolder : u32(parent);
+    }
+    entry.Name.GetUtf8(part);
+    return path + part.GetText();
+}
+
+bool ReadFid(CSystemFid* fid, std::string& out)
+{
+    CSystemFidLoader* loader = fid->Loader;
+    CClassicBuffer* buffer = loader ? loader->Open(fid, SystemFidOpen_Read, 0) : nullptr;
+    if (!buffer)
+        return false;
+    out.clear();
+    char chunk[65536];
+    for (u32 count; (count = buffer->Read(chunk, sizeof(chunk))) != 0;)
+        out.append(chunk, count);
+    loader->Close(fid, buffer);
+    return true;
+}
+
+} // namespace
+
+bool PlugZip_WriteFolder(CSystemFids* folder, std::string& out, std::string* why)
+{
+    if (!folder)
+        return Fail(why, "no folder");
+    CFastBuffer<CSystemFid*> fids;
+    folder->CollectFids(fids, true);
+    // Without a loader the container only names the fids: binding them
+    // changes nothing of how they are read.
+    CSystemFidContainer* container = new CSystemFidContainer();
+    container->Reset(folder, nullptr);
+    for (u32 i = 0; i < fids.Count; i++)
+        container->AddEntryForFid(fids[i], fids[i]->Parent);
+    container->RefreshEntryNames();
+    std::vector<SPlugZipWriteEntry> entries;
+    bool ok = true;
+    for (u32 i = 0; i < container->Entries.Count && ok; i++)
+    {
+        const SPlugFidContainerEntry& entry = container->Entries[i];
+        SPlugZipWriteEntry item;
+        item.Name = EntryPath(*container, entry);
+        if (!entry.Fid || !ReadFid(entry.Fid, item.Bytes))
+            ok = Fail(why, "cannot read \"" + item.Name + "\"");
+        entries.push_back(std::move(item));
+    }
+    container->UninstallFids(nullptr);
+    container->Delete(1);
+    return ok && PlugZip_Write(std::move(entries), out, why);
+}

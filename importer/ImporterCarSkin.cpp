@@ -1,0 +1,277 @@
+#include "ImporterCarSkin.h"
+
+#include "ClassicBufferMemory.h"
+#include "FastString.h"
+#include "FastStringInt.h"
+#include "ImporterArgs.h"
+#include "ImporterFiles.h"
+#include "ImporterMesh.h"
+#include "ImporterReport.h"
+#include "ImporterTextures.h"
+#include "PlugFileZip.h"
+#include "PlugLibMaterial.h"
+#include "PlugSolid2Model.h"
+#include "PlugTextureConvert.h"
+#include "SystemArchiveNod.h"
+#include "SystemEngine.h"
+#include "SystemFidContainer.h"
+#include "SystemObjectFileFormat.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* ImageEndings[] = {".dds", ".tga", ".png", ".jpg", ".jpeg", ".hdr"};
+
+struct SCarSkin
+{
+    IClassicLog* Output = nullptr;
+    CImporterMeshRoad* Road = nullptr;
+    fs::path Relative; // the folder, below the work folder
+    std::vector<SPlugZipWriteEntry> Entries;
+    std::map<std::string, std::string> OldEntries; // the zip the run replaces, by lower-case name
+
+    bool Fail(const std::string& line) const
+    {
+        ImporterReport_Line(Output, line.c_str());
+        return false;
+    }
+};
+
+bool IsImage(const fs::path& path)
+{
+    const std::string ending = ImporterFiles_Lower(path.extension().string());
+    return std::find(std::begin(ImageEndings), std::end(ImageEndings), ending) != std::end(ImageEndings);
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && ImporterFiles_Lower(text.substr(text.size() - end.size())) ==
+                                            ImporterFiles_Lower(end);
+}
+
+// The folder the argument names, below the work folder; false after its line.
+bool FolderOf(const SCarSkin& skin, const std::string& argument, fs::path& out)
+{
+    std::string text = argument;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    out = fs::path(text).lexically_normal();
+    if (text.empty() || out.is_absolute() || out.has_root_name() || *out.begin() == ".." || out == ".")
+        return skin.Fail("the skin folder \"" + ImporterFiles_Printable(argument) + "\" is not below the work folder");
+    for (const fs::path& part : out)
+        if (const char* why = ImporterFiles_WhyNotEngineName(part.string()))
+            return skin.Fail("the skin folder \"" + ImporterFiles_Printable(argument) + "\" is refused: " + why);
+    const fs::path folder = skin.Road->GetWorkFolder() / out;
+    if (!ImporterFiles_IsInside(folder, skin.Road->GetRealUserFolder()))
+        return skin.Fail("the skin folder \"" + ImporterFiles_Printable(argument) +
+                         "\" lies outside the user folder (through a symbolic link): not used");
+    if (ImporterFiles_Kind(folder, nullptr) != EImporterFileKind::Folder)
+        return skin.Fail("no skin folder " + ImporterFiles_EnginePath(out) + " in the work folder");
+    return true;
+}
+
+// The images and the mesh sources of the folder, sorted; other files are
+// left alone (parameter files, notes).
+bool ListInputs(const SCarSkin& skin, std::vector<fs::path>& images, std::vector<fs::path>& meshes)
+{
+    std::error_code error;
+    const fs::path folder = skin.Road->GetWorkFolder() / skin.Relative;
+    bool ok = true;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        std::error_code entryError;
+        const fs::path name = it->path().filename();
+        const bool image = IsImage(name), mesh = CImporterMeshRoad::IsSource(name);
+        if (!it->is_regular_file(entryError) || (!image && !mesh))
+            continue;
+        if (const char* why = ImporterFiles_WhyNotEngineName(name.string()))
+        {
+            ok = skin.Fail("the file \"" + ImporterFiles_Printable((skin.Relative / name).generic_string()) +
+                           "\" is refused: " + why);
+            continue;
+        }
+        (image ? images : meshes).push_back(name);
+    }
+    if (error)
+        return skin.Fail("cannot list " + ImporterFiles_EnginePath(skin.Relative) + ": " + error.message());
+    std::sort(images.begin(), images.end());
+    std::sort(meshes.begin(), meshes.end());
+    if (ok && images.empty() && meshes.empty())
+        return skin.Fail("no image or mesh in " + ImporterFiles_EnginePath(skin.Relative));
+    return ok;
+}
+
+bool AddEntry(SCarSkin& skin, const std::string& name, std::string bytes)
+{
+    for (const SPlugZipWriteEntry& entry : skin.Entries)
+        if (ImporterFiles_Lower(entry.Name) == ImporterFiles_Lower(name))
+            return skin.Fail("two inputs of " + ImporterFiles_EnginePath(skin.Relative) + " give " + name);
+    skin.Entries.push_back({name, std::move(bytes)});
+    return true;
+}
+
+bool AddImage(SCarSkin& skin, const fs::path& name)
+{
+    const SImporterTextures job{skin.Output,
+                                skin.Road->GetWorkFolder(),
+                                skin.Road->GetUserFolder(),
+                                skin.Road->GetRealUserFolder(),
+                                skin.Relative,
+                                &skin.Road->GetLibrary(),
+                                skin.Road->GetTextureOptions()};
+    const std::string stem = name.stem().string();
+    CFastBuffer<u8> dds;
+    if (!ImporterTextures_ConvertImage(job, skin.Road->GetWorkFolder() / skin.Relative / name,
+                                       EndsWithNoCase(stem, PlugTextureLayer_Suffixes[PlugTextureLayer_Normal]), dds))
+        return false;
+    return AddEntry(skin, stem + ".dds", std::string(reinterpret_cast<const char*>(dds.Items), dds.Count));
+}
+
+// A solid model made again takes the time of the one in the zip it replaces,
+// so that an unchanged folder gives the same bytes.
+void KeepCreationTime(const SCarSkin& skin, const std::string& name, CMwNod* nod)
+{
+    CPlugSolid2Model* solid = MwNod_Cast<CPlugSolid2Model>(nod);
+    const auto old = skin.OldEntries.find(ImporterFiles_Lower(name));
+    if (!solid || old == skin.OldEntries.end())
+        return;
+    CClassicBufferMemory memory;
+    memory.AttachData(const_cast<char*>(old->second.data()), u32(old->second.size()));
+    CMwNod* previous = nullptr;
+    if (SystemArchiveNod_LoadFromMemory(memory, &previous, true) && previous)
+    {
+        previous->AddRef();
+        if (const CPlugSolid2Model* oldSolid = MwNod_Cast<CPlugSolid2Model>(previous))
+            solid->CreationTime = oldSolid->CreationTime;
+        SystemEngine_Get()->DetachNodFromItsFid(previous);
+        previous->Release();
+    }
+    memory.AttachData(nullptr, 0);
+}
+
+// The object file of a nod, in memory.
+bool SaveToBytes(CMwNod* nod, std::string& out)
+{
+    CClassicBufferMemory memory;
+    bool saved = false;
+    {
+        CSystemArchiveNod archive;
+        saved = archive.SaveToMemory(memory, nod, SystemSaveMode_Importer);
+    }
+    CSystemEngine* engine = SystemEngine_Get();
+    engine->DetachNodFromItsFid(nod);
+    engine->ReleaseMemoryFid(&memory);
+    if (saved)
+        out.assign(reinterpret_cast<const char*>(memory.Data), memory.Size);
+    return saved;
+}
+
+bool AddMesh(SCarSkin& skin, const fs::path& name)
+{
+    std::vector<SImporterMeshFile> files;
+    if (!skin.Road->Build(skin.Relative / name, files))
+        return false;
+    bool ok = true;
+    for (const SImporterMeshFile& file : files)
+    {
+        KeepCreationTime(skin, file.Name, file.Nod.Get());
+        std::string bytes;
+        if (!SaveToBytes(file.Nod.Get(), bytes))
+            ok = skin.Fail("cannot save " + ImporterFiles_EnginePath(skin.Relative / file.Name));
+        else
+            ok = AddEntry(skin, file.Name, std::move(bytes)) && ok;
+    }
+    return ok;
+}
+
+// The entries of the zip the run may replace (none when it is absent or does
+// not read).
+void ReadOldZip(SCarSkin& skin, const fs::path& target)
+{
+    std::string bytes;
+    if (ImporterFiles_Kind(target, nullptr) != EImporterFileKind::Regular ||
+        !ImporterFiles_ReadRegular(target, bytes, nullptr))
+        return;
+    CPlugFileZip* zip = new CPlugFileZip();
+    zip->AddRef();
+    if (zip->ReadArchive(std::move(bytes), nullptr))
+        for (u32 i = 0; i < zip->Container->Entries.Count; i++)
+        {
+            CClassicBufferMemory entry;
+            std::string why;
+            if (zip->ReadEntry(0, i, entry, why))
+                skin.OldEntries[ImporterFiles_Lower(zip->GetEntryPath(i))] =
+                    std::string(reinterpret_cast<const char*>(entry.Data), entry.Size);
+        }
+    zip->Release();
+}
+
+// Writes the zip when its bytes changed; false after its line.
+bool WriteZip(const SCarSkin& skin, const fs::path& relative, const std::string& bytes)
+{
+    const fs::path target = skin.Road->GetUserFolder() / relative;
+    const std::string shown = ImporterFiles_EnginePath(relative);
+    if (!ImporterFiles_IsInside(target, skin.Road->GetRealUserFolder()))
+        return skin.Fail("cannot write " + shown + ": it lies outside the user folder (through a symbolic link)");
+    if (ImporterFiles_Kind(target, nullptr) == EImporterFileKind::Regular && ImporterFiles_IsReadOnly(target))
+        return skin.Fail("cannot write " + shown + ": it is read-only");
+    bool written = false;
+    std::string why;
+    if (!ImporterFiles_WriteIfChanged(target, bytes.data(), bytes.size(), &written, &why))
+        return skin.Fail("cannot write " + shown + ": " + why);
+    if (written)
+        ImporterReport_Line(skin.Output, ("Created " + shown).c_str());
+    return true;
+}
+
+// The first argument after the command word that is no option.
+const CFastStringInt* FolderArgument(const SImporterArgs& args)
+{
+    for (u32 i = u32(args.CommandIndex) + 1; i < args.Args.Count; i++)
+        if (args.Args[i].GetLength() && args.Args[i].GetText()[0] != '/')
+            return &args.Args[i];
+    return nullptr;
+}
+
+} // namespace
+
+bool ImporterCarSkin_Run(const SImporterArgs& args, IClassicLog* output)
+{
+    CImporterMeshRoad road(output);
+    SCarSkin skin;
+    skin.Output = output;
+    skin.Road = &road;
+    if (!road.Start(args, true))
+        return false;
+    const CFastStringInt* argument = FolderArgument(args);
+    if (!argument)
+        return skin.Fail("CarSkin: no folder given (TorvuImporter CarSkin <folder below the work folder>)");
+    CFastString argument8;
+    argument->GetUtf8(argument8);
+    std::vector<fs::path> images, meshes;
+    if (!FolderOf(skin, argument8.GetText(), skin.Relative) || !ListInputs(skin, images, meshes))
+        return false;
+
+    const fs::path zipRelative = skin.Relative / (skin.Relative.filename().string() + ".zip");
+    ReadOldZip(skin, road.GetUserFolder() / zipRelative);
+    bool ok = true;
+    for (const fs::path& image : images)
+        ok = AddImage(skin, image) && ok;
+    for (const fs::path& mesh : meshes)
+        ok = AddMesh(skin, mesh) && ok;
+    if (!ok)
+        return skin.Fail("no zip written for " + ImporterFiles_EnginePath(skin.Relative));
+    std::string bytes, why;
+    if (!PlugZip_Write(std::move(skin.Entries), bytes, &why))
+        return skin.Fail("cannot pack " + ImporterFiles_EnginePath(zipRelative) + ": " + why);
+    return WriteZip(skin, zipRelative, bytes);
+}

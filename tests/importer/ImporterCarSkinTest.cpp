@@ -1,0 +1,175 @@
+// The CarSkin command end to end: the program run in a temporary installation
+// on the sample's skin folder; the zip it writes is opened here as the engine
+// opens any zip, and its entries load as their classes.
+#include "ImporterRunSupport.h"
+
+#include "ClassicBufferMemory.h"
+#include "MwEngineMain.h"
+#include "MwNodRef.h"
+#include "PlugEngine.h"
+#include "PlugFileDds.h"
+#include "PlugFileZip.h"
+#include "PlugSolid2Model.h"
+#include "PlugSurface.h"
+#include "PlugTestEnvironment.h"
+#include "SystemArchiveNod.h"
+#include "SystemEngine.h"
+#include "SystemFidContainer.h"
+#include "SystemFids.h"
+#include "SystemParametrizationStack.h"
+
+#include <set>
+
+namespace
+{
+
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
+
+const fs::path SampleFolder = TORVU_SAMPLE_DIR;
+
+class ImporterCarSkinTest : public ImporterInstallTest
+{
+protected:
+    void SetUp() override
+    {
+        ImporterInstallTest::SetUp();
+        ProgramInInstall = InstallProgram();
+        WriteIni("UserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n");
+        fs::create_directories(Work());
+        fs::copy(SampleFolder / "User" / "Work", Work(), fs::copy_options::recursive);
+
+        SystemParametrization_ClearNonParametrizedClasses();
+        Main = new CMwEngineMain();
+        Main->AddRef();
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_System, new CSystemEngine()));
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
+    }
+    void TearDown() override
+    {
+        if (Zip)
+        {
+            Zip->UninstallFids(nullptr);
+            Zip->Release();
+        }
+        if (Main)
+        {
+            Main->Shutdown();
+            Main->Release();
+        }
+        ImporterInstallTest::TearDown();
+    }
+
+    fs::path Work() const { return Install / "User" / "Work"; }
+    fs::path ZipPath() const { return Install / "User" / "Skins" / "Red" / "Red.zip"; }
+
+    SRun CarSkin(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{"CarSkin"};
+        all.insert(all.end(), args.begin(), args.end());
+        return Run(ProgramInInstall, all, Folder);
+    }
+
+    // The written zip, read and installed below ":temp:\Skin\" as the engine
+    // installs any zip; its entry paths.
+    std::set<std::string> OpenZip()
+    {
+        Zip = new CPlugFileZip();
+        Zip->AddRef();
+        std::set<std::string> names;
+        if (!Zip->ReadArchive(ReadFile(ZipPath()), nullptr))
+            return names;
+        for (u32 i = 0; i < Zip->Container->Entries.Count; i++)
+            names.insert(Zip->GetEntryPath(i));
+        CFastStringInt folder;
+        folder.SetUtf8(":temp:\\Skin\\", 11);
+        Zip->InstallFids(SystemEngine_Get()->CreateFolderByPath(nullptr, folder.GetView()), 1, 0);
+        return names;
+    }
+
+    // The nod of an installed entry, loaded through its fid.
+    CMwNod* LoadEntry(const std::string& name)
+    {
+        const std::string path = ":temp:\\Skin\\" + name;
+        CFastStringInt wide;
+        wide.SetUtf8(path.c_str(), u32(path.size()));
+        CSystemFid* fid = SystemEngine_Get()->CreateFidByPath(nullptr, wide.GetView());
+        EXPECT_TRUE(fid && fid->Loader == &Zip->Loader) << name;
+        Loaded.emplace_back();
+        return fid && NodRef_LoadFromFid(Loaded.back(), fid, 0) ? Loaded.back().Nod : nullptr;
+    }
+
+    fs::path ProgramInInstall;
+    CMwEngineMain* Main = nullptr;
+    CPlugFileZip* Zip = nullptr;
+    std::vector<CMwNodRef> Loaded;
+};
+
+TEST_F(ImporterCarSkinTest, TheSkinFolderBecomesOneZipWhoseEntriesLoad)
+{
+    const SRun run = CarSkin({"Skins\\Red"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Created Skins\\Red\\Red.zip\r\n"), std::string::npos) << run.Out;
+    EXPECT_FALSE(fs::exists(Install / "User" / "Skins" / "Red" / "Body.Mesh.hvk")) << "packed, not written beside";
+    EXPECT_FALSE(fs::exists(Install / "User" / "Skins" / "Red" / "Body_D.dds"));
+
+    const std::set<std::string> expected{"Body.Mesh.hvk", "BodyTrigger.Shape.hvk", "Body_D.dds"};
+    EXPECT_EQ(OpenZip(), expected);
+    CMwNod* solid = LoadEntry("Body.Mesh.hvk");
+    ASSERT_NE(solid, nullptr);
+    EXPECT_TRUE(MwNod_Cast<CPlugSolid2Model>(solid) != nullptr);
+    CMwNod* trigger = LoadEntry("BodyTrigger.Shape.hvk");
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(MwNod_Cast<CPlugSurface>(trigger) != nullptr);
+    CMwNod* texture = LoadEntry("Body_D.dds");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->IsA(PlugClassId_FileDds));
+    for (CMwNodRef& nod : Loaded)
+        SystemEngine_Get()->DetachNodFromItsFid(nod.Nod);
+    Loaded.clear();
+}
+
+TEST_F(ImporterCarSkinTest, AnUnchangedFolderWritesNothingAndABrokenImageLeavesTheZip)
+{
+    ASSERT_EQ(CarSkin({"Skins/Red"}).ExitCode, 0);
+    const std::string first = ReadFile(ZipPath());
+    const fs::file_time_type time = fs::last_write_time(ZipPath());
+
+    const SRun again = CarSkin({"Skins/Red"});
+    EXPECT_EQ(again.ExitCode, 0) << again.Out << again.Err;
+    EXPECT_EQ(again.Out.find("Created"), std::string::npos) << again.Out;
+    EXPECT_TRUE(ReadFile(ZipPath()) == first);
+    EXPECT_EQ(fs::last_write_time(ZipPath()), time);
+
+    WriteFile(Work() / "Skins" / "Red" / "Body_D.png", "not a png at all");
+    const SRun broken = CarSkin({"Skins/Red"});
+    EXPECT_EQ(broken.ExitCode, 1) << broken.Out << broken.Err;
+    EXPECT_NE(broken.Out.find("Skins\\Red\\Body_D.png: "), std::string::npos) << broken.Out;
+    EXPECT_EQ(broken.Out.find("Created"), std::string::npos) << broken.Out;
+    EXPECT_TRUE(ReadFile(ZipPath()) == first);
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(ZipPath().parent_path(), error))
+        EXPECT_EQ(entry.path().extension(), ".zip") << "nothing else left: " << entry.path();
+}
+
+TEST_F(ImporterCarSkinTest, ABadFolderArgumentIsOneLineAndAFailure)
+{
+    fs::create_directories(Work() / "Empty");
+    const struct
+    {
+        std::string Argument;
+        std::string Line;
+    } cases[] = {
+        {"../Outside", "is not below the work folder"},
+        {"Skins/Blue", "no skin folder Skins\\Blue in the work folder"},
+        {"Empty", "no image or mesh in Empty"},
+    };
+    for (const auto& test : cases)
+    {
+        const SRun run = CarSkin({test.Argument});
+        EXPECT_EQ(run.ExitCode, 1) << test.Argument << run.Out << run.Err;
+        EXPECT_NE(run.Out.find(test.Line), std::string::npos) << test.Argument << ": " << run.Out;
+    }
+    EXPECT_EQ(CarSkin({}).ExitCode, 1);
+}
+
+} // namespace
