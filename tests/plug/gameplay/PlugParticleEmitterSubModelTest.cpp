@@ -9,7 +9,9 @@
 #include "PlugParticleEmitterSubModelGpu.h"
 #include "PlugParticleGpuModel.h"
 #include "PlugParticleGpuSpawn.h"
+#include "PlugMaterial.h"
 #include "PlugParticleSplashModel.h"
+#include "PlugShaderApply.h"
 #include "PlugSolid2Model.h"
 #include "support/GameplayDataClassCheck.h"
 
@@ -165,6 +167,29 @@ TEST(PlugParticleEmitterSubModelTest, RenderChunkAtOlderVersions)
         ASSERT_EQ(RefArchive_ReadChunk(subModel, c.Chunk, {mesh.Get()}), 0u);
         c.Check(subModel);
     }
+}
+
+TEST(PlugParticleEmitterSubModelTest, AMaterialBringsItsShader)
+{
+    CMwNodRef shader(new CPlugShaderApply());
+    CMwNodRef material(new CPlugMaterial(static_cast<CPlugShader*>(shader.Get())));
+    CMwNod* expected = static_cast<CPlugMaterial*>(material.Get())->GetShaderForQuality();
+    ASSERT_NE(expected, nullptr);
+
+    // The render chunk stores no shader after a material.
+    CSubModel subModel;
+    const Bytes chunk = CChunkBytes().W(0x090B2031, 1, 0, 0, 0).R(50.0).W(0).R(0, 0).W(6).R(1, 1, 2).B;
+    ASSERT_EQ(RefArchive_ReadChunk(subModel, chunk, {material.Get()}), 0u);
+    EXPECT_EQ(subModel.Material, material.Get());
+    EXPECT_EQ(subModel.Shader, expected);
+
+    // Setting the member does the same.
+    CSubModel set;
+    CMwParamPath path;
+    ASSERT_TRUE(path.PushMember(CSubModel::ClassInfo.Members[0x1A]));
+    EXPECT_EQ(CMwNod_SetParamByPath(&set, &path, material.Get()), 0u);
+    EXPECT_EQ(set.Material, material.Get());
+    EXPECT_EQ(set.Shader, expected);
 }
 
 TEST(PlugParticleEmitterSubModelTest, OldLookChunkDerivesTheColourType)
