@@ -391,7 +391,9 @@ TEST_F(PlugGpuCompileCacheChunkTest, ANewerChunkVersionIsRefused)
     CPlugGpuCompileCache cache;
     cache.GetContent().Contexts.resize(1);
     CLogCapture log;
-    EXPECT_EQ(ReadChunkStream(cache, bytes), 0u);
+    // The chunk has no size: the rest of the stream cannot be found, so the
+    // read fails.
+    EXPECT_EQ(ReadChunkStream(cache, bytes), 1u);
     EXPECT_EQ(cache.GetContent().Contexts.size(), 1u) << "nothing of the chunk was read";
     EXPECT_FALSE(log.Get().empty());
 }
