@@ -3,6 +3,7 @@
 // its older versions.
 #include "MwParamByPath.h"
 #include "MwParamPath.h"
+#include "Plug.h"
 #include "PlugParticleEmitterModel.h"
 #include "PlugParticleEmitterSubModel.h"
 #include "PlugParticleGpuSpawn.h"
@@ -115,6 +116,25 @@ TEST(PlugParticleEmitterModelTest, VortexChunkAtOlderVersions)
     ASSERT_EQ(RefArchive_ReadChunk(old, CChunkBytes().W(0x0805B002, 3, 1).R(1, 2, 3, 4, 5, 6).R(0.125).B), 0u);
     EXPECT_EQ(old.IsSplashMode, 1u);
     EXPECT_FLOAT_EQ(old.ShadowMapTexelSize, 0.125f);
+}
+
+TEST(PlugParticleEmitterModelTest, NoVisualFlagDropsTheSubModelList)
+{
+    CMwNodRef sub(new CSubModel());
+    const Bytes chunk = CChunkBytes().W(0x090B3000, 1, 0).B;
+    CModel kept;
+    ASSERT_EQ(RefArchive_ReadChunk(kept, chunk, {sub.Get()}), 0u);
+    EXPECT_EQ(kept.ParticleEmitterSubModels.GetCount(), 1u);
+
+    Plug_NoVisualFlag = 1;
+    CModel dropped;
+    const u32 answer = RefArchive_ReadChunk(dropped, chunk, {sub.Get()});
+    const Bytes written = RefArchive_WriteChunks(kept, {sub.Get()});
+    Plug_NoVisualFlag = 0;
+    ASSERT_EQ(answer, 0u);
+    EXPECT_EQ(dropped.ParticleEmitterSubModels.GetCount(), 0u);
+    EXPECT_EQ(sub->RefCount, 2u) << "only the kept model holds it";
+    EXPECT_EQ(Bytes(written.begin(), written.begin() + 8), CChunkBytes().W(0x090B3000, 0).B);
 }
 
 class PlugParticleEmitterModelCopyTest : public GameplayDataClassTest
