@@ -3,6 +3,7 @@
 #include "PlugGameplayRegistry.h"
 
 #include "MwClassInfo.h"
+#include "MwMemberInfo.h"
 #include "MwNod.h"
 #include "MwNodRef.h"
 #include "Plug.h"
@@ -186,6 +187,26 @@ TEST(PlugGameplayRegistryTest, CameraClassesDeriveFromTheControlModel)
     CMwNodRef probe(CMwNod_CreateByClassId(0x09106000));
     ASSERT_NE(probe.Get(), nullptr);
     EXPECT_NE(MwNod_Cast<CPlug>(probe.Get()), nullptr);
+}
+
+TEST(PlugGameplayRegistryTest, MemberIdsStartAtTheClassId)
+{
+    struct SMembers
+    {
+        u32 ClassId;
+        u32 Count;
+        const char* First;
+    };
+    for (const SMembers& row : {SMembers{0x090B2000, 118, "IsActive"}, SMembers{0x090B3000, 13, "IsSplashMode"}})
+    {
+        const CMwClassInfo* info = CMwClassInfo_FindByName(
+            row.ClassId == 0x090B2000 ? "CPlugParticleEmitterSubModel" : "CPlugParticleEmitterModel", 0xFFFFFFFFu);
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->MemberCount, row.Count);
+        EXPECT_EQ(info->Members[0]->MemberId, row.ClassId);
+        EXPECT_STREQ(info->Members[0]->Name, row.First);
+        EXPECT_EQ(info->Members[row.Count - 1]->MemberId, row.ClassId + row.Count - 1);
+    }
 }
 
 TEST(PlugGameplayRegistryTest, SocketNamesAreNamed)

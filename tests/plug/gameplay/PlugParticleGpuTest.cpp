@@ -2,6 +2,7 @@
 // older conversions, the spawn shapes and the texture names read from files.
 #include "ClassicLog.h"
 #include "FastStringInt.h"
+#include "PlugBitmap.h"
 #include "PlugGameplayArchive.h"
 #include "PlugParticleEmitterSubModelGpu.h"
 #include "PlugParticleGpuModel.h"
@@ -9,6 +10,7 @@
 #include "PlugParticleGpuVortex.h"
 #include "support/GameplayDataClassCheck.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -146,6 +148,44 @@ TEST(PlugParticleGpuTest, UnsafeTextureNamesAreRefused)
     EXPECT_EQ(model.Model.Words.Bits[PlugGpuModel_TextureByName], 1u);
     const std::string text = log.Get();
     EXPECT_NE(text.find("\"..\\..\\Spark.dds\" leaves the data folder"), std::string::npos) << text;
+}
+
+class PlugParticleGpuFileTest : public GameplayDataClassTest
+{
+protected:
+    void SetUp() override
+    {
+        GameplayDataClassTest::SetUp();
+        SetDiskRoots();
+    }
+};
+
+TEST_F(PlugParticleGpuFileTest, TextureNamesAreLookedUpBelowTheDataRootWithoutTheirQuery)
+{
+    {
+        CPlugBitmap* bitmap = new CPlugBitmap();
+        bitmap->AddRef();
+        CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(":data:\\Media\\Spark.Texture.Hvk").GetView());
+        ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(fid, bitmap, 0, false));
+        Engine->DetachNodFromItsFid(bitmap);
+        bitmap->Release();
+    }
+    auto look = [](const char* name) {
+        CChunkBytes b;
+        b.W(0x090C6002, 7).R(0.1).W(1).S(name).R(1.0, 0.0).W(1, 1).R(1.0, 0.01, 0.75, 0.5, 0.45).W(0, 0, 0, 1).R(0.0);
+        return b.B;
+    };
+    CPlugParticleGpuModel model;
+    ASSERT_EQ(RefArchive_ReadChunk(model, look("Media\\Spark.Texture.Hvk?v=2")), 0u);
+    ASSERT_NE(MwNod_Cast<CPlugBitmap>(model.Model.Texture), nullptr);
+    // Written back as its name below the data root.
+    const Bytes written = RefArchive_WriteChunks(model);
+    const Bytes name = CChunkBytes().S("Media\\Spark.Texture.Hvk").B;
+    EXPECT_NE(std::search(written.begin(), written.end(), name.begin(), name.end()), written.end());
+
+    CPlugParticleGpuModel missing;
+    ASSERT_EQ(RefArchive_ReadChunk(missing, look("Media\\None.Texture.Hvk")), 0u);
+    EXPECT_EQ(missing.Model.Texture, nullptr);
 }
 
 TEST(PlugParticleGpuTest, SpawnShapesStoreTheirWordsOnly)

@@ -3,6 +3,7 @@
 #include "ClassicArchive.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "MwParamByPath.h"
 #include "MwParamPath.h"
 #include "Plug.h"
 #include "PlugGameplayArchive.h"
@@ -155,15 +156,37 @@ void CPlugParticleEmitterModel::ApplySolo(u32 index, bool solo)
 u32 CPlugParticleEmitterModel::SetParam(CMwParamPath* path, const void* value)
 {
     const CMwMemberInfo* member = path->PeekMember();
+    if (!MwMember_Is(member, ClassInfo, 1))
+        return Super::SetParam(path, value);
     // ParticleEmitterSubModels, [i], ..., IsSolo.
-    if (value && MwMember_Is(member, ClassInfo, 1) && path->GetRemaining() >= 3 &&
-        path->PeekKind(1) == MwParamPathKind_Index && path->GetItemKind(0) == MwParamPathKind_Member)
+    if (value && path->GetRemaining() >= 3 && path->PeekKind(1) == MwParamPathKind_Index &&
+        path->GetItemKind(0) == MwParamPathKind_Member)
     {
         const CMwMemberInfo* last = reinterpret_cast<const CMwMemberInfo*>(path->GetEntryValueFromEnd(0));
         if (last && last->MemberId == SubModelIsSolo)
             ApplySolo(u32(path->PeekEntry(1)), *static_cast<const u32*>(value) != 0);
     }
-    return Super::SetParam(path, value);
+    // Then as for any list of counted nods: into the addressed sub-model when
+    // the path goes on, into its slot (counted) when it ends there.
+    const u8 position = path->Position;
+    path->PopMember();
+    if (!path->HasMore())
+        return MwParam_Ok;
+    CMwNod** slot =
+        CMwParamPath_GetNodArrayItemPtr(ParticleEmitterSubModels.Items, ParticleEmitterSubModels.Count, path);
+    u32 result = MwParam_BadPath;
+    if (slot && path->HasMore())
+        result = CMwNod_SetParamByPath(*slot, path, value);
+    else if (slot)
+    {
+        CMwNod* nod = static_cast<CMwNod*>(const_cast<void*>(value));
+        result = !nod || nod->IsA(PlugClassId_ParticleEmitterSubModel) ? MwParam_Ok : MwParam_BadPath;
+        if (result == MwParam_Ok)
+            MwNod_SetRef(*slot, nod);
+    }
+    if (result != MwParam_Ok)
+        path->Position = position;
+    return result;
 }
 
 void CPlugParticleEmitterModel::GetGpuSpawnBox(const CPlugParticleEmitterModel* model, GmBox* out)
@@ -229,7 +252,8 @@ constexpr u32 RW = MwMemberFlags_ReadWrite;
 // The library values are plain naturals: no member path may take one for a nod.
 MW_BEGIN_MEMBERS(CPlugParticleEmitterModel)
     MW_MEMBER(0x0, Bool, "IsSplashMode", IsSplashMode, RW),
-    MW_MEMBER_NODREF_ARRAY(0x1, FastBuffer, "ParticleEmitterSubModels", ParticleEmitterSubModels, MwMemberFlags_Array,
+    MW_MEMBER_NODREF_ARRAY(0x1, FastBuffer, "ParticleEmitterSubModels", ParticleEmitterSubModels,
+                           MwMemberFlags_Array | MwMemberFlag_ClassSet,
                            "ParticleEmitterSubModel", CPlugParticleEmitterSubModel),
     MW_MEMBER_ARRAY(0x2, FastBuffer, Natural, "ParticleEmitterSubModelsInLibrary", ParticleEmitterSubModelsInLibrary,
                     MwMemberFlags_Array, "ParticleEmitterSubModelInLibrary"),

@@ -7,6 +7,7 @@
 #include "GxLightBall.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "MwParamByPath.h"
 #include "MwParamPath.h"
 #include "PlugGameplayArchive.h"
 #include "PlugMaterial.h"
@@ -469,25 +470,51 @@ void CPlugParticleEmitterSubModel::SetViewDistMax(f32 distance)
 u32 CPlugParticleEmitterSubModel::SetParam(CMwParamPath* path, const void* value)
 {
     const CMwMemberInfo* member = path->PeekMember();
-    if (!member)
+    if (member && member->MemberId == MwClassId_None)
+        return MwParam_Ok;
+    if (!member || MwClassId_GetClass(member->MemberId) != ClassId)
         return Super::SetParam(path, value);
-    if (member->MemberId == MwClassId_None)
-        return 0;
-    const u32 memberId = member->MemberId;
-    const u32 answer = Super::SetParam(path, value);
-    if (answer != 0)
-        return answer;
-    if (memberId == (ClassId | 0x19))
-        ViewDistMaxSq = ViewDistMax * ViewDistMax;
-    else if (memberId == (ClassId | 0x1A))
-        TakeShaderFromMaterial();
-    return 0;
+    const u32 index = MwClassId_GetIndex(member->MemberId);
+    const u8 position = path->Position;
+    path->PopMember();
+    u32* const naturals[] = {&ParticleEmitterSubModel, &MaxParticleCount, &MultiState_IsAsyncLink,
+                             &PartChain_MaxCount, &PartChain_MaxPartPerChain, &StandardRenderMode,
+                             &MultiStateRenderMode};
+    const u32 naturalIndices[] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x17, 0x16};
+    for (u32 i = 0; i < 7; i++)
+        if (index == naturalIndices[i] && value)
+        {
+            *naturals[i] = *static_cast<const u32*>(value);
+            return MwParam_Ok;
+        }
+    u32 result = MwParam_Ok;
+    switch (index)
+    {
+        case 0x19:
+            if (value)
+                SetViewDistMax(*static_cast<const f32*>(value));
+            break;
+        case 0x1A:
+            result = CMwParamNodRef_SetByPath(&Material, path, value);
+            if (result == MwParam_Ok)
+                TakeShaderFromMaterial();
+            break;
+        case 0x1B: result = CMwParamNodRef_SetByPath(&Shader, path, value); break;
+        default:
+            path->Position = position;
+            return Super::SetParam(path, value);
+    }
+    if (result != MwParam_Ok)
+        path->Position = position;
+    return result;
 }
 
 namespace
 {
 
 constexpr u32 RW = MwMemberFlags_ReadWrite;
+// Served by SetParam: the value is stored there with what derives from it.
+constexpr u32 ClassSet = MwMemberFlags_ReadWrite | MwMemberFlag_ClassSet;
 
 const char* const EmitterKindNames[] = {"Standard",   "MultiState", "OneParticle",
                                         "VortexSim_Particle", "VortexSim_VortexFilament", "VortexSim_Repulsor",
@@ -515,11 +542,11 @@ constexpr SMwEnumRecord ColorTypeEnum = {"", 4, ColorTypeNames};
 MW_BEGIN_MEMBERS(CPlugParticleEmitterSubModel)
     MW_MEMBER(0x00, Bool, "IsActive", IsActive, RW),
     MW_MEMBER(0x01, Bool, "IsSolo", IsSolo, RW),
-    MW_MEMBER_ENUM(0x02, "ParticleEmitterSubModel", ParticleEmitterSubModel, RW, EmitterKindEnum),
-    MW_MEMBER(0x03, Natural, "MaxParticleCount", MaxParticleCount, RW),
-    MW_MEMBER(0x04, Bool, "MultiState_IsAsyncLink", MultiState_IsAsyncLink, RW),
-    MW_MEMBER(0x05, Natural, "PartChain_MaxCount", PartChain_MaxCount, RW),
-    MW_MEMBER(0x06, Natural, "PartChain_MaxPartPerChain", PartChain_MaxPartPerChain, RW),
+    MW_MEMBER_ENUM(0x02, "ParticleEmitterSubModel", ParticleEmitterSubModel, ClassSet, EmitterKindEnum),
+    MW_MEMBER(0x03, Natural, "MaxParticleCount", MaxParticleCount, ClassSet),
+    MW_MEMBER(0x04, Bool, "MultiState_IsAsyncLink", MultiState_IsAsyncLink, ClassSet),
+    MW_MEMBER(0x05, Natural, "PartChain_MaxCount", PartChain_MaxCount, ClassSet),
+    MW_MEMBER(0x06, Natural, "PartChain_MaxPartPerChain", PartChain_MaxPartPerChain, ClassSet),
     MW_MEMBER(0x07, Bool, "PartChain_AddLinkOnDestroy", PartChain_AddLinkOnDestroy, RW),
     MW_MEMBER_NODREF(0x08, "GpuSpawn", GpuSpawn, RW, CPlugParticleGpuSpawn),
     MW_MEMBER_NODREF(0x09, "GpuModel", GpuModel, RW, CPlugParticleGpuModel),
@@ -535,12 +562,12 @@ MW_BEGIN_MEMBERS(CPlugParticleEmitterSubModel)
     MW_MEMBER(0x13, Real, "Life", Life, RW),
     MW_MEMBER(0x14, Real, "LifeVariation", LifeVariation, RW),
     MW_MEMBER(0x15, Natural, "LifePeriodMs_OnePart", LifePeriodMs_OnePart, RW),
-    MW_MEMBER_ENUM(0x16, "MultiStateRenderMode", MultiStateRenderMode, RW, MultiStateRenderModeEnum),
-    MW_MEMBER_ENUM(0x17, "StandardRenderMode", StandardRenderMode, RW, StandardRenderModeEnum),
+    MW_MEMBER_ENUM(0x16, "MultiStateRenderMode", MultiStateRenderMode, ClassSet, MultiStateRenderModeEnum),
+    MW_MEMBER_ENUM(0x17, "StandardRenderMode", StandardRenderMode, ClassSet, StandardRenderModeEnum),
     MW_MEMBER(0x18, Bool, "SortSprites", SortSprites, RW),
-    MW_MEMBER(0x19, Real, "ViewDistMax", ViewDistMax, RW),
-    MW_MEMBER_NODREF(0x1A, "Material", Material, RW, CPlugMaterial),
-    MW_MEMBER_NODREF(0x1B, "Shader", Shader, RW, CPlugShader),
+    MW_MEMBER(0x19, Real, "ViewDistMax", ViewDistMax, ClassSet),
+    MW_MEMBER_NODREF(0x1A, "Material", Material, ClassSet, CPlugMaterial),
+    MW_MEMBER_NODREF(0x1B, "Shader", Shader, ClassSet, CPlugShader),
     MW_MEMBER_NODREF(0x1C, "Mesh", Mesh, RW, CPlugSolid2Model),
     MW_MEMBER(0x1D, StringInt, "MeshRef", MeshRef, RW),
     MW_MEMBER(0x1E, Bool, "MeshUseInstancing", MeshUseInstancing, RW),

@@ -39,10 +39,14 @@ void CPlugParticleMaterialImpactModel::ArchiveChunk(CClassicArchive* archive, u3
     u32 version = 1;
     if (!ArchiveChunkVersion(archive, chunkId, &version))
         return;
+    // Filled whichever way the read ends, a throwing read-failure hook included.
+    struct SFillOnExit
+    {
+        CPlugParticleMaterialImpactModel* Model;
+        ~SFillOnExit() { Model->FillToMaterialCount(); }
+    } fill{this};
     const bool listRead = PlugGameplay_ArchiveClassRefs(archive, ImpactModels, PlugClassId_ParticleImpactModel,
                                                         chunkId);
-    if (!archive->IsWriting)
-        FillToMaterialCount();
     if (listRead && version >= 1)
         archive->DoNat32(&MaterialImpactNat0);
 }
