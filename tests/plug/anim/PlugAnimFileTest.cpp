@@ -628,3 +628,45 @@ TEST(PlugAnimFileTest, NodeCreateMakesTheSixKinds)
     EXPECT_EQ(static_cast<NodeProceduralAttractor*>(attractor)->Values[13], 210.f);
     delete attractor;
 }
+
+TEST(PlugAnimFileTest, ComputePosesKeepsAHalfTurn)
+{
+    CPlugAnimFile file;
+    const s32 skel = file.AddSkel(Id("Skel"));
+    GmIso4 root, child;
+    root.SetIdentity();
+    child.SetIdentity();
+    child.trans = {0, 1, 0};
+    file.Skels[0]->AddJoint(Id("Root"), root, PlugSkel_NoJoint);
+    file.Skels[0]->AddJoint(Id("Child"), child, 0);
+    file.Skels[0]->ComputeJointCaches();
+    const s32 group = file.AddJointGroup(Id("All"), skel);
+    file.JointGroups[0]->SetFull();
+    CPlugAnimPoseGrid& grid = *file.PoseGrids[u32(file.AddPoseGrid(Id("Grid"), group))];
+    grid.Xs.Add(0.f);
+    grid.Xs.Add(1.f);
+    grid.Ys.Add(0.f);
+    grid.PoseNames.Add(Id("Left"));
+    grid.PoseNames.Add(Id("Right"));
+    grid.ReferencePose.Add(PlugAnim_IdentityTransQuat());
+    grid.ReferencePose.Add(GmQuatTrans{{1, 0, 0, 0}, {0, 1, 0}});
+
+    // Cell 0: the root moves by (2, 0, 0); cell 1: the child turns half a
+    // circle about z in place, a rotation whose real part is 0.
+    CFastBuffer<GmQuatTrans> frames;
+    frames.Add(GmQuatTrans{{1, 0, 0, 0}, {2, 0, 0}});
+    frames.Add(GmQuatTrans{{1, 0, 0, 0}, {2, 1, 0}});
+    frames.Add(PlugAnim_IdentityTransQuat());
+    frames.Add(GmQuatTrans{{0, 0, 0, 1}, {0, 1, 0}});
+    grid.ComputePoses(frames);
+
+    ASSERT_EQ(grid.Poses.Count, 4u);
+    // Poses run joint after joint: root in cells 0 and 1, then the child.
+    EXPECT_EQ(grid.Poses[0].trans.x, 2.f);
+    EXPECT_EQ(grid.Poses[1].quat.w, 1.f);
+    EXPECT_EQ(grid.Poses[2].quat.w, 1.f); // the child did not move in cell 0
+    EXPECT_EQ(grid.Poses[2].trans.x, 0.f);
+    EXPECT_EQ(grid.Poses[3].quat.w, 0.f);
+    EXPECT_EQ(grid.Poses[3].quat.z, 1.f);
+    EXPECT_EQ(grid.Poses[3].trans.y, 0.f);
+}
