@@ -292,6 +292,17 @@ const std::vector<SCase>& Cases()
                a.W(0);
                a.R(0), a.R(0), a.R(0), a.R(0);
            }}},
+         "an old pose grid of 9 x 477218589 poses"},
+        {"an old pose grid longer than the stream", Words(&SAnimWords::PoseGrid, 0),
+         {{AnimList_PoseGrids,
+           [](CAnimBytes& a) {
+               a.W(1);
+               a.Id("Grid");
+               a.W(0xFFFFFFFFu);
+               a.W(2); // 18 poses, 5 stored
+               for (u32 i = 0; i < 5; i++)
+                   a.Identity();
+           }}},
          ""},
     };
     return cases;

@@ -106,7 +106,9 @@ void CPlugAnimPoseGrid::ArchiveOldestPoses(CClassicArchive* archive)
     u32 n = 0;
     archive->DoNat32(&n);
     const u64 count = u64(n) * OldestCellCount;
-    if (count > FastArray_MaxArchivedCount || !archive->CheckSizeRead(count * sizeof(GmQuatTrans)))
+    if (count > FastArray_MaxArchivedCount)
+        PlugAnim_Refuse("an old pose grid of 9 x %u poses", n);
+    if (!archive->CheckSizeRead(count * sizeof(GmQuatTrans)))
         throw SPlugAnimRefused{true};
     Poses.Free();
     Poses.SetCount(u32(count));
