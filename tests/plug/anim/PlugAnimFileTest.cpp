@@ -9,6 +9,7 @@
 #include "PlugAnimCurveClip.h"
 #include "PlugAnimFileTestSupport.h"
 #include "PlugAnimGraph.h"
+#include "PlugAnimGraphStack.h"
 #include "PlugAnimJointGroup.h"
 #include "PlugAnimPoseGrid.h"
 #include "PlugAnimPoseGroup.h"
@@ -418,6 +419,8 @@ TEST(PlugAnimFileTest, AFileWrittenByHandReadsWhole)
         EXPECT_EQ(graph.States[i].BaseNode->Kind, kinds[i]);
     EXPECT_EQ(graph.States[0].AimNode->Kind, 4u);
     EXPECT_EQ(static_cast<NodeClip*>(graph.States[0].BaseNode)->StartTime, 5u);
+    // The attractor stores only its kind and comes back with its fixed values.
+    EXPECT_EQ(static_cast<NodeProceduralAttractor*>(graph.States[4].BaseNode)->Values[14], 270.f);
     const auto& loco = *static_cast<NodeLocoGroup*>(graph.FindState(Id("Loco"))->BaseNode);
     EXPECT_EQ(loco.EntryCount, 2u);
     EXPECT_EQ(loco.Entries[0].LocoType, u32(SPlugAnimLocoEntry::Turn));

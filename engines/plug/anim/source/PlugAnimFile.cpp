@@ -8,6 +8,7 @@
 #include "PlugAnimCurveClip.h"
 #include "PlugAnimFileItemArchive.h"
 #include "PlugAnimGraph.h"
+#include "PlugAnimGraphStack.h"
 #include "PlugAnimJointGroup.h"
 #include "PlugAnimPoseGrid.h"
 #include "PlugAnimPoseGroup.h"
@@ -397,15 +398,8 @@ void CPlugAnimFile::ArchiveCurveClips(CClassicArchive* archive, const SPlugAnimV
 
 void CPlugAnimFile::ArchiveNamedIds(CClassicArchive* archive, const SPlugAnimVersions& versions)
 {
-    const u32 count = PlugAnim_ArchiveCount(archive, NamedIds.Count, 16);
-    if (!archive->IsWriting)
-    {
-        NamedIds.Free();
-        NamedIds.SetCount(count);
-        NamedIds.Fill(SPlugAnimNamedIds());
-    }
-    for (u32 i = 0; i < count; i++)
-        NamedIds[i].Archive(archive, versions.NamedIds);
+    PlugAnim_ArchiveRecords(archive, NamedIds, 16,
+                            [&](SPlugAnimNamedIds& record) { record.Archive(archive, versions.NamedIds); });
 }
 
 void CPlugAnimFile::DropLegacyTimings(CClassicArchive* archive, const SPlugAnimVersions& versions)

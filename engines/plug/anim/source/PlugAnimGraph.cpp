@@ -1,30 +1,7 @@
 #include "PlugAnimGraph.h"
 
 #include "ClassicArchive.h"
-#include "PlugAnimFile.h"
 #include "PlugAnimFileItemArchive.h"
-
-namespace
-{
-
-// A list of records by value: the count, then (reading) that many records
-// from their defaults, each archived. Node slots of replaced records are the
-// caller's to delete first.
-template <class TRecord, class TArchiveOne>
-void ArchiveRecords(CClassicArchive* archive, CFastBuffer<TRecord>& records, u32 minBytes, TArchiveOne archiveOne)
-{
-    const u32 count = PlugAnim_ArchiveCount(archive, records.Count, minBytes);
-    if (!archive->IsWriting)
-    {
-        records.Free();
-        records.SetCount(count);
-        records.Fill(TRecord());
-    }
-    for (u32 i = 0; i < count; i++)
-        archiveOne(records[i]);
-}
-
-} // namespace
 
 void AnimGraphState::InitDefault()
 {
@@ -152,40 +129,11 @@ void CPlugAnimGraph::Archive(CClassicArchive* archive, u32 version)
         DeleteAllNodes();
     if (version >= 3)
         Name.Archive(archive);
-    ArchiveRecords(archive, States, 4, [&](AnimGraphState& state) { state.Archive(archive, version); });
+    PlugAnim_ArchiveRecords(archive, States, 4, [&](AnimGraphState& state) { state.Archive(archive, version); });
     DefaultState.Archive(archive);
     if (version >= 1)
         archive->DoNat32(&Blending);
     if (version >= 2)
-        ArchiveRecords(archive, TransitionStates, 4,
+        PlugAnim_ArchiveRecords(archive, TransitionStates, 4,
                        [&](AnimGraphTransitionState& state) { state.Archive(archive, version); });
-}
-
-CPlugAnimGraph* CPlugAnimGraphStack::FindGraph(CMwId name) const
-{
-    for (CPlugAnimGraph* graph : Graphs)
-        if (graph && graph->Name == name)
-            return graph;
-    return nullptr;
-}
-
-void CPlugAnimGraphStack::Archive(CClassicArchive* archive, u32 version, CPlugAnimFile& file)
-{
-    Name.Archive(archive);
-    const u32 count = PlugAnim_ArchiveCount(archive, Graphs.Count, 4);
-    if (!archive->IsWriting)
-    {
-        Graphs.Free();
-        Graphs.SetCount(count);
-        Graphs.Fill(nullptr);
-    }
-    for (u32 i = 0; i < count; i++)
-        PlugAnim_ArchivePosition(archive, file.Graphs, Graphs[i], "graph stack graph");
-    if (version < 12)
-        return;
-    ArchiveRecords(archive, InputDelays, 12, [&](SPlugAnimInputDelay& delay) {
-        archive->DoNat32(&delay.Delay);
-        archive->DoNat32(&delay.Slot);
-        delay.Name.Archive(archive);
-    });
 }

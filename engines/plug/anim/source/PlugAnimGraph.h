@@ -2,13 +2,10 @@
 // CPlugAnimGraph: a named state machine of the animation file. Each state
 // plays a tree of nodes, blends in by its transition, may be chosen when its
 // conditions hold and says where to go when it ends; transition states play
-// between two states. CPlugAnimGraphStack lists graphs that run together,
-// with delays on their inputs. The graph owns the nodes of its states.
+// between two states. The graph owns the nodes of its states.
 
 #include "PlugAnimFileItem.h"
 #include "PlugAnimGraphNode.h"
-
-class CPlugAnimFile;
 
 struct SPlugAnimCondition
 {
@@ -21,13 +18,6 @@ struct SPlugAnimCondition
     };
     u32 Kind = ActionIs;
     CMwId Value;
-};
-
-struct SPlugAnimInputDelay
-{
-    u32 Slot = 0; // 0 for "1", 1 for "2"
-    CMwId Name;
-    u32 Delay = 0;
 };
 
 // Node slots are owned by the graph that holds the record.
@@ -96,16 +86,4 @@ public:
 
 private:
     void DeleteAllNodes();
-};
-
-class CPlugAnimGraphStack : public CPlugAnimFileItem
-{
-public:
-    CPlugAnimGraph* FindGraph(CMwId name) const;
-
-    void Archive(CClassicArchive* archive, u32 version, CPlugAnimFile& file);
-
-    CMwId Name;
-    CFastBuffer<CPlugAnimGraph*> Graphs; // held by the file's graph list
-    CFastBuffer<SPlugAnimInputDelay> InputDelays;
 };
