@@ -49,7 +49,7 @@ void CPlugAnimTrackOf<TKind, TValueType, TDefault, TValue>::Archive(CClassicArch
     u16 reserved = 0;
     archive->DoNat16(&reserved);
     if (!archive->IsWriting && !KeyList.Recreate(count))
-        throw SPlugAnimRefused{};
+        PlugAnim_Refuse("no room for %u track keys", count);
     for (u32 i = 0; i < count; i++)
     {
         archive->DoReal(&keys[i].X);
