@@ -182,6 +182,15 @@ const std::vector<SCase>& Cases()
              EXPECT_EQ(f.NamedIds[0].Value, 9u);
              EXPECT_EQ(f.SkelPoseData.Count, 0u);
          }},
+        {"chunk version 5: a dropped timing of version 0 is not converted", 5,
+         Words([](SAnimWords& w) { w.Timing = 0; }),
+         {{AnimList_Legacy,
+           [](CAnimBytes& a) {
+               a.W(1);
+               a.W(3), a.W(0), a.R(-1.f); // a period no timing could hold
+               a.W(0);
+           }}},
+         [](CPlugAnimFile& f) { EXPECT_EQ(f.BakedClips.Count, 0u); }},
         {"joint group version 0: one weight 1.0 per joint", 9, Words([](SAnimWords& w) { w.JointGroup = 0; }),
          {{AnimList_Skels, ThreeJointSkel},
           {AnimList_JointGroups,

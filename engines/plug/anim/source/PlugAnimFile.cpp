@@ -335,7 +335,7 @@ void CPlugAnimFile::ArchiveLists(CClassicArchive* archive, const SPlugAnimVersio
     ArchiveItems(archive, JointGroups,
                  [&](CPlugAnimJointGroup& group) { group.Archive(archive, versions, *this); });
     if (v < 7)
-        DropLegacyTimings(archive, versions);
+        DropLegacyTimings(archive);
     ArchiveItems(archive, BakedClips, [&](CPlugAnimBakedClip& clip) { clip.Archive(archive, versions, *this); });
     if (v >= 3)
         ArchiveCurveClips(archive, versions);
@@ -402,13 +402,15 @@ void CPlugAnimFile::ArchiveNamedIds(CClassicArchive* archive, const SPlugAnimVer
                             [&](SPlugAnimNamedIds& record) { record.Archive(archive, versions.NamedIds); });
 }
 
-void CPlugAnimFile::DropLegacyTimings(CClassicArchive* archive, const SPlugAnimVersions& versions)
+void CPlugAnimFile::DropLegacyTimings(CClassicArchive* archive)
 {
-    const u32 count = PlugAnim_ArchiveCount(archive, 0, 12);
+    const u32 count = PlugAnim_ArchiveCount(archive, 0, 16);
     for (u32 i = 0; i < count; i++)
     {
-        SPlugAnimKeyTiming timing;
-        timing.Archive(archive, versions.Timing);
+        // A timing takes three words in every timing version; a dropped one
+        // is not converted, so its old duration cannot fail the load.
+        for (u32 word = 0; word < 3; word++)
+            PlugAnim_DropWord(archive);
         CFastBuffer<GmVec4> dropped;
         dropped.Archive(archive);
     }

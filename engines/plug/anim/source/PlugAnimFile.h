@@ -100,5 +100,5 @@ private:
     void ArchiveSkels(CClassicArchive* archive, const SPlugAnimVersions& versions);
     void ArchiveCurveClips(CClassicArchive* archive, const SPlugAnimVersions& versions);
     void ArchiveNamedIds(CClassicArchive* archive, const SPlugAnimVersions& versions);
-    static void DropLegacyTimings(CClassicArchive* archive, const SPlugAnimVersions& versions);
+    static void DropLegacyTimings(CClassicArchive* archive);
 };
