@@ -262,8 +262,9 @@ CPlugModelMesh* CPlugCrystal::BuildModelMesh()
     mesh->SetUvLayerCount(layers);
     CFastBuffer<CrystalDrawVertex> vertices;
     CFastBuffer<CrystalDrawTriangle> triangles;
+    bool grown = true; // false once the mesh could not get room for a vertex
     Crystal->Faces.ForEach([&](const CCrystalFace& face, u32) {
-        if (!face.IsDrawn())
+        if (!face.IsDrawn() || !grown)
             return;
         CrystalFace_ComputeDraw(Crystal, &face, 0, &vertices, &triangles);
         // An index past the pairs names no slot, as -1 does.
@@ -277,6 +278,11 @@ CPlugModelMesh* CPlugCrystal::BuildModelMesh()
             {
                 const CrystalDrawVertex& draw = vertices[triangles[t].Indices[c]];
                 const u32 v = mesh->AddVertex();
+                if (v == PlugMesh_NoValue)
+                {
+                    grown = false;
+                    return;
+                }
                 mesh->SetPosition(v, draw.Position);
                 mesh->GetPolygonCorners(p, PlugMeshChannel_Position)[c] = v;
                 mesh->GetPolygonCorners(p, PlugMeshChannel_Normal)[c] = mesh->Normals.Count;
@@ -290,6 +296,11 @@ CPlugModelMesh* CPlugCrystal::BuildModelMesh()
             }
         }
     });
+    if (!grown)
+    {
+        CMwNodRef release(mesh);
+        return nullptr;
+    }
     return mesh;
 }
 
@@ -298,7 +309,7 @@ CPlugModel* CPlugCrystal::BuildModel()
     if (Crystal)
         Crystal->Crystallise();
     CMwNodRef mesh(BuildModelMesh());
-    return CPlugModel_CreateFromMesh(mesh.Get(), nullptr);
+    return mesh.Get() ? CPlugModel_CreateFromMesh(mesh.Get(), nullptr) : nullptr;
 }
 
 CPlugTree* CPlugCrystal::BuildTree(u32 rooted)
@@ -353,7 +364,7 @@ CPlugSurface* CPlugCrystal::BuildSurface()
     if (Crystal)
         Crystal->Crystallise();
     CMwNodRef mesh(BuildModelMesh());
-    return CPlugModelTools::MeshExportToSurface(static_cast<CPlugModelMesh*>(mesh.Get()));
+    return mesh.Get() ? CPlugModelTools::MeshExportToSurface(static_cast<CPlugModelMesh*>(mesh.Get())) : nullptr;
 }
 
 namespace

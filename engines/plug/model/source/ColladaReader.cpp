@@ -481,7 +481,8 @@ CPlugModelMesh* CreatePrimitiveMesh(SColladaPrimitive& prim, const SColladaRead&
     if (prim.Normals.Count)
         mesh->SetChannelPresent(PlugMeshChannel_Normal, true);
     mesh->SetUvLayerCount(prim.UvCount);
-    mesh->SetVertexCount(Scratch.Positions.Count);
+    if (!mesh->SetVertexCount(Scratch.Positions.Count))
+        return mesh; // without its positions: the caller sees the count
     for (u32 v = 0; v < Scratch.Positions.Count; v++)
         mesh->SetPosition(v, Scratch.Positions[v] * read.Scale);
     if (prim.Material)
@@ -608,6 +609,11 @@ ERead ReadPrimitive(const XMLElement* elem, const SColladaRead& read)
 
     CMwNodRef mesh(CreatePrimitiveMesh(prim, read));
     CPlugModelMesh& m = *static_cast<CPlugModelMesh*>(mesh.Nod);
+    if (m.GetVertexCount() != Scratch.Positions.Count)
+    {
+        Log(read.Log, "Out of memory for the positions of a primitive\r\n");
+        return ERead::Abandon;
+    }
     if (ReadPolygons(elem, m, prim, read.Log) == ERead::Abandon)
         return ERead::Abandon;
     MwNodBuffer_AddNod(Scratch.Meshes, mesh.Nod);

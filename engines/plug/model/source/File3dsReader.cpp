@@ -362,12 +362,18 @@ void C3dsReader::BuildMesh(const CFastString& name, STriObject& tri)
     if (!IsConsistent(name, tri))
         return;
     CPlugModelMesh* mesh = new CPlugModelMesh();
+    CMwNodRef hold(mesh);
+    const bool hasUv = tri.TexVerts.Count == tri.Points.Count && tri.Points.Count != 0;
+    mesh->SetUvLayerCount(hasUv ? 1 : 0);
+    if (!mesh->SetVertexCount(tri.Points.Count))
+    {
+        IClassicLog::Printf(Log, "3ds object \"%s\": out of memory for its %u points: object dropped\r\n",
+                            name.GetText(), tri.Points.Count);
+        return;
+    }
     MwNodBuffer_AddNod(Meshes, mesh);
     MeshMatrices.Add(tri.Matrix);
     mesh->Id.SetFromName(name.GetText());
-    const bool hasUv = tri.TexVerts.Count == tri.Points.Count && tri.Points.Count != 0;
-    mesh->SetUvLayerCount(hasUv ? 1 : 0);
-    mesh->SetVertexCount(tri.Points.Count);
     for (u32 v = 0; v < tri.Points.Count; v++)
         mesh->SetPosition(v, ToEngine(tri.Points[v]));
     if (Options.UseMaterials)
