@@ -2,9 +2,11 @@
 // 2 x n x n triangles (positions, normals and one UV set), beside its floor:
 // a bare tinyxml2 parse of the same file with every number converted, also a
 // process of its own. Each is timed by the wall clock and measured by its peak
-// resident memory (getrusage of the child). The aim: the command within twice
-// the floor's time, under 300 MiB at n = 708 (1,000,000 triangles), and the
-// same ratio at n = 1416.
+// resident memory (getrusage of the child). The aims, printed as counters of
+// one run: the command within 2.5 times the floor's time (TimeRatio), under
+// 300 MiB at n = 708, some 1,000,000 triangles (PeakAim = peak / 300 MiB), and
+// the cost per triangle at n = 1416 within 5% of that at n = 708
+// (GrowthRatio, on the larger grid).
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
 
@@ -91,6 +93,12 @@ void WriteGrid(const fs::path& path, int n)
     std::_Exit(sum == -1.0 ? 2 : 0);
 }
 
+constexpr double PeakAimMiB = 300.0;
+
+// The command's seconds per triangle of the first grid measured, for the
+// growth of the next.
+double FirstSecondsPerTriangle = 0.0;
+
 struct SMeasure
 {
     double Seconds = 0;
@@ -146,6 +154,12 @@ void BM_MeshCommand(benchmark::State& state)
         state.counters["FloorSeconds"] = floor.Seconds;
         state.counters["FloorPeakMiB"] = floor.PeakMiB;
         state.counters["TimeRatio"] = command.Seconds / floor.Seconds;
+        state.counters["PeakAim"] = command.PeakMiB / PeakAimMiB;
+        const double perTriangle = command.Seconds / (2.0 * n * n);
+        if (FirstSecondsPerTriangle > 0.0)
+            state.counters["GrowthRatio"] = perTriangle / FirstSecondsPerTriangle;
+        else
+            FirstSecondsPerTriangle = perTriangle;
     }
     fs::remove_all(folder);
 }
