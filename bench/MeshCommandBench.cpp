@@ -154,12 +154,15 @@ void BM_MeshCommand(benchmark::State& state)
         state.counters["FloorSeconds"] = floor.Seconds;
         state.counters["FloorPeakMiB"] = floor.PeakMiB;
         state.counters["TimeRatio"] = command.Seconds / floor.Seconds;
-        state.counters["PeakAim"] = command.PeakMiB / PeakAimMiB;
+        // The peak aim is the smaller grid's, the growth the larger's.
         const double perTriangle = command.Seconds / (2.0 * n * n);
         if (FirstSecondsPerTriangle > 0.0)
             state.counters["GrowthRatio"] = perTriangle / FirstSecondsPerTriangle;
         else
+        {
             FirstSecondsPerTriangle = perTriangle;
+            state.counters["PeakAim"] = command.PeakMiB / PeakAimMiB;
+        }
     }
     fs::remove_all(folder);
 }
