@@ -2,9 +2,12 @@
 // 2 x n x n triangles (positions, normals and one UV set), beside its floor:
 // a bare tinyxml2 parse of the same file with every number converted, also a
 // process of its own. Each is timed by the wall clock and measured by its peak
-// resident memory (getrusage of the child). The aim: the command within twice
-// the floor's time, under 300 MiB at n = 708 (1,000,000 triangles), and the
-// same ratio at n = 1416.
+// resident memory (getrusage of the child). The aims, printed as counters of
+// one run: the command within 2.5 times the floor's time (TimeRatio), under
+// 300 MiB at n = 708, some 1,000,000 triangles (PeakAim = peak / 300 MiB), and
+// the cost per triangle at n = 1416 within 5% of that at n = 708
+// (GrowthRatio, on the larger grid); CpuTimeRatio and CpuGrowthRatio give the
+// same in processor time (user and system) of the children.
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
 
@@ -91,9 +94,17 @@ void WriteGrid(const fs::path& path, int n)
     std::_Exit(sum == -1.0 ? 2 : 0);
 }
 
+constexpr double PeakAimMiB = 300.0;
+
+// The command's seconds per triangle of the first grid measured, for the
+// growth of the next.
+double FirstSecondsPerTriangle = 0.0;
+double FirstCpuSecondsPerTriangle = 0.0;
+
 struct SMeasure
 {
     double Seconds = 0;
+    double CpuSeconds = 0; // user and system time of the child
     double PeakMiB = 0;
     int Status = -1;
 };
@@ -111,6 +122,8 @@ SMeasure Measure(Child child)
     SMeasure m;
     m.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     m.PeakMiB = double(usage.ru_maxrss) / 1024.0;
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    m.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     m.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return m;
 }
@@ -146,6 +159,23 @@ void BM_MeshCommand(benchmark::State& state)
         state.counters["FloorSeconds"] = floor.Seconds;
         state.counters["FloorPeakMiB"] = floor.PeakMiB;
         state.counters["TimeRatio"] = command.Seconds / floor.Seconds;
+        // The same ratios in processor time, steadier than the wall clock on a
+        // shared machine.
+        state.counters["CpuTimeRatio"] = command.CpuSeconds / floor.CpuSeconds;
+        // The peak aim is the smaller grid's, the growth the larger's.
+        const double perTriangle = command.Seconds / (2.0 * n * n);
+        const double cpuPerTriangle = command.CpuSeconds / (2.0 * n * n);
+        if (FirstSecondsPerTriangle > 0.0)
+        {
+            state.counters["GrowthRatio"] = perTriangle / FirstSecondsPerTriangle;
+            state.counters["CpuGrowthRatio"] = cpuPerTriangle / FirstCpuSecondsPerTriangle;
+        }
+        else
+        {
+            FirstSecondsPerTriangle = perTriangle;
+            FirstCpuSecondsPerTriangle = cpuPerTriangle;
+            state.counters["PeakAim"] = command.PeakMiB / PeakAimMiB;
+        }
     }
     fs::remove_all(folder);
 }

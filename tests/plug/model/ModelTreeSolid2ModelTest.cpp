@@ -765,3 +765,33 @@ TEST_F(ModelTreeSolid2ModelTest, InstancesOfAModelGetChartsOfTheirOwnInTheSolids
     EXPECT_FLOAT_EQ(info->Charts[0].Ratio, info->Charts[1].Ratio);
     EXPECT_EQ(DumpMesh(*mesh), before);
 }
+
+// The working tree shares the model's meshes only while nothing changes them:
+// a material of one lightmap sample moves the coordinates of the root's mesh,
+// which must then be a copy.
+TEST_F(ModelTreeSolid2ModelTest, ASingleSampleMaterialLeavesTheInputAsItWas)
+{
+    CMwNodRef shaderRef(new CTestShader());
+    auto* shader = static_cast<CTestShader*>(shaderRef.Get());
+    shader->Names = {"PreLightGenSprite"};
+    shader->Layers = {shader};
+    shader->TexCoords = {0};
+    shader->OptionWord3 |= 1u << 9;
+    CPlugMaterial* sampled = Own(new CPlugMaterial());
+    ASSERT_TRUE(sampled->Shaders.SetCount(1));
+    sampled->Shaders[0].Current.Set(shader);
+    Params.MaterialLibraryCount = 0;
+    Params.IsIgnoreMaterialNeeds = 1;
+
+    CPlugModelMesh* mesh = Own(BuildGrid(1, 1, true));
+    mesh->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, true);
+    mesh->SetMaterialCount(1);
+    mesh->SetMaterial(0, sampled);
+    AddLodMesh(RootNode(), Own(Levels({mesh}, {})), At(0.f, 0.f, 0.f));
+    const std::string before = DumpMesh(*mesh);
+
+    CPlugSolid2Model* solid = Convert();
+    ASSERT_NE(solid, nullptr) << Log.Text;
+    EXPECT_EQ(solid->Visuals.Count, 1u);
+    EXPECT_EQ(DumpMesh(*mesh), before);
+}

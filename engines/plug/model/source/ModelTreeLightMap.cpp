@@ -453,6 +453,24 @@ void ModelTree_ApplyLightMapChart(const SModelTreeLightMapGroup& group, const Gm
     ForEachGroupMesh(group, [&](CPlugModelMesh* mesh) { ModelMesh_ApplyLightMapChart(mesh, transform, chart); });
 }
 
+bool ModelTree_TransformTreeGenSolidLightMapUvsChangesMeshes(CPlugModelTree* root)
+{
+    if (!root)
+        return false;
+    CFastBuffer<SModelTreeLightMapGroup> groups;
+    ModelTree_CollectLightMapGroups(root, root->InstanceNumber, groups);
+    if (groups.Count != 1)
+        return groups.Count > 1;
+    bool changes = false;
+    ForEachGroupMesh(groups[0], [&](CPlugModelMesh* mesh) {
+        if (!mesh->HasPolyFlag(PlugMeshPoly_IsMaterialIndex))
+            return;
+        for (s32 layer : SlotLayers(mesh, PlugMaterial_GetLightMapSampleLayer))
+            changes = changes || layer >= 0;
+    });
+    return changes;
+}
+
 void ModelTree_TransformTreeGenSolidLightMapUvs(CPlugModelTree* root)
 {
     if (!root)

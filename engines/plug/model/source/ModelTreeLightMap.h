@@ -64,6 +64,9 @@ bool PlugShader_IsLightMapSingleSample(const CPlugShader* shader, s32* layer);
 
 // The whole pass over a tree's meshes.
 void ModelTree_TransformTreeGenSolidLightMapUvs(CPlugModelTree* root);
+// Whether that pass would change a mesh of the tree: it packs instances side by
+// side, or a material of the root's meshes takes a single lightmap sample.
+bool ModelTree_TransformTreeGenSolidLightMapUvsChangesMeshes(CPlugModelTree* root);
 // Appends node to the group of key (made when missing), then visits the
 // children, each with its own instance number or key when it has none.
 void ModelTree_CollectLightMapGroups(CPlugModelTree* node, u32 key, CFastBuffer<SModelTreeLightMapGroup>& groups);

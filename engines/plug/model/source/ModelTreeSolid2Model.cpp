@@ -170,14 +170,47 @@ void MergeLodMeshesOfTree(CPlugModelTree* node, const SMeshConsolidateParams* se
             MergeLodMeshesOfTree(node->GetChild(c), settings);
 }
 
-// The tree the conversion works on: its own copy, meshes included, so that
-// moving lightmap coordinates and folding damage variants never change the
-// caller's model.
+// Whether the flattening may fold a node of the tree into a damage part: a
+// name of two characters or more that begins with the prefix.
+bool HasDamageCandidate(const CPlugModelTree* node, char prefix)
+{
+    CFastString name;
+    node->Id.AppendText(&name, false);
+    if (name.GetLength() >= 2 && name.GetText()[0] == prefix)
+        return true;
+    for (u32 c = 0; c < node->Childs.Count; c++)
+        if (node->GetChild(c) && HasDamageCandidate(node->GetChild(c), prefix))
+            return true;
+    return false;
+}
+
+// Whether a working tree whose meshes are the model's may go through the
+// conversion: no step before the merge of the LOD meshes changes a mesh, and
+// the merge then gives every node meshes of its own.
+bool MeshesMayStayShared(CPlugModelTree* clone, const CrystalConvertParams* params)
+{
+    if (!params || !params->IsMergeNodes || !params->IsMergeLodMeshes)
+        return false;
+    if (params->DamagePrefix && HasDamageCandidate(clone, char(params->DamagePrefix)))
+        return false;
+    return !ModelTree_TransformTreeGenSolidLightMapUvsChangesMeshes(clone);
+}
+
+// The tree the conversion works on: its own nodes, sharing the model's meshes
+// (instantiated child models are copies) as long as nothing will change them;
+// a tree whose lightmap coordinates move or whose damage variants fold gets
+// copies of the meshes, so that the caller's model never changes.
 CMwNodRef WorkingTree(CPlugModelTree* root, const CrystalConvertParams* params, IClassicLog* log)
 {
     u32 instances = 0;
     CMwNodRef tree;
-    CPlugModelTree* clone = ModelTree_Clone(root, true, &instances);
+    CPlugModelTree* clone = ModelTree_Clone(root, false, &instances);
+    if (clone && !MeshesMayStayShared(clone, params))
+    {
+        clone->Release();
+        instances = 0;
+        clone = ModelTree_Clone(root, true, &instances);
+    }
     if (!clone)
     {
         IClassicLog::Printf(log, "Model instances nested too deep\r\n");

@@ -59,6 +59,17 @@ bool ValuesInStores(const CPlugModelMesh& mesh, const u32* channels, u32 channel
     return true;
 }
 
+// The score of a vertex for the cache of size s whose row of position scores
+// is given; a position of -1 (or any beyond the cache) scores no cache part.
+inline f32 TableScore(u32 remaining, u32 position, const f32* positionScores, u32 s)
+{
+    if (remaining == 0)
+        return -1.f;
+    const f32 valence =
+        remaining < ValenceEntries ? VertexScore_Tables.Valence[remaining] : SVertexScoreTables::ValenceScore(remaining);
+    return valence + (position < s ? positionScores[position] : 0.f);
+}
+
 bool IsTriangleMesh(const CPlugModelMesh& mesh)
 {
     for (const SPlugModelMeshBlock& block : mesh.Blocks)
@@ -71,16 +82,8 @@ bool IsTriangleMesh(const CPlugModelMesh& mesh)
 
 f32 CPlugModelTools::VertexScore(u32 remainingTriangles, u32 cachePosition, u32 cacheSize)
 {
-    if (remainingTriangles == 0)
-        return -1.f;
-    const f32 valence = remainingTriangles < ValenceEntries ? VertexScore_Tables.Valence[remainingTriangles]
-                                                            : SVertexScoreTables::ValenceScore(remainingTriangles);
-    f32 cache = 0.f;
-    if (cacheSize > MaxCacheSize)
-        cacheSize = MaxCacheSize;
-    if (cachePosition < cacheSize)
-        cache = VertexScore_Tables.CachePosition[cacheSize][cachePosition];
-    return valence + cache;
+    const u32 s = cacheSize > MaxCacheSize ? MaxCacheSize : cacheSize;
+    return TableScore(remainingTriangles, cachePosition, VertexScore_Tables.CachePosition[s], s);
 }
 
 bool CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* channels, u32 channelCount)
@@ -142,49 +145,55 @@ void CPlugModelTools::OptimizeVertexCache(const u32* indices, u32 indexCount, u3
                                           u16 cacheSize)
 {
     const u32 s = cacheSize > MaxCacheSize ? MaxCacheSize : cacheSize;
+    const f32* positionScores = VertexScore_Tables.CachePosition[s];
     const u32 triangles = indexCount / 3;
-    struct SVertexState
+    // Flat arrays: the scores that every candidate triangle reads apart from
+    // the triangle lists, which only the cache's vertices walk.
+    struct SVertexTriangles
     {
-        f32 Score;
         u32 Offset;
-        u32 Remaining;
-        s32 Position;
-        s32 NewPosition;
+        u32 Remaining; // not yet emitted
     };
-    CFastBuffer<SVertexState> vertices;
-    vertices.SetCount(vertexCount);
-    std::memset(vertices.Items, 0, sizeof(SVertexState) * vertexCount);
+    CFastBuffer<SVertexTriangles> vertexBuffer;
+    vertexBuffer.SetCount(vertexCount);
+    std::memset(vertexBuffer.Items, 0, sizeof(SVertexTriangles) * vertexCount);
+    SVertexTriangles* vertices = vertexBuffer.Items;
+    CFastBuffer<f32> scoreBuffer;
+    scoreBuffer.SetCount(vertexCount);
+    f32* scores = scoreBuffer.Items;
     for (u32 i = 0; i < triangles * 3; i++)
         vertices[indices[i]].Remaining++;
     u32 offset = 0;
-    for (SVertexState& v : vertices)
+    for (u32 v = 0; v < vertexCount; v++)
     {
-        v.Offset = offset;
-        offset += v.Remaining;
-        v.Position = -1;
-        v.NewPosition = -1;
-        v.Score = VertexScore(v.Remaining, u32(-1), s);
-        v.Remaining = 0;
+        vertices[v].Offset = offset;
+        offset += vertices[v].Remaining;
+        scores[v] = TableScore(vertices[v].Remaining, u32(-1), positionScores, s);
+        vertices[v].Remaining = 0;
     }
-    CFastBuffer<u32> lists;
-    lists.SetCount(offset);
+    CFastBuffer<u32> listBuffer;
+    listBuffer.SetCount(offset);
+    u32* lists = listBuffer.Items;
     for (u32 t = 0; t < triangles; t++)
         for (u32 k = 0; k < 3; k++)
         {
-            SVertexState& v = vertices[indices[3 * t + k]];
+            SVertexTriangles& v = vertices[indices[3 * t + k]];
             lists[v.Offset + v.Remaining++] = t;
         }
-    CFastBuffer<u8> emitted;
-    emitted.SetCount(triangles);
-    emitted.Fill(0);
+    CFastBuffer<u8> emittedBuffer;
+    emittedBuffer.SetCount(triangles);
+    emittedBuffer.Fill(0);
+    u8* emitted = emittedBuffer.Items;
+    // The cache being built holds the emitted triangle's vertices and the
+    // previous cache: at most s + 3 entries, of which the first s are kept.
     u32 previous[MaxCacheSize + 3];
     u32 previousCount = 0;
-    CFastBuffer<u32> building;
+    u32 building[MaxCacheSize + 3];
     auto triangleScore = [&](u32 t) {
-        return vertices[indices[3 * t]].Score + vertices[indices[3 * t + 1]].Score +
-               vertices[indices[3 * t + 2]].Score;
+        const u32* corners = indices + 3 * t;
+        return scores[corners[0]] + scores[corners[1]] + scores[corners[2]];
     };
-    const f32 threshold = 3.f * VertexScore(1, u32(-1), s);
+    const f32 threshold = 3.f * TableScore(1, u32(-1), positionScores, s);
     s32 best = -1;
     f32 bestScore = -1.f;
     u32 out = 0;
@@ -214,23 +223,26 @@ void CPlugModelTools::OptimizeVertexCache(const u32* indices, u32 indexCount, u3
         }
         const u32 t = u32(best);
         emitted[t] = 1;
-        building.Clear();
+        const u32* corners = indices + 3 * t;
+        // The triangle's vertices take the first positions (a repeated corner
+        // keeps its first), and leave the triangle's list.
+        u32 buildingCount = 0;
         for (u32 k = 0; k < 3; k++)
         {
-            const u32 index = indices[3 * t + k];
+            const u32 index = corners[k];
             outIndices[out++] = index;
-            SVertexState& v = vertices[index];
-            if (v.NewPosition < 0)
-            {
-                v.NewPosition = s32(building.Count);
-                building.Add(index);
-            }
+            u32 position = 0;
+            while (position < buildingCount && building[position] != index)
+                position++;
+            if (position == buildingCount)
+                building[buildingCount++] = index;
+            SVertexTriangles& v = vertices[index];
             if (v.Remaining == 1)
             {
                 v.Remaining = 0;
                 continue;
             }
-            u32* list = lists.Items + v.Offset;
+            u32* list = lists + v.Offset;
             for (u32 j = 0; j < v.Remaining; j++)
                 if (list[j] == t)
                 {
@@ -238,38 +250,37 @@ void CPlugModelTools::OptimizeVertexCache(const u32* indices, u32 indexCount, u3
                     break;
                 }
             v.Remaining--;
-            v.Score = VertexScore(v.Remaining, u32(v.NewPosition), s);
+            scores[index] = TableScore(v.Remaining, position, positionScores, s);
         }
+        // The previous cache follows in its order; only the triangle's own
+        // vertices can be placed already.
         for (u32 j = 0; j < previousCount; j++)
         {
-            SVertexState& v = vertices[previous[j]];
-            if (v.NewPosition >= 0)
+            const u32 index = previous[j];
+            if (index == corners[0] || index == corners[1] || index == corners[2])
                 continue;
-            v.NewPosition = s32(building.Count);
-            building.Add(previous[j]);
-            v.Score = VertexScore(v.Remaining, u32(v.NewPosition), s);
+            scores[index] = TableScore(vertices[index].Remaining, buildingCount, positionScores, s);
+            building[buildingCount++] = index;
         }
+        // The next best: the first highest triangle left among the cache's.
         best = -1;
         bestScore = -1.f;
-        for (u32 index : building)
+        for (u32 b = 0; b < buildingCount; b++)
         {
-            SVertexState& v = vertices[index];
-            v.Position = v.NewPosition;
-            v.NewPosition = -1;
+            const SVertexTriangles& v = vertices[building[b]];
+            const u32* list = lists + v.Offset;
             for (u32 j = 0; j < v.Remaining; j++)
             {
-                const u32 candidate = lists[v.Offset + j];
-                const f32 score = triangleScore(candidate);
+                const f32 score = triangleScore(list[j]);
                 if (score > bestScore)
                 {
-                    best = s32(candidate);
+                    best = s32(list[j]);
                     bestScore = score;
                 }
             }
         }
-        previousCount = building.Count < s ? building.Count : s;
-        for (u32 j = 0; j < previousCount; j++)
-            previous[j] = building[j];
+        previousCount = buildingCount < s ? buildingCount : s;
+        std::memcpy(previous, building, sizeof(u32) * previousCount);
     }
 }
 
