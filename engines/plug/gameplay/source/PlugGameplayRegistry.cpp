@@ -15,6 +15,7 @@
 #include "PlugCharPhySpecialProperty.h"
 #include "PlugCharPhyRecoilModel.h"
 #include "PlugCharPhyMaterials.h"
+#include "PlugCharPhyModel.h"
 #include "PlugCharPhyModelCustom.h"
 #include "PlugCharPhyMaterial.h"
 #include "PlugTriggerAction.h"
@@ -87,7 +88,6 @@ PLUG_GAMEPLAY_RECORD(FxHdrScalesTech3_Record, 0x090F5000, PlugInfo, CPlug, "CPlu
 PLUG_GAMEPLAY_RECORD(CharVisModelCustom_Record, 0x0910A000, NodInfo, CMwNod, "CPlugCharVisModelCustom", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharVisModel_Record, 0x090C7000, NodInfo, CMwNod, "CPlugCharVisModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharModel_Record, 0x09120000, NodInfo, CMwNod, "CPlugCharModel", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(CharPhyModel_Record, 0x090C9000, NodInfo, CMwNod, "CPlugCharPhyModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisEmitterModel_Record, 0x090E6000, NodInfo, CMwNod, "CPlugVehicleVisEmitterModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisModelShared_Record, 0x090E8000, NodInfo, CMwNod, "CPlugVehicleVisModelShared", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisGeomModel_Record, 0x09114000, NodInfo, CMwNod, "CPlugVehicleVisGeomModel", Creatable, nullptr);
@@ -177,7 +177,7 @@ CMwClassInfo* const Rows[] = {
     &CPlugCharPhyMaterial::ClassInfo,
     &CPlugCharPhyModelCustom::ClassInfo,
     &CharModel_Record,
-    &CharPhyModel_Record,
+    &CPlugCharPhyModel::ClassInfo,
     &CPlugCharPhyMaterials::ClassInfo,              // 25
     &CPlugCharPhyRecoilModel::ClassInfo,
     &CPlugCharPhySpecialProperty::ClassInfo,
