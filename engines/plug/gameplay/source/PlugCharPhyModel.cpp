@@ -1050,7 +1050,7 @@ void Chunk23(Model& m, SCharPhyIo& io, u32 v)
 void Chunk24(Model& m, SCharPhyIo& io, u32 v)
 {
     if (v == 0)
-        PlugGameplay_DoClassRef(io.Archive, m.OldMaterials, CMwRefBuffer::ClassInfo.ClassId, io.ChunkId);
+        CharPhy_ArchiveOldMaterials(io, m);
     else
         PlugGameplay_DoClassRef(io.Archive, m.Materials, PlugClassId_CharPhyMaterials, io.ChunkId);
 }
@@ -1176,6 +1176,16 @@ void CharPhy_ArchiveSurface(SCharPhyIo& io, CMwNod*& surface)
     if (io.Reading() && surface)
         if (GmSurf* shape = static_cast<CPlugSurface*>(surface)->GetGeom())
             shape->SetMaterialId(PlugCharPhy_PlayerMaterial);
+}
+
+void CharPhy_ArchiveOldMaterials(SCharPhyIo& io, CPlugCharPhyModel& model)
+{
+    PlugGameplay_DoClassRef(io.Archive, model.OldMaterials, CMwRefBuffer::ClassInfo.ClassId, io.ChunkId);
+    // Every model is made with a default material set; a file that holds its
+    // materials as an old list replaces that set, so that the list is merged
+    // after the load instead of being lost behind the default.
+    if (io.Reading() && model.OldMaterials)
+        MwNod_SetRef(model.Materials, nullptr);
 }
 
 void CPlugCharPhyModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)

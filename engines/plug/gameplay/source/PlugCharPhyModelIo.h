@@ -86,3 +86,8 @@ struct SCharPhyIo
 // The model's collision surface (a CPlugSurface; another class fails the
 // load). Its shape takes the "Player" material on reading.
 void CharPhy_ArchiveSurface(SCharPhyIo& io, CMwNod*& surface);
+
+class CPlugCharPhyModel;
+// The old material list (a CMwRefBuffer of materials), which the load turns
+// into a material set afterwards.
+void CharPhy_ArchiveOldMaterials(SCharPhyIo& io, CPlugCharPhyModel& model);

@@ -2,7 +2,6 @@
 // no longer emits: read into the current fields, with what no longer exists
 // dropped and the key times of older curves converted (x 3.6).
 #include "MwNodRef.h"
-#include "MwRefBuffer.h"
 #include "PlugCharPhyModel.h"
 #include "PlugCharPhyModelIo.h"
 #include "PlugGameplayArchive.h"
@@ -266,7 +265,7 @@ void ReadChunk0C(Model& m, SCharPhyIo& io, u32 v)
     if (v >= 30 && v <= 34)
         io.DropReals(1);
     if (v >= 31 && v <= 40)
-        PlugGameplay_DoClassRef(io.Archive, m.OldMaterials, CMwRefBuffer::ClassInfo.ClassId, io.ChunkId);
+        CharPhy_ArchiveOldMaterials(io, m);
     if (v == 32)
     {
         io.DropBools(1);
