@@ -3,6 +3,14 @@
 #include "MwClassInfo.h"
 #include "MwNod.h"
 #include "Plug.h"
+#include "PlugCharPhyMaterial.h"
+#include "PlugCharPhyMaterials.h"
+#include "PlugCharPhyModel.h"
+#include "PlugCharPhyModelCustom.h"
+#include "PlugCharPhyRecoilModel.h"
+#include "PlugCharPhySpecialProperty.h"
+#include "PlugCharVisModel.h"
+#include "PlugCharVisModelCustom.h"
 #include "PlugParticleEmitterModel.h"
 #include "PlugParticleEmitterSubModel.h"
 #include "PlugParticleEmitterSubModelGpu.h"
@@ -12,15 +20,9 @@
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
 #include "PlugGameSkin.h"
-#include "PlugCharPhySpecialProperty.h"
-#include "PlugCharPhyRecoilModel.h"
-#include "PlugCharPhyMaterials.h"
-#include "PlugCharPhyModel.h"
-#include "PlugCharPhyModelCustom.h"
-#include "PlugCharPhyMaterial.h"
-#include "PlugTriggerAction.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
+#include "PlugTriggerAction.h"
 
 namespace
 {
@@ -85,8 +87,6 @@ PLUG_GAMEPLAY_RECORD(FxLightning_Record, 0x090D8000, PlugInfo, CPlug, "CPlugFxLi
 PLUG_GAMEPLAY_RECORD(FxWindOnDecal_Record, 0x090D9000, PlugInfo, CPlug, "CPlugFxWindOnDecal", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(FxWindOnTreeSprite_Record, 0x090E1000, PlugInfo, CPlug, "CPlugFxWindOnTreeSprite", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(FxHdrScalesTech3_Record, 0x090F5000, PlugInfo, CPlug, "CPlugFxHdrScales_Tech3", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(CharVisModelCustom_Record, 0x0910A000, NodInfo, CMwNod, "CPlugCharVisModelCustom", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(CharVisModel_Record, 0x090C7000, NodInfo, CMwNod, "CPlugCharVisModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharModel_Record, 0x09120000, NodInfo, CMwNod, "CPlugCharModel", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisEmitterModel_Record, 0x090E6000, NodInfo, CMwNod, "CPlugVehicleVisEmitterModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisModelShared_Record, 0x090E8000, NodInfo, CMwNod, "CPlugVehicleVisModelShared", Creatable, nullptr);
@@ -172,8 +172,8 @@ CMwClassInfo* const Rows[] = {
     &FxWindOnTreeSprite_Record,
     &FxHdrScalesTech3_Record,
     &CPlugTriggerAction::ClassInfo,
-    &CharVisModelCustom_Record,
-    &CharVisModel_Record,                  // 20
+    &CPlugCharVisModelCustom::ClassInfo,
+    &CPlugCharVisModel::ClassInfo,                  // 20
     &CPlugCharPhyMaterial::ClassInfo,
     &CPlugCharPhyModelCustom::ClassInfo,
     &CharModel_Record,
