@@ -3,6 +3,7 @@
 // files, the material set, recoil model, special property, customisation and
 // trigger action.
 #include "FuncKeysReal.h"
+#include "GmSurfSphere.h"
 #include "MwRefBuffer.h"
 #include "PlugCharPhyMaterial.h"
 #include "PlugCharPhyMaterials.h"
@@ -115,6 +116,8 @@ TEST_F(PlugCharPhyTest, HandWrittenChunksOfEveryKind)
     CMwNodRef nanTime = NewCurve({{-5.0f, 0.0f}});
     CMwNod* const A = a.Get();
     CMwNod* const B = b.Get();
+    CMwNodRef surface(new CPlugSurface());
+    static_cast<CPlugSurface*>(surface.Get())->SetGeom(new GmSurfSphere());
     const std::vector<SPhyChunkCase> cases = {
         {"0x090C900D v2",
          CChunkBytes().W(0x090C900D, 2).R(1, 2, 3, 4, 5, 6).W(1).B, {},
@@ -180,6 +183,54 @@ TEST_F(PlugCharPhyTest, HandWrittenChunksOfEveryKind)
         {"0x0A07C021 under the retired id",
          CChunkBytes().W(0x0A07C021, 3).R(0.5f, 1.9f).B, {},
          [](CPlugCharPhyModel& m) { EXPECT_EQ(m.C25Nat1, 3u); EXPECT_FLOAT_EQ(m.Radius, 0.5f); }},
+        {"0x090C9010 v0 drops a real",
+         CChunkBytes().W(0x090C9010, 0, 0, 1).R(5).B, {A, B},
+         [A, B](CPlugCharPhyModel& m) { EXPECT_EQ(m.C10Curve1, A); EXPECT_EQ(m.C10Curve2, B); }},
+        {"0x090C9014 v5 makes the fourth curve from one real",
+         CChunkBytes().W(0x090C9014, 5).Null().Null().R(1, 2, 3, 4, 0, 5, 6).W(0, 0).R(0).W(1).W(0).R(7, 0, 8).W(1)
+             .R(9).R(0).B, {},
+         [](CPlugCharPhyModel& m) { EXPECT_FLOAT_EQ(m.C14.Real1, 3); EXPECT_FLOAT_EQ(m.C14.Real3, 2);
+                                    EXPECT_FLOAT_EQ(m.C14.Real6, 4); EXPECT_FLOAT_EQ(m.C14.Real5, 6);
+                                    EXPECT_EQ(m.C14.Bool3, 1u); EXPECT_FLOAT_EQ(m.C14.Real8, 8); EXPECT_EQ(m.C14.Bool1, 1u);
+                                    ExpectKeys(m.C14.Curve4, {{0, 9}}); EXPECT_FLOAT_EQ(m.C14.Real9, 2); }},
+        {"0x090C9015 v0", CChunkBytes().W(0x090C9015, 0, 0).R(2).B, {A},
+         [A](CPlugCharPhyModel& m) { EXPECT_EQ(m.C15Curve1, A); ExpectKeys(m.C15Curve2, {{0, 2}}); }},
+        {"0x090C9016 v0 keeps the first bool", CChunkBytes().W(0x090C9016, 0).Null().R(3, 0.5f).W(0).B, {},
+         [](CPlugCharPhyModel& m) { EXPECT_EQ(m.C16Bool1, 1u); EXPECT_EQ(m.C16Curve1, nullptr);
+                                    ExpectKeys(m.C16Curve2, {{0, 3}}); EXPECT_FLOAT_EQ(m.C16Real1, 0.5f); EXPECT_EQ(m.C16Bool2, 0u); }},
+        {"0x090C9018 v2 drops a real", CChunkBytes().W(0x090C9018, 2, 0, 0).R(1.5f, 9).B, {A},
+         [](CPlugCharPhyModel& m) { EXPECT_FLOAT_EQ(m.C18Real1, 1.5f); EXPECT_EQ(m.C18Nod1, nullptr); }},
+        {"0x090C9019 v5", CChunkBytes().W(0x090C9019, 5, 1, 1).R(1, 2, 3, 4, 5).W(0).R(6).W(7, 0).W(8, 0).W(0).B, {A},
+         [](CPlugCharPhyModel& m) { EXPECT_FLOAT_EQ(m.C19Real5, 5); EXPECT_FLOAT_EQ(m.C1CReal17, 6); EXPECT_EQ(m.C1CNat5, 7u);
+                                    EXPECT_EQ(m.C19Nat1, 8u); ExpectKeys(m.C19Curve1, {{0, 1}, {180, 1}}); }},
+        {"0x090C901C v12 makes the second curve from one real",
+         [] { CChunkBytes b; b.W(0x090C901C, 12); b.B.push_back(0x10); b.B.push_back(0x27);
+              b.R(500, 3000).W(0).Null().R(0).R(2000).Null().Null().Null().W(5).R(1, 2, 3, 4, 5, 6, 7, 8).W(2, 4)
+                  .R(9, 10, 11, 12);
+              return b.B; }(),
+         {A},
+         [A](CPlugCharPhyModel& m) { EXPECT_EQ(m.C1CNat16, 10000u); ExpectKeys(m.C1CCurve2, {{0, 500}}); EXPECT_EQ(m.C1CCurve3, A);
+                                     EXPECT_FLOAT_EQ(m.C1CReal15, 2000); EXPECT_EQ(m.C1CNat2, 5u); EXPECT_FLOAT_EQ(m.C1CReal12, 8);
+                                     EXPECT_EQ(m.C1CNat1, 2u); EXPECT_FLOAT_EQ(m.C1CReal4, 12); EXPECT_FLOAT_EQ(m.C1CReal13, 1); }},
+        {"0x090C901F v1 drops a real", CChunkBytes().W(0x090C901F, 1, 0, 0).R(0).B, {A},
+         [](CPlugCharPhyModel& m) { EXPECT_EQ(m.C1FBool1, 1u); ExpectKeys(m.C1FCurve4, {{15, 1}, {25, 0}}); }},
+        {"0x090C9020 v1", CChunkBytes().W(0x090C9020, 1).R(5).B, {},
+         [](CPlugCharPhyModel& m) { EXPECT_FLOAT_EQ(m.C1CReal18, 5); EXPECT_EQ(m.C1ABool1, 0u); }},
+        {"0x090C9022 v2 takes the radius", CChunkBytes().W(0x090C9022, 2).R(1, 0).W(3).W(0).R(0, 0).W(0).R(4).R(5).W(0).W(6)
+             .R(7, 8, 9, 10).B, {A},
+         [](CPlugCharPhyModel& m) { EXPECT_FLOAT_EQ(m.C22Real9, 1); EXPECT_EQ(m.C22Nat2, 3u); EXPECT_FLOAT_EQ(m.C22Real10, 4);
+                                    EXPECT_EQ(m.C22Nat1, 6u); EXPECT_FLOAT_EQ(m.C22Real3, 9); EXPECT_FLOAT_EQ(m.C22Real4, 0.4f); }},
+        {"0x090C9025 v0 keeps the cylinder", CChunkBytes().W(0x090C9025, 0, 2).R(0.5f, 1.9f).B, {},
+         [](CPlugCharPhyModel& m) { EXPECT_FLOAT_EQ(m.Radius, 0.5f); EXPECT_FLOAT_EQ(m.Cylinder.Radius, 0.3f);
+                                    EXPECT_FLOAT_EQ(m.BoundingBox.HalfSize.x, 0.5f); }},
+        {"0x090C9027 v4", CChunkBytes().W(0x090C9027, 4, 1, 0, 0, 0).R(0).W(0).W(0).R(2).R(3).W(0, 0).B, {A},
+         [](CPlugCharPhyModel& m) { EXPECT_FLOAT_EQ(m.C27Real1, 2); EXPECT_FLOAT_EQ(m.C27Real4, 3);
+                                    ExpectKeys(m.C27Curve2, {{5, 0}, {50, 10}}); }},
+        {"0x090C9029 v0 takes a surface and gives its shape the player material", CChunkBytes().W(0x090C9029, 0, 0, 3).B,
+         {surface.Get()},
+         [&](CPlugCharPhyModel& m) { EXPECT_EQ(m.Surface, surface.Get()); EXPECT_EQ(m.C29Nat1, 3u); EXPECT_FLOAT_EQ(m.C29Real3, 0.5f);
+                                     EXPECT_EQ(static_cast<GmSurfPrimitive*>(static_cast<CPlugSurface*>(surface.Get())->GetGeom())->MaterialId,
+                                               PlugCharPhy_PlayerMaterial); }},
         {"0x090C900B v7 gives the fifteenth group's curve the first value",
          OldChunk0B(), {},
          [](CPlugCharPhyModel& m) { ExpectKeys(m.C15Curve2, {{0, 2.5f}}); ExpectKeys(m.C12Curve2, {{0, 2.5f}});
