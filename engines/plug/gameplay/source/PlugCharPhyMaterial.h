@@ -22,7 +22,8 @@ public:
     void ComputeCosines();
     // The equality that merges an old material list: every stored value but
     // the surface, the newest real (Real8) and the derived cosines; reals by
-    // value, so a NaN never matches.
+    // value, so a NaN never matches. Real8 is left out by choice: the material
+    // set's merge rule leaves it out, and the set is what the merge builds.
     bool SameValuesAs(const CPlugCharPhyMaterial& other) const;
 
     // Fields after those of CMwNod, in order.
