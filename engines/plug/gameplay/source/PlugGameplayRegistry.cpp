@@ -3,6 +3,14 @@
 #include "MwClassInfo.h"
 #include "MwNod.h"
 #include "Plug.h"
+#include "PlugCharPhyMaterial.h"
+#include "PlugCharPhyMaterials.h"
+#include "PlugCharPhyModel.h"
+#include "PlugCharPhyModelCustom.h"
+#include "PlugCharPhyRecoilModel.h"
+#include "PlugCharPhySpecialProperty.h"
+#include "PlugCharVisModel.h"
+#include "PlugCharVisModelCustom.h"
 #include "PlugParticleEmitterModel.h"
 #include "PlugParticleEmitterSubModel.h"
 #include "PlugParticleEmitterSubModelGpu.h"
@@ -14,6 +22,7 @@
 #include "PlugGameSkin.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
+#include "PlugTriggerAction.h"
 
 namespace
 {
@@ -78,16 +87,7 @@ PLUG_GAMEPLAY_RECORD(FxLightning_Record, 0x090D8000, PlugInfo, CPlug, "CPlugFxLi
 PLUG_GAMEPLAY_RECORD(FxWindOnDecal_Record, 0x090D9000, PlugInfo, CPlug, "CPlugFxWindOnDecal", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(FxWindOnTreeSprite_Record, 0x090E1000, PlugInfo, CPlug, "CPlugFxWindOnTreeSprite", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(FxHdrScalesTech3_Record, 0x090F5000, PlugInfo, CPlug, "CPlugFxHdrScales_Tech3", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TriggerAction_Record, 0x09104000, NodInfo, CMwNod, "CPlugTriggerAction", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(CharVisModelCustom_Record, 0x0910A000, NodInfo, CMwNod, "CPlugCharVisModelCustom", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(CharVisModel_Record, 0x090C7000, NodInfo, CMwNod, "CPlugCharVisModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(CharPhyMaterial_Record, 0x090CA000, NodInfo, CMwNod, "CPlugCharPhyMaterial", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(CharPhyModelCustom_Record, 0x090FC000, NodInfo, CMwNod, "CPlugCharPhyModelCustom", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharModel_Record, 0x09120000, NodInfo, CMwNod, "CPlugCharModel", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(CharPhyModel_Record, 0x090C9000, NodInfo, CMwNod, "CPlugCharPhyModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(CharPhyMaterials_Record, 0x090FB000, NodInfo, CMwNod, "CPlugCharPhyMaterials", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(CharPhyRecoilModel_Record, 0x090E0000, NodInfo, CMwNod, "CPlugCharPhyRecoilModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(CharPhySpecialProperty_Record, 0x090F2000, NodInfo, CMwNod, "CPlugCharPhySpecialProperty", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisEmitterModel_Record, 0x090E6000, NodInfo, CMwNod, "CPlugVehicleVisEmitterModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisModelShared_Record, 0x090E8000, NodInfo, CMwNod, "CPlugVehicleVisModelShared", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisGeomModel_Record, 0x09114000, NodInfo, CMwNod, "CPlugVehicleVisGeomModel", Creatable, nullptr);
@@ -171,16 +171,16 @@ CMwClassInfo* const Rows[] = {
     &FxWindOnDecal_Record,                 // 15
     &FxWindOnTreeSprite_Record,
     &FxHdrScalesTech3_Record,
-    &TriggerAction_Record,
-    &CharVisModelCustom_Record,
-    &CharVisModel_Record,                  // 20
-    &CharPhyMaterial_Record,
-    &CharPhyModelCustom_Record,
+    &CPlugTriggerAction::ClassInfo,
+    &CPlugCharVisModelCustom::ClassInfo,
+    &CPlugCharVisModel::ClassInfo,                  // 20
+    &CPlugCharPhyMaterial::ClassInfo,
+    &CPlugCharPhyModelCustom::ClassInfo,
     &CharModel_Record,
-    &CharPhyModel_Record,
-    &CharPhyMaterials_Record,              // 25
-    &CharPhyRecoilModel_Record,
-    &CharPhySpecialProperty_Record,
+    &CPlugCharPhyModel::ClassInfo,
+    &CPlugCharPhyMaterials::ClassInfo,              // 25
+    &CPlugCharPhyRecoilModel::ClassInfo,
+    &CPlugCharPhySpecialProperty::ClassInfo,
     &VehicleVisEmitterModel_Record,
     &VehicleVisModelShared_Record,
     &VehicleVisGeomModel_Record,           // 30
