@@ -14,6 +14,8 @@
 #include "PlugGameSkin.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
+#include "PlugVehicleMaterialGroup.h"
+#include "PlugVehicleVisEmitterModel.h"
 
 namespace
 {
@@ -88,11 +90,9 @@ PLUG_GAMEPLAY_RECORD(CharPhyModel_Record, 0x090C9000, NodInfo, CMwNod, "CPlugCha
 PLUG_GAMEPLAY_RECORD(CharPhyMaterials_Record, 0x090FB000, NodInfo, CMwNod, "CPlugCharPhyMaterials", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharPhyRecoilModel_Record, 0x090E0000, NodInfo, CMwNod, "CPlugCharPhyRecoilModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharPhySpecialProperty_Record, 0x090F2000, NodInfo, CMwNod, "CPlugCharPhySpecialProperty", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleVisEmitterModel_Record, 0x090E6000, NodInfo, CMwNod, "CPlugVehicleVisEmitterModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisModelShared_Record, 0x090E8000, NodInfo, CMwNod, "CPlugVehicleVisModelShared", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisGeomModel_Record, 0x09114000, NodInfo, CMwNod, "CPlugVehicleVisGeomModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisModel_Record, 0x090E7000, NodInfo, CMwNod, "CPlugVehicleVisModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleMaterialGroup_Record, 0x090E9000, NodInfo, CMwNod, "CPlugVehicleMaterialGroup", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless0910E000_Record, 0x0910E000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless09117000_Record, 0x09117000, NodInfo, CMwNod, "", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(VehiclePhyModel_Record, 0x090EA000, NodInfo, CMwNod, "", Creatable, nullptr);
@@ -181,11 +181,11 @@ CMwClassInfo* const Rows[] = {
     &CharPhyMaterials_Record,              // 25
     &CharPhyRecoilModel_Record,
     &CharPhySpecialProperty_Record,
-    &VehicleVisEmitterModel_Record,
+    &CPlugVehicleVisEmitterModel::ClassInfo,
     &VehicleVisModelShared_Record,
     &VehicleVisGeomModel_Record,           // 30
     &VehicleVisModel_Record,
-    &VehicleMaterialGroup_Record,
+    &CPlugVehicleMaterialGroup::ClassInfo,
     &Nameless0910E000_Record,
     &Nameless09117000_Record,
     &VehiclePhyModel_Record,               // 35
