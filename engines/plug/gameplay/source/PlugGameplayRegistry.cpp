@@ -12,6 +12,13 @@
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
 #include "PlugGameSkin.h"
+#include "PlugCamControlModel.h"
+#include "PlugVehicleCamInternalVisOffset.h"
+#include "PlugVehicleCameraHmdExternalModel.h"
+#include "PlugVehicleCameraInternalModel.h"
+#include "PlugVehicleCameraRace2Model.h"
+#include "PlugVehicleCameraRace3Model.h"
+#include "PlugVehicleCameraRaceModel.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
 #include "PlugVehicleMaterialGroup.h"
@@ -100,13 +107,6 @@ PLUG_GAMEPLAY_RECORD(Nameless090EB000_Record, 0x090EB000, NodInfo, CMwNod, "", C
 PLUG_GAMEPLAY_RECORD(Nameless090EC000_Record, 0x090EC000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless090ED000_Record, 0x090ED000, &Nameless090EB000_Record, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless09094000_Record, 0x09094000, NodInfo, CMwNod, "", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(CamControlModel_Record, 0x0910C000, NodInfo, CMwNod, "CPlugCamControlModel", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraRaceModel_Record, 0x09112000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraRaceModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraRace2Model_Record, 0x090F6000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraRace2Model", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraRace3Model_Record, 0x090EF000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraRace3Model", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraInternalModel_Record, 0x090F7000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraInternalModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCamInternalVisOffset_Record, 0x09110000, NodInfo, CMwNod, "CPlugVehicleCamInternalVisOffset", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraHmdExternalModel_Record, 0x09113000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraHmdExternalModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless090F1000_Record, 0x090F1000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehiclePhyModelCustom_Record, 0x0911E000, NodInfo, CMwNod, "CPlugVehiclePhyModelCustom", Creatable, "VehiclePhyModelCustom.Hvk");
 PLUG_GAMEPLAY_RECORD(BulletModel_Record, 0x090CD000, NodInfo, CMwNod, "CPlugBulletModel", Creatable, "Bullet.Hvk");
@@ -193,13 +193,13 @@ CMwClassInfo* const Rows[] = {
     &Nameless090EC000_Record,
     &Nameless090ED000_Record,
     &Nameless09094000_Record,
-    &CamControlModel_Record,               // 40
-    &VehicleCameraRaceModel_Record,
-    &VehicleCameraRace2Model_Record,
-    &VehicleCameraRace3Model_Record,
-    &VehicleCameraInternalModel_Record,
-    &VehicleCamInternalVisOffset_Record,   // 45
-    &VehicleCameraHmdExternalModel_Record,
+    &CPlugCamControlModel::ClassInfo,               // 40
+    &CPlugVehicleCameraRaceModel::ClassInfo,
+    &CPlugVehicleCameraRace2Model::ClassInfo,
+    &CPlugVehicleCameraRace3Model::ClassInfo,
+    &CPlugVehicleCameraInternalModel::ClassInfo,
+    &CPlugVehicleCamInternalVisOffset::ClassInfo,   // 45
+    &CPlugVehicleCameraHmdExternalModel::ClassInfo,
     &Nameless090F1000_Record,
     &VehiclePhyModelCustom_Record,
     &BulletModel_Record,
