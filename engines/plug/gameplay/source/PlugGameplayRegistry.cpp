@@ -22,6 +22,8 @@
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
 #include "PlugVehicleMaterialGroup.h"
+#include "PlugVehicleVisModelShared.h"
+#include "PlugVehicleVisPartNames.h"
 #include "PlugVehicleVisEmitterModel.h"
 
 namespace
@@ -97,7 +99,6 @@ PLUG_GAMEPLAY_RECORD(CharPhyModel_Record, 0x090C9000, NodInfo, CMwNod, "CPlugCha
 PLUG_GAMEPLAY_RECORD(CharPhyMaterials_Record, 0x090FB000, NodInfo, CMwNod, "CPlugCharPhyMaterials", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharPhyRecoilModel_Record, 0x090E0000, NodInfo, CMwNod, "CPlugCharPhyRecoilModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharPhySpecialProperty_Record, 0x090F2000, NodInfo, CMwNod, "CPlugCharPhySpecialProperty", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleVisModelShared_Record, 0x090E8000, NodInfo, CMwNod, "CPlugVehicleVisModelShared", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisGeomModel_Record, 0x09114000, NodInfo, CMwNod, "CPlugVehicleVisGeomModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisModel_Record, 0x090E7000, NodInfo, CMwNod, "CPlugVehicleVisModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless0910E000_Record, 0x0910E000, NodInfo, CMwNod, "", Creatable, nullptr);
@@ -182,7 +183,7 @@ CMwClassInfo* const Rows[] = {
     &CharPhyRecoilModel_Record,
     &CharPhySpecialProperty_Record,
     &CPlugVehicleVisEmitterModel::ClassInfo,
-    &VehicleVisModelShared_Record,
+    &CPlugVehicleVisModelShared::ClassInfo,
     &VehicleVisGeomModel_Record,           // 30
     &VehicleVisModel_Record,
     &CPlugVehicleMaterialGroup::ClassInfo,
@@ -246,6 +247,7 @@ void NameGameplayIds(s32 start)
 {
     Plug_NameId(PlugCharVisModel_SocketDiffEnergy, "Diff_Energy", start);
     Plug_NameId(PlugCharVisModel_SocketWeaponMuzzle, "WeaponMuzzle", start);
+    PlugVehicleVis_NameParts(start);
 }
 
 } // namespace
