@@ -22,6 +22,8 @@
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
 #include "PlugVehicleMaterialGroup.h"
+#include "PlugVehicleVisGeomModel.h"
+#include "PlugVehicleVisModel.h"
 #include "PlugVehicleVisModelShared.h"
 #include "PlugVehicleVisPartNames.h"
 #include "PlugVehicleVisEmitterModel.h"
@@ -99,8 +101,6 @@ PLUG_GAMEPLAY_RECORD(CharPhyModel_Record, 0x090C9000, NodInfo, CMwNod, "CPlugCha
 PLUG_GAMEPLAY_RECORD(CharPhyMaterials_Record, 0x090FB000, NodInfo, CMwNod, "CPlugCharPhyMaterials", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharPhyRecoilModel_Record, 0x090E0000, NodInfo, CMwNod, "CPlugCharPhyRecoilModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharPhySpecialProperty_Record, 0x090F2000, NodInfo, CMwNod, "CPlugCharPhySpecialProperty", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleVisGeomModel_Record, 0x09114000, NodInfo, CMwNod, "CPlugVehicleVisGeomModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleVisModel_Record, 0x090E7000, NodInfo, CMwNod, "CPlugVehicleVisModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless0910E000_Record, 0x0910E000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless09117000_Record, 0x09117000, NodInfo, CMwNod, "", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(VehiclePhyModel_Record, 0x090EA000, NodInfo, CMwNod, "", Creatable, nullptr);
@@ -184,8 +184,8 @@ CMwClassInfo* const Rows[] = {
     &CharPhySpecialProperty_Record,
     &CPlugVehicleVisEmitterModel::ClassInfo,
     &CPlugVehicleVisModelShared::ClassInfo,
-    &VehicleVisGeomModel_Record,           // 30
-    &VehicleVisModel_Record,
+    &CPlugVehicleVisGeomModel::ClassInfo,           // 30
+    &CPlugVehicleVisModel::ClassInfo,
     &CPlugVehicleMaterialGroup::ClassInfo,
     &Nameless0910E000_Record,
     &Nameless09117000_Record,
