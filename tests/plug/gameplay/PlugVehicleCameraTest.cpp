@@ -191,6 +191,8 @@ TEST_F(PlugVehicleCameraTest, DamagedStreamsFail)
     wrongCurve.W(0x090EF005, 1);
     Race3Body(wrongCurve, 1).W(0, 0, 0);
     ExpectDamagedStreamFails(race3, {"a curve of another class", wrongCurve.B, "where a", {notACurve.Get()}});
+    CPlugVehicleCameraRace3Model oldId;
+    ExpectDamagedStreamFails(oldId, {"the old id's chunk 5", Words({0x0A01F005, 1}), "Unknown ChunkId"});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ClassicArchive.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "PlugVehicleVisArchive.h"
 
 namespace
 {
@@ -57,6 +58,12 @@ MW_DEFINE_CHUNKS(CPlugVehicleCameraRace3Model,
     {0x090EF003, MwChunk_ReadWrite},
     {0x090EF004, MwChunk_ReadWrite},
     {0x090EF005, MwChunk_ReadWrite});
+
+u32 CPlugVehicleCameraRace3Model::GetChunkFlags(u32 chunkId) const
+{
+    u32 flags = 0;
+    return PlugVehicleVis_IsUnreadOldChunk(chunkId, 0x0A01F004u, &flags) ? flags : Super::GetChunkFlags(chunkId);
+}
 
 // The body's order. Items of Race3Reals1 are counted from 0 here. The old form
 // always loads 100 into the first word of Race3Nats.

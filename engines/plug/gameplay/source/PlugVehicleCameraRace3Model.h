@@ -13,6 +13,8 @@ public:
     ~CPlugVehicleCameraRace3Model() override;
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    // The old class id had no chunk 0x0A01F005: it is not read as 0x090EF005.
+    u32 GetChunkFlags(u32 chunkId) const override;
     CMwId* GetIdPtr() override { return &CamName; }
 
     CMwId CamName;

@@ -1,6 +1,8 @@
 #include "PlugVehicleVisArchive.h"
 
 #include "ClassicArchive.h"
+#include "MwChunk.h"
+#include "MwClassId.h"
 #include "MwNod.h"
 #include "MwNodRef.h"
 #include "SystemFid.h"
@@ -52,4 +54,13 @@ void PlugVehicleVis_DropNaturals(CClassicArchive* archive, u32 count)
         u32 dropped = 0;
         archive->DoNat32(&dropped);
     }
+}
+
+bool PlugVehicleVis_IsUnreadOldChunk(u32 chunkId, u32 lastOldChunk, u32* flags)
+{
+    if (chunkId == MwChunk_NoChunk || MwClassId_GetClass(chunkId) != MwClassId_GetClass(lastOldChunk) ||
+        chunkId <= lastOldChunk)
+        return false;
+    *flags = MwChunkFlag_Skippable;
+    return true;
 }

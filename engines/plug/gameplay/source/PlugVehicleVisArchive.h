@@ -20,3 +20,10 @@ CSystemFid* PlugVehicleVis_ReadFidOfNod(CClassicArchive* archive);
 // Reals read and dropped (older layouts); writing writes zeros.
 void PlugVehicleVis_DropReals(CClassicArchive* archive, u32 count);
 void PlugVehicleVis_DropNaturals(CClassicArchive* archive, u32 count);
+
+// Chunks of a retired class id past the last one it had (lastOldChunk) are
+// read by no class: answered as such (skippable, not read), so that the chunk
+// loop does not take them for the current chunk of the same number and,
+// without a skip marker, fails the load on an unknown chunk. True and *flags
+// set for such an id; false for every other.
+bool PlugVehicleVis_IsUnreadOldChunk(u32 chunkId, u32 lastOldChunk, u32* flags);

@@ -19,7 +19,6 @@
 namespace
 {
 
-constexpr u32 OldClassId = 0x0A04D000u;
 constexpr u32 LastOldChunk = 0x0A04D001u;
 // Bit 3 of a solid model's flags marks the copy a vehicle visual keeps.
 constexpr u32 Solid2ModelFlag_VehicleCopy = 8;
@@ -120,11 +119,8 @@ MW_DEFINE_CHUNKS(CPlugVehicleVisModel,
 
 u32 CPlugVehicleVisModel::GetChunkFlags(u32 chunkId) const
 {
-    // A chunk this class does not read: the loop must not take it for the
-    // current chunk of the same number.
-    if (chunkId > LastOldChunk && chunkId <= (OldClassId | 0xFFF))
-        return MwChunkFlag_Skippable;
-    return Super::GetChunkFlags(chunkId);
+    u32 flags = 0;
+    return PlugVehicleVis_IsUnreadOldChunk(chunkId, LastOldChunk, &flags) ? flags : Super::GetChunkFlags(chunkId);
 }
 
 void CPlugVehicleVisModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)

@@ -16,7 +16,6 @@
 namespace
 {
 
-constexpr u32 OldClassId = 0x0A039000u;
 // The old class id's chunks end here; the later numbers came with the new id.
 constexpr u32 LastOldChunk = 0x0A039021u;
 
@@ -207,12 +206,8 @@ MW_DEFINE_CHUNKS(CPlugVehicleVisModelShared,
 
 u32 CPlugVehicleVisModelShared::GetChunkFlags(u32 chunkId) const
 {
-    // Answered as a chunk this class does not read, so that the loop does not
-    // take it for the current chunk of the same number: without a skip marker
-    // it fails the load as an unknown chunk.
-    if (chunkId > LastOldChunk && chunkId <= (OldClassId | 0xFFF))
-        return MwChunkFlag_Skippable;
-    return Super::GetChunkFlags(chunkId);
+    u32 flags = 0;
+    return PlugVehicleVis_IsUnreadOldChunk(chunkId, LastOldChunk, &flags) ? flags : Super::GetChunkFlags(chunkId);
 }
 
 void CPlugVehicleVisModelShared::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
