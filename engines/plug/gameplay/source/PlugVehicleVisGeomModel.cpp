@@ -51,9 +51,8 @@ MW_DEFINE_CLASS(CPlugVehicleVisGeomModel, 0x09114000, "CPlugVehicleVisGeomModel"
 
 MW_DEFINE_NO_CHUNKS(CPlugVehicleVisGeomModel);
 
-void CPlugVehicleVisGeomModel::ArchiveGeometry(CClassicArchive* archive, u32 chunkId)
+void CPlugVehicleVisGeomModel::ArchiveGeometry(CClassicArchive* archive)
 {
-    (void)chunkId;
     archive->DoNodRef(GeomRef);
     archive->DoBool(&GeomFlag);
     const u32 failures = ClassicArchive_GetReadFailureCount();

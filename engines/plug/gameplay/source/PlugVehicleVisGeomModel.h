@@ -62,7 +62,7 @@ public:
 
     // The geometry's part of the visual model's first chunk (from its
     // version 3): references, slots, meshes.
-    void ArchiveGeometry(CClassicArchive* archive, u32 chunkId);
+    void ArchiveGeometry(CClassicArchive* archive);
     // The version-7 tail: the solid's file name, or the solid itself when the
     // name is empty.
     void ArchiveSolidName(CClassicArchive* archive);

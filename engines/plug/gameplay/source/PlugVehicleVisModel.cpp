@@ -166,7 +166,7 @@ void CPlugVehicleVisModel::ArchiveMain(CClassicArchive* archive, u32 chunkId)
     if (!GeomModel)
         SetGeomRef(GeomModel, new CPlugVehicleVisGeomModel());
     const u32 failures = ClassicArchive_GetReadFailureCount();
-    GeomModel->ArchiveGeometry(archive, chunkId);
+    GeomModel->ArchiveGeometry(archive);
     if (version >= 7 && ClassicArchive_GetReadFailureCount() == failures)
         GeomModel->ArchiveSolidName(archive);
 }

@@ -90,11 +90,6 @@ void ArchivePartEntry(CClassicArchive* archive, SVehicleVisPartEntry& entry, boo
         archive->DoBool(&entry.PartFlag);
 }
 
-void SetNewCurve(CMwNod*& curve, std::initializer_list<f32> keys)
-{
-    PlugCam_SetNewCurve(curve, keys);
-}
-
 void ReleaseRefs(CMwNod** refs, u32 count)
 {
     for (u32 i = 0; i < count; i++)
@@ -136,15 +131,15 @@ void PlugVehicleVis_SetDefaultDoors(SVehicleVisDoor (&doors)[4])
 
 CPlugVehicleVisModelShared::CPlugVehicleVisModelShared()
 {
-    SetNewCurve(Curve1, {0, 0, 30, 0.1f, 100, 0.3f});
-    SetNewCurve(Curve2, {0, 0, 30, 0, 100, 1});
+    PlugCam_SetNewCurve(Curve1, {0, 0, 30, 0.1f, 100, 0.3f});
+    PlugCam_SetNewCurve(Curve2, {0, 0, 30, 0, 100, 1});
     auto* noise = new CFuncNoise();
     noise->Scale[0] = 50.0f;
     noise->Period[0] = 50.0f;
     noise->Period[3] = 1.0f;
     MwNod_SetRef(Noise, noise);
-    SetNewCurve(Curve3, {0, 0});
-    SetNewCurve(Curve4, {0, 0, 20, 1});
+    PlugCam_SetNewCurve(Curve3, {0, 0});
+    PlugCam_SetNewCurve(Curve4, {0, 0, 20, 1});
     PlugVehicleVis_SetDefaultDoors(Doors);
 }
 
