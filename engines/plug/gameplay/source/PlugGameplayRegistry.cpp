@@ -3,6 +3,7 @@
 #include "MwClassInfo.h"
 #include "MwNod.h"
 #include "Plug.h"
+#include "PlugCamControlModel.h"
 #include "PlugCharPhyMaterial.h"
 #include "PlugCharPhyMaterials.h"
 #include "PlugCharPhyModel.h"
@@ -11,6 +12,7 @@
 #include "PlugCharPhySpecialProperty.h"
 #include "PlugCharVisModel.h"
 #include "PlugCharVisModelCustom.h"
+#include "PlugGameSkin.h"
 #include "PlugParticleEmitterModel.h"
 #include "PlugParticleEmitterSubModel.h"
 #include "PlugParticleEmitterSubModelGpu.h"
@@ -19,10 +21,21 @@
 #include "PlugParticleGpuVortex.h"
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
-#include "PlugGameSkin.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
 #include "PlugTriggerAction.h"
+#include "PlugVehicleCamInternalVisOffset.h"
+#include "PlugVehicleCameraHmdExternalModel.h"
+#include "PlugVehicleCameraInternalModel.h"
+#include "PlugVehicleCameraRace2Model.h"
+#include "PlugVehicleCameraRace3Model.h"
+#include "PlugVehicleCameraRaceModel.h"
+#include "PlugVehicleMaterialGroup.h"
+#include "PlugVehicleVisEmitterModel.h"
+#include "PlugVehicleVisGeomModel.h"
+#include "PlugVehicleVisModel.h"
+#include "PlugVehicleVisModelShared.h"
+#include "PlugVehicleVisPartNames.h"
 
 namespace
 {
@@ -88,11 +101,6 @@ PLUG_GAMEPLAY_RECORD(FxWindOnDecal_Record, 0x090D9000, PlugInfo, CPlug, "CPlugFx
 PLUG_GAMEPLAY_RECORD(FxWindOnTreeSprite_Record, 0x090E1000, PlugInfo, CPlug, "CPlugFxWindOnTreeSprite", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(FxHdrScalesTech3_Record, 0x090F5000, PlugInfo, CPlug, "CPlugFxHdrScales_Tech3", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharModel_Record, 0x09120000, NodInfo, CMwNod, "CPlugCharModel", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleVisEmitterModel_Record, 0x090E6000, NodInfo, CMwNod, "CPlugVehicleVisEmitterModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleVisModelShared_Record, 0x090E8000, NodInfo, CMwNod, "CPlugVehicleVisModelShared", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleVisGeomModel_Record, 0x09114000, NodInfo, CMwNod, "CPlugVehicleVisGeomModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleVisModel_Record, 0x090E7000, NodInfo, CMwNod, "CPlugVehicleVisModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleMaterialGroup_Record, 0x090E9000, NodInfo, CMwNod, "CPlugVehicleMaterialGroup", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless0910E000_Record, 0x0910E000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless09117000_Record, 0x09117000, NodInfo, CMwNod, "", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(VehiclePhyModel_Record, 0x090EA000, NodInfo, CMwNod, "", Creatable, nullptr);
@@ -100,13 +108,6 @@ PLUG_GAMEPLAY_RECORD(Nameless090EB000_Record, 0x090EB000, NodInfo, CMwNod, "", C
 PLUG_GAMEPLAY_RECORD(Nameless090EC000_Record, 0x090EC000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless090ED000_Record, 0x090ED000, &Nameless090EB000_Record, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless09094000_Record, 0x09094000, NodInfo, CMwNod, "", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(CamControlModel_Record, 0x0910C000, NodInfo, CMwNod, "CPlugCamControlModel", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraRaceModel_Record, 0x09112000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraRaceModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraRace2Model_Record, 0x090F6000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraRace2Model", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraRace3Model_Record, 0x090EF000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraRace3Model", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraInternalModel_Record, 0x090F7000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraInternalModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCamInternalVisOffset_Record, 0x09110000, NodInfo, CMwNod, "CPlugVehicleCamInternalVisOffset", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraHmdExternalModel_Record, 0x09113000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraHmdExternalModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless090F1000_Record, 0x090F1000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehiclePhyModelCustom_Record, 0x0911E000, NodInfo, CMwNod, "CPlugVehiclePhyModelCustom", Creatable, "VehiclePhyModelCustom.Hvk");
 PLUG_GAMEPLAY_RECORD(BulletModel_Record, 0x090CD000, NodInfo, CMwNod, "CPlugBulletModel", Creatable, "Bullet.Hvk");
@@ -181,11 +182,11 @@ CMwClassInfo* const Rows[] = {
     &CPlugCharPhyMaterials::ClassInfo,              // 25
     &CPlugCharPhyRecoilModel::ClassInfo,
     &CPlugCharPhySpecialProperty::ClassInfo,
-    &VehicleVisEmitterModel_Record,
-    &VehicleVisModelShared_Record,
-    &VehicleVisGeomModel_Record,           // 30
-    &VehicleVisModel_Record,
-    &VehicleMaterialGroup_Record,
+    &CPlugVehicleVisEmitterModel::ClassInfo,
+    &CPlugVehicleVisModelShared::ClassInfo,
+    &CPlugVehicleVisGeomModel::ClassInfo,           // 30
+    &CPlugVehicleVisModel::ClassInfo,
+    &CPlugVehicleMaterialGroup::ClassInfo,
     &Nameless0910E000_Record,
     &Nameless09117000_Record,
     &VehiclePhyModel_Record,               // 35
@@ -193,13 +194,13 @@ CMwClassInfo* const Rows[] = {
     &Nameless090EC000_Record,
     &Nameless090ED000_Record,
     &Nameless09094000_Record,
-    &CamControlModel_Record,               // 40
-    &VehicleCameraRaceModel_Record,
-    &VehicleCameraRace2Model_Record,
-    &VehicleCameraRace3Model_Record,
-    &VehicleCameraInternalModel_Record,
-    &VehicleCamInternalVisOffset_Record,   // 45
-    &VehicleCameraHmdExternalModel_Record,
+    &CPlugCamControlModel::ClassInfo,               // 40
+    &CPlugVehicleCameraRaceModel::ClassInfo,
+    &CPlugVehicleCameraRace2Model::ClassInfo,
+    &CPlugVehicleCameraRace3Model::ClassInfo,
+    &CPlugVehicleCameraInternalModel::ClassInfo,
+    &CPlugVehicleCamInternalVisOffset::ClassInfo,   // 45
+    &CPlugVehicleCameraHmdExternalModel::ClassInfo,
     &Nameless090F1000_Record,
     &VehiclePhyModelCustom_Record,
     &BulletModel_Record,
@@ -246,6 +247,7 @@ void NameGameplayIds(s32 start)
 {
     Plug_NameId(PlugCharVisModel_SocketDiffEnergy, "Diff_Energy", start);
     Plug_NameId(PlugCharVisModel_SocketWeaponMuzzle, "WeaponMuzzle", start);
+    PlugVehicleVis_NameParts(start);
 }
 
 } // namespace
