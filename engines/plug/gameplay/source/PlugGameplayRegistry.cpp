@@ -12,6 +12,7 @@
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
 #include "PlugGameSkin.h"
+#include "PlugIconIndex.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
 
@@ -126,7 +127,6 @@ PLUG_GAMEPLAY_RECORD(TrafficFlowDescriptor_Record, 0x090DE000, NodInfo, CMwNod, 
 PLUG_GAMEPLAY_RECORD(TrafficGraph_Record, 0x090DF000, NodInfo, CMwNod, "CPlugTrafficGraph", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(BodyGraph_Record, 0x09100000, NodInfo, CMwNod, "CPlugBodyGraph", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(BodyPath_Record, 0x090F0000, NodInfo, CMwNod, "CPlugBodyPath", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(IconIndex_Record, 0x09093000, NodInfo, CMwNod, "CPlugIconIndex", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(MoodSetting_Record, 0x090FE000, PlugInfo, CPlug, "CPlugMoodSetting", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TimedPixelArray_Record, 0x090BD000, PlugInfo, CPlug, "CPlugTimedPixelArray", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(ScriptWithSettings_Record, 0x09083000, NodInfo, CMwNod, "CPlugScriptWithSettings", Creatable, nullptr);
@@ -221,7 +221,7 @@ CMwClassInfo* const Rows[] = {
     &BodyGraph_Record,                     // 65
     &BodyPath_Record,
     &CPlugGameSkin::ClassInfo,
-    &IconIndex_Record,
+    &CPlugIconIndex::ClassInfo,
     &MoodSetting_Record,
     &TimedPixelArray_Record,               // 70
     &ScriptWithSettings_Record,
