@@ -13,6 +13,7 @@
 #include "PlugParticleMaterialImpactModel.h"
 #include "PlugGameSkin.h"
 #include "PlugIconIndex.h"
+#include "PlugScriptWithSettings.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
 
@@ -129,7 +130,6 @@ PLUG_GAMEPLAY_RECORD(BodyGraph_Record, 0x09100000, NodInfo, CMwNod, "CPlugBodyGr
 PLUG_GAMEPLAY_RECORD(BodyPath_Record, 0x090F0000, NodInfo, CMwNod, "CPlugBodyPath", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(MoodSetting_Record, 0x090FE000, PlugInfo, CPlug, "CPlugMoodSetting", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TimedPixelArray_Record, 0x090BD000, PlugInfo, CPlug, "CPlugTimedPixelArray", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(ScriptWithSettings_Record, 0x09083000, NodInfo, CMwNod, "CPlugScriptWithSettings", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CamShakeModel_Record, 0x0910B000, NodInfo, CMwNod, "CPlugCamShakeModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Turret_Record, 0x0910F000, NodInfo, CMwNod, "CPlugTurret", Creatable, "Turret.Hvk");
 PLUG_GAMEPLAY_RECORD(ShieldModel_Record, 0x09111000, NodInfo, CMwNod, "CPlugShieldModel", Creatable, "Shield.Hvk");
@@ -224,7 +224,7 @@ CMwClassInfo* const Rows[] = {
     &CPlugIconIndex::ClassInfo,
     &MoodSetting_Record,
     &TimedPixelArray_Record,               // 70
-    &ScriptWithSettings_Record,
+    &CPlugScriptWithSettings::ClassInfo,
     &CamShakeModel_Record,
     &Turret_Record,
     &ShieldModel_Record,
