@@ -13,6 +13,7 @@
 #include "PlugParticleMaterialImpactModel.h"
 #include "PlugGameSkin.h"
 #include "PlugIconIndex.h"
+#include "PlugMoodSetting.h"
 #include "PlugScriptWithSettings.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
@@ -128,7 +129,6 @@ PLUG_GAMEPLAY_RECORD(TrafficFlowDescriptor_Record, 0x090DE000, NodInfo, CMwNod, 
 PLUG_GAMEPLAY_RECORD(TrafficGraph_Record, 0x090DF000, NodInfo, CMwNod, "CPlugTrafficGraph", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(BodyGraph_Record, 0x09100000, NodInfo, CMwNod, "CPlugBodyGraph", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(BodyPath_Record, 0x090F0000, NodInfo, CMwNod, "CPlugBodyPath", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(MoodSetting_Record, 0x090FE000, PlugInfo, CPlug, "CPlugMoodSetting", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TimedPixelArray_Record, 0x090BD000, PlugInfo, CPlug, "CPlugTimedPixelArray", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CamShakeModel_Record, 0x0910B000, NodInfo, CMwNod, "CPlugCamShakeModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Turret_Record, 0x0910F000, NodInfo, CMwNod, "CPlugTurret", Creatable, "Turret.Hvk");
@@ -222,7 +222,7 @@ CMwClassInfo* const Rows[] = {
     &BodyPath_Record,
     &CPlugGameSkin::ClassInfo,
     &CPlugIconIndex::ClassInfo,
-    &MoodSetting_Record,
+    &CPlugMoodSetting::ClassInfo,
     &TimedPixelArray_Record,               // 70
     &CPlugScriptWithSettings::ClassInfo,
     &CamShakeModel_Record,
