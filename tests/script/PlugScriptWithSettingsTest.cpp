@@ -1,6 +1,7 @@
 // A script with settings through the real compiler: the list follows the
 // script's "#Setting" declarations and keeps the values that still match.
 #include "../plug/gameplay/support/GameplayDataClassCheck.h"
+#include "MemberAccessTestSupport.h"
 #include "PlugFileTextScript.h"
 #include "PlugScriptWithSettings.h"
 #include "ScriptEngine.h"
@@ -96,6 +97,30 @@ TEST_F(PlugScriptWithSettingsTest, NoScriptEmptiesTheListAndABrokenScriptKeepsIt
 
     Object.SetScript(nullptr);
     Object.UpdateSettings();
+    EXPECT_EQ(Object.Settings.Count, 0u);
+}
+
+TEST_F(PlugScriptWithSettingsTest, SettingTheScriptMemberRebuildsTheList)
+{
+    CMwNodRef script(new CPlugFileTextScript());
+    static_cast<CPlugFileTextScript*>(script.Get())->Text.Set("#Setting A 5\n");
+    EXPECT_EQ(CTestMemberPath(CPlugScriptWithSettings::ClassInfo, 0).Set(&Object, script.Get()), 0u);
+    EXPECT_EQ(Object.Script, script.Get());
+    ASSERT_EQ(Object.Settings.Count, 1u);
+    EXPECT_EQ(At(0)->Value.Integer, 5);
+
+    // The action runs the rebuild on the script as it now stands.
+    static_cast<CPlugFileTextScript*>(script.Get())->Text.Set("#Setting A 5\n#Setting B True\n");
+    EXPECT_EQ(CTestMemberPath(CPlugScriptWithSettings::ClassInfo, 2).Set(&Object, nullptr), 0u);
+    EXPECT_EQ(Object.Settings.Count, 2u);
+
+    // Only a script file can be the script.
+    CMwNodRef other(new CPlugScriptWithSettings());
+    EXPECT_EQ(CTestMemberPath(CPlugScriptWithSettings::ClassInfo, 0).Set(&Object, other.Get()), 2u);
+    EXPECT_EQ(Object.Script, script.Get());
+
+    EXPECT_EQ(CTestMemberPath(CPlugScriptWithSettings::ClassInfo, 0).Set(&Object, nullptr), 0u);
+    EXPECT_EQ(Object.Script, nullptr);
     EXPECT_EQ(Object.Settings.Count, 0u);
 }
 
