@@ -8,6 +8,7 @@
 #include "SystemXml.h"
 #include "support/GameplayDataClassCheck.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,18 @@ TEST_F(PlugMoodSettingTest, TheDefaultMoodWritesNoLightMapAndReadsBackAsItWas)
     EXPECT_EQ(back.Light.Latitude, 48.f);
     EXPECT_EQ(back.Fx.FilmCurve, PlugMoodFilmCurve_Preset3);
     EXPECT_EQ(back.Fx.Lut, nullptr);
+}
+
+TEST(PlugMoodSetting, DefaultsOfTheLightBlock)
+{
+    SPlugMoodLightParams light;
+    u32 bits = 0;
+    std::memcpy(&bits, &light.DayTime01, 4);
+    EXPECT_EQ(bits, 0x3ED55555u);
+    EXPECT_FLOAT_EQ(light.Direction.x, 2.f / 3.f);
+    EXPECT_FLOAT_EQ(light.Direction.y, -1.f / 3.f);
+    EXPECT_EQ(light.MaxHDR, -1.f);
+    EXPECT_EQ(light.SkyUseClouds, 1u);
 }
 
 TEST_F(PlugMoodSettingTest, ReadingHoldsValuesToTheirRangesAndReadsTheOlderForms)

@@ -85,7 +85,8 @@ void SPlugMoodLightParams::SetDefaults()
     LAmbient = SPlugMoodLightColor();
     LDirSun = SPlugMoodLightColor();
     LDirMoon = SPlugMoodLightColor();
-    const f32 unit = f32(1.0 / std::sqrt(1.44));
+    // The root in double precision, its reciprocal in single precision.
+    const f32 unit = 1.f / f32(std::sqrt(1.44));
     Direction = {0.8f * unit, -0.4f * unit, 0.8f * unit};
     ScaleIntens = 1.f;
     ScaleExponent = 1.f;
