@@ -13,6 +13,8 @@
 #include "PlugCharVisModel.h"
 #include "PlugCharVisModelCustom.h"
 #include "PlugGameSkin.h"
+#include "PlugIconIndex.h"
+#include "PlugMoodSetting.h"
 #include "PlugParticleEmitterModel.h"
 #include "PlugParticleEmitterSubModel.h"
 #include "PlugParticleEmitterSubModelGpu.h"
@@ -22,6 +24,7 @@
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
 #include "PlugParticleSplashModel.h"
+#include "PlugScriptWithSettings.h"
 #include "PlugTrafficObjectParams.h"
 #include "PlugTriggerAction.h"
 #include "PlugVehicleCamInternalVisOffset.h"
@@ -127,10 +130,7 @@ PLUG_GAMEPLAY_RECORD(TrafficFlowDescriptor_Record, 0x090DE000, NodInfo, CMwNod, 
 PLUG_GAMEPLAY_RECORD(TrafficGraph_Record, 0x090DF000, NodInfo, CMwNod, "CPlugTrafficGraph", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(BodyGraph_Record, 0x09100000, NodInfo, CMwNod, "CPlugBodyGraph", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(BodyPath_Record, 0x090F0000, NodInfo, CMwNod, "CPlugBodyPath", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(IconIndex_Record, 0x09093000, NodInfo, CMwNod, "CPlugIconIndex", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(MoodSetting_Record, 0x090FE000, PlugInfo, CPlug, "CPlugMoodSetting", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TimedPixelArray_Record, 0x090BD000, PlugInfo, CPlug, "CPlugTimedPixelArray", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(ScriptWithSettings_Record, 0x09083000, NodInfo, CMwNod, "CPlugScriptWithSettings", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CamShakeModel_Record, 0x0910B000, NodInfo, CMwNod, "CPlugCamShakeModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Turret_Record, 0x0910F000, NodInfo, CMwNod, "CPlugTurret", Creatable, "Turret.Hvk");
 PLUG_GAMEPLAY_RECORD(ShieldModel_Record, 0x09111000, NodInfo, CMwNod, "CPlugShieldModel", Creatable, "Shield.Hvk");
@@ -222,10 +222,10 @@ CMwClassInfo* const Rows[] = {
     &BodyGraph_Record,                     // 65
     &BodyPath_Record,
     &CPlugGameSkin::ClassInfo,
-    &IconIndex_Record,
-    &MoodSetting_Record,
+    &CPlugIconIndex::ClassInfo,
+    &CPlugMoodSetting::ClassInfo,
     &TimedPixelArray_Record,               // 70
-    &ScriptWithSettings_Record,
+    &CPlugScriptWithSettings::ClassInfo,
     &CamShakeModel_Record,
     &Turret_Record,
     &ShieldModel_Record,
