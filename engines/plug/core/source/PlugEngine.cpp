@@ -10,6 +10,7 @@
 #include "GxFogBlender.h"
 #include "GxLight.h"
 #include "Plug.h"
+#include "PlugAnimFile.h"
 #include "PlugAnimLocSimple.h"
 #include "PlugBitmap.h"
 #include "PlugBitmapAddress.h"
@@ -318,6 +319,7 @@ void PlugEngine_RegisterClasses()
         &CPlugSphericalHarmonics::ClassInfo,      // 0x090AA000
         &CPlugSpriteParam::ClassInfo,             // 0x090AC000
         &CPlugPoissonDiscDistribution::ClassInfo, // 0x090AE000
+        &CPlugAnimFile::ClassInfo,                // 0x090B0000
         &CPlugVisualCelEdge::ClassInfo,           // 0x090B1000
         &CPlugOpModel::ClassInfo,                 // 0x090B9000
         &CPlugSkel::ClassInfo,                    // 0x090BA000

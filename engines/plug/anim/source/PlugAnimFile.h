@@ -1,0 +1,104 @@
+#pragma once
+// CPlugAnimFile: the whole animation set of a character ("Player.Anim.hvk"):
+// skeletons, the joint groups cut out of them, baked clips and the clips that
+// name them, curve clips, pose groups and grids, variant groups, the graphs
+// and their stacks, and records kept for files that hold them.
+//
+// Each list holds one reference to each of its items (the skeletons are nods
+// and hold one nod reference); a graph stack's graphs are held by the graph
+// list only. Items refer to each other by pointer in memory and by position
+// in the target's list in the file (0xFFFFFFFF for none). Everything is saved
+// in chunk 0x090B0003, whose body starts with the version words of its records.
+
+#include "FastBuffer.h"
+#include "FastStringInt.h"
+#include "MwId.h"
+#include "MwNod.h"
+#include "PlugAnimFileItem.h"
+#include "PlugAnimSkelPoseData.h"
+
+class CPlugAnimBakedClip;
+class CPlugAnimChannelGroup;
+class CPlugAnimClip;
+class CPlugAnimCurveClip;
+class CPlugAnimGraph;
+class CPlugAnimGraphStack;
+class CPlugAnimJointGroup;
+class CPlugAnimPoseGrid;
+class CPlugAnimPoseGroup;
+class CPlugAnimVariantGroup;
+class CPlugSkel;
+
+constexpr u32 PlugClassId_AnimFile = 0x090B0000u;
+// The highest chunk-3 version this program reads and the one it writes.
+constexpr u32 PlugAnimFile_ChunkVersion = 9;
+
+class CPlugAnimFile : public CMwNod
+{
+    MW_DECLARE_CLASS(CPlugAnimFile, CMwNod)
+
+public:
+    CPlugAnimFile();
+    ~CPlugAnimFile() override;
+
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    void ArchiveHeaderChunk(CClassicArchive* archive, u32* chunkId, u32* isHeavy) override;
+
+    // Each Find gives the position of the first item of that name, or -1; each
+    // Add appends a new item and gives its position.
+    s32 AddSkel(CMwId name);
+    s32 FindSkel(CMwId name) const;
+    s32 AddJointGroup(CMwId name, s32 skelPosition);
+    s32 FindJointGroup(CMwId name) const;
+    // Keys sized to KeyCount x the group's joints (unset), root rotations to
+    // KeyCount when the parameters turn the root.
+    s32 AddBakedClip(const SPlugAnimKeyTiming& timing, const SPlugAnimClipParams& params, s32 jointGroupPosition);
+    s32 AddClip(CMwId name, s32 bakedClipPosition, s32 curveClipPosition);
+    s32 FindClip(CMwId name) const;
+    // The position of the named clip's baked clip, or -1.
+    s32 FindBakedClipOfClip(CMwId name) const;
+    s32 AddPoseGroup(CMwId name, s32 jointGroupPosition, u32 poseCount);
+    s32 FindPoseGroup(CMwId name) const;
+    s32 AddPoseGrid(CMwId name, s32 jointGroupPosition);
+    s32 FindPoseGrid(CMwId name) const;
+    s32 AddVariantGroup(CMwId name);
+    s32 FindVariantGroup(CMwId name) const;
+
+    // The body of chunk 0x090B0003 of that version. Reading replaces every
+    // list; what it refuses (a position beyond its list, sizes that disagree,
+    // a count beyond an in-place array, an unknown kind) is logged, leaves the
+    // file empty and fails the read.
+    void ArchiveBody(CClassicArchive* archive, u32 version);
+
+    // Releases every item and empties every list and text.
+    void Clear();
+
+    // Fields, in order.
+    CFastBuffer<CPlugSkel*> Skels;
+    CFastBuffer<CPlugAnimJointGroup*> JointGroups;
+    CFastBuffer<CPlugAnimChannelGroup*> ChannelGroups; // owned records, never saved
+    CFastBuffer<CPlugAnimBakedClip*> BakedClips;
+    CFastBuffer<CPlugAnimCurveClip*> CurveClips;
+    CFastBuffer<CPlugAnimSkelPoseData*> SkelPoseData;
+    CFastBuffer<CPlugAnimClip*> Clips;
+    CFastBuffer<CPlugAnimVariantGroup*> VariantGroups;
+    CFastBuffer<CPlugAnimPoseGroup*> PoseGroups;
+    CFastBuffer<CPlugAnimPoseGrid*> PoseGrids;
+    CFastBuffer<CPlugAnimGraph*> Graphs;
+    CFastBuffer<CPlugAnimGraphStack*> GraphStacks;
+    CFastBuffer<SPlugAnimNamedIds> NamedIds;
+    // Carried through load and save; the importer never sets them.
+    CFastStringInt TextA;
+    CFastStringInt TextB;
+    // The reserved version words a file held; kept for inspection and written
+    // 0 as every file written today holds them.
+    u32 ReservedWords[4] = {};
+
+private:
+    void ArchiveVersionWords(CClassicArchive* archive, SPlugAnimVersions& versions);
+    void ArchiveLists(CClassicArchive* archive, const SPlugAnimVersions& versions);
+    void ArchiveSkels(CClassicArchive* archive, const SPlugAnimVersions& versions);
+    void ArchiveCurveClips(CClassicArchive* archive, const SPlugAnimVersions& versions);
+    void ArchiveNamedIds(CClassicArchive* archive, const SPlugAnimVersions& versions);
+    static void DropLegacyTimings(CClassicArchive* archive, const SPlugAnimVersions& versions);
+};
