@@ -135,3 +135,26 @@ TEST(FbxLayerTakesTest, TakesCrossTheWireWhole)
         EXPECT_FALSE(ReadSceneWire(bytes.substr(0, cut), partial)) << cut;
     }
 }
+
+TEST(FbxLayerTakesTest, BlendShapeWeightsBecomeCurveNodesInPercent)
+{
+    Scene scene;
+    ASSERT_TRUE(Read(Humanoid, scene));
+    const Take* run = scene.FindTake("Run");
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(run->CurveNodes.size(), 2u);
+    const struct
+    {
+        const char* Name;
+        double AtEnd;
+    } expected[] = {{"Smile", 50}, {"Flat", 0}};
+    for (size_t i = 0; i < 2; i++)
+    {
+        const CurveNode& node = run->CurveNodes[i];
+        EXPECT_EQ(node.Name, expected[i].Name);
+        ASSERT_EQ(node.Channels.size(), 1u);
+        EXPECT_NEAR(node.Channels[0].Evaluate(0), 0, 1e-4);
+        EXPECT_NEAR(node.Channels[0].Evaluate(Second), expected[i].AtEnd, 1e-4);
+        EXPECT_NEAR(node.Channels[0].Evaluate(Second / 2), expected[i].AtEnd / 2, 1e-4);
+    }
+}
