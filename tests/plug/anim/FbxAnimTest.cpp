@@ -9,6 +9,8 @@
 #include "PlugAnimClip.h"
 #include "PlugAnimFile.h"
 #include "PlugAnimJointGroup.h"
+#include "PlugAnimPoseGrid.h"
+#include "PlugAnimPoseGroup.h"
 #include "PlugSkel.h"
 #include "PlugTestEnvironment.h"
 #include "StringLogTestSupport.h"
@@ -391,6 +393,72 @@ TEST(FbxAnimTest, TheTakeBakeStoresChannelsAndRefusesARootWithoutDummy)
         EXPECT_FALSE(setup.File.BakeFbxTakes(r.Path, clips, 1, take, 1, 1.0f, &setup.Log));
         EXPECT_EQ(setup.Log.Text, r.Message);
         EXPECT_EQ(setup.File.BakedClips.Count, 1u);
+    }
+}
+
+TEST(FbxAnimTest, PoseGroupsAndGrids)
+{
+    SAnimSetup setup;
+    ASSERT_TRUE(setup.Import(Humanoid, 1));
+    const u32 joints = setup.Skel().JointCount;
+    CPlugAnimPoseGroup& group = *setup.File.PoseGroups[u32(setup.File.AddPoseGroup(Id("Aim"), 0, 3))];
+    group.PoseNames.Add(Id("Run"));
+    group.PoseNames.Add(Id("Walk")); // missing: its row is skipped
+    group.PoseNames.Add(Id("_Reference"));
+    group.HasDifferenceFromClip = 1;
+    group.DifferenceFromClip = Id("Run");
+    CPlugAnimPoseGrid& grid = *setup.File.PoseGrids[u32(setup.File.AddPoseGrid(Id("Look"), 0))];
+    grid.Xs.Add(0.0f);
+    grid.Xs.Add(1.0f);
+    grid.Ys.Add(0.0f);
+    grid.RefPose = Id("Init");
+    grid.PoseNames.Add(Id("Run"));
+    grid.PoseNames.Add(Id("Init"));
+    ASSERT_TRUE(setup.BakeFile(Humanoid)) << setup.Log.Text;
+    EXPECT_EQ(setup.Log.Text, "Take not found \"Walk\"\r\n");
+    ASSERT_EQ(group.Poses.Count, 3 * joints);
+    // Run's first frame less itself: the identity for every joint.
+    for (u32 j = 0; j < joints; j++)
+        EXPECT_TRUE(IsIdentity(group.Poses[j], 1e-5f)) << j;
+    // _Reference starts with the hips at their rest 250 units and Run with
+    // Spine unturned: their first frames agree, so this row too is the
+    // identity.
+    for (u32 j = 0; j < joints; j++)
+        EXPECT_TRUE(IsIdentity(group.Poses[2 * joints + j], 1e-5f)) << j;
+    ASSERT_EQ(grid.ReferencePose.Count, joints);
+    // Model space: the hips' 2.5 turned by the Dummy_Root onto -Z.
+    EXPECT_NEAR(grid.ReferencePose[0].trans.z, -2.5f, 1e-5);
+    EXPECT_EQ(grid.Poses.Count, 2 * joints);
+
+    // A group whose reference take is missing fails the bake.
+    group.DifferenceFromClip = Id("Walk");
+    setup.Log.Text.clear();
+    EXPECT_FALSE(setup.BakeFile(Humanoid));
+    EXPECT_EQ(setup.Log.Text, "Take not found \"Walk\"\r\n");
+}
+
+TEST(FbxAnimTest, AtMost65534Joints)
+{
+    for (u32 count : {FbxAnim_MaxJointCount, FbxAnim_MaxJointCount + 1})
+    {
+        torvufbx::Node root;
+        root.Name = "Root";
+        for (u32 i = 1; i < count; i++)
+            root.AddChild("Joint");
+        CPlugSkel* skel = new CPlugSkel();
+        skel->AddRef();
+        FbxAnim_JointNodes nodes;
+        CStringLog log;
+        const bool ok = FbxAnim_CollectJoints(*skel, root, nodes, PlugSkel_NoJoint, &log);
+        EXPECT_EQ(ok, count <= FbxAnim_MaxJointCount) << count;
+        if (ok)
+        {
+            EXPECT_EQ(skel->JointCount, count);
+            EXPECT_EQ(skel->Parents[count - 1], 0);
+        }
+        else
+            EXPECT_EQ(log.Text, "Too many joints in skeleton (more than 65534)\r\n");
+        skel->Release();
     }
 }
 

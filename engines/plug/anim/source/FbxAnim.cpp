@@ -523,10 +523,8 @@ private:
                 return false;
             if (!group.JointGroup)
                 continue;
+            // The poses were sized when the group was added.
             const u32 stride = group.JointGroup->Joints.Count;
-            if (!FitsKeyBuffer(group.PoseCount, stride, NameOf(group.Name), Log))
-                return false;
-            group.Poses.SetCount(group.PoseCount * stride);
             for (u32 k = 0; k < group.PoseNames.Count && k < group.PoseCount; k++)
             {
                 if (!FbxAnim_SampleFirstFrame(Scene, Skel, NameOf(group.PoseNames[k]), Nodes, Scale, pose, Log))
@@ -537,7 +535,9 @@ private:
                     GmQuatTrans t = joint < pose.Count ? pose[joint] : PlugAnim_IdentityTransQuat();
                     if (difference && joint < reference.Count)
                         t = Difference(reference[joint], t);
-                    group.Poses[k * stride + g] = t;
+                    const u64 at = u64(k) * stride + g;
+                    if (at < group.Poses.Count)
+                        group.Poses[u32(at)] = t;
                 }
             }
         }
