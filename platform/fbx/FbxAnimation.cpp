@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace torvufbx
 {
@@ -196,6 +197,7 @@ void Evaluator::SetContext(const Take* take)
 {
     Context = take;
     TrackByNode.clear();
+    Globals.clear();
     if (take)
         for (const NodeTrack& track : take->Tracks)
             TrackByNode.emplace(track.NodeName, &track);
@@ -216,10 +218,29 @@ Matrix Evaluator::GetLocalTransform(const Node& node, int64_t time) const
 
 Matrix Evaluator::GetGlobalTransform(const Node& node, int64_t time) const
 {
-    Matrix global = GetLocalTransform(node, time);
-    for (const Node* parent = node.Parent; parent; parent = parent->Parent)
-        global = global.Then(GetLocalTransform(*parent, time));
-    return global;
+    if (time != CachedTime)
+    {
+        Globals.clear();
+        CachedTime = time;
+    }
+    // Up to the first ancestor already known, then down again composing.
+    std::vector<const Node*> path;
+    Matrix above;
+    for (const Node* at = &node; at; at = at->Parent)
+    {
+        if (const auto known = Globals.find(at); known != Globals.end())
+        {
+            above = known->second;
+            break;
+        }
+        path.push_back(at);
+    }
+    for (size_t i = path.size(); i-- > 0;)
+    {
+        above = GetLocalTransform(*path[i], time).Then(above);
+        Globals.emplace(path[i], above);
+    }
+    return above;
 }
 
 } // namespace torvufbx

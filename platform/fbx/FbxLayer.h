@@ -2,7 +2,8 @@
 // Our FBX layer: the few operations the FBX bridge makes of an FBX reader, over
 // Debian's Assimp. A file is read into a plain scene that owns everything: a
 // node tree, one mesh per node with control points, polygons and layer
-// elements, skins, blend shapes and lights.
+// elements, skins, blend shapes and lights, and the file's takes with the keys
+// of their nodes and blend-shape weights.
 //
 // Assimp splits a node's mesh by material and gives every polygon corner its
 // own vertex; the layer joins the pieces again into one mesh per node (each
@@ -266,6 +267,10 @@ public:
 private:
     const Take* Context = nullptr;
     std::unordered_map<std::string, const NodeTrack*> TrackByNode;
+    // The global transforms computed at CachedTime: a skeleton's joints share
+    // their ancestors, so each is composed once per time.
+    mutable std::unordered_map<const Node*, Matrix> Globals;
+    mutable int64_t CachedTime = 0;
 };
 
 struct IoSettings
