@@ -76,6 +76,15 @@ TEST(FbxLayerTakesTest, SamplingInterpolatesHoldsAndComposes)
     EXPECT_NEAR(global.m[3][0], 0, 1e-3);
     EXPECT_NEAR(global.m[3][1], 0, 1e-3);
     EXPECT_NEAR(global.m[3][2], -250, 1e-3);
+    // Globals kept for one time are not those of another time or take.
+    const Node* head = Find(scene, "Head");
+    ASSERT_NE(head, nullptr);
+    const Matrix turned = evaluator.GetGlobalTransform(*head, Second);
+    const Matrix still = evaluator.GetGlobalTransform(*head, 0);
+    EXPECT_GT(std::fabs(turned.m[0][0] - still.m[0][0]), 0.5);
+    EXPECT_EQ(evaluator.GetGlobalTransform(*head, Second).m[0][0], turned.m[0][0]);
+    evaluator.SetContext(scene.FindTake("Init"));
+    EXPECT_NEAR(evaluator.GetGlobalTransform(*head, Second).m[0][0], still.m[0][0], 1e-6);
     evaluator.SetContext(nullptr);
     EXPECT_NEAR(YawDegrees(evaluator.GetLocalTransform(*spine, Second)), 0, 1e-12);
 }
