@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -170,6 +171,14 @@ TEST(FbxAnimTest, GenericImportKeepsTheJointsAndScalesTranslations)
     EXPECT_NEAR(hips.y, 0, 1e-5);
     EXPECT_NEAR(hips.z, -2.5, 1e-5);
     EXPECT_NEAR(skel.BindMatrices[1].trans.z, -2.5, 1e-5);
+
+    // Other scales: translations times scale x 0.01.
+    for (const auto& [scale, z] : {std::pair{0.5f, -1.25f}, std::pair{100.0f, -250.0f}})
+    {
+        SAnimSetup scaled;
+        ASSERT_TRUE(scaled.Import(Humanoid, 1, "Dummy_Root", scale));
+        EXPECT_NEAR(scaled.Skel().ModelTransforms[1].trans.z, z, std::fabs(z) * 1e-5) << scale;
+    }
 }
 
 TEST(FbxAnimTest, HumanoidImportConvertsToTheCanonicalSkeleton)
@@ -341,6 +350,14 @@ TEST(FbxAnimTest, ADifferenceFromItsOwnTakeStartsAtTheIdentity)
         const u32 stride = setup.File.JointGroups[0]->Joints.Count;
         for (u32 g = 0; g < stride; g++)
             EXPECT_TRUE(IsIdentity(baked.Keys[g], 1e-5f)) << type << " " << g;
+        // With RootRotation joint 0 is turned before the difference is taken;
+        // the Dummy_Root's yaw is 0, so the first key stays the identity.
+        setup.File.Clips[0]->Params.Flags |= PlugAnimClip_RootRotation;
+        ASSERT_TRUE(setup.BakeFile(Humanoid)) << setup.Log.Text;
+        const CPlugAnimBakedClip& turned = *setup.File.BakedClips[1];
+        ASSERT_EQ(turned.RootRotations.Count, 31u);
+        for (u32 g = 0; g < stride; g++)
+            EXPECT_TRUE(IsIdentity(turned.Keys[g], 1e-5f)) << type << " " << g;
         // A reference take that is missing fails the bake.
         setup.File.Clips[0]->Params.DifferenceFromClip = Id("Walk");
         setup.Log.Text.clear();
