@@ -12,6 +12,13 @@
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
 #include "PlugGameSkin.h"
+#include "PlugShieldEmitterModel.h"
+#include "PlugFxWindOnDecal.h"
+#include "PlugFxLightning.h"
+#include "PlugFxLensDirtGen.h"
+#include "PlugFxHdrScalesTech3.h"
+#include "PlugDynaPointModel.h"
+#include "PlugCamShakeModel.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
 
@@ -72,12 +79,7 @@ CMwClassInfo* const PlugInfo = &CPlug::ClassInfo;
 // empty name keep this program's name in the variable.
 PLUG_GAMEPLAY_RECORD(BeamEmitterModel_Record, 0x090B4000, NodInfo, CMwNod, "CPlugBeamEmitterModel", Creatable, "BeamModel.Hvk");
 PLUG_GAMEPLAY_RECORD(BeamEmitterSubModel_Record, 0x09105000, NodInfo, CMwNod, "CPlugBeamEmitterSubModel", Creatable, "BeamModel.Hvk");
-PLUG_GAMEPLAY_RECORD(ShieldEmitterModel_Record, 0x090CC000, NodInfo, CMwNod, "CPlugShieldEmitterModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(FxLensFlareArray_Record, 0x090C1000, PlugInfo, CPlug, "CPlugFxLensFlareArray", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FxLightning_Record, 0x090D8000, PlugInfo, CPlug, "CPlugFxLightning", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FxWindOnDecal_Record, 0x090D9000, PlugInfo, CPlug, "CPlugFxWindOnDecal", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FxWindOnTreeSprite_Record, 0x090E1000, PlugInfo, CPlug, "CPlugFxWindOnTreeSprite", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FxHdrScalesTech3_Record, 0x090F5000, PlugInfo, CPlug, "CPlugFxHdrScales_Tech3", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TriggerAction_Record, 0x09104000, NodInfo, CMwNod, "CPlugTriggerAction", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(CharVisModelCustom_Record, 0x0910A000, NodInfo, CMwNod, "CPlugCharVisModelCustom", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharVisModel_Record, 0x090C7000, NodInfo, CMwNod, "CPlugCharVisModel", Creatable, nullptr);
@@ -130,7 +132,6 @@ PLUG_GAMEPLAY_RECORD(IconIndex_Record, 0x09093000, NodInfo, CMwNod, "CPlugIconIn
 PLUG_GAMEPLAY_RECORD(MoodSetting_Record, 0x090FE000, PlugInfo, CPlug, "CPlugMoodSetting", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TimedPixelArray_Record, 0x090BD000, PlugInfo, CPlug, "CPlugTimedPixelArray", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(ScriptWithSettings_Record, 0x09083000, NodInfo, CMwNod, "CPlugScriptWithSettings", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(CamShakeModel_Record, 0x0910B000, NodInfo, CMwNod, "CPlugCamShakeModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Turret_Record, 0x0910F000, NodInfo, CMwNod, "CPlugTurret", Creatable, "Turret.Hvk");
 PLUG_GAMEPLAY_RECORD(ShieldModel_Record, 0x09111000, NodInfo, CMwNod, "CPlugShieldModel", Creatable, "Shield.Hvk");
 PLUG_GAMEPLAY_RECORD(VisEntFxModel_Record, 0x09115000, NodInfo, CMwNod, "CPlugVisEntFxModel", Creatable, "VisEntFx.Hvk");
@@ -138,8 +139,6 @@ PLUG_GAMEPLAY_RECORD(PolyLine3_Record, 0x09118000, NodInfo, CMwNod, "CPlugPolyLi
 PLUG_GAMEPLAY_RECORD(Path_Record, 0x09119000, NodInfo, CMwNod, "CPlugPath", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(EntRecordData_Record, 0x0911F000, NodInfo, CMwNod, "CPlugEntRecordData", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(EntitySpawner_Record, 0x09123000, NodInfo, CMwNod, "CPlugEntitySpawner", Creatable, "EntitySpawner.Hvk");
-PLUG_GAMEPLAY_RECORD(FxLensDirtGen_Record, 0x090CB000, NodInfo, CMwNod, "CPlugFxLensDirtGen", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(DynaPointModel_Record, 0x090D7000, NodInfo, CMwNod, "CPlugDynaPointModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TrainModel_Record, 0x0911B000, NodInfo, CMwNod, "CPlugTrainModel", Creatable, "Train.Hvk");
 PLUG_GAMEPLAY_RECORD(TrainWagonModel_Record, 0x0911C000, NodInfo, CMwNod, "CPlugTrainWagonModel", Creatable, "Wagon.hvk");
 PLUG_GAMEPLAY_RECORD(TrainWagonModelCustom_Record, 0x09121000, NodInfo, CMwNod, "CPlugTrainWagonModelCustom", Creatable, "WagonCustom.Hvk");
@@ -165,12 +164,12 @@ CMwClassInfo* const Rows[] = {
     &CPlugParticleMaterialImpactModel::ClassInfo,
     &BeamEmitterModel_Record,              // 10
     &BeamEmitterSubModel_Record,
-    &ShieldEmitterModel_Record,
+    &CPlugShieldEmitterModel::ClassInfo,
     &FxLensFlareArray_Record,
-    &FxLightning_Record,
-    &FxWindOnDecal_Record,                 // 15
-    &FxWindOnTreeSprite_Record,
-    &FxHdrScalesTech3_Record,
+    &CPlugFxLightning::ClassInfo,
+    &CPlugFxWindOnDecal::ClassInfo,                 // 15
+    &CPlugFxWindOnTreeSprite::ClassInfo,
+    &CPlugFxHdrScales_Tech3::ClassInfo,
     &TriggerAction_Record,
     &CharVisModelCustom_Record,
     &CharVisModel_Record,                  // 20
@@ -225,7 +224,7 @@ CMwClassInfo* const Rows[] = {
     &MoodSetting_Record,
     &TimedPixelArray_Record,               // 70
     &ScriptWithSettings_Record,
-    &CamShakeModel_Record,
+    &CPlugCamShakeModel::ClassInfo,
     &Turret_Record,
     &ShieldModel_Record,
     &VisEntFxModel_Record,                 // 75
@@ -233,8 +232,8 @@ CMwClassInfo* const Rows[] = {
     &Path_Record,
     &EntRecordData_Record,
     &EntitySpawner_Record,
-    &FxLensDirtGen_Record,                 // 80
-    &DynaPointModel_Record,
+    &CPlugFxLensDirtGen::ClassInfo,                 // 80
+    &CPlugDynaPointModel::ClassInfo,
     &TrainModel_Record,
     &TrainWagonModel_Record,
     &TrainWagonModelCustom_Record,
