@@ -12,6 +12,9 @@
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
 #include "PlugGameSkin.h"
+#include "PlugTurret.h"
+#include "PlugVisEntFxModel.h"
+#include "PlugShieldModel.h"
 #include "PlugShieldEmitterModel.h"
 #include "PlugFxWindOnDecal.h"
 #include "PlugFxLightning.h"
@@ -132,9 +135,6 @@ PLUG_GAMEPLAY_RECORD(IconIndex_Record, 0x09093000, NodInfo, CMwNod, "CPlugIconIn
 PLUG_GAMEPLAY_RECORD(MoodSetting_Record, 0x090FE000, PlugInfo, CPlug, "CPlugMoodSetting", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TimedPixelArray_Record, 0x090BD000, PlugInfo, CPlug, "CPlugTimedPixelArray", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(ScriptWithSettings_Record, 0x09083000, NodInfo, CMwNod, "CPlugScriptWithSettings", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Turret_Record, 0x0910F000, NodInfo, CMwNod, "CPlugTurret", Creatable, "Turret.Hvk");
-PLUG_GAMEPLAY_RECORD(ShieldModel_Record, 0x09111000, NodInfo, CMwNod, "CPlugShieldModel", Creatable, "Shield.Hvk");
-PLUG_GAMEPLAY_RECORD(VisEntFxModel_Record, 0x09115000, NodInfo, CMwNod, "CPlugVisEntFxModel", Creatable, "VisEntFx.Hvk");
 PLUG_GAMEPLAY_RECORD(PolyLine3_Record, 0x09118000, NodInfo, CMwNod, "CPlugPolyLine3", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Path_Record, 0x09119000, NodInfo, CMwNod, "CPlugPath", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(EntRecordData_Record, 0x0911F000, NodInfo, CMwNod, "CPlugEntRecordData", Creatable, nullptr);
@@ -225,9 +225,9 @@ CMwClassInfo* const Rows[] = {
     &TimedPixelArray_Record,               // 70
     &ScriptWithSettings_Record,
     &CPlugCamShakeModel::ClassInfo,
-    &Turret_Record,
-    &ShieldModel_Record,
-    &VisEntFxModel_Record,                 // 75
+    &CPlugTurret::ClassInfo,
+    &CPlugShieldModel::ClassInfo,
+    &CPlugVisEntFxModel::ClassInfo,                 // 75
     &PolyLine3_Record,
     &Path_Record,
     &EntRecordData_Record,
