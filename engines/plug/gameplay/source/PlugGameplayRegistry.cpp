@@ -12,6 +12,11 @@
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
 #include "PlugGameSkin.h"
+#include "PlugCustomBeamModel.h"
+#include "PlugCustomBulletModel.h"
+#include "PlugBulletModel.h"
+#include "PlugBeamEmitterSubModel.h"
+#include "PlugBeamEmitterModel.h"
 #include "PlugTurret.h"
 #include "PlugVisEntFxModel.h"
 #include "PlugShieldModel.h"
@@ -80,8 +85,6 @@ CMwClassInfo* const PlugInfo = &CPlug::ClassInfo;
 
 // Rows without their data yet, in registry order. Classes that register the
 // empty name keep this program's name in the variable.
-PLUG_GAMEPLAY_RECORD(BeamEmitterModel_Record, 0x090B4000, NodInfo, CMwNod, "CPlugBeamEmitterModel", Creatable, "BeamModel.Hvk");
-PLUG_GAMEPLAY_RECORD(BeamEmitterSubModel_Record, 0x09105000, NodInfo, CMwNod, "CPlugBeamEmitterSubModel", Creatable, "BeamModel.Hvk");
 PLUG_GAMEPLAY_RECORD(FxLensFlareArray_Record, 0x090C1000, PlugInfo, CPlug, "CPlugFxLensFlareArray", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TriggerAction_Record, 0x09104000, NodInfo, CMwNod, "CPlugTriggerAction", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(CharVisModelCustom_Record, 0x0910A000, NodInfo, CMwNod, "CPlugCharVisModelCustom", Creatable, nullptr);
@@ -114,9 +117,6 @@ PLUG_GAMEPLAY_RECORD(VehicleCamInternalVisOffset_Record, 0x09110000, NodInfo, CM
 PLUG_GAMEPLAY_RECORD(VehicleCameraHmdExternalModel_Record, 0x09113000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraHmdExternalModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless090F1000_Record, 0x090F1000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehiclePhyModelCustom_Record, 0x0911E000, NodInfo, CMwNod, "CPlugVehiclePhyModelCustom", Creatable, "VehiclePhyModelCustom.Hvk");
-PLUG_GAMEPLAY_RECORD(BulletModel_Record, 0x090CD000, NodInfo, CMwNod, "CPlugBulletModel", Creatable, "Bullet.Hvk");
-PLUG_GAMEPLAY_RECORD(CustomBulletModel_Record, 0x09103000, NodInfo, CMwNod, "CPlugCustomBulletModel", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(CustomBeamModel_Record, 0x09107000, NodInfo, CMwNod, "CPlugCustomBeamModel", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(DataTape_Record, 0x090CE000, NodInfo, CMwNod, "CPlugDataTape", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(FogVolume_Record, 0x090D4000, PlugInfo, CPlug, "CPlugFogVolume", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(FogVolumeBox_Record, 0x090D5000, &FogVolume_Record, CPlug, "CPlugFogVolumeBox", Creatable, nullptr);
@@ -162,8 +162,8 @@ CMwClassInfo* const Rows[] = {
     &CPlugParticleSplashModel::ClassInfo,
     &CPlugParticleImpactModel::ClassInfo,
     &CPlugParticleMaterialImpactModel::ClassInfo,
-    &BeamEmitterModel_Record,              // 10
-    &BeamEmitterSubModel_Record,
+    &CPlugBeamEmitterModel::ClassInfo,              // 10
+    &CPlugBeamEmitterSubModel::ClassInfo,
     &CPlugShieldEmitterModel::ClassInfo,
     &FxLensFlareArray_Record,
     &CPlugFxLightning::ClassInfo,
@@ -201,9 +201,9 @@ CMwClassInfo* const Rows[] = {
     &VehicleCameraHmdExternalModel_Record,
     &Nameless090F1000_Record,
     &VehiclePhyModelCustom_Record,
-    &BulletModel_Record,
-    &CustomBulletModel_Record,             // 50
-    &CustomBeamModel_Record,
+    &CPlugBulletModel::ClassInfo,
+    &CPlugCustomBulletModel::ClassInfo,             // 50
+    &CPlugCustomBeamModel::ClassInfo,
     &DataTape_Record,
     &FogVolume_Record,
     &FogVolumeBox_Record,
