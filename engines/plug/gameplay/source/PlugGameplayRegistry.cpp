@@ -12,6 +12,7 @@
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
 #include "PlugGameSkin.h"
+#include "PlugFxLensFlareArray.h"
 #include "PlugCustomBeamModel.h"
 #include "PlugCustomBulletModel.h"
 #include "PlugBulletModel.h"
@@ -85,7 +86,6 @@ CMwClassInfo* const PlugInfo = &CPlug::ClassInfo;
 
 // Rows without their data yet, in registry order. Classes that register the
 // empty name keep this program's name in the variable.
-PLUG_GAMEPLAY_RECORD(FxLensFlareArray_Record, 0x090C1000, PlugInfo, CPlug, "CPlugFxLensFlareArray", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TriggerAction_Record, 0x09104000, NodInfo, CMwNod, "CPlugTriggerAction", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(CharVisModelCustom_Record, 0x0910A000, NodInfo, CMwNod, "CPlugCharVisModelCustom", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharVisModel_Record, 0x090C7000, NodInfo, CMwNod, "CPlugCharVisModel", Creatable, nullptr);
@@ -165,7 +165,7 @@ CMwClassInfo* const Rows[] = {
     &CPlugBeamEmitterModel::ClassInfo,              // 10
     &CPlugBeamEmitterSubModel::ClassInfo,
     &CPlugShieldEmitterModel::ClassInfo,
-    &FxLensFlareArray_Record,
+    &CPlugFxLensFlareArray::ClassInfo,
     &CPlugFxLightning::ClassInfo,
     &CPlugFxWindOnDecal::ClassInfo,                 // 15
     &CPlugFxWindOnTreeSprite::ClassInfo,
