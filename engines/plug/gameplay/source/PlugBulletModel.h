@@ -12,11 +12,9 @@
 #include "GmVec.h"
 #include "MwId.h"
 #include "MwNod.h"
+#include "PlugLibMaterial.h"
 
 constexpr u32 PlugClassId_BulletModel = 0x090CD000u;
-
-// The surface id that names no surface.
-constexpr u32 PlugSurfaceId_Null = 69;
 
 enum EPlugBulletType : u32
 {
