@@ -10,6 +10,9 @@
 #include "PlugCustomBulletModel.h"
 #include "PlugFxLensDirtGen.h"
 #include "PlugFxLensFlareArray.h"
+#include "MwClassInfo.h"
+#include "MwParamByPath.h"
+#include "MwParamPath.h"
 #include "PlugMaterial.h"
 #include "support/GameplayDataClassCheck.h"
 
@@ -114,6 +117,19 @@ TEST_F(PlugBeamAndCustomModelTest, MaxSubModelDurationIsTheLongest)
     }
     model.OnArchiveLoaded();
     EXPECT_EQ(model.MaxSubModelDuration, 1200u);
+}
+
+TEST_F(PlugBeamAndCustomModelTest, AppendingASubModelThroughTheMemberPathMarksTheList)
+{
+    CMwNodRef model(new CPlugBeamEmitterModel());
+    auto* typed = static_cast<CPlugBeamEmitterModel*>(model.Get());
+    CMwNodRef sub(new CPlugBeamEmitterSubModel());
+    CMwParamPath path;
+    path.PushMember(CMwClassInfo_FindMemberByNameInherited(typed->GetClassInfo(), "SubModels"));
+    EXPECT_EQ(CMwNod_AddParamItemByPath(typed, &path, sub.Get()), 0u);
+    ASSERT_EQ(typed->SubModels.GetCount(), 1u);
+    EXPECT_EQ(typed->SubModels[0], sub.Get());
+    EXPECT_EQ(typed->SubModelsChanged, 1u);
 }
 
 TEST_F(PlugBeamAndCustomModelTest, BeamDamagedStreamsFailTheirRead)

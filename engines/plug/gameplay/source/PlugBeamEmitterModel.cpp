@@ -4,6 +4,8 @@
 #include "MwClassId.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "MwParam.h"
+#include "MwParamPath.h"
 #include "PlugBeamEmitterSubModel.h"
 #include "PlugGameplayArchive.h"
 
@@ -90,4 +92,57 @@ void CPlugBeamEmitterModel::OnArchiveLoaded()
     MaxSubModelDuration = ComputeMaxSubModelDuration();
 }
 
-MW_DEFINE_NO_MEMBERS(CPlugBeamEmitterModel);
+namespace
+{
+
+enum class ESubModelsChange
+{
+    Set,
+    Add,
+    Remove,
+};
+
+} // namespace
+
+// SubModels goes through the class (its member is flagged so) only to mark
+// the change; the array itself is handled as any array of counted nods.
+u32 CPlugBeamEmitterModel::ChangeSubModels(CMwParamPath* path, const void* value, int change)
+{
+    const CMwMemberInfo* member = path->PopMember();
+    if (!member->Handler)
+        return MwParam_UnknownMember;
+    void* field = member->GetField(this);
+    const u32 result = change == int(ESubModelsChange::Set)   ? member->Handler->Set(field, path, value)
+                       : change == int(ESubModelsChange::Add) ? member->Handler->Add(field, path, value)
+                                                               : member->Handler->Sub(field, path, value);
+    SubModelsChanged = 1;
+    return result;
+}
+
+u32 CPlugBeamEmitterModel::SetParam(CMwParamPath* path, const void* value)
+{
+    if (!MwMember_Is(path->PeekMember(), ClassInfo, 0))
+        return Super::SetParam(path, value);
+    return ChangeSubModels(path, value, int(ESubModelsChange::Set));
+}
+
+u32 CPlugBeamEmitterModel::AddParamItem(CMwParamPath* path, const void* value)
+{
+    if (!MwMember_Is(path->PeekMember(), ClassInfo, 0))
+        return Super::AddParamItem(path, value);
+    return ChangeSubModels(path, value, int(ESubModelsChange::Add));
+}
+
+u32 CPlugBeamEmitterModel::RemoveParamItem(CMwParamPath* path, const void* value)
+{
+    if (!MwMember_Is(path->PeekMember(), ClassInfo, 0))
+        return Super::RemoveParamItem(path, value);
+    return ChangeSubModels(path, value, int(ESubModelsChange::Remove));
+}
+
+MW_BEGIN_MEMBERS(CPlugBeamEmitterModel)
+    MW_MEMBER_NODREF_ARRAY(0, FastBuffer, "SubModels", SubModels,
+                           MwMemberFlags_Array | MwMemberFlag_ClassSet | MwMemberFlag_ClassAdd | MwMemberFlag_ClassRemove,
+                           "SubModel",
+                           CPlugBeamEmitterSubModel),
+MW_END_MEMBERS(CPlugBeamEmitterModel);

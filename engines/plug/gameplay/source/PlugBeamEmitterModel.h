@@ -15,6 +15,10 @@ public:
     ~CPlugBeamEmitterModel() override;
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    // Changes to SubModels through a member path set SubModelsChanged.
+    u32 SetParam(CMwParamPath* path, const void* value) override;
+    u32 AddParamItem(CMwParamPath* path, const void* value) override;
+    u32 RemoveParamItem(CMwParamPath* path, const void* value) override;
     // MaxSubModelDuration from the sub-models.
     void OnArchiveLoaded() override;
 
@@ -24,4 +28,7 @@ public:
     CFastBuffer<CMwNod*> SubModels; // counted CPlugBeamEmitterSubModel
     u32 MaxSubModelDuration = 0;
     u32 SubModelsChanged = 0;
+
+private:
+    u32 ChangeSubModels(CMwParamPath* path, const void* value, int change);
 };

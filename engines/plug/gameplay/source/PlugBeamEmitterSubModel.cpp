@@ -6,6 +6,7 @@
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "Plug.h"
+#include "PlugMaterial.h"
 #include "PlugGameplayArchive.h"
 #include "SystemFid.h"
 
@@ -297,4 +298,94 @@ void CPlugBeamEmitterSubModel::ArchiveGlows(CClassicArchive* archive, u32 versio
     }
 }
 
-MW_DEFINE_NO_MEMBERS(CPlugBeamEmitterSubModel);
+namespace
+{
+
+constexpr u32 RW = MwMemberFlags_ReadWrite;
+constexpr const char* DisplayTypeLabels[] = {
+    "DisplayType::LinesWide",   "DisplayType::Cylinder",         "DisplayType::Helix",
+    "DisplayType::HelixWithCylinder", "DisplayType::DoubleHelix", "DisplayType::DoubleHelixWithHelix",
+    "DisplayType::BeamWithCylinders", "DisplayType::BeamWithSpheres", "DisplayType::Lightning",
+    "DisplayType::Analytic",    "DisplayType::EnergyPrim"};
+constexpr SMwEnumRecord DisplayTypeEnum = {"EDisplayType", 11, DisplayTypeLabels};
+
+} // namespace
+
+MW_BEGIN_MEMBERS(CPlugBeamEmitterSubModel)
+    MW_MEMBER(0x00, Bool, "EdVisible", EdVisible, RW),
+    MW_MEMBER_NODREF(0x01, "Material", Material, RW, CPlugMaterial),
+    MW_MEMBER_NODREF_ARRAY(0x02, FastBuffer, "AdditionalMaterials", AdditionalMaterials, MwMemberFlags_Array, "AdditionalMaterial", CPlugMaterial),
+    MW_MEMBER_ENUM(0x03, "DisplayType", DisplayType, RW, DisplayTypeEnum),
+    MW_MEMBER(0x04, Real, "UVScale", UVScale, RW),
+    MW_MEMBER(0x05, Natural, "CylinderSideCount", CylinderSideCount, RW),
+    MW_MEMBER(0x06, Natural, "Duration", Duration, RW),
+    MW_MEMBER(0x07, Real, "Radius", Radius, RW),
+    MW_MEMBER(0x08, Real, "USpeed", USpeed, RW),
+    MW_MEMBER(0x09, Real, "VSpeed", VSpeed, RW),
+    MW_MEMBER(0x0A, Bool, "BackFace", BackFace, RW),
+    MW_MEMBER_REAL_RANGE(0x0B, "LightningMaxJitterDistPerStep", LightningMaxJitterDistPerStep, RW, 0.0f, 1.0f),
+    MW_MEMBER_REAL_RANGE(0x0C, "LightningJitterRadius", LightningJitterRadius, RW, 0.0f, 5.0f),
+    MW_MEMBER_REAL_RANGE(0x0D, "LightningDistStep", LightningDistStep, RW, 0.0f, 10.0f),
+    MW_MEMBER(0x0E, Real, "LightningLenMax", LightningLenMax, RW),
+    MW_MEMBER(0x0F, Natural, "LightningBeamCount", LightningBeamCount, RW),
+    MW_MEMBER(0x10, Real, "FadeTimeOffset", FadeTimeOffset, RW),
+    MW_MEMBER(0x11, Real, "FadeTimeScale", FadeTimeScale, RW),
+    MW_MEMBER(0x12, Natural, "Helix_VerticesCountPerTurn", Helix_VerticesCountPerTurn, RW),
+    MW_MEMBER(0x13, Real, "Helix_TurnLength", Helix_TurnLength, RW),
+    MW_MEMBER(0x14, Real, "Helix_OutterRadius", Helix_OutterRadius, RW),
+    MW_MEMBER(0x15, Real, "Helix_InnerRadius", Helix_InnerRadius, RW),
+    MW_MEMBER(0x16, Bool, "Helix_ClockWise", Helix_ClockWise, RW),
+    MW_MEMBER(0x17, Real, "Helix_DistLOD", Helix_DistLOD, RW),
+    MW_MEMBER(0x18, Real, "Helix_CoeffLowDef", Helix_CoeffLowDef, RW),
+    MW_MEMBER(0x19, Natural, "Helix_MaxHelixCount", Helix_MaxHelixCount, RW),
+    MW_MEMBER(0x1A, Real, "DoubleHelix_StartAngle", DoubleHelix_StartAngle, RW),
+    MW_MEMBER(0x1B, Bool, "DoubleHelix_ClockWise", DoubleHelix_ClockWise, RW),
+    MW_MEMBER(0x1C, Natural, "BeamWithCylinders_NbSubDiv", BeamWithCylinders_NbSubDiv, RW),
+    MW_MEMBER(0x1D, Real, "BeamWithCylinders_StepSize", BeamWithCylinders_StepSize, RW),
+    MW_MEMBER(0x1E, Real, "BeamWithCylinders_InnerRadius", BeamWithCylinders_InnerRadius, RW),
+    MW_MEMBER(0x1F, Real, "BeamWithCylinders_OutterRadius", BeamWithCylinders_OutterRadius, RW),
+    MW_MEMBER(0x20, Real, "BeamWithCylinders_HalfWidth", BeamWithCylinders_HalfWidth, RW),
+    MW_MEMBER(0x21, Real, "BeamWithCylinders_FadeSpeed", BeamWithCylinders_FadeSpeed, RW),
+    MW_MEMBER(0x22, Real, "BeamWithCylinders_TimeStartFade", BeamWithCylinders_TimeStartFade, RW),
+    MW_MEMBER(0x23, Real, "BeamWithCylinders_DistLOD", BeamWithCylinders_DistLOD, RW),
+    MW_MEMBER(0x24, Real, "BeamWithCylinders_CoeffLowDef", BeamWithCylinders_CoeffLowDef, RW),
+    MW_MEMBER(0x25, Natural, "BeamWithSpheres_NbVerticalSubDiv", BeamWithSpheres_NbVerticalSubDiv, RW),
+    MW_MEMBER(0x26, Natural, "BeamWithSpheres_NbSpheresPerMeter", BeamWithSpheres_NbSpheresPerMeter, RW),
+    MW_MEMBER(0x27, Real, "BeamWithSpheres_Radius", BeamWithSpheres_Radius, RW),
+    MW_MEMBER(0x28, Real, "BeamWithSpheres_StartDistance", BeamWithSpheres_StartDistance, RW),
+    MW_MEMBER(0x29, Real, "BeamWithSpheres_EndDistance", BeamWithSpheres_EndDistance, RW),
+    MW_MEMBER(0x2A, Real, "BeamWithSpheres_DistLOD", BeamWithSpheres_DistLOD, RW),
+    MW_MEMBER(0x2B, Natural, "BeamWithSpheres_MaxDetailedRailsCount", BeamWithSpheres_MaxDetailedRailsCount, RW),
+    MW_MEMBER(0x2C, Real, "BeamWithSpheres_Speed", BeamWithSpheres_Speed, RW),
+    MW_MEMBER(0x2D, Vec3, "ColorCenter", ColorCenter, RW),
+    MW_MEMBER(0x2E, Vec3, "ColorBorder", ColorBorder, RW),
+    MW_MEMBER_REAL_RANGE(0x2F, "ColorLerpPow", ColorLerpPow, RW, 1.0f, 10.0f),
+    MW_MEMBER(0x30, Real, "ColorCenterMultiplier", ColorCenterMultiplier, RW),
+    MW_MEMBER(0x31, Real, "ColorBorderMultiplier", ColorBorderMultiplier, RW),
+    MW_MEMBER(0x32, Real, "LaserRadius", LaserRadius, RW),
+    MW_MEMBER(0x33, Vec3, "TriColorCenter", TriColorCenter, RW),
+    MW_MEMBER(0x34, Vec3, "TriColorBorder", TriColorBorder, RW),
+    MW_MEMBER_REAL_RANGE(0x35, "TriColorLerpPow", TriColorLerpPow, RW, 1.0f, 10.0f),
+    MW_MEMBER(0x36, Real, "TriColorCenterMultiplier", TriColorCenterMultiplier, RW),
+    MW_MEMBER(0x37, Real, "TriColorBorderMultiplier", TriColorBorderMultiplier, RW),
+    MW_MEMBER(0x38, Real, "TriLaserRadius", TriLaserRadius, RW),
+    MW_MEMBER(0x39, Real, "StartOffsetAtEndLife", StartOffsetAtEndLife, RW),
+    MW_MEMBER(0x3A, Bool, "EnableTriLaser", EnableTriLaser, RW),
+    MW_MEMBER(0x3B, Bool, "EnableCenterLaser", EnableCenterLaser, RW),
+    MW_MEMBER(0x3C, Real, "SharpIntensity", Sharp.Intensity, RW),
+    MW_MEMBER(0x3D, Real, "SharpFadeEndAtEndLife", Sharp.FadeEndAtEndLife, RW),
+    MW_MEMBER(0x3E, Real, "SharpStartOffset", Sharp.StartOffset, RW),
+    MW_MEMBER_REAL_RANGE(0x3F, "SharpScale", Sharp.Scale, RW, 0.1f, 1.0f),
+    MW_MEMBER(0x40, Bool, "SharpEnabled", Sharp.Enabled, RW),
+    MW_MEMBER(0x41, Real, "SharpEnergy", Sharp.Energy, RW),
+    MW_MEMBER(0x42, Bool, "SharpFadeOut", Sharp.FadeOut, RW),
+    MW_MEMBER(0x43, Bool, "SharpShrinkOverLife", Sharp.ShrinkOverLife, RW),
+    MW_MEMBER(0x44, Real, "BloomIntensity", Bloom.Intensity, RW),
+    MW_MEMBER(0x45, Real, "BloomFadeEndAtEndLife", Bloom.FadeEndAtEndLife, RW),
+    MW_MEMBER(0x46, Real, "BloomStartOffset", Bloom.StartOffset, RW),
+    MW_MEMBER_REAL_RANGE(0x47, "BloomScale", Bloom.Scale, RW, 0.1f, 1.0f),
+    MW_MEMBER(0x48, Bool, "BloomEnabled", Bloom.Enabled, RW),
+    MW_MEMBER(0x49, Real, "BloomEnergy", Bloom.Energy, RW),
+    MW_MEMBER(0x4A, Bool, "BloomFadeOut", Bloom.FadeOut, RW),
+    MW_MEMBER(0x4B, Bool, "BloomShrinkOverLife", Bloom.ShrinkOverLife, RW),
+MW_END_MEMBERS(CPlugBeamEmitterSubModel);

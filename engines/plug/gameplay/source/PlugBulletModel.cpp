@@ -12,6 +12,7 @@
 #include "PlugBitmapAtlas.h"
 #include "PlugDecalModel.h"
 #include "PlugGameplayArchive.h"
+#include "PlugParticleEmitterModel.h"
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
 
@@ -811,4 +812,152 @@ void CPlugBulletModel::OnArchiveLoaded()
         MwNod_SetRef(BitmapCrosshairTriLaser, nullptr);
 }
 
-MW_DEFINE_NO_MEMBERS(CPlugBulletModel);
+namespace
+{
+
+constexpr u32 RW = MwMemberFlags_ReadWrite;
+constexpr const char* BulletTypeLabels[] = {"Projectile", "Laser", "Beam", "TriLaser", "ProjectileHoming", "Spear",
+                                            "ProjectileGuidedMouse", "ProjectileGuidedKeyboard"};
+constexpr SMwEnumRecord BulletTypeEnum = {"EBulletType", 8, BulletTypeLabels};
+constexpr const char* OccultationTestLabels[] = {"Binary", "Smoother"};
+constexpr SMwEnumRecord OccultationTestEnum = {"EExplosionOccultationTest", 2, OccultationTestLabels};
+constexpr const char* PatternModeLabels[] = {"NoPattern", "GrowingOffset", "Spiral", "Hatchet", "Net", "ChaosSpiral"};
+constexpr SMwEnumRecord PatternModeEnum = {"EFireBulletPatternMode", 6, PatternModeLabels};
+// Surface ids: the record names no values.
+constexpr SMwEnumRecord SurfaceIdEnum = {"ESurfaceId", 0, nullptr};
+
+} // namespace
+
+// Members by index; ExplosionOnAllPlayers is a Real member over the bits the
+// files store through the bool primitive.
+MW_BEGIN_MEMBERS(CPlugBulletModel)
+    MW_MEMBER_ENUM(0, "BulletType", BulletType, RW, BulletTypeEnum, 0x2F84),
+    MW_MEMBER(1, Real, "BulletRadius", BulletRadius, RW, 0x2F80),
+    MW_MEMBER(2, Real, "BulletVsRadiusMargin", BulletVsRadiusMargin, RW, 0x2F80),
+    MW_MEMBER(3, Natural, "BulletVsMinAgeMs", BulletVsMinAgeMs, RW, 0x2F80),
+    MW_MEMBER(4, Real, "Speed", Speed, RW, 0x2F80),
+    MW_MEMBER_NODREF(5, "SpeedFromHorizonAngle", SpeedFromHorizonAngle, RW, CFuncKeysReal, 0x2F80),
+    MW_MEMBER(6, Real, "GunSpeedCoef", GunSpeedCoef, RW, 0x2F80),
+    MW_MEMBER(7, Real, "GunSpeedCoefRatioMin", GunSpeedCoefRatioMin, RW, 0x2F80),
+    MW_MEMBER(8, Real, "GunSpeedCoefRatioMax", GunSpeedCoefRatioMax, RW, 0x2F80),
+    MW_MEMBER(9, Real, "RestSpeed", RestSpeed, RW, 0x2F80),
+    MW_MEMBER(10, Real, "LifeTime", LifeTime, RW, 0x2F80),
+    MW_MEMBER(11, Real, "LifeTimeAfterFirstImpact", LifeTimeAfterFirstImpact, RW, 0x2F80),
+    MW_MEMBER(12, Real, "Mass", Mass, RW, 0x2F80),
+    MW_MEMBER(13, Real, "FluidFriction", FluidFriction, RW, 0x2F80),
+    MW_MEMBER(14, Real, "TrajectoryUTurnDistance", TrajectoryUTurnDistance, RW, 0x2F80),
+    MW_MEMBER(15, Real, "ImpactBouncingN", ImpactBouncingN, RW, 0x2F80),
+    MW_MEMBER(16, Real, "ImpactBouncingT", ImpactBouncingT, RW, 0x2F80),
+    MW_MEMBER(17, Real, "TriLaserRadiusAtOneMeter_Zoom0", TriLaserRadiusAtOneMeter_Zoom0, RW, 0x2F80),
+    MW_MEMBER(18, Real, "TriLaserRadiusAtOneMeter_Zoom1", TriLaserRadiusAtOneMeter_Zoom1, RW, 0x2F80),
+    MW_MEMBER(19, Real, "TriLaserNearMissDist", TriLaserNearMissDist, RW, 0x2F80),
+    MW_MEMBER(20, Real, "ProjectileNearMissDist", ProjectileNearMissDist, RW, 0x2F80),
+    MW_MEMBER(21, Real, "ProjectileNearMissDelay", ProjectileNearMissDelay, RW, 0x2F80),
+    MW_MEMBER(22, Natural, "ChargeDurationFull", ChargeDurationFull, RW, 0x2F80),
+    MW_MEMBER(23, Natural, "ChargeDurationStop", ChargeDurationStop, RW, 0x2F80),
+    MW_MEMBER(24, Real, "SpearLockDist", SpearLockDist, RW, 0x2F80),
+    MW_MEMBER(25, Real, "BeamMaxLength", BeamMaxLength, RW, 0x2F80),
+    MW_MEMBER(26, Natural, "ExplosionOnImpactCount", ExplosionOnImpactCount, RW, 0x2F84),
+    MW_MEMBER_ENUM(27, "ExplosionOnImpactCountOnlyOnMaterialId", ExplosionOnImpactCountOnlyOnMaterialId, RW, SurfaceIdEnum, 0x2F80),
+    MW_MEMBER(28, Bool, "ExplosionOnEndLife", ExplosionOnEndLife, RW, 0x2F80),
+    MW_MEMBER_ENUM(29, "ExplosionOnSurfaceMaterialId", ExplosionOnSurfaceMaterialId, RW, SurfaceIdEnum, 0x2F80),
+    MW_MEMBER(30, Real, "ExplosionDetectionRadius_Resting", ExplosionDetectionRadius_Resting, RW, 0x2F80),
+    MW_MEMBER(31, Real, "ExplosionDetectionRadius_Flying", ExplosionDetectionRadius_Flying, RW, 0x2F80),
+    MW_MEMBER(32, Real, "ExplosionOnAllPlayers", ExplosionOnAllPlayers, RW, 0x2F80),
+    MW_MEMBER(33, Integer, "ExplosionDamageValue", ExplosionDamageValue, RW, 0x2F84),
+    MW_MEMBER(34, Real, "ExplosionDamageRadius", ExplosionDamageRadius, RW, 0x2F80),
+    MW_MEMBER_REAL_RANGE(35, "ExplosionDamageRadiusAttenuation", ExplosionDamageRadiusAttenuation, RW, 0.0f, 1.0f, 0x2F80),
+    MW_MEMBER(36, Real, "ExplosionBlowValue", ExplosionBlowValue, RW, 0x2F84),
+    MW_MEMBER(37, Real, "ExplosionBlowRadius", ExplosionBlowRadius, RW, 0x2F80),
+    MW_MEMBER_REAL_RANGE(38, "ExplosionBlowRadiusAttenuation", ExplosionBlowRadiusAttenuation, RW, 0.0f, 1.0f, 0x2F80),
+    MW_MEMBER(39, Real, "ExplosionElectroPulseValue", ExplosionElectroPulseValue, RW, 0x2F84),
+    MW_MEMBER_NODREF(40, "ExplosionRadiusCoefFromLifeTime", ExplosionRadiusCoefFromLifeTime, RW, CFuncKeysReal, 0x2F80),
+    MW_MEMBER(41, Real, "ExplosionBlowVerticalScale", ExplosionBlowVerticalScale, RW, 0x2F80),
+    MW_MEMBER_ENUM(42, "EndLifeWithoutExplosionOnMaterialId", EndLifeWithoutExplosionOnMaterialId, RW, SurfaceIdEnum, 0x2F80),
+    MW_MEMBER_ENUM(43, "ExplosionOccultationTest", ExplosionOccultationTest, RW, OccultationTestEnum, 0x2F84),
+    MW_MEMBER_REAL_RANGE(44, "ExplosionEnergyWhenOccluded", ExplosionEnergyWhenOccluded, RW, 0.0f, 1.0f, 0x2F80),
+    MW_MEMBER_NODREF(45, "ExplosionEnergyFromLifeTime", ExplosionEnergyFromLifeTime, RW, CFuncKeysReal, 0x2F80),
+    MW_MEMBER_REAL_RANGE(46, "HomingDist", HomingDist, RW, 1.0f, 100.0f, 0x2F84),
+    MW_MEMBER_REAL_RANGE(47, "HomingPeriod", HomingPeriod, RW, 0.1f, 1.0f, 0x2F80),
+    MW_MEMBER_REAL_RANGE(48, "HomingMaxAnglularSpeed", HomingMaxAnglularSpeed, RW, 10.0f, 320.0f, 0x2F80),
+    MW_MEMBER(49, Natural, "HomingLockDuration", HomingLockDuration, RW, 0x2F80),
+    MW_MEMBER_REAL_RANGE(50, "GuidedAngularSpeed", GuidedAngularSpeed, RW, 10.0f, 320.0f, 0x2F80),
+    MW_MEMBER(51, Natural, "GuidedMinLifeTime", GuidedMinLifeTime, RW, 0x2F80),
+    MW_MEMBER_REAL_RANGE(52, "GuidedRollAngleMax", GuidedRollAngleMax, RW, 0.0f, 3.1415927f, 0x2F80),
+    MW_MEMBER(53, Bool, "IsFlare", IsFlare, RW, 0x2F80),
+    MW_MEMBER(54, Real, "FlareAttractionRadius", FlareAttractionRadius, RW, 0x2F80),
+    MW_MEMBER(55, Real, "FlareExplosionRadius", FlareExplosionRadius, RW, 0x2F80),
+    MW_MEMBER(56, Bool, "IsWard", IsWard, RW, 0x2F80),
+    MW_MEMBER(57, Real, "WardRadius", WardRadius, RW, 0x2F80),
+    MW_MEMBER(58, Bool, "MultiSphereDetection", MultiSphereDetection, RW, 0x2F80),
+    MW_MEMBER(59, Bool, "Dq_AutoAim", Dq_AutoAim, RW, 0x2F84),
+    MW_MEMBER(60, Real, "Dq_AimIntertia", Dq_AimIntertia, RW, 0x2F80),
+    MW_MEMBER(61, Natural, "Dq_ThisHitOtherBulletBonusDuration", Dq_ThisHitOtherBulletBonusDuration, RW, 0x2F80),
+    MW_MEMBER(62, Real, "Dq_ThisHitOtherBulletBonusAmmoCount", Dq_ThisHitOtherBulletBonusAmmoCount, RW, 0x2F80),
+    MW_MEMBER(63, Natural, "Dq_OtherHitThisBulletBonusDuration", Dq_OtherHitThisBulletBonusDuration, RW, 0x2F80),
+    MW_MEMBER(64, Real, "Dq_OtherHitThisBulletBonusAmmoCount", Dq_OtherHitThisBulletBonusAmmoCount, RW, 0x2F80),
+    MW_MEMBER(65, Bool, "HoldTriggerToPower", HoldTriggerToPower, RW, 0x2F80),
+    MW_MEMBER_NODREF(66, "SpeedFromTriggerDuration", SpeedFromTriggerDuration, RW, CFuncKeysReal, 0x2F80),
+    MW_MEMBER(67, Natural, "AmmoCostDuringTriggerDuration", AmmoCostDuringTriggerDuration, RW, 0x2F80),
+    MW_MEMBER_NODREF(68, "SpreadCoefFormChargeDuration", SpreadCoefFormChargeDuration, RW, CFuncKeysReal, 0x2F80),
+    MW_MEMBER(69, Natural, "FirePeriod", FirePeriod, RW, 0x2F84),
+    MW_MEMBER(70, Natural, "FireEnergyCost", FireEnergyCost, RW, 0x2F80),
+    MW_MEMBER(71, Natural, "FireMaxEnergyStorage", FireMaxEnergyStorage, RW, 0x2F80),
+    MW_MEMBER(72, Natural, "EnergyGainDelay", EnergyGainDelay, RW, 0x2F80),
+    MW_MEMBER(73, Natural, "DefuserFirePeriod", DefuserFirePeriod, RW, 0x2F80),
+    MW_MEMBER(74, Natural, "DefuserMissAmmoLoss", DefuserMissAmmoLoss, RW, 0x2F80),
+    MW_MEMBER(75, Natural, "FireBulletCount", FireBulletCount, RW, 0x2F80),
+    MW_MEMBER(76, Real, "FireBulletDispersionAngleDeg", FireBulletDispersionAngleDeg, RW, 0x2F80),
+    MW_MEMBER(77, Real, "FireBulletCountSpeedCoef", FireBulletCountSpeedCoef, RW, 0x2F80),
+    MW_MEMBER_ARRAY(78, FastBuffer, Vec3, "FireBulletSpreads", FireBulletSpreads, MwMemberFlags_Array, "FireBulletSpreads", 0x2F80),
+    MW_MEMBER_ENUM(79, "FireBulletPattern_Mode", FireBulletPattern_Mode, RW, PatternModeEnum, 0x2F84),
+    MW_MEMBER(80, Bool, "FireBulletPattern_OnlyVisual", FireBulletPattern_OnlyVisual, RW, 0x2F80),
+    MW_MEMBER_ARRAY(81, FastBuffer, Vec3, "FireBulletPattern_GrowingOffset_Offsets", FireBulletPattern_GrowingOffset_Offsets, MwMemberFlags_Array, "FireBulletPattern_GrowingOffset_Offsets", 0x2F80),
+    MW_MEMBER_REAL_RANGE(82, "FireBulletPattern_InitialBlendDuration", FireBulletPattern_InitialBlendDuration, RW, 0.0f, 60.0f, 0x2F80),
+    MW_MEMBER_NATURAL_RANGE(83, "FireBulletPattern_SpiralHatchetNet_BulletCount", FireBulletPattern_SpiralHatchetNet_BulletCount, RW, 1u, 255u, 0x2F80),
+    MW_MEMBER_REAL_RANGE(84, "FireBulletPattern_SpiralHatchetNet_Radius", FireBulletPattern_SpiralHatchetNet_Radius, RW, 0.0f, 100.0f, 0x2F80),
+    MW_MEMBER_REAL_RANGE(85, "FireBulletPattern_SpiralHatchetNet_SpinPerSecond", FireBulletPattern_SpiralHatchetNet_SpinPerSecond, RW, -1000.0f, 1000.0f, 0x2F80),
+    MW_MEMBER(86, Bool, "FireBulletPattern_RotateOddBulletsCounterClockwise", FireBulletPattern_RotateOddBulletsCounterClockwise, RW, 0x2F80),
+    MW_MEMBER(87, Bool, "FireBulletPattern_ApexRegroup", FireBulletPattern_ApexRegroup, RW, 0x2F80),
+    MW_MEMBER_REAL_RANGE(88, "FireBulletPattern_ApexRegroup_MinApexTime", FireBulletPattern_ApexRegroup_MinApexTime, RW, 0.0f, 10.0f, 0x2F80),
+    MW_MEMBER(89, Bool, "FireBulletPattern_ChaosSpiral_Spin", FireBulletPattern_ChaosSpiral_Spin, RW, 0x2F80),
+    MW_MEMBER_ARRAY(90, FastBuffer, Real, "FireBulletPattern_ChaosSpiral_Offsets", FireBulletPattern_ChaosSpiral_Offsets, MwMemberFlags_Array, "FireBulletPattern_ChaosSpiral_Offsets", 0x2F80),
+    MW_MEMBER_NODREF(91, "SoundFire", SoundFire, RW, CMwNod, 0x2F84),
+    MW_MEMBER_NODREF(92, "SoundAlive", SoundAlive, RW, CMwNod, 0x2F80),
+    MW_MEMBER_NODREF(93, "SoundReloading", SoundReloading, RW, CMwNod, 0x2F80),
+    MW_MEMBER_NODREF(94, "SoundGauge", SoundGauge, RW, CMwNod, 0x2F80),
+    MW_MEMBER_NODREF(95, "SoundIsHoming", SoundIsHoming, RW, CMwNod, 0x2F80),
+    MW_MEMBER(96, Vec3, "SoundFireOffset", SoundFireOffset, RW, 0x2F80),
+    MW_MEMBER_NODREF(97, "SoundAliveVolumeFromRemainingLifeTime", SoundAliveVolumeFromRemainingLifeTime, RW, CFuncKeysReal, 0x2F80),
+    MW_MEMBER_NODREF(98, "SoundAlivePitchFromRemainingLifeTime", SoundAlivePitchFromRemainingLifeTime, RW, CFuncKeysReal, 0x2F80),
+    MW_MEMBER_NODREF(99, "SoundFireVolumeFromRemainingAmmo", SoundFireVolumeFromRemainingAmmo, RW, CFuncKeysReal, 0x2F80),
+    MW_MEMBER_NODREF(100, "SoundFirePitchFromRemainingAmmo", SoundFirePitchFromRemainingAmmo, RW, CFuncKeysReal, 0x2F80),
+    MW_MEMBER_NODREF(101, "ParticleModelFire", ParticleModelFire, RW, CPlugParticleEmitterModel, 0x2FA0),
+    MW_MEMBER_NODREF(102, "ParticleModelAlive", ParticleModelAlive, RW, CPlugParticleEmitterModel, 0x2FA0),
+    MW_MEMBER_NODREF(103, "ImpactBounce", ImpactBounce, RW, CPlugParticleMaterialImpactModel, 0x2F80),
+    MW_MEMBER_NODREF(104, "ExplosionBullet", ExplosionBullet, RW, CPlugParticleMaterialImpactModel, 0x2F80),
+    MW_MEMBER_NODREF(105, "ExplosionSurface", ExplosionSurface, RW, CPlugParticleMaterialImpactModel, 0x2F80),
+    MW_MEMBER_NODREF(106, "BeamVisualModel", BeamVisualModel, RW, CPlugBeamEmitterModel, 0x2F80),
+    MW_MEMBER(107, Real, "HiddenDist", HiddenDist, RW, 0x2F80),
+    MW_MEMBER(108, Vec3, "VisualOffsetFirstPerson", VisualOffsetFirstPerson, RW, 0x2F80),
+    MW_MEMBER(109, Real, "VisualOffsetDuration", VisualOffsetDuration, RW, 0x2F80),
+    MW_MEMBER(110, Real, "VisualOffsetDerivTimeOffset", VisualOffsetDerivTimeOffset, RW, 0x2F80),
+    MW_MEMBER(111, Bool, "WarmUp", WarmUp, RW, 0x2F80),
+    MW_MEMBER(112, StringInt, "Name", Name, RW, 0x2F80),
+    MW_MEMBER_NODREF(113, "BitmapLasersight", BitmapLasersight, RW, CPlugBitmap, 0x2FA0),
+    MW_MEMBER_NODREF(114, "BitmapCrosshair", BitmapCrosshair, RW, CPlugBitmap, 0x2FA0),
+    MW_MEMBER_NODREF(115, "BitmapCrosshairTriLaser", BitmapCrosshairTriLaser, RW, CPlugBitmap, 0x2FA0),
+    MW_MEMBER(116, Real, "SizeXScreenPercent", SizeXScreenPercent, RW, 0x2F80),
+    MW_MEMBER(117, Real, "SizeYScreenPercent", SizeYScreenPercent, RW, 0x2F80),
+    MW_MEMBER(118, Real, "SizeXScreenPercentMax", SizeXScreenPercentMax, RW, 0x2F80),
+    MW_MEMBER(119, Real, "SizeYScreenPercentMax", SizeYScreenPercentMax, RW, 0x2F80),
+    MW_MEMBER_NODREF(120, "Icon", Icon, RW, CPlugBitmap, 0x2F80),
+    MW_MEMBER(121, Bool, "ShowImpactPos", ShowImpactPos, RW, 0x2F80),
+    MW_MEMBER(122, MwId, "Dq_SpModelName", Dq_SpModelName, RW, 0x2F80),
+    MW_MEMBER(123, Natural, "Dq_SpChargeDuration", Dq_SpChargeDuration, RW, 0x2F80),
+    MW_MEMBER(124, Natural, "Dq_SpInactivityDelayBeforeCharge", Dq_SpInactivityDelayBeforeCharge, RW, 0x2F80),
+    MW_MEMBER(125, Bool, "Dq_FirstPersonCam", Dq_FirstPersonCam, RW, 0x2F80),
+    MW_MEMBER(126, Vec3, "Dq_FirstPersonCamOffset", Dq_FirstPersonCamOffset, RW, 0x2F80),
+    MW_MEMBER(127, Real, "Dq_FirstPersonCamFov", Dq_FirstPersonCamFov, RW, 0x2F80),
+    MW_MEMBER(128, Natural, "Dq_ProtectDuration", Dq_ProtectDuration, RW, 0x2F80),
+MW_END_MEMBERS(CPlugBulletModel);
