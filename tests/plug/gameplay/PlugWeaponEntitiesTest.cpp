@@ -201,6 +201,9 @@ TEST_F(PlugWeaponEntitiesTest, TurretDefaultsAndDamagedStreams)
     EXPECT_FLOAT_EQ(static_cast<GmSurfBox*>(surface->GetGeom())->Box.Center.y, 0.5f);
     EXPECT_EQ(turret.Joints[2].Name.GetName(), std::string("Fire"));
     EXPECT_EQ(turret.Joints[0].MaxAngleDeg, std::numeric_limits<f32>::max());
+    EXPECT_EQ(CPlugTurret::ClassInfo.MemberCount, 38u);
+    ASSERT_EQ(CPlugTurret::ClassInfo.EnumCount, 2u);
+    EXPECT_STREQ(CPlugTurret::ClassInfo.Enums[1].Name, "EOnArmorEmtpy");
 
     CMwNodRef wrong(new CPlugDynaPointModel());
     const SDamagedStream rows[] = {

@@ -3,6 +3,7 @@
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
 #include "GmSurfBox.h"
+#include "MwClassInfo.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "Plug.h"
@@ -265,6 +266,14 @@ constexpr const char* FixedAngleSignalLabels[] = {"Constant", "Linear", "PingPon
 constexpr SMwEnumRecord FixedAngleSignalEnum = {"ETurretFixedAngleSignal", 3, FixedAngleSignalLabels};
 constexpr const char* OnArmorEmptyLabels[] = {"Destroy", "Disable"};
 constexpr SMwEnumRecord OnArmorEmptyEnum = {"EOnArmorEmtpy", 2, OnArmorEmptyLabels};
+
+// The enumerations the class declares, in their order.
+constexpr SMwClassEnum ClassEnums[] = {FixedAngleSignalEnum, OnArmorEmptyEnum};
+[[maybe_unused]] const bool EnumsDeclared = [] {
+    CPlugTurret::ClassInfo.Enums = ClassEnums;
+    CPlugTurret::ClassInfo.EnumCount = u32(std::size(ClassEnums));
+    return true;
+}();
 
 constexpr u32 RW = MwMemberFlags_ReadWrite;
 
