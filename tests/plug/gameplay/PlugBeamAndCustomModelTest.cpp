@@ -325,6 +325,8 @@ TEST_F(PlugBeamAndCustomModelTest, CustomBeamAtVersionZeroHasNameListsAndIds)
     EXPECT_EQ(beam.Id2.GetName(), std::string("Hit"));
     EXPECT_FLOAT_EQ(beam.Real1, -1.0f);
     EXPECT_EQ(beam.Flag3, 1u);
+    EXPECT_EQ(CPlugCustomBeamModel::ClassInfo.MemberCount, 2u);
+    EXPECT_EQ(CPlugCustomBulletModel::ClassInfo.MemberCount, 1u);
 
     CLogCapture log;
     const u32 failures = ClassicArchive_GetReadFailureCount();
