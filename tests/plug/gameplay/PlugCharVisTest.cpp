@@ -2,6 +2,8 @@
 // tuning chunk (curves shared or moved, the curve check), the parts list's
 // unsaved slot, sprites by path or by nod.
 #include "FuncKeysReal.h"
+#include "PlugBeamEmitterSubModel.h"
+#include "PlugMaterial.h"
 #include "PlugCharVisModel.h"
 #include "PlugCharVisModelCustom.h"
 #include "support/GameplayDataClassCheck.h"
@@ -22,7 +24,8 @@ TEST_F(PlugCharVisTest, BothClassesSurviveAnObjectFileByteForByte)
 }
 
 // 0x090C7003 at version v, the way its items lay it out, with every
-// reference null but V03Curve11, which takes table entry 0 when asked.
+// reference null but V03Curve11 (or, at version 6, the old beam material),
+// which takes table entry 0 when asked.
 Bytes TuningChunk(u32 v, bool curve11 = false)
 {
     CChunkBytes b;
@@ -43,7 +46,7 @@ Bytes TuningChunk(u32 v, bool curve11 = false)
     if (v >= 3) b.W(0).R(0, 0);
     if (v >= 4) b.R(0.5f, 0.5f, 0.2f, 1);
     if (v >= 5 && v <= 17) b.W(0).R(0, 0);
-    if (v == 6) b.Null();
+    if (v == 6) curve11 ? b.W(0) : b.Null();
     if (v >= 7) { b.Null(); if (v < 21) b.R(0); }
     if (v >= 8) b.R(0, 0, 0);
     if (v >= 9) { curve11 ? b.W(0) : b.Null(); b.Null().Null().Null(); }
@@ -97,6 +100,20 @@ TEST_F(PlugCharVisTest, VersionEightSharesCurvesAndRunsTheCurveCheck)
     EXPECT_NE(model.V03Curve23, model.V03Curve20);
     for (CMwNod* curve : {model.V03Curve1, model.V03Curve2, model.V03Curve3, model.V03Curve4})
         ExpectOneKey(curve, 0, 1);
+}
+
+TEST_F(PlugCharVisTest, VersionSixMakesABeamOfItsOldMaterial)
+{
+    CMwNodRef material(new CPlugMaterial());
+    CPlugCharVisModel model;
+    ASSERT_EQ(RefArchive_ReadChunk(model, TuningChunk(6, true), {material.Get()}), 0u);
+    ASSERT_NE(model.Beam, nullptr);
+    ASSERT_TRUE(model.Beam->IsA(PlugClassId_BeamEmitterModel));
+    const auto* beam = static_cast<CPlugBeamEmitterModel*>(model.Beam);
+    ASSERT_EQ(beam->SubModels.Count, 1u);
+    const auto* sub = static_cast<CPlugBeamEmitterSubModel*>(beam->SubModels.Items[0]);
+    EXPECT_EQ(sub->Material, material.Get());
+    EXPECT_FLOAT_EQ(sub->Radius, 0.025f);
 }
 
 TEST_F(PlugCharVisTest, VersionTwentySixMovesTheEleventhCurve)

@@ -5,6 +5,7 @@
 #include "GxLightBall.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "PlugBeamEmitterSubModel.h"
 #include "PlugCharPhyModelIo.h"
 #include "PlugGameplayArchive.h"
 #include "SystemFid.h"
@@ -112,10 +113,16 @@ using Model = CPlugCharVisModel;
 // Version 6 held the beam's material only: it becomes a beam model with one
 // sub-model. The beam classes are built with the weapons; until then the
 // model is made by id and the material is released.
+// Old files kept the beam's material in the visual: it becomes the one
+// sub-model of a beam model of the visual's own.
 void ConvertOldBeam(Model& m, CMwNod* material)
 {
-    MwNod_SetRef(m.Beam, CMwNod_CreateByClassId(PlugClassId_BeamEmitterModel));
-    (void)material;
+    CMwNodRef beam(new CPlugBeamEmitterModel());
+    auto* sub = new CPlugBeamEmitterSubModel();
+    MwNod_SetRef(sub->Material, material);
+    sub->Radius = 0.025f;
+    MwNodBuffer_AddNod(static_cast<CPlugBeamEmitterModel*>(beam.Get())->SubModels, sub);
+    MwNod_SetRef(m.Beam, beam.Get());
 }
 
 void Chunk03(Model& m, SCharPhyIo& io, u32 v)
