@@ -12,6 +12,11 @@
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
 #include "PlugGameSkin.h"
+#include "PlugNameless090F1000.h"
+#include "PlugNameless09094000.h"
+#include "PlugNameless090ED000.h"
+#include "PlugNameless090EB000.h"
+#include "PlugNameless0910E000.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
 
@@ -93,13 +98,9 @@ PLUG_GAMEPLAY_RECORD(VehicleVisModelShared_Record, 0x090E8000, NodInfo, CMwNod, 
 PLUG_GAMEPLAY_RECORD(VehicleVisGeomModel_Record, 0x09114000, NodInfo, CMwNod, "CPlugVehicleVisGeomModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleVisModel_Record, 0x090E7000, NodInfo, CMwNod, "CPlugVehicleVisModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleMaterialGroup_Record, 0x090E9000, NodInfo, CMwNod, "CPlugVehicleMaterialGroup", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Nameless0910E000_Record, 0x0910E000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless09117000_Record, 0x09117000, NodInfo, CMwNod, "", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(VehiclePhyModel_Record, 0x090EA000, NodInfo, CMwNod, "", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Nameless090EB000_Record, 0x090EB000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless090EC000_Record, 0x090EC000, NodInfo, CMwNod, "", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Nameless090ED000_Record, 0x090ED000, &Nameless090EB000_Record, CMwNod, "", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Nameless09094000_Record, 0x09094000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CamControlModel_Record, 0x0910C000, NodInfo, CMwNod, "CPlugCamControlModel", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleCameraRaceModel_Record, 0x09112000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraRaceModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleCameraRace2Model_Record, 0x090F6000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraRace2Model", Creatable, nullptr);
@@ -107,7 +108,6 @@ PLUG_GAMEPLAY_RECORD(VehicleCameraRace3Model_Record, 0x090EF000, &CamControlMode
 PLUG_GAMEPLAY_RECORD(VehicleCameraInternalModel_Record, 0x090F7000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraInternalModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleCamInternalVisOffset_Record, 0x09110000, NodInfo, CMwNod, "CPlugVehicleCamInternalVisOffset", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleCameraHmdExternalModel_Record, 0x09113000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraHmdExternalModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Nameless090F1000_Record, 0x090F1000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehiclePhyModelCustom_Record, 0x0911E000, NodInfo, CMwNod, "CPlugVehiclePhyModelCustom", Creatable, "VehiclePhyModelCustom.Hvk");
 PLUG_GAMEPLAY_RECORD(BulletModel_Record, 0x090CD000, NodInfo, CMwNod, "CPlugBulletModel", Creatable, "Bullet.Hvk");
 PLUG_GAMEPLAY_RECORD(CustomBulletModel_Record, 0x09103000, NodInfo, CMwNod, "CPlugCustomBulletModel", Abstract, nullptr);
@@ -186,13 +186,13 @@ CMwClassInfo* const Rows[] = {
     &VehicleVisGeomModel_Record,           // 30
     &VehicleVisModel_Record,
     &VehicleMaterialGroup_Record,
-    &Nameless0910E000_Record,
+    &CPlugNameless0910E000::ClassInfo,
     &Nameless09117000_Record,
     &VehiclePhyModel_Record,               // 35
-    &Nameless090EB000_Record,
+    &CPlugNameless090EB000::ClassInfo,
     &Nameless090EC000_Record,
-    &Nameless090ED000_Record,
-    &Nameless09094000_Record,
+    &CPlugNameless090ED000::ClassInfo,
+    &CPlugNameless09094000::ClassInfo,
     &CamControlModel_Record,               // 40
     &VehicleCameraRaceModel_Record,
     &VehicleCameraRace2Model_Record,
@@ -200,7 +200,7 @@ CMwClassInfo* const Rows[] = {
     &VehicleCameraInternalModel_Record,
     &VehicleCamInternalVisOffset_Record,   // 45
     &VehicleCameraHmdExternalModel_Record,
-    &Nameless090F1000_Record,
+    &CPlugNameless090F1000::ClassInfo,
     &VehiclePhyModelCustom_Record,
     &BulletModel_Record,
     &CustomBulletModel_Record,             // 50
