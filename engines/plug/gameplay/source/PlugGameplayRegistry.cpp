@@ -12,6 +12,9 @@
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
 #include "PlugGameSkin.h"
+#include "PlugVehiclePhyModelCustom.h"
+#include "PlugNameless090EC000.h"
+#include "PlugVehiclePhyModel.h"
 #include "PlugNameless090F1000.h"
 #include "PlugNameless09094000.h"
 #include "PlugNameless090ED000.h"
@@ -99,8 +102,6 @@ PLUG_GAMEPLAY_RECORD(VehicleVisGeomModel_Record, 0x09114000, NodInfo, CMwNod, "C
 PLUG_GAMEPLAY_RECORD(VehicleVisModel_Record, 0x090E7000, NodInfo, CMwNod, "CPlugVehicleVisModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleMaterialGroup_Record, 0x090E9000, NodInfo, CMwNod, "CPlugVehicleMaterialGroup", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless09117000_Record, 0x09117000, NodInfo, CMwNod, "", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(VehiclePhyModel_Record, 0x090EA000, NodInfo, CMwNod, "", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Nameless090EC000_Record, 0x090EC000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CamControlModel_Record, 0x0910C000, NodInfo, CMwNod, "CPlugCamControlModel", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleCameraRaceModel_Record, 0x09112000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraRaceModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleCameraRace2Model_Record, 0x090F6000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraRace2Model", Creatable, nullptr);
@@ -108,7 +109,6 @@ PLUG_GAMEPLAY_RECORD(VehicleCameraRace3Model_Record, 0x090EF000, &CamControlMode
 PLUG_GAMEPLAY_RECORD(VehicleCameraInternalModel_Record, 0x090F7000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraInternalModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleCamInternalVisOffset_Record, 0x09110000, NodInfo, CMwNod, "CPlugVehicleCamInternalVisOffset", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehicleCameraHmdExternalModel_Record, 0x09113000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraHmdExternalModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehiclePhyModelCustom_Record, 0x0911E000, NodInfo, CMwNod, "CPlugVehiclePhyModelCustom", Creatable, "VehiclePhyModelCustom.Hvk");
 PLUG_GAMEPLAY_RECORD(BulletModel_Record, 0x090CD000, NodInfo, CMwNod, "CPlugBulletModel", Creatable, "Bullet.Hvk");
 PLUG_GAMEPLAY_RECORD(CustomBulletModel_Record, 0x09103000, NodInfo, CMwNod, "CPlugCustomBulletModel", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(CustomBeamModel_Record, 0x09107000, NodInfo, CMwNod, "CPlugCustomBeamModel", Abstract, nullptr);
@@ -188,9 +188,9 @@ CMwClassInfo* const Rows[] = {
     &VehicleMaterialGroup_Record,
     &CPlugNameless0910E000::ClassInfo,
     &Nameless09117000_Record,
-    &VehiclePhyModel_Record,               // 35
+    &CPlugVehiclePhyModel::ClassInfo,               // 35
     &CPlugNameless090EB000::ClassInfo,
-    &Nameless090EC000_Record,
+    &CPlugNameless090EC000::ClassInfo,
     &CPlugNameless090ED000::ClassInfo,
     &CPlugNameless09094000::ClassInfo,
     &CamControlModel_Record,               // 40
@@ -201,7 +201,7 @@ CMwClassInfo* const Rows[] = {
     &VehicleCamInternalVisOffset_Record,   // 45
     &VehicleCameraHmdExternalModel_Record,
     &CPlugNameless090F1000::ClassInfo,
-    &VehiclePhyModelCustom_Record,
+    &CPlugVehiclePhyModelCustom::ClassInfo,
     &BulletModel_Record,
     &CustomBulletModel_Record,             // 50
     &CustomBeamModel_Record,
