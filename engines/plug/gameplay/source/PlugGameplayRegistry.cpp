@@ -20,8 +20,21 @@
 #include "PlugNameless090ED000.h"
 #include "PlugNameless090EB000.h"
 #include "PlugNameless0910E000.h"
+#include "PlugCamControlModel.h"
+#include "PlugVehicleCamInternalVisOffset.h"
+#include "PlugVehicleCameraHmdExternalModel.h"
+#include "PlugVehicleCameraInternalModel.h"
+#include "PlugVehicleCameraRace2Model.h"
+#include "PlugVehicleCameraRace3Model.h"
+#include "PlugVehicleCameraRaceModel.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
+#include "PlugVehicleMaterialGroup.h"
+#include "PlugVehicleVisGeomModel.h"
+#include "PlugVehicleVisModel.h"
+#include "PlugVehicleVisModelShared.h"
+#include "PlugVehicleVisPartNames.h"
+#include "PlugVehicleVisEmitterModel.h"
 
 namespace
 {
@@ -96,19 +109,8 @@ PLUG_GAMEPLAY_RECORD(CharPhyModel_Record, 0x090C9000, NodInfo, CMwNod, "CPlugCha
 PLUG_GAMEPLAY_RECORD(CharPhyMaterials_Record, 0x090FB000, NodInfo, CMwNod, "CPlugCharPhyMaterials", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharPhyRecoilModel_Record, 0x090E0000, NodInfo, CMwNod, "CPlugCharPhyRecoilModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharPhySpecialProperty_Record, 0x090F2000, NodInfo, CMwNod, "CPlugCharPhySpecialProperty", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleVisEmitterModel_Record, 0x090E6000, NodInfo, CMwNod, "CPlugVehicleVisEmitterModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleVisModelShared_Record, 0x090E8000, NodInfo, CMwNod, "CPlugVehicleVisModelShared", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleVisGeomModel_Record, 0x09114000, NodInfo, CMwNod, "CPlugVehicleVisGeomModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleVisModel_Record, 0x090E7000, NodInfo, CMwNod, "CPlugVehicleVisModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleMaterialGroup_Record, 0x090E9000, NodInfo, CMwNod, "CPlugVehicleMaterialGroup", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless09117000_Record, 0x09117000, NodInfo, CMwNod, "", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(CamControlModel_Record, 0x0910C000, NodInfo, CMwNod, "CPlugCamControlModel", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraRaceModel_Record, 0x09112000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraRaceModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraRace2Model_Record, 0x090F6000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraRace2Model", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraRace3Model_Record, 0x090EF000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraRace3Model", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraInternalModel_Record, 0x090F7000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraInternalModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCamInternalVisOffset_Record, 0x09110000, NodInfo, CMwNod, "CPlugVehicleCamInternalVisOffset", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehicleCameraHmdExternalModel_Record, 0x09113000, &CamControlModel_Record, CMwNod, "CPlugVehicleCameraHmdExternalModel", Creatable, nullptr);
+
 PLUG_GAMEPLAY_RECORD(BulletModel_Record, 0x090CD000, NodInfo, CMwNod, "CPlugBulletModel", Creatable, "Bullet.Hvk");
 PLUG_GAMEPLAY_RECORD(CustomBulletModel_Record, 0x09103000, NodInfo, CMwNod, "CPlugCustomBulletModel", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(CustomBeamModel_Record, 0x09107000, NodInfo, CMwNod, "CPlugCustomBeamModel", Abstract, nullptr);
@@ -181,11 +183,11 @@ CMwClassInfo* const Rows[] = {
     &CharPhyMaterials_Record,              // 25
     &CharPhyRecoilModel_Record,
     &CharPhySpecialProperty_Record,
-    &VehicleVisEmitterModel_Record,
-    &VehicleVisModelShared_Record,
-    &VehicleVisGeomModel_Record,           // 30
-    &VehicleVisModel_Record,
-    &VehicleMaterialGroup_Record,
+    &CPlugVehicleVisEmitterModel::ClassInfo,
+    &CPlugVehicleVisModelShared::ClassInfo,
+    &CPlugVehicleVisGeomModel::ClassInfo,           // 30
+    &CPlugVehicleVisModel::ClassInfo,
+    &CPlugVehicleMaterialGroup::ClassInfo,
     &CPlugNameless0910E000::ClassInfo,
     &Nameless09117000_Record,
     &CPlugVehiclePhyModel::ClassInfo,               // 35
@@ -193,13 +195,13 @@ CMwClassInfo* const Rows[] = {
     &CPlugNameless090EC000::ClassInfo,
     &CPlugNameless090ED000::ClassInfo,
     &CPlugNameless09094000::ClassInfo,
-    &CamControlModel_Record,               // 40
-    &VehicleCameraRaceModel_Record,
-    &VehicleCameraRace2Model_Record,
-    &VehicleCameraRace3Model_Record,
-    &VehicleCameraInternalModel_Record,
-    &VehicleCamInternalVisOffset_Record,   // 45
-    &VehicleCameraHmdExternalModel_Record,
+    &CPlugCamControlModel::ClassInfo,               // 40
+    &CPlugVehicleCameraRaceModel::ClassInfo,
+    &CPlugVehicleCameraRace2Model::ClassInfo,
+    &CPlugVehicleCameraRace3Model::ClassInfo,
+    &CPlugVehicleCameraInternalModel::ClassInfo,
+    &CPlugVehicleCamInternalVisOffset::ClassInfo,   // 45
+    &CPlugVehicleCameraHmdExternalModel::ClassInfo,
     &CPlugNameless090F1000::ClassInfo,
     &CPlugVehiclePhyModelCustom::ClassInfo,
     &BulletModel_Record,
@@ -246,6 +248,7 @@ void NameGameplayIds(s32 start)
 {
     Plug_NameId(PlugCharVisModel_SocketDiffEnergy, "Diff_Energy", start);
     Plug_NameId(PlugCharVisModel_SocketWeaponMuzzle, "WeaponMuzzle", start);
+    PlugVehicleVis_NameParts(start);
 }
 
 } // namespace
