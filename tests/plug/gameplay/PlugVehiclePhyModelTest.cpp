@@ -20,6 +20,7 @@
 #include "PlugSurface.h"
 #include "PlugVehiclePhyModel.h"
 #include "PlugVehiclePhyModelCustom.h"
+#include "PlugVehicleVisGeomModel.h"
 #include "support/GameplayDataClassCheck.h"
 
 #include <cmath>
@@ -218,15 +219,21 @@ TEST_F(PlugVehiclePhyModelTest, TheBodyTakesTheInverseInertiaOfASolidBox)
     v.Tuning().CenterOfMassY = 0.25f;
     v.Tuning().CenterOfMassZRatio = 0.5f;
     v.Model->Prepare();
-    const SVehiclePhyBody& body = v.Model->State.Body;
-    EXPECT_FLOAT_EQ(body.InverseInertia[0], 12.0f / (2.0f * (1.0f + 16.0f)));
-    EXPECT_FLOAT_EQ(body.InverseInertia[1], 12.0f / (2.0f * (4.0f + 16.0f)));
-    EXPECT_FLOAT_EQ(body.InverseInertia[2], 12.0f / (2.0f * (4.0f + 1.0f)));
+    ASSERT_NE(v.Model->State.RigidBody, nullptr);
+    const SVehicleVisPartBody& body = *v.Model->State.RigidBody;
+    EXPECT_FLOAT_EQ(body.BodyMatrix.m00, 12.0f / (2.0f * (1.0f + 16.0f)));
+    EXPECT_FLOAT_EQ(body.BodyMatrix.m11, 12.0f / (2.0f * (4.0f + 16.0f)));
+    EXPECT_FLOAT_EQ(body.BodyMatrix.m22, 12.0f / (2.0f * (4.0f + 1.0f)));
+    EXPECT_EQ(body.BodyMatrix.m01, 0.0f);
+    EXPECT_EQ(body.BodyMatrix.m20, 0.0f);
     EXPECT_EQ(body.Mass, 900.0f);
     EXPECT_EQ(body.BodyFar, 100.0f);
     EXPECT_FLOAT_EQ(body.BodyReal, 0.3f);
     // Default layout: hubs from z -1 to 1 at height 0.5, contacts at height 0.
-    ExpectVec(body.CenterOfMass, 0.0f, 0.25f, 0.5f);
+    ExpectVec(body.BodyVec, 0.0f, 0.25f, 0.5f);
+    // A later Prepare keeps the body it made.
+    v.Model->Prepare();
+    EXPECT_EQ(v.Model->State.RigidBody, &body);
 }
 
 // A body surface of three children: two spheres on the joints that the wheel

@@ -9,6 +9,7 @@
 #include "PlugNameless09094000.h"
 #include "PlugNameless0910E000.h"
 #include "PlugVehicleTuningIo.h"
+#include "PlugVehicleVisArchive.h"
 
 #include <array>
 
@@ -189,6 +190,12 @@ CPlugNameless090ED000::~CPlugNameless090ED000()
 MW_DEFINE_CLASS(CPlugNameless090ED000, 0x090ED000, "", MwClass_Creatable);
 
 constinit const SMwChunkTable CPlugNameless090ED000::ChunkTable = {ChunkItems.data(), ChunkCount};
+
+u32 CPlugNameless090ED000::GetChunkFlags(u32 chunkId) const
+{
+    u32 flags = 0;
+    return PlugVehicleVis_IsUnreadOldChunk(chunkId, 0x0A029096u, &flags) ? flags : Super::GetChunkFlags(chunkId);
+}
 
 void CPlugNameless090ED000::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 {

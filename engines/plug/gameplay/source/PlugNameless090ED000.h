@@ -32,6 +32,9 @@ public:
     ~CPlugNameless090ED000() override;
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    // The old class id had no chunk past 0x0A029096: those are not read as the
+    // current chunk of the same number.
+    u32 GetChunkFlags(u32 chunkId) const override;
 
     // Fields after those of CPlugNameless090EB000, in order.
     u32 WheelSelectMode = 0;

@@ -17,6 +17,7 @@
 #include "PlugSkel.h"
 #include "PlugSurface.h"
 #include "PlugVehicleTuningIo.h"
+#include "PlugVehicleVisGeomModel.h"
 
 #include <algorithm>
 
@@ -52,6 +53,7 @@ CPlugVehiclePhyModel::~CPlugVehiclePhyModel()
 {
     if (State.CollisionShape)
         State.CollisionShape->Release();
+    delete State.RigidBody;
     MwNod_SetRef(TuningList, nullptr);
     MwNod_SetRef(SurfaceParams, nullptr);
     MwNod_SetRef(Shape, nullptr);
@@ -207,7 +209,6 @@ void CPlugVehiclePhyModel::ClearState()
     State.ReferenceWheelRadius = 0.3f;
     for (SVehiclePhyWheel& wheel : State.Wheels)
         wheel = SVehiclePhyWheel();
-    State.Body = SVehiclePhyBody();
     State.StateReal = 1.0f;
     State.BodyBox = GmBox::Empty();
     State.FrontAxleZ = 0.0f;
@@ -405,7 +406,9 @@ GmBox CPlugVehiclePhyModel::DerivedBox(f32* contactHeight) const
 
 void CPlugVehiclePhyModel::DeriveBody(const CPlugNameless090ED000& tuning, const GmBox& derived, f32 contactHeight)
 {
-    SVehiclePhyBody& body = State.Body;
+    if (!State.RigidBody)
+        State.RigidBody = new SVehicleVisPartBody();
+    SVehicleVisPartBody& body = *State.RigidBody;
     body.BodyFar = tuning.RigidBodyFar;
     body.Mass = tuning.BodyMass;
     body.BodyReal = tuning.RigidBodyReal;
@@ -414,10 +417,11 @@ void CPlugVehiclePhyModel::DeriveBody(const CPlugNameless090ED000& tuning, const
     const f32 a = 2.0f * tuning.InertiaHalfSize.x;
     const f32 b = 2.0f * tuning.InertiaHalfSize.y;
     const f32 c = 2.0f * tuning.InertiaHalfSize.z;
-    body.InverseInertia[0] = 12.0f / (m * (b * b + c * c));
-    body.InverseInertia[1] = 12.0f / (m * (a * a + c * c));
-    body.InverseInertia[2] = 12.0f / (m * (a * a + b * b));
-    body.CenterOfMass = {derived.Center.x, tuning.CenterOfMassY + contactHeight,
+    body.BodyMatrix = GmMat3();
+    body.BodyMatrix.m00 = 12.0f / (m * (b * b + c * c));
+    body.BodyMatrix.m11 = 12.0f / (m * (a * a + c * c));
+    body.BodyMatrix.m22 = 12.0f / (m * (a * a + b * b));
+    body.BodyVec = {derived.Center.x, tuning.CenterOfMassY + contactHeight,
                          derived.Center.z + tuning.CenterOfMassZRatio * derived.HalfSize.z};
 }
 

@@ -27,6 +27,7 @@ constexpr u32 VehiclePhy_StateWheelCount = 4;
 class CPlugNameless090ED000;
 class CPlugNameless090F1000;
 class GmSurf;
+struct SVehicleVisPartBody;
 
 struct SVehiclePhyWheel
 {
@@ -39,16 +40,6 @@ struct SVehiclePhyWheel
     s32 ChildIndex = -1; // the collision child carrying the wheel; -1: none
 };
 
-// The rigid body's values that Prepare derives from the tuning set.
-struct SVehiclePhyBody
-{
-    f32 Mass = 0.0f;
-    f32 BodyFar = 0.0f;
-    f32 BodyReal = 0.0f;
-    f32 InverseInertia[3] = {0.0f, 0.0f, 0.0f}; // the diagonal; the rest is 0
-    GmVec3 CenterOfMass = {0.0f, 0.0f, 0.0f};
-};
-
 // Derived by every Prepare, never stored. Starts zeroed, without shapes.
 struct SVehiclePhyState
 {
@@ -58,7 +49,8 @@ struct SVehiclePhyState
     u32 WheelCount = 0; // the wheels used: the wheel list's, at most four
     GmSurf* CollisionShape = nullptr;   // counted
     GmSurf* CompoundInstance = nullptr; // not counted: CollisionShape when a compound
-    SVehiclePhyBody Body;
+    // Made by the first Prepare, kept by later ones; owned by the model.
+    SVehicleVisPartBody* RigidBody = nullptr;
     f32 StateReal = 0.0f;
     GmBox BodyBox;
     f32 FrontAxleZ = 0.0f;
