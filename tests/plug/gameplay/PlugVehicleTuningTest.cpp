@@ -6,7 +6,11 @@
 #include "PlugNameless090EB000.h"
 #include "PlugNameless090EC000.h"
 #include "PlugNameless090ED000.h"
+#include "PlugVehicleCameraInternalModel.h"
+#include "SystemFid.h"
 #include "support/GameplayDataClassCheck.h"
+
+#include <cstring>
 
 #include <utility>
 
@@ -296,6 +300,75 @@ TEST_F(PlugVehicleTuningTest, ATuningListSurvivesAnObjectFile)
     EXPECT_EQ(loaded->Entries[1]->GetClassId(), 0x090EB000u);
     EXPECT_EQ(loaded->SelectedIndex, 1u);
     EXPECT_EQ(SaveToMemory(back.Get()), first);
+}
+
+// The row of the vehicle a file name names: the whole vehicle name must begin
+// it.
+TEST(PlugVehicleTuningList, TheFileNameMustBeginWithTheWholeVehicleName)
+{
+    const struct
+    {
+        const char* Name;
+        s32 Row;
+    } rows[] = {{"", -1},          {"Marsk", -1},     {"MarskCar", 2},         {"MarskCar.Tunings.hvk", 2},
+                {"MesquarCar", 0}, {"DolmereCarX", 1}, {"ArenolCar.hvk", 3},    {"marskcar.hvk", -1},
+                {"Truck.hvk", -1}};
+    for (const auto& row : rows)
+    {
+        std::vector<u16> wide(row.Name, row.Name + std::strlen(row.Name));
+        EXPECT_EQ(VehicleTuningList_VehicleOfFileName(wide.data(), u32(wide.size())), row.Row) << row.Name;
+    }
+}
+
+class PlugVehicleTuningListFileTest : public PlugVehicleTuningTest
+{
+protected:
+    void SetUp() override
+    {
+        PlugVehicleTuningTest::SetUp();
+        SetDiskRoots();
+    }
+
+    // A list of a tuning set and a base entry saved as path, loaded back.
+    CMwNodRef SavedAndLoaded(const char* path)
+    {
+        auto* list = new CPlugNameless090EC000();
+        MwNodBuffer_AddNod(list->Entries, new CPlugNameless090ED000());
+        MwNodBuffer_AddNod(list->Entries, new CPlugNameless090EB000());
+        CSystemFid* fid = SavedNod(path, list);
+        CMwNod* nod = nullptr;
+        EXPECT_TRUE(CSystemArchiveNod_LoadNodFromFidParametrized(&nod, fid, SystemLoadMode_Full));
+        return CMwNodRef(nod);
+    }
+};
+
+TEST_F(PlugVehicleTuningListFileTest, AKnownVehicleGetsItsInternalCamera)
+{
+    CMwNodRef held = SavedAndLoaded(":user:\\MarskCar.VehicleTunings.hvk");
+    auto* list = MwNod_Cast<CPlugNameless090EC000>(held.Get());
+    ASSERT_NE(list, nullptr);
+    auto* tuning = MwNod_Cast<CPlugNameless090ED000>(list->Entries[0]);
+    ASSERT_NE(tuning, nullptr);
+    auto* camera = MwNod_Cast<CPlugVehicleCameraInternalModel>(tuning->InternalCamera);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->InternalFlag, 0u);
+    EXPECT_EQ(camera->InternalPos.y, 1.2839f);
+    EXPECT_EQ(camera->InternalPos.z, 1.7151f);
+    EXPECT_EQ(camera->InternalVec2.x, 10.019f);
+    EXPECT_EQ(camera->InternalVec2.y, 180.0f);
+    EXPECT_EQ(camera->InternalReal, 60.0f);
+    EXPECT_EQ(list->Entries[1]->GetClassId(), 0x090EB000u) << "a base entry gets none";
+    // A second run of the fix-up keeps the camera the first one made.
+    list->OnArchiveLoaded();
+    EXPECT_EQ(tuning->InternalCamera, camera);
+}
+
+TEST_F(PlugVehicleTuningListFileTest, AnotherVehicleGetsNoCamera)
+{
+    CMwNodRef held = SavedAndLoaded(":user:\\Truck.VehicleTunings.hvk");
+    auto* list = MwNod_Cast<CPlugNameless090EC000>(held.Get());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(static_cast<CPlugNameless090ED000*>(list->Entries[0])->InternalCamera, nullptr);
 }
 
 } // namespace
