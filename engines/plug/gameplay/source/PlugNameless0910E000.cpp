@@ -103,7 +103,7 @@ void CPlugNameless0910E000::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     if (!io.Version(version, 2))
         return;
     io.R(TrackCenterX);
-    io.Ref(Model, MwClassId_None);
+    io.Ref(Model, CPlugSolid::ClassInfo.ClassId);
     if (version >= 1 && !Model)
         io.Ref(Surface, CPlugSurface::ClassInfo.ClassId);
     ArchiveWheelList(io);
@@ -135,9 +135,7 @@ void CPlugNameless0910E000::OnArchiveLoaded()
 {
     if (!Model || Surface)
         return;
-    // A model of another class has no scene tree: the shape keeps no surface.
-    if (!Model->IsA(CPlugSolid::ClassInfo.ClassId))
-        return;
+    // The model is a solid: its reader refuses every other class.
     CPlugTree* tree = static_cast<CPlugSolid*>(Model)->Tree;
     CPlugSurface* surface = tree ? CPlugSurface_CreateCompoundFromTree(tree) : nullptr;
     MwNod_SetRef(Surface, surface);

@@ -59,6 +59,7 @@ public:
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     // Builds the Surface from the Model's scene tree when it has none.
+    // A Model read must be a CPlugSolid (anything else fails the load).
     void OnArchiveLoaded() override;
 
     // The layouts the physics model's older chunks share with this one. Each

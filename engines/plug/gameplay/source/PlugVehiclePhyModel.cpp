@@ -15,6 +15,7 @@
 #include "PlugNameless090ED000.h"
 #include "PlugNameless090F1000.h"
 #include "PlugSkel.h"
+#include "PlugSolid.h"
 #include "PlugSurface.h"
 #include "PlugVehicleTuningIo.h"
 #include "PlugVehicleVisGeomModel.h"
@@ -103,7 +104,7 @@ void CPlugVehiclePhyModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     case 0x090EA005:
     {
         CPlugNameless0910E000* shape = ShapeForOldChunk();
-        io.Ref(shape->Model, MwClassId_None);
+        io.Ref(shape->Model, CPlugSolid::ClassInfo.ClassId);
         shape->OnArchiveLoaded();
         break;
     }
