@@ -135,6 +135,32 @@ TEST_F(PlugVehicleTuningTest, OldCurveKeyTimesAreScaledToKilometresPerHour)
     }
 }
 
+TEST_F(PlugVehicleTuningTest, AnOldVersionWithoutACurveScalesNothing)
+{
+    CPlugNameless090ED000 tuning;
+    const Bytes chunk = CChunkBytes().W(0x090ED089, 4).Null().R(1, 2, 3, 4, 5, 6, 7, 8, 9, 9.5, 10, 11, 12, 13, 13.5).B;
+    EXPECT_EQ(RefArchive_ReadChunk(tuning, chunk), 0u);
+    EXPECT_EQ(tuning.T89Curve1, nullptr);
+    EXPECT_EQ(tuning.T89Real4, 4.0f);
+}
+
+// The old class id had chunks up to 0x0A029096: a later one is no current
+// chunk and is skipped by its marker.
+TEST_F(PlugVehicleTuningTest, ARetiredIdPastTheLastOldChunkIsNotReadAsCurrent)
+{
+    CPlugNameless090ED000 tuning;
+    const Bytes chunk = CChunkBytes().W(0x0A029097, 0x534B4950, 8, 2).R(9).B;
+    EXPECT_EQ(RefArchive_ReadChunk(tuning, chunk), 0u);
+    EXPECT_EQ(tuning.T97Real1, 0.8f);
+    CPlugNameless090ED000 current;
+    EXPECT_EQ(RefArchive_ReadChunk(current, CatBytes({CChunkBytes().W(0x0A029096, 5).R(1, 2, 3, 4, 0, 0, 0, 0, 0).B,
+                                                      CChunkBytes().R(0, 0, 0, 0, 0, 0, 0).W(1, 0, 0, 0).B,
+                                                      CChunkBytes().R(0).W(1).R(0).B})),
+              0u);
+    EXPECT_EQ(current.T96Real1, 1.0f);
+    EXPECT_EQ(current.T5DList1.GetCount(), 1u);
+}
+
 TEST_F(PlugVehicleTuningTest, OldRealsBecomeOneKeyCurves)
 {
     CPlugNameless090ED000 tuning;
