@@ -402,6 +402,39 @@ TEST_F(PlugVehiclePhyModelTest, SurfaceEntriesBeyondTheTableOrOfAnotherClassAreS
         EXPECT_EQ(v.Model->SurfaceParamsById[id], rubber.Get()) << id;
 }
 
+// Hostile content saved as an object file: the file loads, and the loaded
+// model's Prepare makes what it can of it.
+TEST_F(PlugVehiclePhyModelTest, HostileFilesLoad)
+{
+    const struct
+    {
+        const char* Name;
+        void (*Damage)(SVehicle&);
+        u32 WheelCount;
+        const char* Logged;
+    } rows[] = {
+        {"index beyond the list", [](SVehicle& v) { v.List().SelectedIndex = 7; }, 0, "tuning index 7 beyond"},
+        {"six wheels", [](SVehicle& v) { v.Shape().WheelList.SetCount(6); }, 4, "6 wheels listed"},
+        {"surface beyond the table", [](SVehicle& v) { v.AddSurface(200); }, 4, "surface 200, beyond"},
+        {"base entry", [](SVehicle& v) { MwNod_SetRef(v.List().Entries[0], new CPlugNameless090EB000()); }, 0,
+         "is not a tuning set"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.Name);
+        SVehicle v;
+        row.Damage(v);
+        const Bytes image = SaveToMemory(v.Model);
+        CLogCapture log;
+        CMwNodRef back = LoadFromMemory(image);
+        auto* loaded = MwNod_Cast<CPlugVehiclePhyModel>(back.Get());
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->State.WheelCount, row.WheelCount);
+        EXPECT_NE(log.Get().find(row.Logged), std::string::npos) << log.Get();
+        EXPECT_EQ(loaded->SurfaceParamsById[0], MwNod_Cast<CMwRefBuffer>(loaded->SurfaceParams)->GetNod(0));
+    }
+}
+
 TEST_F(PlugVehiclePhyModelTest, OlderChunksWriteIntoTheShapeEvenWhenThereIsNone)
 {
     CMwNodRef model(new CPlugVehiclePhyModel());
