@@ -86,9 +86,9 @@ void CPlugNameless0910E000::ArchiveShapePoints(CVehicleTuningIo& io)
             return;
         }
     }
-    for (u32 i = 0; i < count; i++)
-        for (u32& word : ShapePoints[i].Words)
-            io.N(word);
+    // Raw 16-byte items in both archive forms.
+    if (count)
+        io.Archive->DoData(&ShapePoints[0], count * u32(sizeof(SVehicleShapePoint)));
 }
 
 void CPlugNameless0910E000::ArchiveChunk(CClassicArchive* archive, u32 chunkId)

@@ -50,6 +50,8 @@ struct SVehicleBodyParams
     f32 BodyReal10 = 0.4f;
 };
 
+static_assert(sizeof(SVehicleShapePoint) == 16);
+
 class CPlugNameless0910E000 : public CMwNod
 {
     MW_DECLARE_CLASS(CPlugNameless0910E000, CMwNod)
