@@ -27,6 +27,12 @@
 #include "PlugGameSkin.h"
 #include "PlugIconIndex.h"
 #include "PlugMoodSetting.h"
+#include "PlugNameless09094000.h"
+#include "PlugNameless090EB000.h"
+#include "PlugNameless090EC000.h"
+#include "PlugNameless090ED000.h"
+#include "PlugNameless090F1000.h"
+#include "PlugNameless0910E000.h"
 #include "PlugParticleEmitterModel.h"
 #include "PlugParticleEmitterSubModel.h"
 #include "PlugParticleEmitterSubModelGpu.h"
@@ -49,6 +55,8 @@
 #include "PlugVehicleCameraRace3Model.h"
 #include "PlugVehicleCameraRaceModel.h"
 #include "PlugVehicleMaterialGroup.h"
+#include "PlugVehiclePhyModel.h"
+#include "PlugVehiclePhyModelCustom.h"
 #include "PlugVehicleVisEmitterModel.h"
 #include "PlugVehicleVisGeomModel.h"
 #include "PlugVehicleVisModel.h"
@@ -112,15 +120,7 @@ CMwClassInfo* const PlugInfo = &CPlug::ClassInfo;
 // Rows without their data yet, in registry order. Classes that register the
 // empty name keep this program's name in the variable.
 PLUG_GAMEPLAY_RECORD(CharModel_Record, 0x09120000, NodInfo, CMwNod, "CPlugCharModel", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(Nameless0910E000_Record, 0x0910E000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless09117000_Record, 0x09117000, NodInfo, CMwNod, "", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(VehiclePhyModel_Record, 0x090EA000, NodInfo, CMwNod, "", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Nameless090EB000_Record, 0x090EB000, NodInfo, CMwNod, "", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Nameless090EC000_Record, 0x090EC000, NodInfo, CMwNod, "", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Nameless090ED000_Record, 0x090ED000, &Nameless090EB000_Record, CMwNod, "", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Nameless09094000_Record, 0x09094000, NodInfo, CMwNod, "", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Nameless090F1000_Record, 0x090F1000, NodInfo, CMwNod, "", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(VehiclePhyModelCustom_Record, 0x0911E000, NodInfo, CMwNod, "CPlugVehiclePhyModelCustom", Creatable, "VehiclePhyModelCustom.Hvk");
 PLUG_GAMEPLAY_RECORD(DataTape_Record, 0x090CE000, NodInfo, CMwNod, "CPlugDataTape", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(FogVolume_Record, 0x090D4000, PlugInfo, CPlug, "CPlugFogVolume", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(FogVolumeBox_Record, 0x090D5000, &FogVolume_Record, CPlug, "CPlugFogVolumeBox", Creatable, nullptr);
@@ -186,13 +186,13 @@ CMwClassInfo* const Rows[] = {
     &CPlugVehicleVisGeomModel::ClassInfo,           // 30
     &CPlugVehicleVisModel::ClassInfo,
     &CPlugVehicleMaterialGroup::ClassInfo,
-    &Nameless0910E000_Record,
+    &CPlugNameless0910E000::ClassInfo,
     &Nameless09117000_Record,
-    &VehiclePhyModel_Record,               // 35
-    &Nameless090EB000_Record,
-    &Nameless090EC000_Record,
-    &Nameless090ED000_Record,
-    &Nameless09094000_Record,
+    &CPlugVehiclePhyModel::ClassInfo,               // 35
+    &CPlugNameless090EB000::ClassInfo,
+    &CPlugNameless090EC000::ClassInfo,
+    &CPlugNameless090ED000::ClassInfo,
+    &CPlugNameless09094000::ClassInfo,
     &CPlugCamControlModel::ClassInfo,               // 40
     &CPlugVehicleCameraRaceModel::ClassInfo,
     &CPlugVehicleCameraRace2Model::ClassInfo,
@@ -200,8 +200,8 @@ CMwClassInfo* const Rows[] = {
     &CPlugVehicleCameraInternalModel::ClassInfo,
     &CPlugVehicleCamInternalVisOffset::ClassInfo,   // 45
     &CPlugVehicleCameraHmdExternalModel::ClassInfo,
-    &Nameless090F1000_Record,
-    &VehiclePhyModelCustom_Record,
+    &CPlugNameless090F1000::ClassInfo,
+    &CPlugVehiclePhyModelCustom::ClassInfo,
     &CPlugBulletModel::ClassInfo,
     &CPlugCustomBulletModel::ClassInfo,             // 50
     &CPlugCustomBeamModel::ClassInfo,
