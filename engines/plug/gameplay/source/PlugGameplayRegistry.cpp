@@ -14,6 +14,9 @@
 #include "PlugGameSkin.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
+#include "PlugEntRecordData.h"
+#include "PlugPath.h"
+#include "PlugPolyLine3.h"
 
 namespace
 {
@@ -134,9 +137,6 @@ PLUG_GAMEPLAY_RECORD(CamShakeModel_Record, 0x0910B000, NodInfo, CMwNod, "CPlugCa
 PLUG_GAMEPLAY_RECORD(Turret_Record, 0x0910F000, NodInfo, CMwNod, "CPlugTurret", Creatable, "Turret.Hvk");
 PLUG_GAMEPLAY_RECORD(ShieldModel_Record, 0x09111000, NodInfo, CMwNod, "CPlugShieldModel", Creatable, "Shield.Hvk");
 PLUG_GAMEPLAY_RECORD(VisEntFxModel_Record, 0x09115000, NodInfo, CMwNod, "CPlugVisEntFxModel", Creatable, "VisEntFx.Hvk");
-PLUG_GAMEPLAY_RECORD(PolyLine3_Record, 0x09118000, NodInfo, CMwNod, "CPlugPolyLine3", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Path_Record, 0x09119000, NodInfo, CMwNod, "CPlugPath", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(EntRecordData_Record, 0x0911F000, NodInfo, CMwNod, "CPlugEntRecordData", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(EntitySpawner_Record, 0x09123000, NodInfo, CMwNod, "CPlugEntitySpawner", Creatable, "EntitySpawner.Hvk");
 PLUG_GAMEPLAY_RECORD(FxLensDirtGen_Record, 0x090CB000, NodInfo, CMwNod, "CPlugFxLensDirtGen", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(DynaPointModel_Record, 0x090D7000, NodInfo, CMwNod, "CPlugDynaPointModel", Creatable, nullptr);
@@ -229,9 +229,9 @@ CMwClassInfo* const Rows[] = {
     &Turret_Record,
     &ShieldModel_Record,
     &VisEntFxModel_Record,                 // 75
-    &PolyLine3_Record,
-    &Path_Record,
-    &EntRecordData_Record,
+    &CPlugPolyLine3::ClassInfo,
+    &CPlugPath::ClassInfo,
+    &CPlugEntRecordData::ClassInfo,
     &EntitySpawner_Record,
     &FxLensDirtGen_Record,                 // 80
     &DynaPointModel_Record,
