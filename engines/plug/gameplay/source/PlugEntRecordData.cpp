@@ -17,7 +17,7 @@ constexpr u64 EntryBytes = 24;
 // The chunk fails: logged, then the read-failure path (which throws in loads).
 bool Refuse(const char* what, u64 size)
 {
-    ClassicLog_LogLinef("[CrashInfo] CPlugEntRecordData: %s (%llu bytes)", what, (unsigned long long)size);
+    ClassicLog_LogLinef("[CrashInfo] CPlugEntRecordData: %s (%llu)", what, (unsigned long long)size);
     ClassicArchive_OnReadFailure();
     return false;
 }
@@ -62,18 +62,18 @@ CEntRecordAllocator::~CEntRecordAllocator()
         std::free(Blocks.Items[i].Data);
 }
 
-void* CEntRecordAllocator::Alloc(u32 size)
+void* CEntRecordAllocator::Alloc(u32 size, u32 alignment)
 {
     if (size == 0)
         return nullptr;
     for (u32 i = 0; i < Blocks.Count; i++)
     {
         SBlock& block = Blocks.Items[i];
-        if (block.Capacity - block.Used >= size)
+        const u64 start = (u64(block.Used) + alignment - 1) / alignment * alignment;
+        if (start <= block.Capacity && block.Capacity - start >= size)
         {
-            u8* at = block.Data + block.Used;
-            block.Used += size;
-            return at;
+            block.Used = u32(start + size);
+            return block.Data + start;
         }
     }
     // A run larger than a block gets a block of its own size.
@@ -136,7 +136,7 @@ bool CPlugEntRecordData::ReadByteRun(CClassicArchive* archive, SEntRecordByteRun
         return false;
     if (size == 0)
         return true;
-    run.Data = static_cast<u8*>(Allocator.Alloc(size));
+    run.Data = static_cast<u8*>(Allocator.Alloc(size, 1));
     if (!Carved(run.Data))
         return false;
     run.Size = size;
@@ -167,8 +167,11 @@ bool CPlugEntRecordData::ReadEntries(CClassicArchive* archive)
 {
     Entries.Free();
     u32 count = 0;
-    if (!archive->ReadNat32(&count) || !FastArray_CheckArchivedCount(count) ||
-        !archive->CheckSizeRead(count * EntryBytes))
+    if (!archive->ReadNat32(&count))
+        return false;
+    if (count > FastArray_MaxArchivedCount)
+        return Refuse("corrupt entry count", count);
+    if (!archive->CheckSizeRead(count * EntryBytes))
         return false;
     if (!Entries.SetCount(count))
         return Refuse("no memory for the entries", count * sizeof(SEntRecordEntry));
@@ -190,8 +193,11 @@ bool CPlugEntRecordData::ReadIndexRecords(CClassicArchive* archive, u32 version)
     IndexRecords.Free();
     const u64 recordBytes = version >= 4 ? 12 : 8;
     u32 count = 0;
-    if (!archive->ReadNat32(&count) || !FastArray_CheckArchivedCount(count) ||
-        !archive->CheckSizeRead(count * recordBytes))
+    if (!archive->ReadNat32(&count))
+        return false;
+    if (count > FastArray_MaxArchivedCount)
+        return Refuse("corrupt index record count", count);
+    if (!archive->CheckSizeRead(count * recordBytes))
         return false;
     if (!IndexRecords.SetCount(count))
         return Refuse("no memory for the index records", count * sizeof(SEntRecordIndex));

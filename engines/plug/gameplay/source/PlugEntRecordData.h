@@ -39,8 +39,9 @@ public:
 
     // size bytes from the first block with room, else from a new block of the
     // block size. A request larger than the block size gets a block of its own
-    // size. Null when the memory cannot be had (and for size 0).
-    void* Alloc(u32 size);
+    // size. Null when the memory cannot be had (and for size 0). Nodes are
+    // carved at their alignment; byte runs pass 1 and pack tight.
+    void* Alloc(u32 size, u32 alignment = alignof(void*));
     template <class T>
     T* New()
     {
