@@ -14,6 +14,8 @@
 #include "PlugGameSkin.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
+#include "PlugBodyPath.h"
+#include "PlugTimedPixelArray.h"
 #include "PlugEntRecordData.h"
 #include "PlugPath.h"
 #include "PlugPolyLine3.h"
@@ -128,10 +130,8 @@ PLUG_GAMEPLAY_RECORD(TrafficShapedTrajectory_Record, 0x090DD000, NodInfo, CMwNod
 PLUG_GAMEPLAY_RECORD(TrafficFlowDescriptor_Record, 0x090DE000, NodInfo, CMwNod, "CPlugTrafficFlowDescriptor", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TrafficGraph_Record, 0x090DF000, NodInfo, CMwNod, "CPlugTrafficGraph", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(BodyGraph_Record, 0x09100000, NodInfo, CMwNod, "CPlugBodyGraph", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(BodyPath_Record, 0x090F0000, NodInfo, CMwNod, "CPlugBodyPath", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(IconIndex_Record, 0x09093000, NodInfo, CMwNod, "CPlugIconIndex", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(MoodSetting_Record, 0x090FE000, PlugInfo, CPlug, "CPlugMoodSetting", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TimedPixelArray_Record, 0x090BD000, PlugInfo, CPlug, "CPlugTimedPixelArray", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(ScriptWithSettings_Record, 0x09083000, NodInfo, CMwNod, "CPlugScriptWithSettings", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CamShakeModel_Record, 0x0910B000, NodInfo, CMwNod, "CPlugCamShakeModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Turret_Record, 0x0910F000, NodInfo, CMwNod, "CPlugTurret", Creatable, "Turret.Hvk");
@@ -219,11 +219,11 @@ CMwClassInfo* const Rows[] = {
     &TrafficFlowDescriptor_Record,
     &TrafficGraph_Record,
     &BodyGraph_Record,                     // 65
-    &BodyPath_Record,
+    &CPlugBodyPath::ClassInfo,
     &CPlugGameSkin::ClassInfo,
     &IconIndex_Record,
     &MoodSetting_Record,
-    &TimedPixelArray_Record,               // 70
+    &CPlugTimedPixelArray::ClassInfo,               // 70
     &ScriptWithSettings_Record,
     &CamShakeModel_Record,
     &Turret_Record,
