@@ -14,6 +14,11 @@
 #include "PlugGameSkin.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
+#include "PlugSimuDump.h"
+#include "PlugDataTape.h"
+#include "PlugProbe.h"
+#include "PlugFogVolume.h"
+#include "PlugFogVolumeBox.h"
 #include "PlugBodyPath.h"
 #include "PlugTimedPixelArray.h"
 #include "PlugEntRecordData.h"
@@ -117,11 +122,6 @@ PLUG_GAMEPLAY_RECORD(VehiclePhyModelCustom_Record, 0x0911E000, NodInfo, CMwNod, 
 PLUG_GAMEPLAY_RECORD(BulletModel_Record, 0x090CD000, NodInfo, CMwNod, "CPlugBulletModel", Creatable, "Bullet.Hvk");
 PLUG_GAMEPLAY_RECORD(CustomBulletModel_Record, 0x09103000, NodInfo, CMwNod, "CPlugCustomBulletModel", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(CustomBeamModel_Record, 0x09107000, NodInfo, CMwNod, "CPlugCustomBeamModel", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(DataTape_Record, 0x090CE000, NodInfo, CMwNod, "CPlugDataTape", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FogVolume_Record, 0x090D4000, PlugInfo, CPlug, "CPlugFogVolume", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FogVolumeBox_Record, 0x090D5000, &FogVolume_Record, CPlug, "CPlugFogVolumeBox", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Probe_Record, 0x09106000, PlugInfo, CPlug, "CPlugProbe", Creatable, "PlugProbe.Hvk");
-PLUG_GAMEPLAY_RECORD(SimuDump_Record, 0x0905D000, NodInfo, CMwNod, "CPlugSimuDump", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(FlockModel_Record, 0x090E5000, NodInfo, CMwNod, "CPlugFlockModel", Creatable, "PlugFlockModel.Hvk");
 PLUG_GAMEPLAY_RECORD(Spline3D_Record, 0x090CF000, NodInfo, CMwNod, "CPlugSpline3D", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TrafficPathSquares_Record, 0x090D0000, NodInfo, CMwNod, "CPlugTrafficPathSquares", Creatable, nullptr);
@@ -205,11 +205,11 @@ CMwClassInfo* const Rows[] = {
     &BulletModel_Record,
     &CustomBulletModel_Record,             // 50
     &CustomBeamModel_Record,
-    &DataTape_Record,
-    &FogVolume_Record,
-    &FogVolumeBox_Record,
-    &Probe_Record,                         // 55
-    &SimuDump_Record,
+    &CPlugDataTape::ClassInfo,
+    &CPlugFogVolume::ClassInfo,
+    &CPlugFogVolumeBox::ClassInfo,
+    &CPlugProbe::ClassInfo,                         // 55
+    &CPlugSimuDump::ClassInfo,
     &FlockModel_Record,
     &Spline3D_Record,
     &TrafficPathSquares_Record,
