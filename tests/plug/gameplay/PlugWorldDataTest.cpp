@@ -5,7 +5,18 @@
 #include "PlugFogVolumeBox.h"
 #include "PlugProbe.h"
 #include "PlugSimuDump.h"
+#include "FuncKeysTrans.h"
+#include "MwParamByPath.h"
+#include "MwParamPath.h"
+#include "MwParamValue.h"
+#include "PlugBodyGraph.h"
+#include "PlugSpline3D.h"
 #include "PlugTimedPixelArray.h"
+#include "PlugTrafficFlowDescriptor.h"
+#include "PlugTrafficGraph.h"
+#include "PlugTrafficObjectParams.h"
+#include "PlugTrafficShapedTrajectory.h"
+#include "PlugTrafficZoneSquares.h"
 #include "support/GameplayDataClassCheck.h"
 
 namespace
@@ -17,9 +28,28 @@ class PlugWorldDataTest : public GameplayDataClassTest
 {
 };
 
+// The member at index of the nod's own class, read through the by-path get.
+template <class T>
+T GetMember(CMwNod& nod, u32 index)
+{
+    CMwParamPath path;
+    EXPECT_TRUE(path.PushMember(nod.GetClassInfo()->Members[index]));
+    CMwParamValue out;
+    EXPECT_EQ(CMwNod_GetParamByPath(&nod, &path, &out), 0u);
+    return out.Value ? *out.As<T>() : T();
+}
+
+u32 SetMember(CMwNod& nod, u32 index, const void* value)
+{
+    CMwParamPath path;
+    EXPECT_TRUE(path.PushMember(nod.GetClassInfo()->Members[index]));
+    return CMwNod_SetParamByPath(&nod, &path, value);
+}
+
 TEST_F(PlugWorldDataTest, EveryClassSurvivesAnObjectFileByteForByte)
 {
-    for (u32 classId : {0x090BD000u, 0x090F0000u, 0x090D4000u, 0x090D5000u, 0x09106000u, 0x090CE000u, 0x0905D000u})
+    for (u32 classId : {0x090BD000u, 0x090F0000u, 0x090D4000u, 0x090D5000u, 0x09106000u, 0x090CE000u, 0x0905D000u, 0x090CF000u,
+                        0x090D0000u, 0x090D2000u, 0x090D1000u, 0x090DD000u, 0x090DE000u, 0x090DF000u, 0x09100000u})
         CheckRoundTrip(classId);
 }
 
@@ -128,8 +158,164 @@ TEST_F(PlugWorldDataTest, SimuDumpIsWrittenAtVersionOneAndKeepsItsEntries)
     EXPECT_FLOAT_EQ(old.Entries.Items[0].Value4, 0.0f);
 }
 
+TEST_F(PlugWorldDataTest, SplineKeyTimesFollowItsPositions)
+{
+    Bytes chunk = CChunkBytes().W(0x090CF001, 1, 0, 4).R(0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0).B;
+    CIdBytes ids;
+    ids.Unassigned(chunk);
+    CPlugSpline3D fresh;
+    fresh.ArcLengthsValid = 1;
+    ASSERT_EQ(RefArchive_ReadChunk(fresh, chunk), 0u);
+    ASSERT_EQ(fresh.Keys->Xs.Count, 4u);
+    EXPECT_FLOAT_EQ(fresh.Keys->Xs.Items[3], 3.0f);
+    EXPECT_EQ(fresh.Indices.Count, 0u);
+    EXPECT_EQ(fresh.ArcLengthsValid, 0u);
+
+    CPlugSpline3D kept;
+    kept.Keys->Xs.Add(5.0f);
+    kept.Keys->Xs.Add(6.0f);
+    ASSERT_EQ(RefArchive_ReadChunk(kept, chunk), 0u);
+    ASSERT_EQ(kept.Keys->Xs.Count, 4u);
+    EXPECT_FLOAT_EQ(kept.Keys->Xs.Items[1], 6.0f);
+    EXPECT_FLOAT_EQ(kept.Keys->Xs.Items[2], 2.0f);
+
+    // Written at version 3: no identifier, the indices.
+    const Bytes written = CChunkBytes().W(0x090CF001, 3, 0, 4).R(0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0).W(0).B;
+    const Bytes all = RefArchive_WriteChunks(kept);
+    EXPECT_NE(std::search(all.begin(), all.end(), written.begin(), written.end()), all.end());
+}
+
+TEST_F(PlugWorldDataTest, SplineMembersMeasureAndTranslate)
+{
+    CPlugSpline3D spline;
+    EXPECT_FLOAT_EQ(GetMember<f32>(spline, 0), 0.0f);
+    spline.ArcLengths.Add({3.0f, 0.0f});
+    spline.ArcLengths.Add({7.0f, 1.0f});
+    spline.ArcLengthsValid = 1;
+    EXPECT_FLOAT_EQ(GetMember<f32>(spline, 0), 7.0f);
+
+    // Two key times, three positions: only the two with a time move.
+    spline.Keys->Xs.Add(0.0f);
+    spline.Keys->Xs.Add(1.0f);
+    for (int i = 0; i < 3; i++)
+        spline.Keys->Trans.Add({1.0f, 1.0f, 1.0f});
+    const GmVec3 by = {1.0f, 2.0f, 3.0f};
+    EXPECT_EQ(SetMember(spline, 1, &by), 0u);
+    EXPECT_FLOAT_EQ(spline.Keys->Trans.Items[1].z, 4.0f);
+    EXPECT_FLOAT_EQ(spline.Keys->Trans.Items[2].z, 1.0f);
+    EXPECT_EQ(spline.ArcLengthsValid, 0u);
+}
+
+TEST_F(PlugWorldDataTest, ObjectParamsOlderVersionsTakeTheUsualRates)
+{
+    CPlugTrafficObjectParams fresh;
+    EXPECT_FLOAT_EQ(fresh.DefaultAcceleration, 15.0f);
+    EXPECT_FLOAT_EQ(fresh.DefaultDecceleration, 30.0f);
+
+    CChunkBytes v4;
+    v4.W(0x090D1001, 4).R(2).W(1, 3).Identity().W(9);
+    CPlugTrafficObjectParams four;
+    four.DefaultAcceleration = 1.0f;
+    four.DefaultDecceleration = 1.0f;
+    ASSERT_EQ(RefArchive_ReadChunk(four, v4.B), 0u);
+    EXPECT_FLOAT_EQ(four.DefaultSpeed, 2.0f);
+    EXPECT_EQ(four.TrafficModel, 3u);
+    EXPECT_EQ(four.PointDelay, 9u);
+    EXPECT_FLOAT_EQ(four.DefaultAcceleration, 15.0f);
+    EXPECT_FLOAT_EQ(four.DefaultDecceleration, 30.0f);
+
+    CChunkBytes v5;
+    v5.W(0x090D1001, 5).R(2).W(1, 3).Identity().W(9).R(4.5);
+    CPlugTrafficObjectParams five;
+    five.DefaultDecceleration = 1.0f;
+    ASSERT_EQ(RefArchive_ReadChunk(five, v5.B), 0u);
+    EXPECT_FLOAT_EQ(five.DefaultAcceleration, 4.5f);
+    EXPECT_FLOAT_EQ(five.DefaultDecceleration, 30.0f);
+
+    CChunkBytes written;
+    written.W(0x090D1000).R(2).W(1).W(0x090D1001, 6).R(2).W(1, 3).Identity().W(9).R(4.5, 30);
+    EXPECT_EQ(RefArchive_WriteChunks(five), CatBytes({written.B, ChunkStreamEnd}));
+}
+
+TEST_F(PlugWorldDataTest, TrajectoryLengthClosesOverItsLastStep)
+{
+    CPlugTrafficShapedTrajectory trajectory;
+    EXPECT_FLOAT_EQ(GetMember<f32>(trajectory, 3), 0.0f);
+    for (f32 d : {0.0f, 10.0f, 25.0f})
+        trajectory.Points.Add({d, {}});
+    EXPECT_FLOAT_EQ(GetMember<f32>(trajectory, 3), 25.0f);
+    trajectory.Closed = 1;
+    EXPECT_FLOAT_EQ(GetMember<f32>(trajectory, 3), 40.0f);
+    EXPECT_EQ(GetMember<u32>(trajectory, 1), 3u);
+}
+
+TEST_F(PlugWorldDataTest, ZoneShowsItsSpeedPerSecondAndItsName)
+{
+    CPlugTrafficZoneSquares zone;
+    zone.CurrentSpeed = 0.025f;
+    EXPECT_FLOAT_EQ(GetMember<f32>(zone, 8), 25.0f);
+
+    CPlugTrafficZoneSquares other;
+    zone.Id.SetName("North", 5);
+    other.Id.SetName("South", 5);
+    const CFastString north = GetMember<CFastString>(zone, 1);
+    const CFastString south = GetMember<CFastString>(other, 1);
+    EXPECT_STREQ(north.GetText(), "North");
+    EXPECT_STREQ(south.GetText(), "South");
+}
+
+TEST_F(PlugWorldDataTest, OldBodyGraphLeavesTheGraphEmpty)
+{
+    CMwNodRef body(new CPlugBodyPath());
+    const u32 held = body->RefCount;
+    CPlugBodyGraph graph;
+    const Bytes v0 = CatBytes({Words({0x09100000, 0, 10, 1, 0, 1}), Bytes(40, 0)});
+    ASSERT_EQ(RefArchive_ReadChunk(graph, v0, {body.Get()}), 0u);
+    EXPECT_EQ(graph.Bodies.Count, 0u);
+    EXPECT_EQ(graph.Nodes.Count, 0u);
+    EXPECT_EQ(body->RefCount, held);
+
+    const Bytes v1 = CatBytes({Words({0x09100000, 1, 1, 1, 2, 3, 4, 5, 6, 0, 10, 1, 0})});
+    ASSERT_EQ(RefArchive_ReadChunk(graph, v1, {body.Get()}), 0u);
+    ASSERT_EQ(graph.Nodes.Count, 1u);
+    EXPECT_EQ(graph.Nodes.Items[0].Words[5], 6u);
+    EXPECT_EQ(graph.Bodies.Items[0], body.Get());
+    EXPECT_EQ(RefArchive_WriteChunks(graph, {body.Get()}), CatBytes({v1, ChunkStreamEnd}));
+}
+
+TEST_F(PlugWorldDataTest, TrafficGraphHoldsSplinesAndFlows)
+{
+    CMwNodRef spline(new CPlugSpline3D());
+    CMwNodRef flow(new CPlugTrafficFlowDescriptor());
+    const Bytes chunk = Words({0x090DF000, 0, 10, 2, 0, 0xFFFFFFFFu, 10, 1, 1});
+    CPlugTrafficGraph graph;
+    ASSERT_EQ(RefArchive_ReadChunk(graph, chunk, {spline.Get(), flow.Get()}), 0u);
+    ASSERT_EQ(graph.Splines.Count, 2u);
+    EXPECT_EQ(graph.Splines.Items[1], nullptr);
+    EXPECT_EQ(graph.FlowDescriptors.Items[0], flow.Get());
+    EXPECT_EQ(RefArchive_WriteChunks(graph, {spline.Get(), flow.Get()}), CatBytes({chunk, ChunkStreamEnd}));
+    CPlugTrafficGraph wrong;
+    ExpectDamagedStreamFails(wrong, {"flow as a spline", Words({0x090DF000, 0, 10, 1, 1, 10, 0}),
+                                     "where a 090CF000 is expected", {spline.Get(), flow.Get()}});
+}
+
 TEST_F(PlugWorldDataTest, DamagedStreamsFailTheirRead)
 {
+    const SDamagedStream trafficRows[] = {
+        {"spline version above current", Words({0x090CF001, 4, 0}), "ChunkId: 090CF001 uses a unknown version 4 (> 3)"},
+        {"object params version above current", Words({0x090D1001, 7}),
+         "ChunkId: 090D1001 uses a unknown version 7 (> 6)"},
+        {"spline positions beyond the stream", Words({0x090CF001, 1, 0, 1000}), "[CrashInfo]"},
+        {"squares beyond the stream", Words({0x090D2000, 0xFFFFFFFFu, 1000}), "[CrashInfo]"},
+    };
+    CPlugSpline3D spline;
+    ExpectDamagedStreamFails(spline, trafficRows[0]);
+    CPlugTrafficObjectParams params;
+    ExpectDamagedStreamFails(params, trafficRows[1]);
+    CPlugSpline3D shortSpline;
+    ExpectDamagedStreamFails(shortSpline, trafficRows[2]);
+    CPlugTrafficZoneSquares zone;
+    ExpectDamagedStreamFails(zone, trafficRows[3]);
     const SDamagedStream tapeRows[] = {
         {"tape block beyond the stream", Words({0x090CE001, 0, 0, 0, 0, 0x7FFFFFFF}), "[CrashInfo] ReadAll failed"},
         {"tape version above current", Words({0x090CE001, 1}), "ChunkId: 090CE001 uses a unknown version 1 (> 0)"},

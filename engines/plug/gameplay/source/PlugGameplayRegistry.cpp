@@ -14,6 +14,13 @@
 #include "PlugGameSkin.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
+#include "PlugBodyGraph.h"
+#include "PlugTrafficGraph.h"
+#include "PlugTrafficFlowDescriptor.h"
+#include "PlugTrafficShapedTrajectory.h"
+#include "PlugTrafficZoneSquares.h"
+#include "PlugTrafficPathSquares.h"
+#include "PlugSpline3D.h"
 #include "PlugSimuDump.h"
 #include "PlugDataTape.h"
 #include "PlugProbe.h"
@@ -123,13 +130,6 @@ PLUG_GAMEPLAY_RECORD(BulletModel_Record, 0x090CD000, NodInfo, CMwNod, "CPlugBull
 PLUG_GAMEPLAY_RECORD(CustomBulletModel_Record, 0x09103000, NodInfo, CMwNod, "CPlugCustomBulletModel", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(CustomBeamModel_Record, 0x09107000, NodInfo, CMwNod, "CPlugCustomBeamModel", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(FlockModel_Record, 0x090E5000, NodInfo, CMwNod, "CPlugFlockModel", Creatable, "PlugFlockModel.Hvk");
-PLUG_GAMEPLAY_RECORD(Spline3D_Record, 0x090CF000, NodInfo, CMwNod, "CPlugSpline3D", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TrafficPathSquares_Record, 0x090D0000, NodInfo, CMwNod, "CPlugTrafficPathSquares", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TrafficZoneSquares_Record, 0x090D2000, NodInfo, CMwNod, "CPlugTrafficZoneSquares", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TrafficShapedTrajectory_Record, 0x090DD000, NodInfo, CMwNod, "CPlugTrafficShapedTrajectory", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TrafficFlowDescriptor_Record, 0x090DE000, NodInfo, CMwNod, "CPlugTrafficFlowDescriptor", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TrafficGraph_Record, 0x090DF000, NodInfo, CMwNod, "CPlugTrafficGraph", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(BodyGraph_Record, 0x09100000, NodInfo, CMwNod, "CPlugBodyGraph", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(IconIndex_Record, 0x09093000, NodInfo, CMwNod, "CPlugIconIndex", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(MoodSetting_Record, 0x090FE000, PlugInfo, CPlug, "CPlugMoodSetting", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(ScriptWithSettings_Record, 0x09083000, NodInfo, CMwNod, "CPlugScriptWithSettings", Creatable, nullptr);
@@ -211,14 +211,14 @@ CMwClassInfo* const Rows[] = {
     &CPlugProbe::ClassInfo,                         // 55
     &CPlugSimuDump::ClassInfo,
     &FlockModel_Record,
-    &Spline3D_Record,
-    &TrafficPathSquares_Record,
+    &CPlugSpline3D::ClassInfo,
+    &CPlugTrafficPathSquares::ClassInfo,
     &CPlugTrafficObjectParams::ClassInfo,          // 60
-    &TrafficZoneSquares_Record,
-    &TrafficShapedTrajectory_Record,
-    &TrafficFlowDescriptor_Record,
-    &TrafficGraph_Record,
-    &BodyGraph_Record,                     // 65
+    &CPlugTrafficZoneSquares::ClassInfo,
+    &CPlugTrafficShapedTrajectory::ClassInfo,
+    &CPlugTrafficFlowDescriptor::ClassInfo,
+    &CPlugTrafficGraph::ClassInfo,
+    &CPlugBodyGraph::ClassInfo,                     // 65
     &CPlugBodyPath::ClassInfo,
     &CPlugGameSkin::ClassInfo,
     &IconIndex_Record,
