@@ -14,6 +14,9 @@
 #include "PlugGameSkin.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
+#include "PlugTrainWagonModelCustom.h"
+#include "PlugTrainWagonModel.h"
+#include "PlugTrainModel.h"
 #include "PlugBodyGraph.h"
 #include "PlugTrafficGraph.h"
 #include "PlugTrafficFlowDescriptor.h"
@@ -140,9 +143,6 @@ PLUG_GAMEPLAY_RECORD(VisEntFxModel_Record, 0x09115000, NodInfo, CMwNod, "CPlugVi
 PLUG_GAMEPLAY_RECORD(EntitySpawner_Record, 0x09123000, NodInfo, CMwNod, "CPlugEntitySpawner", Creatable, "EntitySpawner.Hvk");
 PLUG_GAMEPLAY_RECORD(FxLensDirtGen_Record, 0x090CB000, NodInfo, CMwNod, "CPlugFxLensDirtGen", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(DynaPointModel_Record, 0x090D7000, NodInfo, CMwNod, "CPlugDynaPointModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TrainModel_Record, 0x0911B000, NodInfo, CMwNod, "CPlugTrainModel", Creatable, "Train.Hvk");
-PLUG_GAMEPLAY_RECORD(TrainWagonModel_Record, 0x0911C000, NodInfo, CMwNod, "CPlugTrainWagonModel", Creatable, "Wagon.hvk");
-PLUG_GAMEPLAY_RECORD(TrainWagonModelCustom_Record, 0x09121000, NodInfo, CMwNod, "CPlugTrainWagonModelCustom", Creatable, "WagonCustom.Hvk");
 
 CMwId PlugCharVisModel_SocketDiffEnergy;
 CMwId PlugCharVisModel_SocketWeaponMuzzle;
@@ -235,9 +235,9 @@ CMwClassInfo* const Rows[] = {
     &EntitySpawner_Record,
     &FxLensDirtGen_Record,                 // 80
     &DynaPointModel_Record,
-    &TrainModel_Record,
-    &TrainWagonModel_Record,
-    &TrainWagonModelCustom_Record,
+    &CPlugTrainModel::ClassInfo,
+    &CPlugTrainWagonModel::ClassInfo,
+    &CPlugTrainWagonModelCustom::ClassInfo,
 };
 
 SMwIdStaticInitHook GameplayIdsHook;
