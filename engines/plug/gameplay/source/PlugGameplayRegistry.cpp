@@ -14,6 +14,8 @@
 #include "PlugGameSkin.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
+#include "PlugEntitySpawner.h"
+#include "PlugFlockModel.h"
 #include "PlugTrainWagonModelCustom.h"
 #include "PlugTrainWagonModel.h"
 #include "PlugTrainModel.h"
@@ -132,7 +134,6 @@ PLUG_GAMEPLAY_RECORD(VehiclePhyModelCustom_Record, 0x0911E000, NodInfo, CMwNod, 
 PLUG_GAMEPLAY_RECORD(BulletModel_Record, 0x090CD000, NodInfo, CMwNod, "CPlugBulletModel", Creatable, "Bullet.Hvk");
 PLUG_GAMEPLAY_RECORD(CustomBulletModel_Record, 0x09103000, NodInfo, CMwNod, "CPlugCustomBulletModel", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(CustomBeamModel_Record, 0x09107000, NodInfo, CMwNod, "CPlugCustomBeamModel", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(FlockModel_Record, 0x090E5000, NodInfo, CMwNod, "CPlugFlockModel", Creatable, "PlugFlockModel.Hvk");
 PLUG_GAMEPLAY_RECORD(IconIndex_Record, 0x09093000, NodInfo, CMwNod, "CPlugIconIndex", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(MoodSetting_Record, 0x090FE000, PlugInfo, CPlug, "CPlugMoodSetting", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(ScriptWithSettings_Record, 0x09083000, NodInfo, CMwNod, "CPlugScriptWithSettings", Creatable, nullptr);
@@ -140,7 +141,6 @@ PLUG_GAMEPLAY_RECORD(CamShakeModel_Record, 0x0910B000, NodInfo, CMwNod, "CPlugCa
 PLUG_GAMEPLAY_RECORD(Turret_Record, 0x0910F000, NodInfo, CMwNod, "CPlugTurret", Creatable, "Turret.Hvk");
 PLUG_GAMEPLAY_RECORD(ShieldModel_Record, 0x09111000, NodInfo, CMwNod, "CPlugShieldModel", Creatable, "Shield.Hvk");
 PLUG_GAMEPLAY_RECORD(VisEntFxModel_Record, 0x09115000, NodInfo, CMwNod, "CPlugVisEntFxModel", Creatable, "VisEntFx.Hvk");
-PLUG_GAMEPLAY_RECORD(EntitySpawner_Record, 0x09123000, NodInfo, CMwNod, "CPlugEntitySpawner", Creatable, "EntitySpawner.Hvk");
 PLUG_GAMEPLAY_RECORD(FxLensDirtGen_Record, 0x090CB000, NodInfo, CMwNod, "CPlugFxLensDirtGen", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(DynaPointModel_Record, 0x090D7000, NodInfo, CMwNod, "CPlugDynaPointModel", Creatable, nullptr);
 
@@ -210,7 +210,7 @@ CMwClassInfo* const Rows[] = {
     &CPlugFogVolumeBox::ClassInfo,
     &CPlugProbe::ClassInfo,                         // 55
     &CPlugSimuDump::ClassInfo,
-    &FlockModel_Record,
+    &CPlugFlockModel::ClassInfo,
     &CPlugSpline3D::ClassInfo,
     &CPlugTrafficPathSquares::ClassInfo,
     &CPlugTrafficObjectParams::ClassInfo,          // 60
@@ -232,7 +232,7 @@ CMwClassInfo* const Rows[] = {
     &CPlugPolyLine3::ClassInfo,
     &CPlugPath::ClassInfo,
     &CPlugEntRecordData::ClassInfo,
-    &EntitySpawner_Record,
+    &CPlugEntitySpawner::ClassInfo,
     &FxLensDirtGen_Record,                 // 80
     &DynaPointModel_Record,
     &CPlugTrainModel::ClassInfo,
