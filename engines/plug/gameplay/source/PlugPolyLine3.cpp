@@ -31,5 +31,5 @@ void CPlugPolyLine3::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 }
 
 MW_BEGIN_MEMBERS(CPlugPolyLine3)
-    MW_MEMBER_ARRAY(0x0, FastBuffer, Vec3, "Poss", Poss, MwMemberFlags_Array, "Pos"),
+    MW_MEMBER_ARRAY(0x0, FastBuffer, Vec3, "Poss", Poss, MwMemberFlags_Array, "Pos", 0x2F80),
 MW_END_MEMBERS(CPlugPolyLine3);
