@@ -350,4 +350,47 @@ TEST_F(PlugWorldDataTest, DamagedStreamsFailTheirRead)
     }
 }
 
+// The damaged world files side by side: each class made by id reads its row
+// and fails with the row's line.
+TEST_F(PlugWorldDataTest, DamagedWorldFilesFailWithTheirMessage)
+{
+    struct SRow
+    {
+        u32 ClassId;
+        SDamagedStream Stream;
+    };
+    const SRow rows[] = {
+        {0x0911F000, {"sample count 0xFFFFFFFF", Words({0x0911F000, 4, 0, 0, 1, 0, 0, 0, 0, 0, 0xFFFFFFFFu}),
+                      "CPlugEntRecordData: sample room passes 256 MiB"}},
+        {0x0911F000, {"run size beyond the stream", Words({0x0911F000, 4, 0, 0, 1, 0, 0, 0, 0, 0x7FFFFFFF}),
+                      "[CrashInfo] ReadAll failed"}},
+        {0x090CE000, {"tape block beyond the stream", Words({0x090CE001, 0, 0, 0, 0, 0x7FFFFFFF}),
+                      "[CrashInfo] ReadAll failed"}},
+        {0x090E5000, {"flock v5", Words({0x090E5000, 5}), "ChunkId: 090E5000 uses a unknown version 5 (> 4)"}},
+        {0x0911C000, {"wagon v7", Words({0x0911C000, 7}), "ChunkId: 0911C000 uses a unknown version 7 (> 6)"}},
+        {0x090CF000, {"spline v4", Words({0x090CF001, 4}), "ChunkId: 090CF001 uses a unknown version 4 (> 3)"}},
+    };
+    for (const SRow& row : rows)
+    {
+        CMwNodRef nod(CMwNod_CreateByClassId(row.ClassId));
+        ASSERT_NE(nod.Get(), nullptr);
+        ExpectDamagedStreamFails(*nod.Get(), row.Stream);
+    }
+}
+
+// Files written before the flock moved carry its chunks under the old ids.
+TEST_F(PlugWorldDataTest, FlockReadsItsRetiredChunkIds)
+{
+    CMwNodRef flock(CMwNod_CreateByClassId(0x090E5000));
+    ASSERT_NE(flock.Get(), nullptr);
+    for (u32 chunkId : {0x08050001u, 0x0A06A001u})
+    {
+        SCOPED_TRACE(chunkId);
+        ASSERT_EQ(RefArchive_ReadChunk(*flock.Get(), Words({chunkId, 1, 0xFFFFFFFFu, 75})), 0u);
+    }
+    const Bytes written = RefArchive_WriteChunks(*flock.Get());
+    const Bytes animPeriod = Words({0x090E5001, 2, 0xFFFFFFFFu, 75});
+    EXPECT_NE(std::search(written.begin(), written.end(), animPeriod.begin(), animPeriod.end()), written.end());
+}
+
 } // namespace
