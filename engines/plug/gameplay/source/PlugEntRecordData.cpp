@@ -11,7 +11,8 @@ namespace
 
 constexpr u32 RecordChunk = 0x0911F000u;
 constexpr u32 RecordVersion = 4;
-// The least an entry takes in the stream: four values, a run size, a count.
+// The least an entry takes in a binary stream: four values, a run size, a
+// count. (Text streams are not measured: their values have no fixed width.)
 constexpr u64 EntryBytes = 24;
 
 // The chunk fails: logged, then the read-failure path (which throws in loads).
@@ -171,7 +172,7 @@ bool CPlugEntRecordData::ReadEntries(CClassicArchive* archive)
         return false;
     if (count > FastArray_MaxArchivedCount)
         return Refuse("corrupt entry count", count);
-    if (!archive->CheckSizeRead(count * EntryBytes))
+    if (!FastArray_CheckArchivedBytes(archive, count, u32(EntryBytes)))
         return false;
     if (!Entries.SetCount(count))
         return Refuse("no memory for the entries", count * sizeof(SEntRecordEntry));
@@ -197,7 +198,7 @@ bool CPlugEntRecordData::ReadIndexRecords(CClassicArchive* archive, u32 version)
         return false;
     if (count > FastArray_MaxArchivedCount)
         return Refuse("corrupt index record count", count);
-    if (!archive->CheckSizeRead(count * recordBytes))
+    if (!FastArray_CheckArchivedBytes(archive, count, u32(recordBytes)))
         return false;
     if (!IndexRecords.SetCount(count))
         return Refuse("no memory for the index records", count * sizeof(SEntRecordIndex));

@@ -75,7 +75,7 @@ void CPlugSimuDump::ArchiveEntries(CClassicArchive* archive, u32 version)
             ClassicArchive_OnReadFailure();
             return;
         }
-        if (!archive->CheckSizeRead(count * EntryBytes(version)))
+        if (!FastArray_CheckArchivedBytes(archive, count, u32(EntryBytes(version))))
             return;
         if (!Entries.SetCount(count))
         {
