@@ -163,6 +163,26 @@ TEST_F(PlugEntRecordDataTest, AllocatorCarvesFromTheFirstBlockWithRoom)
     EXPECT_EQ(allocator.Blocks.Items[2].Capacity, EntRecord_BlockSize + 1);
 }
 
+// Holes left in older blocks are still taken first, in block order.
+TEST_F(PlugEntRecordDataTest, AllocatorFillsOlderBlocksFirst)
+{
+    CEntRecordAllocator allocator;
+    allocator.BlockSize = 64;
+    u8* blocks[3];
+    for (u8*& block : blocks)
+        block = static_cast<u8*>(allocator.Alloc(60, 1));
+    ASSERT_EQ(allocator.Blocks.Count, 3u);
+    // A node of 8 bytes fits none of the 4-byte holes and opens a block.
+    void* node = allocator.Alloc(8);
+    ASSERT_EQ(allocator.Blocks.Count, 4u);
+    EXPECT_EQ(node, allocator.Blocks.Items[3].Data);
+    for (u8* block : blocks)
+        EXPECT_EQ(allocator.Alloc(4, 1), block + 60);
+    void* run = allocator.Alloc(4, 1);
+    EXPECT_EQ(run, allocator.Blocks.Items[3].Data + 8);
+    EXPECT_EQ(allocator.Blocks.Count, 4u);
+}
+
 // Byte runs pack tight; the node after an odd run still starts aligned.
 TEST_F(PlugEntRecordDataTest, NodesAfterAnOddRunAreAligned)
 {

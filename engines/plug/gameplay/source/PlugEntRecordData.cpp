@@ -4,6 +4,7 @@
 #include "ClassicLog.h"
 #include "MwMemberTable.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -63,19 +64,59 @@ CEntRecordAllocator::~CEntRecordAllocator()
         std::free(Blocks.Items[i].Data);
 }
 
+namespace
+{
+
+// The room a block offers at an alignment (a power of two).
+u64 RoomAt(const CEntRecordAllocator::SBlock& block, u64 mask)
+{
+    const u64 start = (u64(block.Used) + mask) & ~mask;
+    return start <= block.Capacity ? block.Capacity - start : 0;
+}
+
+// size bytes from block when it has room at the alignment; otherwise null,
+// with largest raised to the room the block has.
+void* Carve(CEntRecordAllocator::SBlock& block, u32 size, u64 mask, u64& largest)
+{
+    const u64 room = RoomAt(block, mask);
+    if (room < size)
+    {
+        largest = std::max(largest, room);
+        return nullptr;
+    }
+    const u32 start = block.Capacity - u32(room);
+    block.Used = start + size;
+    return block.Data + start;
+}
+
+} // namespace
+
+// First fit in block order. Blocks before PrefixEnd are summarised by an upper
+// bound of their room at each alignment, so that a request none of them can
+// take goes straight to the newer blocks; a scan of the prefix that finds no
+// room makes the bound exact. A recording of a million nodes thus costs a
+// scan of a block or two per carving, not of every block.
 void* CEntRecordAllocator::Alloc(u32 size, u32 alignment)
 {
     if (size == 0)
         return nullptr;
-    for (u32 i = 0; i < Blocks.Count; i++)
+    const u64 mask = u64(alignment) - 1;
+    u64& prefixRoom = PrefixRoom[alignment > 1 ? 1 : 0];
+    if (size <= prefixRoom)
     {
-        SBlock& block = Blocks.Items[i];
-        const u64 start = (u64(block.Used) + alignment - 1) / alignment * alignment;
-        if (start <= block.Capacity && block.Capacity - start >= size)
+        u64 largest = 0;
+        for (u32 i = 0; i < PrefixEnd; i++)
         {
-            block.Used = u32(start + size);
-            return block.Data + start;
+            if (void* at = Carve(Blocks.Items[i], size, mask, largest))
+                return at;
         }
+        prefixRoom = largest;
+    }
+    u64 unused = 0;
+    for (u32 i = PrefixEnd; i < Blocks.Count; i++)
+    {
+        if (void* at = Carve(Blocks.Items[i], size, mask, unused))
+            return at;
     }
     // A run larger than a block gets a block of its own size.
     const u32 capacity = size > BlockSize ? size : BlockSize;
@@ -87,6 +128,13 @@ void* CEntRecordAllocator::Alloc(u32 size, u32 alignment)
         std::free(data);
         return nullptr;
     }
+    // The blocks so far join the prefix.
+    for (u32 i = PrefixEnd; i < Blocks.Count; i++)
+    {
+        PrefixRoom[0] = std::max(PrefixRoom[0], RoomAt(Blocks.Items[i], 0));
+        PrefixRoom[1] = std::max(PrefixRoom[1], RoomAt(Blocks.Items[i], alignof(void*) - 1));
+    }
+    PrefixEnd = Blocks.Count;
     Blocks.SetCountRaw(Blocks.Count + 1);
     Blocks.Items[Blocks.Count - 1] = SBlock{data, size, capacity};
     return data;

@@ -37,8 +37,8 @@ public:
     CEntRecordAllocator(const CEntRecordAllocator&) = delete;
     CEntRecordAllocator& operator=(const CEntRecordAllocator&) = delete;
 
-    // size bytes from the first block with room, else from a new block of the
-    // block size. A request larger than the block size gets a block of its own
+    // size bytes from the first block (in block order) with room, else from a
+    // new block of the block size. A request larger than the block size gets a block of its own
     // size. Null when the memory cannot be had (and for size 0). Nodes are
     // carved at their alignment; byte runs pass 1 and pack tight.
     void* Alloc(u32 size, u32 alignment = alignof(void*));
@@ -51,6 +51,12 @@ public:
 
     u32 BlockSize = EntRecord_BlockSize;
     CFastBuffer<SBlock> Blocks;
+
+private:
+    // The blocks before PrefixEnd offer at most PrefixRoom bytes, for byte
+    // runs [0] and for aligned nodes [1].
+    u32 PrefixEnd = 0;
+    u64 PrefixRoom[2] = {0, 0};
 };
 
 struct SEntRecordByteRun
