@@ -5,6 +5,8 @@
 #include "Plug.h"
 #include "PlugBeamEmitterModel.h"
 #include "PlugBeamEmitterSubModel.h"
+#include "PlugBodyGraph.h"
+#include "PlugBodyPath.h"
 #include "PlugBulletModel.h"
 #include "PlugCamControlModel.h"
 #include "PlugCamShakeModel.h"
@@ -18,7 +20,13 @@
 #include "PlugCharVisModelCustom.h"
 #include "PlugCustomBeamModel.h"
 #include "PlugCustomBulletModel.h"
+#include "PlugDataTape.h"
 #include "PlugDynaPointModel.h"
+#include "PlugEntRecordData.h"
+#include "PlugEntitySpawner.h"
+#include "PlugFlockModel.h"
+#include "PlugFogVolume.h"
+#include "PlugFogVolumeBox.h"
 #include "PlugFxHdrScalesTech3.h"
 #include "PlugFxLensDirtGen.h"
 #include "PlugFxLensFlareArray.h"
@@ -42,10 +50,24 @@
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
 #include "PlugParticleSplashModel.h"
+#include "PlugPath.h"
+#include "PlugPolyLine3.h"
+#include "PlugProbe.h"
 #include "PlugScriptWithSettings.h"
 #include "PlugShieldEmitterModel.h"
 #include "PlugShieldModel.h"
+#include "PlugSimuDump.h"
+#include "PlugSpline3D.h"
+#include "PlugTimedPixelArray.h"
+#include "PlugTrafficFlowDescriptor.h"
+#include "PlugTrafficGraph.h"
 #include "PlugTrafficObjectParams.h"
+#include "PlugTrafficPathSquares.h"
+#include "PlugTrafficShapedTrajectory.h"
+#include "PlugTrafficZoneSquares.h"
+#include "PlugTrainModel.h"
+#include "PlugTrainWagonModel.h"
+#include "PlugTrainWagonModelCustom.h"
 #include "PlugTriggerAction.h"
 #include "PlugTurret.h"
 #include "PlugVehicleCamInternalVisOffset.h"
@@ -121,28 +143,6 @@ CMwClassInfo* const PlugInfo = &CPlug::ClassInfo;
 // empty name keep this program's name in the variable.
 PLUG_GAMEPLAY_RECORD(CharModel_Record, 0x09120000, NodInfo, CMwNod, "CPlugCharModel", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless09117000_Record, 0x09117000, NodInfo, CMwNod, "", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(DataTape_Record, 0x090CE000, NodInfo, CMwNod, "CPlugDataTape", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FogVolume_Record, 0x090D4000, PlugInfo, CPlug, "CPlugFogVolume", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FogVolumeBox_Record, 0x090D5000, &FogVolume_Record, CPlug, "CPlugFogVolumeBox", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Probe_Record, 0x09106000, PlugInfo, CPlug, "CPlugProbe", Creatable, "PlugProbe.Hvk");
-PLUG_GAMEPLAY_RECORD(SimuDump_Record, 0x0905D000, NodInfo, CMwNod, "CPlugSimuDump", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FlockModel_Record, 0x090E5000, NodInfo, CMwNod, "CPlugFlockModel", Creatable, "PlugFlockModel.Hvk");
-PLUG_GAMEPLAY_RECORD(Spline3D_Record, 0x090CF000, NodInfo, CMwNod, "CPlugSpline3D", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TrafficPathSquares_Record, 0x090D0000, NodInfo, CMwNod, "CPlugTrafficPathSquares", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TrafficZoneSquares_Record, 0x090D2000, NodInfo, CMwNod, "CPlugTrafficZoneSquares", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TrafficShapedTrajectory_Record, 0x090DD000, NodInfo, CMwNod, "CPlugTrafficShapedTrajectory", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TrafficFlowDescriptor_Record, 0x090DE000, NodInfo, CMwNod, "CPlugTrafficFlowDescriptor", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TrafficGraph_Record, 0x090DF000, NodInfo, CMwNod, "CPlugTrafficGraph", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(BodyGraph_Record, 0x09100000, NodInfo, CMwNod, "CPlugBodyGraph", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(BodyPath_Record, 0x090F0000, NodInfo, CMwNod, "CPlugBodyPath", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(TimedPixelArray_Record, 0x090BD000, PlugInfo, CPlug, "CPlugTimedPixelArray", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(PolyLine3_Record, 0x09118000, NodInfo, CMwNod, "CPlugPolyLine3", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Path_Record, 0x09119000, NodInfo, CMwNod, "CPlugPath", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(EntRecordData_Record, 0x0911F000, NodInfo, CMwNod, "CPlugEntRecordData", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(EntitySpawner_Record, 0x09123000, NodInfo, CMwNod, "CPlugEntitySpawner", Creatable, "EntitySpawner.Hvk");
-PLUG_GAMEPLAY_RECORD(TrainModel_Record, 0x0911B000, NodInfo, CMwNod, "CPlugTrainModel", Creatable, "Train.Hvk");
-PLUG_GAMEPLAY_RECORD(TrainWagonModel_Record, 0x0911C000, NodInfo, CMwNod, "CPlugTrainWagonModel", Creatable, "Wagon.hvk");
-PLUG_GAMEPLAY_RECORD(TrainWagonModelCustom_Record, 0x09121000, NodInfo, CMwNod, "CPlugTrainWagonModelCustom", Creatable, "WagonCustom.Hvk");
 
 CMwId PlugCharVisModel_SocketDiffEnergy;
 CMwId PlugCharVisModel_SocketWeaponMuzzle;
@@ -205,39 +205,39 @@ CMwClassInfo* const Rows[] = {
     &CPlugBulletModel::ClassInfo,
     &CPlugCustomBulletModel::ClassInfo,             // 50
     &CPlugCustomBeamModel::ClassInfo,
-    &DataTape_Record,
-    &FogVolume_Record,
-    &FogVolumeBox_Record,
-    &Probe_Record,                         // 55
-    &SimuDump_Record,
-    &FlockModel_Record,
-    &Spline3D_Record,
-    &TrafficPathSquares_Record,
+    &CPlugDataTape::ClassInfo,
+    &CPlugFogVolume::ClassInfo,
+    &CPlugFogVolumeBox::ClassInfo,
+    &CPlugProbe::ClassInfo,                         // 55
+    &CPlugSimuDump::ClassInfo,
+    &CPlugFlockModel::ClassInfo,
+    &CPlugSpline3D::ClassInfo,
+    &CPlugTrafficPathSquares::ClassInfo,
     &CPlugTrafficObjectParams::ClassInfo,          // 60
-    &TrafficZoneSquares_Record,
-    &TrafficShapedTrajectory_Record,
-    &TrafficFlowDescriptor_Record,
-    &TrafficGraph_Record,
-    &BodyGraph_Record,                     // 65
-    &BodyPath_Record,
+    &CPlugTrafficZoneSquares::ClassInfo,
+    &CPlugTrafficShapedTrajectory::ClassInfo,
+    &CPlugTrafficFlowDescriptor::ClassInfo,
+    &CPlugTrafficGraph::ClassInfo,
+    &CPlugBodyGraph::ClassInfo,                     // 65
+    &CPlugBodyPath::ClassInfo,
     &CPlugGameSkin::ClassInfo,
     &CPlugIconIndex::ClassInfo,
     &CPlugMoodSetting::ClassInfo,
-    &TimedPixelArray_Record,               // 70
+    &CPlugTimedPixelArray::ClassInfo,               // 70
     &CPlugScriptWithSettings::ClassInfo,
     &CPlugCamShakeModel::ClassInfo,
     &CPlugTurret::ClassInfo,
     &CPlugShieldModel::ClassInfo,
     &CPlugVisEntFxModel::ClassInfo,                 // 75
-    &PolyLine3_Record,
-    &Path_Record,
-    &EntRecordData_Record,
-    &EntitySpawner_Record,
+    &CPlugPolyLine3::ClassInfo,
+    &CPlugPath::ClassInfo,
+    &CPlugEntRecordData::ClassInfo,
+    &CPlugEntitySpawner::ClassInfo,
     &CPlugFxLensDirtGen::ClassInfo,                 // 80
     &CPlugDynaPointModel::ClassInfo,
-    &TrainModel_Record,
-    &TrainWagonModel_Record,
-    &TrainWagonModelCustom_Record,
+    &CPlugTrainModel::ClassInfo,
+    &CPlugTrainWagonModel::ClassInfo,
+    &CPlugTrainWagonModelCustom::ClassInfo,
 };
 
 SMwIdStaticInitHook GameplayIdsHook;
