@@ -220,13 +220,9 @@ bool WriteZip(const SCarSkin& skin, const fs::path& relative, const std::string&
 {
     const fs::path target = skin.Road->GetUserFolder() / relative;
     const std::string shown = ImporterFiles_EnginePath(relative);
-    if (!ImporterFiles_IsInside(target, skin.Road->GetRealUserFolder()))
-        return skin.Fail("cannot write " + shown + ": it lies outside the user folder (through a symbolic link)");
-    if (ImporterFiles_Kind(target, nullptr) == EImporterFileKind::Regular && ImporterFiles_IsReadOnly(target))
-        return skin.Fail("cannot write " + shown + ": it is read-only");
     bool written = false;
     std::string why;
-    if (!ImporterFiles_WriteIfChanged(target, bytes.data(), bytes.size(), &written, &why))
+    if (!ImporterFiles_WriteOutput(target, skin.Road->GetRealUserFolder(), bytes.data(), bytes.size(), &written, &why))
         return skin.Fail("cannot write " + shown + ": " + why);
     if (written)
         ImporterReport_Line(skin.Output, ("Created " + shown).c_str());
