@@ -229,15 +229,6 @@ bool WriteZip(const SCarSkin& skin, const fs::path& relative, const std::string&
     return true;
 }
 
-// The first argument after the command word that is no option.
-const CFastStringInt* FolderArgument(const SImporterArgs& args)
-{
-    for (u32 i = u32(args.CommandIndex) + 1; i < args.Args.Count; i++)
-        if (args.Args[i].GetLength() && args.Args[i].GetText()[0] != '/')
-            return &args.Args[i];
-    return nullptr;
-}
-
 } // namespace
 
 bool ImporterCarSkin_Run(const SImporterArgs& args, IClassicLog* output)
@@ -248,7 +239,7 @@ bool ImporterCarSkin_Run(const SImporterArgs& args, IClassicLog* output)
     skin.Road = &road;
     if (!road.Start(args, true))
         return false;
-    const CFastStringInt* argument = FolderArgument(args);
+    const CFastStringInt* argument = args.GetCommandArgument();
     if (!argument)
         return skin.Fail("CarSkin: no folder given (TorvuImporter CarSkin <folder below the work folder>)");
     CFastString argument8;

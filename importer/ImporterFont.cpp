@@ -360,10 +360,7 @@ bool SaveFont(const SFontCommand& command, SBuiltFont& built)
 // The description the command line names, below the work folder.
 bool FindDescription(const SImporterArgs& args, SFontCommand& command)
 {
-    const CFastStringInt* argument = nullptr;
-    for (u32 i = u32(args.CommandIndex) + 1; i < args.Args.Count && !argument; i++)
-        if (args.Args[i].GetLength() && args.Args[i].GetText()[0] != '/')
-            argument = &args.Args[i];
+    const CFastStringInt* argument = args.GetCommandArgument();
     if (!argument)
         return command.Fail("Font: no description given (TorvuImporter Font <file ending \".Font.xml\" below the "
                             "work folder>)");
