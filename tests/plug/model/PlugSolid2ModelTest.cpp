@@ -553,8 +553,20 @@ namespace
 class PlugSolid2ModelMergeTest : public ::testing::Test
 {
 protected:
+    // The one visual the model's level mask merges into, held by the fixture.
+    void Merge(u32 mask, CPlugVisualIndexedTriangles*& visual)
+    {
+        CMwNod* out = nullptr;
+        ASSERT_TRUE(Model.MergeVisualsOfLod(&out, mask));
+        Merged.Set(out);
+        out->Release();
+        visual = MwNod_Cast<CPlugVisualIndexedTriangles>(out);
+        ASSERT_NE(visual, nullptr);
+    }
+
     CPlugSolid2Model Model;
     CMwNodRef Held[3];
+    CMwNodRef Merged;
 };
 
 } // namespace
@@ -568,13 +580,9 @@ TEST_F(PlugSolid2ModelMergeTest, OneLevelBecomesOneVisual)
     AddGeom(Model, Held[1].Get(), 0, 3u);
     AddGeom(Model, Held[2].Get(), 0, 4u);
 
-    CMwNod* out = nullptr;
-    ASSERT_TRUE(Model.MergeVisualsOfLod(&out, 1u));
-    CMwNodRef merged(out);
-    out->Release();
-    auto* visual = MwNod_Cast<CPlugVisualIndexedTriangles>(out);
-    ASSERT_NE(visual, nullptr);
-    EXPECT_NE(out, Held[0].Get());
+    CPlugVisualIndexedTriangles* visual = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Merge(1u, visual));
+    EXPECT_NE(visual, Held[0].Get());
     EXPECT_EQ(visual->GetVertexCount(), 7u);
     ASSERT_EQ(visual->GetIndexCount(), 9u);
     // The second visual's indices follow the first's vertices.
@@ -661,12 +669,8 @@ TEST_F(PlugSolid2ModelMergeTest, SkinnedVisualsMergeIntoTheSkeletonsBones)
     AddGeom(Model, Held[0].Get(), 0, 1u);
     AddGeom(Model, Held[1].Get(), 0, 1u);
 
-    CMwNod* out = nullptr;
-    ASSERT_TRUE(Model.MergeVisualsOfLod(&out, 1u));
-    CMwNodRef merged(out);
-    out->Release();
-    auto* visual = MwNod_Cast<CPlugVisualIndexedTriangles>(out);
-    ASSERT_NE(visual, nullptr);
+    CPlugVisualIndexedTriangles* visual = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Merge(1u, visual));
     ASSERT_EQ(visual->GetVertexCount(), 3u);
 
     const SPlugVisualSkin* skin = visual->GetSkin();
