@@ -26,24 +26,16 @@ namespace
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-class ImporterCarSkinTest : public ImporterUserInstallTest
+class ImporterCarSkinTest : public ImporterSampleEnginesTest
 {
 protected:
-    void SetUp() override
-    {
-        ImporterUserInstallTest::SetUp();
-        CopySample();
-        Engines.Start();
-    }
-    void TearDown() override
+    void LetGoOfOutputs() override
     {
         if (Zip)
         {
             Zip->UninstallFids(nullptr);
             Zip->Release();
         }
-        Engines.Stop();
-        ImporterUserInstallTest::TearDown();
     }
 
     fs::path ZipPath() const { return Install / "User" / "Skins" / "Red" / "Red.zip"; }
@@ -82,7 +74,6 @@ protected:
         return fid && NodRef_LoadFromFid(Loaded.back(), fid, 0) ? Loaded.back().Nod : nullptr;
     }
 
-    SImporterTestEngines Engines;
     CPlugFileZip* Zip = nullptr;
     std::vector<CMwNodRef> Loaded;
 };

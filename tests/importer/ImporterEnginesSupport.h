@@ -1,6 +1,7 @@
 #pragma once
 // The System and Plug engines started inside the test, to read back through
 // the engine what a run of the program wrote.
+#include "ImporterRunSupport.h"
 #include "MwEngineMain.h"
 #include "PlugEngine.h"
 #include "SystemEngine.h"
@@ -35,3 +36,29 @@ struct SImporterTestEngines
     CMwEngineMain* Main = nullptr;
     CSystemEngine* System = nullptr;
 };
+
+#ifdef TORVU_SAMPLE_DIR
+// A command run on the sample's work folder in an installation of its own,
+// with the engines started to read back what it wrote.
+class ImporterSampleEnginesTest : public ImporterUserInstallTest
+{
+protected:
+    void SetUp() override
+    {
+        ImporterUserInstallTest::SetUp();
+        CopySample();
+        Engines.Start();
+    }
+    void TearDown() override
+    {
+        LetGoOfOutputs();
+        Engines.Stop();
+        ImporterUserInstallTest::TearDown();
+    }
+
+    // Whatever a test holds of what it read back, let go before the engines stop.
+    virtual void LetGoOfOutputs() {}
+
+    SImporterTestEngines Engines;
+};
+#endif

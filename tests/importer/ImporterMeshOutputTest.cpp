@@ -178,21 +178,9 @@ std::map<std::string, std::string> ReadDigests()
     return digests;
 }
 
-class ImporterMeshOutputTest : public ImporterUserInstallTest
+class ImporterMeshOutputTest : public ImporterSampleEnginesTest
 {
 protected:
-    void SetUp() override
-    {
-        ImporterUserInstallTest::SetUp();
-        CopySample();
-        Engines.Start();
-    }
-    void TearDown() override
-    {
-        Engines.Stop();
-        ImporterUserInstallTest::TearDown();
-    }
-
     fs::path Out(const std::string& name) const { return Install / "User" / name; }
 
     // An empty solid model of the fixed time where the command writes.
@@ -231,7 +219,6 @@ protected:
         return run;
     }
 
-    SImporterTestEngines Engines;
 };
 
 } // namespace

@@ -32,21 +32,10 @@ namespace
 const fs::path SharedModels = TORVU_SHARED_MODELS;
 const fs::path FbxFixtures = TORVU_FBX_FIXTURES;
 
-class ImporterMeshTest : public ImporterUserInstallTest
+class ImporterMeshTest : public ImporterSampleEnginesTest
 {
 protected:
-    void SetUp() override
-    {
-        ImporterUserInstallTest::SetUp();
-        CopySample();
-        Engines.Start();
-    }
-    void TearDown() override
-    {
-        Loaded.Clear();
-        Engines.Stop();
-        ImporterUserInstallTest::TearDown();
-    }
+    void LetGoOfOutputs() override { Loaded.Clear(); }
 
     fs::path Out(const std::string& name) const { return Install / "User" / "Props" / name; }
 
@@ -69,7 +58,6 @@ protected:
         return MwNod_Cast<T>(nod);
     }
 
-    SImporterTestEngines Engines;
     CFastBuffer<CMwNodRef> Loaded;
 };
 
