@@ -4,6 +4,7 @@
 // loop that only renders the same characters with FT_Load_Char
 // (FT_LOAD_RENDER). Aim: within 1.5x. The last benchmark prints the ratio.
 
+#include "BenchSeconds.h"
 #include "FontFace.h"
 #include "PlugDdsWriter.h"
 #include "PlugFontBitmap.h"
@@ -35,25 +36,13 @@ const std::vector<u8>& Face()
     return bytes;
 }
 
-std::map<std::string, f64>& Seconds()
-{
-    static std::map<std::string, f64> seconds;
-    return seconds;
-}
-
+// Measure, unless the face is missing.
 template <class F>
-void Measure(benchmark::State& state, const char* name, F&& body)
+void MeasureWithFace(benchmark::State& state, const char* name, F&& body)
 {
     if (Face().empty())
         return state.SkipWithError("no DejaVu Sans (fonts-dejavu-core)");
-    f64 total = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        total += std::chrono::duration<f64>(std::chrono::steady_clock::now() - start).count();
-    }
-    Seconds()[name] = total / f64(state.iterations());
+    Measure(state, name, body);
 }
 
 void BM_FontPath(benchmark::State& state)
@@ -61,7 +50,7 @@ void BM_FontPath(benchmark::State& state)
     std::vector<u32> codes;
     for (u32 c = First; c <= Last; c++)
         codes.push_back(c);
-    Measure(state, "font", [&] {
+    MeasureWithFace(state, "font", [&] {
         CFontFace face;
         face.Load(Face().data(), u32(Face().size()), PixelHeight);
         CPlugFontBitmap font;
@@ -82,7 +71,7 @@ BENCHMARK(BM_FontPath)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_BareFreeType(benchmark::State& state)
 {
-    Measure(state, "bare", [] {
+    MeasureWithFace(state, "bare", [] {
         FT_Library library = nullptr;
         FT_Init_FreeType(&library);
         FT_Face face = nullptr;

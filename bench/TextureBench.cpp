@@ -7,6 +7,7 @@
 // stb loop on one); its one-thread figures are printed beside. The last
 // benchmark prints the figures.
 
+#include "BenchSeconds.h"
 #include "ImageFileTestSupport.h"
 #include "PlugDxtEncode.h"
 #include "PlugImageMips.h"
@@ -73,26 +74,6 @@ const std::vector<SPlugMipLevel>& Levels()
         return made;
     }();
     return levels;
-}
-
-// Seconds per iteration of each benchmark, for the ratios.
-std::map<std::string, f64>& Seconds()
-{
-    static std::map<std::string, f64> seconds;
-    return seconds;
-}
-
-template <class F>
-void Measure(benchmark::State& state, const char* name, F&& body)
-{
-    f64 total = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        total += std::chrono::duration<f64>(std::chrono::steady_clock::now() - start).count();
-    }
-    Seconds()[name] = total / f64(state.iterations());
 }
 
 void BM_TextureStb(benchmark::State& state)

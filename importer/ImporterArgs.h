@@ -22,6 +22,16 @@ struct SImporterArgs
     bool UseCurrentDir = false;       // "/usecurrentdir" was given (any letter case)
 
     const CFastStringInt* GetCommand() const { return CommandIndex >= 0 ? &Args.Items[CommandIndex] : nullptr; }
+
+    // The command's own argument: the first after the command word that is
+    // not a switch; null when there is none.
+    const CFastStringInt* GetCommandArgument() const
+    {
+        for (u32 i = u32(CommandIndex + 1); i < Args.Count; i++)
+            if (Args.Items[i].GetLength() && Args.Items[i].GetText()[0] != '/')
+                return &Args.Items[i];
+        return nullptr;
+    }
 };
 
 // out is filled from argv[1] to argv[argc - 1].

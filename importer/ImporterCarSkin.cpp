@@ -220,26 +220,13 @@ bool WriteZip(const SCarSkin& skin, const fs::path& relative, const std::string&
 {
     const fs::path target = skin.Road->GetUserFolder() / relative;
     const std::string shown = ImporterFiles_EnginePath(relative);
-    if (!ImporterFiles_IsInside(target, skin.Road->GetRealUserFolder()))
-        return skin.Fail("cannot write " + shown + ": it lies outside the user folder (through a symbolic link)");
-    if (ImporterFiles_Kind(target, nullptr) == EImporterFileKind::Regular && ImporterFiles_IsReadOnly(target))
-        return skin.Fail("cannot write " + shown + ": it is read-only");
     bool written = false;
     std::string why;
-    if (!ImporterFiles_WriteIfChanged(target, bytes.data(), bytes.size(), &written, &why))
+    if (!ImporterFiles_WriteOutput(target, skin.Road->GetRealUserFolder(), bytes.data(), bytes.size(), &written, &why))
         return skin.Fail("cannot write " + shown + ": " + why);
     if (written)
         ImporterReport_Line(skin.Output, ("Created " + shown).c_str());
     return true;
-}
-
-// The first argument after the command word that is no option.
-const CFastStringInt* FolderArgument(const SImporterArgs& args)
-{
-    for (u32 i = u32(args.CommandIndex) + 1; i < args.Args.Count; i++)
-        if (args.Args[i].GetLength() && args.Args[i].GetText()[0] != '/')
-            return &args.Args[i];
-    return nullptr;
 }
 
 } // namespace
@@ -252,7 +239,7 @@ bool ImporterCarSkin_Run(const SImporterArgs& args, IClassicLog* output)
     skin.Road = &road;
     if (!road.Start(args, true))
         return false;
-    const CFastStringInt* argument = FolderArgument(args);
+    const CFastStringInt* argument = args.GetCommandArgument();
     if (!argument)
         return skin.Fail("CarSkin: no folder given (TorvuImporter CarSkin <folder below the work folder>)");
     CFastString argument8;

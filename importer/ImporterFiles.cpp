@@ -309,3 +309,20 @@ bool ImporterFiles_WriteIfChanged(const fs::path& target, const void* data, size
     *written = true;
     return true;
 }
+
+std::string ImporterFiles_WhyNotReplaceable(const fs::path& path, const fs::path& realRoot)
+{
+    if (!ImporterFiles_IsInside(path, realRoot))
+        return "it lies outside the user folder (through a symbolic link)";
+    if (ImporterFiles_Kind(path, nullptr) == EImporterFileKind::Regular && ImporterFiles_IsReadOnly(path))
+        return "it is read-only";
+    return {};
+}
+
+bool ImporterFiles_WriteOutput(const fs::path& target, const fs::path& realRoot, const void* data, size_t size,
+                               bool* written, std::string* why)
+{
+    *written = false;
+    *why = ImporterFiles_WhyNotReplaceable(target, realRoot);
+    return why->empty() && ImporterFiles_WriteIfChanged(target, data, size, written, why);
+}

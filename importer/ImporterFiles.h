@@ -64,3 +64,13 @@ std::string ImporterFiles_Lower(std::string text);
 // a non-regular file of that name among the reasons); *why gets the reason.
 bool ImporterFiles_WriteIfChanged(const std::filesystem::path& target, const void* data, size_t size, bool* written,
                                   std::string* why = nullptr);
+
+// Why an output may not replace what is at path: the path leads out of the
+// real folder realRoot (through a symbolic link), or it is a regular file its
+// owner made read-only to keep it. Empty when it may.
+std::string ImporterFiles_WhyNotReplaceable(const std::filesystem::path& path,
+                                            const std::filesystem::path& realRoot);
+
+// WriteIfChanged of an output below realRoot, once WhyNotReplaceable allows it.
+bool ImporterFiles_WriteOutput(const std::filesystem::path& target, const std::filesystem::path& realRoot,
+                               const void* data, size_t size, bool* written, std::string* why);

@@ -236,13 +236,8 @@ bool ReadInput(const SFontCommand& command, const fs::path& path, const std::str
 // not a file its owner made read-only to keep it.
 bool CanReplace(const SFontCommand& command, const fs::path& relative)
 {
-    const fs::path path = command.UserFolder / relative;
-    if (!ImporterFiles_IsInside(path, command.RealUserFolder))
-        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) +
-                            ": it lies outside the user folder (through a symbolic link)");
-    if (ImporterFiles_Kind(path, nullptr) == EImporterFileKind::Regular && ImporterFiles_IsReadOnly(path))
-        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + ": it is read-only");
-    return true;
+    const std::string why = ImporterFiles_WhyNotReplaceable(command.UserFolder / relative, command.RealUserFolder);
+    return why.empty() || command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + ": " + why);
 }
 
 bool ReadDescription(const SFontCommand& command, SFontDescription& out)
@@ -365,10 +360,7 @@ bool SaveFont(const SFontCommand& command, SBuiltFont& built)
 // The description the command line names, below the work folder.
 bool FindDescription(const SImporterArgs& args, SFontCommand& command)
 {
-    const CFastStringInt* argument = nullptr;
-    for (u32 i = u32(args.CommandIndex) + 1; i < args.Args.Count && !argument; i++)
-        if (args.Args[i].GetLength() && args.Args[i].GetText()[0] != '/')
-            argument = &args.Args[i];
+    const CFastStringInt* argument = args.GetCommandArgument();
     if (!argument)
         return command.Fail("Font: no description given (TorvuImporter Font <file ending \".Font.xml\" below the "
                             "work folder>)");

@@ -551,17 +551,13 @@ bool SaveOutput(const SMeshCommand& command, const fs::path& relative, CMwNod* n
 bool CanReplace(const SMeshCommand& command, const fs::path& relative)
 {
     const fs::path path = command.UserFolder / relative;
-    if (!ImporterFiles_IsInside(path, command.RealUserFolder))
-        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) +
-                            ": it lies outside the user folder (through a symbolic link)");
-    std::string why;
+    std::string why = ImporterFiles_WhyNotReplaceable(path, command.RealUserFolder);
+    if (!why.empty())
+        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + ": " + why);
     switch (ImporterFiles_Kind(path, &why))
     {
     case EImporterFileKind::Missing:
-        return true;
     case EImporterFileKind::Regular:
-        if (ImporterFiles_IsReadOnly(path))
-            return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + ": it is read-only");
         return true;
     case EImporterFileKind::Folder:
         return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + ": a folder has its name");

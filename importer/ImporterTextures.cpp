@@ -115,13 +115,9 @@ bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const C
     if (!existing.empty())
         target = existing;
     const std::string shown = ImporterFiles_EnginePath(relative);
-    if (!ImporterFiles_IsInside(target, job.RealUserFolder))
-        return Fail(job, "cannot write " + shown + ": it lies outside the user folder (through a symbolic link)");
-    if (ImporterFiles_Kind(target, nullptr) == EImporterFileKind::Regular && ImporterFiles_IsReadOnly(target))
-        return Fail(job, "cannot write " + shown + ": it is read-only");
     bool written = false;
     std::string why;
-    if (!ImporterFiles_WriteIfChanged(target, dds.Items, dds.Count, &written, &why))
+    if (!ImporterFiles_WriteOutput(target, job.RealUserFolder, dds.Items, dds.Count, &written, &why))
         return Fail(job, "cannot write " + shown + ": " + why);
     if (written)
         ImporterReport_Line(job.Output, ("Created " + ImporterFiles_EnginePath(relative)).c_str());

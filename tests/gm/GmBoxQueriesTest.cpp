@@ -342,26 +342,14 @@ TEST(GmBoxQueries, SphereSweepsMeetCornersAtTheFirstTouch)
                 }
                 return std::sqrt(sq) - sphere.Radius;
             };
-            double lo = 0, hi = 1;
-            for (int k = 0; k < 60; k++)
-            {
-                const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-                if (gap(m1) < gap(m2))
-                    hi = m2;
-                else
-                    lo = m1;
-            }
-            const double tMin = (lo + hi) / 2, least = std::fmin(gap(tMin), gap(1));
+            const double tMin = LeastGapTime(gap), least = std::fmin(gap(tMin), gap(1));
             const double margin = 2e-3 * scale;
             if (gap(0) < margin || std::fabs(least) < margin)
                 continue;
             double first = -1;
             if (least < 0)
             {
-                double a = 0, b = gap(1) == least ? 1 : tMin;
-                for (int k = 0; k < 50; k++)
-                    (gap((a + b) / 2) > 0 ? a : b) = (a + b) / 2;
-                first = b;
+                first = FirstZeroTime(gap, gap(1) == least ? 1 : tMin);
                 if (first > 0.998 || gap(first - 1e-3) - gap(first) < 1e-3 * margin)
                     continue; // at the end of the step or grazing
             }

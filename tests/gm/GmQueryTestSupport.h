@@ -15,6 +15,34 @@
 inline constexpr f32 QueryNaN = std::numeric_limits<f32>::quiet_NaN();
 inline constexpr f32 QueryInf = std::numeric_limits<f32>::infinity();
 
+// The time in [0, 1] where a gap convex in time (a distance over a straight
+// step, less a radius) is least, by ternary search.
+template <class F>
+double LeastGapTime(const F& gap)
+{
+    double lo = 0, hi = 1;
+    for (int k = 0; k < 60; k++)
+    {
+        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+        if (gap(m1) < gap(m2))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    return (lo + hi) / 2;
+}
+
+// The first time in [0, end] at which a gap positive at 0 and not positive at
+// end reaches 0, by bisection.
+template <class F>
+double FirstZeroTime(const F& gap, double end)
+{
+    double a = 0, b = end;
+    for (int k = 0; k < 50; k++)
+        (gap((a + b) / 2) > 0 ? a : b) = (a + b) / 2;
+    return b;
+}
+
 inline GmIso4 At(const GmVec3& t)
 {
     GmIso4 l;

@@ -111,24 +111,13 @@ struct SFirstTouch {
 SFirstTouch FirstTouch(const D3& c, const D3& v, double r, const D3 tri[3])
 {
     const auto gap = [&](double t) { return NearestOnTriangle(c + v * t, tri).Distance - r; };
-    double lo = 0, hi = 1;
-    for (int k = 0; k < 60; k++)
-    {
-        const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
-        if (gap(m1) < gap(m2))
-            hi = m2;
-        else
-            lo = m1;
-    }
+    const double tMin = LeastGapTime(gap);
     SFirstTouch touch;
-    const double least = std::min({gap(0), gap(1), gap((lo + hi) / 2)});
+    const double least = std::min({gap(0), gap(1), gap(tMin)});
     touch.Closest = least;
     if (least > 0)
         return touch;
-    const double end = gap(1) == least ? 1.0 : (lo + hi) / 2;
-    double a = 0, b = end;
-    for (int k = 0; k < 50; k++)
-        (gap((a + b) / 2) > 0 ? a : b) = (a + b) / 2;
+    const double b = FirstZeroTime(gap, gap(1) == least ? 1.0 : tMin);
     touch.Touches = true;
     touch.T = b;
     touch.Point = NearestOnTriangle(c + v * b, tri).Point;

@@ -1,6 +1,7 @@
 // The CarSkin command end to end: the program run in a temporary installation
 // on the sample's skin folder; the zip it writes is opened here as the engine
 // opens any zip, and its entries load as their classes.
+#include "ImporterEnginesSupport.h"
 #include "ImporterRunSupport.h"
 
 #include "ClassicBufferMemory.h"
@@ -25,48 +26,23 @@ namespace
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-const fs::path SampleFolder = TORVU_SAMPLE_DIR;
-
-class ImporterCarSkinTest : public ImporterInstallTest
+class ImporterCarSkinTest : public ImporterSampleEnginesTest
 {
 protected:
-    void SetUp() override
-    {
-        ImporterInstallTest::SetUp();
-        ProgramInInstall = InstallProgram();
-        WriteIni("UserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n");
-        fs::create_directories(Work());
-        fs::copy(SampleFolder / "User" / "Work", Work(), fs::copy_options::recursive);
-
-        SystemParametrization_ClearNonParametrizedClasses();
-        Main = new CMwEngineMain();
-        Main->AddRef();
-        ASSERT_TRUE(Main->AddEngine(MwEngineId_System, new CSystemEngine()));
-        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
-    }
-    void TearDown() override
+    void LetGoOfOutputs() override
     {
         if (Zip)
         {
             Zip->UninstallFids(nullptr);
             Zip->Release();
         }
-        if (Main)
-        {
-            Main->Shutdown();
-            Main->Release();
-        }
-        ImporterInstallTest::TearDown();
     }
 
-    fs::path Work() const { return Install / "User" / "Work"; }
     fs::path ZipPath() const { return Install / "User" / "Skins" / "Red" / "Red.zip"; }
 
     SRun CarSkin(const std::vector<std::string>& args)
     {
-        std::vector<std::string> all{"CarSkin"};
-        all.insert(all.end(), args.begin(), args.end());
-        return Run(ProgramInInstall, all, Folder);
+        return Command("CarSkin", args);
     }
 
     // The written zip, read and installed below ":temp:\Skin\" as the engine
@@ -98,8 +74,6 @@ protected:
         return fid && NodRef_LoadFromFid(Loaded.back(), fid, 0) ? Loaded.back().Nod : nullptr;
     }
 
-    fs::path ProgramInInstall;
-    CMwEngineMain* Main = nullptr;
     CPlugFileZip* Zip = nullptr;
     std::vector<CMwNodRef> Loaded;
 };

@@ -3,6 +3,7 @@
 // process and measured against the font built here from the same face, its
 // page read back through the DDS reader; broken descriptions fail with their
 // line and leave nothing behind.
+#include "ImporterEnginesSupport.h"
 #include "ImporterRunSupport.h"
 
 #include "ClassicBufferMemory.h"
@@ -25,35 +26,28 @@ namespace
 
 const fs::path SansFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class ImporterFontTest : public ImporterInstallTest
+class ImporterFontTest : public ImporterUserInstallTest
 {
 protected:
     void SetUp() override
     {
-        ImporterInstallTest::SetUp();
+        ImporterUserInstallTest::SetUp();
         if (!fs::exists(SansFace))
             GTEST_SKIP() << "no TrueType face at " << SansFace;
-        ProgramInInstall = InstallProgram();
-        WriteIni("UserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n");
         fs::create_directories(Work() / "Fonts");
         fs::copy_file(SansFace, Work() / "Fonts" / "Sans.ttf");
     }
     void TearDown() override
     {
         Loaded.Clear();
-        if (Main)
-        {
-            Main->Shutdown();
-            Main->Release();
-        }
-        ImporterInstallTest::TearDown();
+        Engines.Stop();
+        ImporterUserInstallTest::TearDown();
     }
 
-    fs::path Work() const { return Install / "User" / "Work"; }
     fs::path Out(const std::string& name) const { return Install / "User" / "Fonts" / name; }
     SRun Font(const std::string& description = "Fonts\\Sans.Font.xml")
     {
-        return Run(ProgramInInstall, {"Font", description}, Folder);
+        return Command("Font", {description});
     }
     void Describe(const std::string& attributes, const std::string& name = "Sans.Font.xml")
     {
@@ -64,28 +58,25 @@ protected:
     // that its pages (files of their own) are followed; null when it fails.
     CPlugFontBitmap* Load(const std::string& path)
     {
-        if (!Main)
+        if (!Engines.Main)
         {
-            SystemParametrization_ClearNonParametrizedClasses();
-            Main = new CMwEngineMain();
-            Main->AddRef();
-            Engine = new CSystemEngine();
-            EXPECT_TRUE(Main->AddEngine(MwEngineId_System, Engine));
-            EXPECT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
-            const std::string user = (Install / "User").string();
+            Engines.Start();
+            if (HasFatalFailure())
+                return nullptr;
+            const std::string user = User().string();
             u16 engine[WinPath_MaxLength + 1];
             const u32 length = WinPath_FromNative(user.c_str(), engine, WinPath_MaxLength + 1);
             CFastStringInt root;
             root.Set(engine, length);
             static const u16 backslash = '\\';
             root.Append(&backslash, 1);
-            Engine->SetRootFolder(SystemFidRoot_User, root.GetView());
+            Engines.System->SetRootFolder(SystemFidRoot_User, root.GetView());
         }
         CFastStringInt wide;
         wide.SetUtf8(path.c_str(), u32(path.size()));
         CSystemArchiveNod archive;
         archive.LoadMode = 7;
-        archive.Fid = Engine->CreateFidByPath(nullptr, wide.GetView());
+        archive.Fid = Engines.System->CreateFidByPath(nullptr, wide.GetView());
         CMwNod* nod = nullptr;
         if (!archive.Fid || !archive.LoadFromFidIfNeeded(&nod) || !nod)
             return nullptr;
@@ -93,9 +84,7 @@ protected:
         return MwNod_Cast<CPlugFontBitmap>(nod);
     }
 
-    fs::path ProgramInInstall;
-    CMwEngineMain* Main = nullptr;
-    CSystemEngine* Engine = nullptr;
+    SImporterTestEngines Engines;
     CFastBuffer<CMwNodRef> Loaded;
 };
 

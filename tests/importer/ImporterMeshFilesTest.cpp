@@ -14,29 +14,22 @@ namespace
 
 const fs::path SampleFolder = TORVU_SAMPLE_DIR;
 
-class ImporterMeshFilesTest : public ImporterInstallTest
+class ImporterMeshFilesTest : public ImporterUserInstallTest
 {
 protected:
     void SetUp() override
     {
-        ImporterInstallTest::SetUp();
-        ProgramInInstall = InstallProgram();
-        WriteIni("UserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n");
-        fs::create_directories(Work());
-        fs::copy(SampleFolder / "User" / "Work", Work(), fs::copy_options::recursive);
+        ImporterUserInstallTest::SetUp();
+        CopySample();
     }
 
-    fs::path User() const { return Install / "User"; }
-    fs::path Work() const { return User() / "Work"; }
     fs::path Props() const { return Work() / "Props"; }
     fs::path Out(const std::string& name) const { return User() / "Props" / name; }
     fs::path Outside() const { return Folder / "Outside"; }
 
     SRun Mesh(const std::vector<std::string>& args)
     {
-        std::vector<std::string> all{"Mesh"};
-        all.insert(all.end(), args.begin(), args.end());
-        return Run(ProgramInInstall, all, Folder);
+        return Command("Mesh", args);
     }
 
     // A copy of the sample under another name, with its parameter file.
@@ -54,8 +47,6 @@ protected:
             names.push_back(it->path().filename().string());
         return names;
     }
-
-    fs::path ProgramInInstall;
 };
 
 TEST_F(ImporterMeshFilesTest, OverLongNamesAreOneLineNamingTheFile)
@@ -187,8 +178,7 @@ TEST_F(ImporterMeshFilesTest, SymbolicLinksOutOfTheUserFolderAreNotFollowed)
         fs::remove_all(User());
         fs::remove_all(Outside());
         fs::create_directories(Outside());
-        fs::create_directories(Work());
-        fs::copy(SampleFolder / "User" / "Work", Work(), fs::copy_options::recursive);
+        CopySample();
         c.Link();
         const SRun run = Mesh({"Props\\Crate.dae"});
         EXPECT_EQ(run.ExitCode, 1) << run.Err;

@@ -7,6 +7,7 @@
 //
 // A solid model stores the time it was made, unless an older file holds one:
 // each run finds a placeholder model of a fixed time where its output goes.
+#include "ImporterEnginesSupport.h"
 #include "ImporterRunSupport.h"
 
 #include "ClassicBufferMemory.h"
@@ -28,7 +29,6 @@ namespace
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-const fs::path SampleFolder = TORVU_SAMPLE_DIR;
 const fs::path FbxFixtures = TORVU_FBX_FIXTURES;
 const fs::path Digests = TORVU_OUTPUT_DIGESTS;
 
@@ -178,34 +178,9 @@ std::map<std::string, std::string> ReadDigests()
     return digests;
 }
 
-class ImporterMeshOutputTest : public ImporterInstallTest
+class ImporterMeshOutputTest : public ImporterSampleEnginesTest
 {
 protected:
-    void SetUp() override
-    {
-        ImporterInstallTest::SetUp();
-        ProgramInInstall = InstallProgram();
-        WriteIni("UserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n");
-        fs::create_directories(Work());
-        fs::copy(SampleFolder / "User" / "Work", Work(), fs::copy_options::recursive);
-
-        SystemParametrization_ClearNonParametrizedClasses();
-        Main = new CMwEngineMain();
-        Main->AddRef();
-        ASSERT_TRUE(Main->AddEngine(MwEngineId_System, new CSystemEngine()));
-        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
-    }
-    void TearDown() override
-    {
-        if (Main)
-        {
-            Main->Shutdown();
-            Main->Release();
-        }
-        ImporterInstallTest::TearDown();
-    }
-
-    fs::path Work() const { return Install / "User" / "Work"; }
     fs::path Out(const std::string& name) const { return Install / "User" / name; }
 
     // An empty solid model of the fixed time where the command writes.
@@ -244,8 +219,6 @@ protected:
         return run;
     }
 
-    fs::path ProgramInInstall;
-    CMwEngineMain* Main = nullptr;
 };
 
 } // namespace

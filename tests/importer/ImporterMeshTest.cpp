@@ -1,6 +1,7 @@
 // The Mesh command end to end: the program run in a temporary installation on
 // the sample, on broken inputs and on the real exported models of the shared
 // folder; what it writes is loaded back in this process.
+#include "ImporterEnginesSupport.h"
 #include "ImporterRunSupport.h"
 
 #include "ClassicBufferMemory.h"
@@ -28,51 +29,19 @@ namespace
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-const fs::path SampleFolder = TORVU_SAMPLE_DIR;
 const fs::path SharedModels = TORVU_SHARED_MODELS;
 const fs::path FbxFixtures = TORVU_FBX_FIXTURES;
 
-class ImporterMeshTest : public ImporterInstallTest
+class ImporterMeshTest : public ImporterSampleEnginesTest
 {
 protected:
-    void SetUp() override
-    {
-        ImporterInstallTest::SetUp();
-        ProgramInInstall = InstallProgram();
-        WriteIni("UserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n");
-        CopySample();
+    void LetGoOfOutputs() override { Loaded.Clear(); }
 
-        SystemParametrization_ClearNonParametrizedClasses();
-        Main = new CMwEngineMain();
-        Main->AddRef();
-        ASSERT_TRUE(Main->AddEngine(MwEngineId_System, new CSystemEngine()));
-        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
-    }
-    void TearDown() override
-    {
-        Loaded.Clear();
-        if (Main)
-        {
-            Main->Shutdown();
-            Main->Release();
-        }
-        ImporterInstallTest::TearDown();
-    }
-
-    fs::path Work() const { return Install / "User" / "Work"; }
-    void CopySample()
-    {
-        fs::remove_all(Work());
-        fs::create_directories(Work());
-        fs::copy(SampleFolder / "User" / "Work", Work(), fs::copy_options::recursive);
-    }
     fs::path Out(const std::string& name) const { return Install / "User" / "Props" / name; }
 
     SRun Mesh(const std::vector<std::string>& args)
     {
-        std::vector<std::string> all{"Mesh"};
-        all.insert(all.end(), args.begin(), args.end());
-        return Run(ProgramInInstall, all, Folder);
+        return Command("Mesh", args);
     }
 
     // The object file read back here, or null.
@@ -89,8 +58,6 @@ protected:
         return MwNod_Cast<T>(nod);
     }
 
-    fs::path ProgramInInstall;
-    CMwEngineMain* Main = nullptr;
     CFastBuffer<CMwNodRef> Loaded;
 };
 

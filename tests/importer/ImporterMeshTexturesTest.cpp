@@ -10,8 +10,6 @@ namespace
 
 using namespace imagefile;
 
-const fs::path SampleFolder = TORVU_SAMPLE_DIR;
-
 Bytes Stripes(u32 width, u32 height, u32 channels)
 {
     Bytes pixels(size_t(width) * height * channels);
@@ -25,28 +23,24 @@ std::string AsText(const Bytes& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
-class ImporterMeshTexturesTest : public ImporterInstallTest
+class ImporterMeshTexturesTest : public ImporterUserInstallTest
 {
 protected:
     void SetUp() override
     {
-        ImporterInstallTest::SetUp();
-        ProgramInInstall = InstallProgram();
-        WriteIni("UserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n");
-        fs::create_directories(Work());
-        fs::copy(SampleFolder / "User" / "Work", Work(), fs::copy_options::recursive);
+        ImporterUserInstallTest::SetUp();
+        CopySample();
         // The metal crate takes a Diffuse layer (mandatory) and a Normal layer.
         WriteFile(Work() / "Props" / "Crate.MeshParams.xml",
                   "<MeshParams><Material Name=\"Crate\" Link=\"CrateMetal\" BaseTexture=\"Crate\"/></MeshParams>");
         fs::remove(Work() / "Props" / "Crate_D.png");
     }
 
-    fs::path Work() const { return Install / "User" / "Work"; }
     fs::path Out(const std::string& name) const { return Install / "User" / "Props" / name; }
     SRun Mesh(std::vector<std::string> args)
     {
-        args.insert(args.begin(), {"Mesh", "Props\\Crate.dae"});
-        return Run(ProgramInInstall, args, Folder);
+        args.insert(args.begin(), "Props\\Crate.dae");
+        return Command("Mesh", args);
     }
 
     // The DDS read back: its size, levels and FourCC.
@@ -60,8 +54,6 @@ protected:
             << path << ": " << (reason ? reason : "");
         return pixels;
     }
-
-    fs::path ProgramInInstall;
 };
 
 TEST_F(ImporterMeshTexturesTest, EachLayerOfTheLibraryMaterialGetsItsDds)

@@ -168,3 +168,38 @@ protected:
     fs::path Install;
     fs::path Program;
 };
+
+// An installation whose program is in place and whose ini puts the user and
+// common folders beside it: where a command is run as a player runs it.
+class ImporterUserInstallTest : public ImporterInstallTest
+{
+protected:
+    void SetUp() override
+    {
+        ImporterInstallTest::SetUp();
+        ProgramInInstall = InstallProgram();
+        WriteIni("UserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n");
+    }
+
+    fs::path User() const { return Install / "User"; }
+    fs::path Work() const { return User() / "Work"; }
+
+#ifdef TORVU_SAMPLE_DIR
+    // The sample's work folder copied in, in place of whatever is there.
+    void CopySample()
+    {
+        fs::remove_all(Work());
+        fs::create_directories(Work());
+        fs::copy(fs::path(TORVU_SAMPLE_DIR) / "User" / "Work", Work(), fs::copy_options::recursive);
+    }
+#endif
+
+    // The command run from the test's folder with its arguments.
+    SRun Command(const std::string& command, std::vector<std::string> args)
+    {
+        args.insert(args.begin(), command);
+        return Run(ProgramInInstall, args, Folder);
+    }
+
+    fs::path ProgramInInstall;
+};

@@ -92,7 +92,8 @@ inline void PngChunk(Bytes& png, const char* type, const Bytes& data)
     Put32BE(png, u32(crc32(0, png.data() + start, uInt(png.size() - start))));
 }
 
-// An 8-bit PNG with 1 (grey), 3 (RGB) or 4 (RGBA) channels, rows unfiltered.
+// An 8-bit PNG with 1 (grey), 3 (RGB) or 4 (RGBA) channels, rows unfiltered;
+// empty when the rows do not compress.
 inline Bytes Png(u32 width, u32 height, u32 channels, const Bytes& pixels)
 {
     const u8 colourType = channels == 1 ? 0 : channels == 3 ? 2 : 6;
@@ -111,7 +112,8 @@ inline Bytes Png(u32 width, u32 height, u32 channels, const Bytes& pixels)
     }
     uLongf packedSize = compressBound(uLong(raw.size()));
     Bytes packed(packedSize);
-    compress(packed.data(), &packedSize, raw.data(), uLong(raw.size()));
+    if (compress(packed.data(), &packedSize, raw.data(), uLong(raw.size())) != Z_OK)
+        return {};
     packed.resize(packedSize);
     PngChunk(png, "IDAT", packed);
     PngChunk(png, "IEND", {});

@@ -208,22 +208,32 @@ void RelativeNameOfNod(const CMwNod* nod, CFastStringInt& out)
         roots->GetKindOfFid(nod->Fid, out, SystemDataRoot_DefaultRoot);
 }
 
+// A call on the item's own member at the path's position goes to own (the
+// member's index, the member popped); a call on any other member, or one own
+// leaves to the parent class (MwParam_UnknownMember), goes to parent with the
+// path as it came.
+template <class Own, class Parent>
+u32 RouteItemMember(CMwParamPath* path, Own&& own, Parent&& parent)
+{
+    const u32 index = ItemMemberAt(path);
+    if (index == Member_None)
+        return parent();
+    const u8 position = path->Position;
+    path->PopMember();
+    const u32 result = own(index);
+    if (result != MwParam_UnknownMember)
+        return result;
+    path->Position = position;
+    return parent();
+}
+
 } // namespace
 
 u32 CGameItemModel::GetParam(CMwParamPath* path, CMwParamValue* out)
 {
-    const u32 index = ItemMemberAt(path);
-    if (index == Member_None)
-        return Super::GetParam(path, out);
-    const u8 position = path->Position;
-    path->PopMember();
-    const u32 result = GetClassMember(index, path, out);
-    if (result == MwParam_UnknownMember)
-    {
-        path->Position = position;
-        return Super::GetParam(path, out);
-    }
-    return result;
+    return RouteItemMember(
+        path, [&](u32 index) { return GetClassMember(index, path, out); },
+        [&] { return Super::GetParam(path, out); });
 }
 
 u32 CGameItemModel::GetClassMember(u32 index, CMwParamPath* path, CMwParamValue* out)
@@ -290,18 +300,9 @@ u32 CGameItemModel::GetClassMember(u32 index, CMwParamPath* path, CMwParamValue*
 
 u32 CGameItemModel::SetParam(CMwParamPath* path, const void* value)
 {
-    const u32 index = ItemMemberAt(path);
-    if (index == Member_None)
-        return Super::SetParam(path, value);
-    const u8 position = path->Position;
-    path->PopMember();
-    const u32 result = SetClassMember(index, path, value);
-    if (result == MwParam_UnknownMember)
-    {
-        path->Position = position;
-        return Super::SetParam(path, value);
-    }
-    return result;
+    return RouteItemMember(
+        path, [&](u32 index) { return SetClassMember(index, path, value); },
+        [&] { return Super::SetParam(path, value); });
 }
 
 u32 CGameItemModel::SetClassMember(u32 index, CMwParamPath* path, const void* value)

@@ -1,7 +1,6 @@
 // Image files on disk load through their fids as the image class of their
 // extension, and a light whose colour bitmap holds such an image takes its
 // colour from the file's pixels; pixels let go are read again from the file.
-#include "../../system/SystemEngineFixture.h"
 #include "GxLightBall.h"
 #include "MwNodRef.h"
 #include "Plug.h"
@@ -9,6 +8,7 @@
 #include "PlugEngine.h"
 #include "PlugFilePng.h"
 #include "PlugFileTga.h"
+#include "PlugDiskTestSupport.h"
 #include "PlugLight.h"
 #include "PlugTestEnvironment.h"
 
@@ -22,35 +22,18 @@ namespace
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-class PlugFileImgLoadTest : public SystemEngineFixture
+class PlugFileImgLoadTest : public PlugDiskFixture
 {
 protected:
-    void SetUp() override
-    {
-        SystemEngineFixture::SetUp();
-        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
-        SetDiskRoots();
-    }
-    void TearDown() override
-    {
-        for (CMwNodRef& image : Loaded)
-            if (image.Nod)
-                Engine->DetachNodFromItsFid(image.Nod);
-        Loaded.clear();
-        SystemEngineFixture::TearDown();
-    }
 
     // The nod of the file written at User/name, or null.
     CMwNod* Load(const std::string& name, const std::string& content)
     {
         WriteNative("User/" + name, content);
         CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(":user:\\" + name).GetView());
-        Loaded.emplace_back();
         EXPECT_NE(fid, nullptr);
-        return NodRef_LoadFromFid(Loaded.back(), fid, 0) ? Loaded.back().Nod : nullptr;
+        return LoadFid(fid);
     }
-
-    std::vector<CMwNodRef> Loaded;
 };
 
 // A 1 x 1 TGA of 24 bits: header, then blue, green, red.

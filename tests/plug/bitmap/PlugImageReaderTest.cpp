@@ -5,6 +5,7 @@
 #include "ClassicBufferMemory.h"
 #include "FastString.h"
 #include "GxLightBall.h"
+#include "ImageFileTestSupport.h"
 #include "MwNodRef.h"
 #include "PlugBitmap.h"
 #include "PlugFileClassTable.h"
@@ -40,11 +41,6 @@ void Put32(Bytes& b, u32 v)
 {
     Put16(b, v);
     Put16(b, v >> 16);
-}
-void Put32BE(Bytes& b, u32 v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        b.push_back(u8(v >> shift));
 }
 void Append(Bytes& b, std::initializer_list<u8> bytes)
 {
@@ -88,37 +84,11 @@ Bytes DdsArgb(u32 width, u32 height, u32 mips)
     return DdsHeader(width, height, mips, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
 }
 
-void PngChunk(Bytes& png, const char* type, const Bytes& data)
-{
-    Put32BE(png, u32(data.size()));
-    const size_t start = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    Put32BE(png, u32(crc32(0, png.data() + start, uInt(png.size() - start))));
-}
-
 // An 8-bit PNG of the colour type (2 RGB, 6 RGBA) from its rows (filter 0).
 Bytes Png(u32 width, u32 height, u8 colourType, const Bytes& pixels)
 {
-    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    Put32BE(header, width);
-    Put32BE(header, height);
-    Append(header, {8, colourType, 0, 0, 0});
-    PngChunk(png, "IHDR", header);
-    const u32 rowBytes = width * (colourType == 6 ? 4 : 3);
-    Bytes raw;
-    for (u32 y = 0; y < height; y++)
-    {
-        raw.push_back(0);
-        raw.insert(raw.end(), pixels.begin() + y * rowBytes, pixels.begin() + (y + 1) * rowBytes);
-    }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    Bytes packed(packedSize);
-    EXPECT_EQ(compress(packed.data(), &packedSize, raw.data(), uLong(raw.size())), Z_OK);
-    packed.resize(packedSize);
-    PngChunk(png, "IDAT", packed);
-    PngChunk(png, "IEND", {});
+    Bytes png = imagefile::Png(width, height, colourType == 6 ? 4 : 3, pixels);
+    EXPECT_FALSE(png.empty()) << "the rows did not compress";
     return png;
 }
 

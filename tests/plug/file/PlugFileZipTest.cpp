@@ -3,11 +3,11 @@
 // own fids (stored and deflated data, an object file, an image); hostile
 // archives are refused entry by entry or whole; the two read heads and their
 // open limit; the writer gives the same bytes for the same inputs.
-#include "../../system/SystemEngineFixture.h"
 #include "ClassicBufferMemory.h"
 #include "LogTestSupport.h"
 #include "MwNodRef.h"
 #include "PlugBitmap.h"
+#include "PlugDiskTestSupport.h"
 #include "PlugEngine.h"
 #include "PlugFileClassTable.h"
 #include "PlugFileTga.h"
@@ -130,31 +130,11 @@ void PatchDeclaredSize(std::string& bytes, const std::string& name, u32 size)
 // A 2 x 1 TGA of 24 bits: header, then blue, green, red twice.
 const std::string Tga = std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\1\0\x18\0", 18) + std::string("\0\0\xFF\0\xFF\0", 6);
 
-class PlugFileZipTest : public SystemEngineFixture
+class PlugFileZipTest : public PlugDiskFixture
 {
 protected:
-    void SetUp() override
-    {
-        SystemEngineFixture::SetUp();
-        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
-        SetDiskRoots();
-    }
-    void TearDown() override
-    {
-        for (CMwNodRef& nod : Loaded)
-            if (nod.Nod)
-                Engine->DetachNodFromItsFid(nod.Nod);
-        Loaded.clear();
-        SystemEngineFixture::TearDown();
-    }
 
     CSystemFid* Fid(const std::string& path) { return Engine->CreateFidByPath(nullptr, TestWide(path).GetView()); }
-
-    CMwNod* LoadFid(CSystemFid* fid)
-    {
-        Loaded.emplace_back();
-        return fid && NodRef_LoadFromFid(Loaded.back(), fid, 0) ? Loaded.back().Nod : nullptr;
-    }
 
     // The zip written as User/name, loaded from its fid; null when it does not load.
     CPlugFileZip* LoadZip(const std::string& name, const std::string& bytes)
@@ -199,8 +179,6 @@ protected:
         Engine->DetachNodFromItsFid(bitmap.Nod);
         return ReadNative("User/Made.Texture.Hvk");
     }
-
-    std::vector<CMwNodRef> Loaded;
 };
 
 TEST_F(PlugFileZipTest, EntriesReadBackThroughTheirFidsAndLoadAsTheirClasses)

@@ -60,6 +60,28 @@ void AddGeom(CPlugSolid2Model& model, CMwNod* visual, u32 material, u32 mask)
     model.ShadedGeoms.Add(geom);
 }
 
+// The body of a model with nothing in it, from the version word to the two
+// strings before the light list: what the light tests build on.
+Bytes EmptyBodyUpToTheLights(CIdBytes& ids, u32 version)
+{
+    Bytes bytes;
+    Word(bytes, version);
+    ids.Unassigned(bytes);
+    Word(bytes, 0);           // shaded geometries
+    Word(bytes, 0);           // visuals
+    Word(bytes, 0);           // material identifiers
+    Word(bytes, 0);           // materials
+    Word(bytes, 0xFFFFFFFFu); // no skeleton
+    Word(bytes, 0);           // LOD distances
+    Word(bytes, 0);           // kind
+    Word(bytes, 0);           // no pre-light record
+    Word(bytes, 0);           // creation time
+    Word(bytes, 0);
+    String(bytes, "");
+    String(bytes, "");
+    return bytes;
+}
+
 class PlugSolid2ModelTest : public ::testing::Test
 {
 protected:
@@ -338,21 +360,7 @@ TEST_F(PlugSolid2ModelTest, LightRecordsAndLightJointPairsMatchTheFormat)
     model.LightJoints.Add({0, 3});
 
     CIdBytes ids;
-    Bytes bytes;
-    Word(bytes, 14);
-    ids.Unassigned(bytes);
-    Word(bytes, 0);           // shaded geometries
-    Word(bytes, 0);           // visuals
-    Word(bytes, 0);           // material identifiers
-    Word(bytes, 0);           // materials
-    Word(bytes, 0xFFFFFFFFu); // no skeleton
-    Word(bytes, 0);           // LOD distances
-    Word(bytes, 0);           // kind
-    Word(bytes, 0);           // no pre-light record
-    Word(bytes, 0);           // creation time
-    Word(bytes, 0);
-    String(bytes, "");
-    String(bytes, "");
+    Bytes bytes = EmptyBodyUpToTheLights(ids, 14);
     Word(bytes, 2); // lights
     ids.Name(bytes, "Lamp");
     Word(bytes, 1); // a nod follows
@@ -413,21 +421,7 @@ TEST_F(PlugSolid2ModelTest, LightRecordsAndLightJointPairsMatchTheFormat)
 TEST_F(PlugSolid2ModelTest, ALightsDroppedStringAndVectorAreSkipped)
 {
     CIdBytes ids;
-    Bytes bytes;
-    Word(bytes, 8);
-    ids.Unassigned(bytes);
-    Word(bytes, 0);           // shaded geometries
-    Word(bytes, 0);           // visuals
-    Word(bytes, 0);           // material identifiers
-    Word(bytes, 0);           // materials
-    Word(bytes, 0xFFFFFFFFu); // no skeleton
-    Word(bytes, 0);           // LOD distances
-    Word(bytes, 0);           // kind
-    Word(bytes, 0);           // no pre-light record
-    Word(bytes, 0);
-    Word(bytes, 0);
-    String(bytes, "");
-    String(bytes, "");
+    Bytes bytes = EmptyBodyUpToTheLights(ids, 8);
     Word(bytes, 1);
     ids.Name(bytes, "Old");
     Word(bytes, 0); // no nod: a string instead
@@ -559,8 +553,20 @@ namespace
 class PlugSolid2ModelMergeTest : public ::testing::Test
 {
 protected:
+    // The one visual the model's level mask merges into, held by the fixture.
+    void Merge(u32 mask, CPlugVisualIndexedTriangles*& visual)
+    {
+        CMwNod* out = nullptr;
+        ASSERT_TRUE(Model.MergeVisualsOfLod(&out, mask));
+        Merged.Set(out);
+        out->Release();
+        visual = MwNod_Cast<CPlugVisualIndexedTriangles>(out);
+        ASSERT_NE(visual, nullptr);
+    }
+
     CPlugSolid2Model Model;
     CMwNodRef Held[3];
+    CMwNodRef Merged;
 };
 
 } // namespace
@@ -574,13 +580,9 @@ TEST_F(PlugSolid2ModelMergeTest, OneLevelBecomesOneVisual)
     AddGeom(Model, Held[1].Get(), 0, 3u);
     AddGeom(Model, Held[2].Get(), 0, 4u);
 
-    CMwNod* out = nullptr;
-    ASSERT_TRUE(Model.MergeVisualsOfLod(&out, 1u));
-    CMwNodRef merged(out);
-    out->Release();
-    auto* visual = MwNod_Cast<CPlugVisualIndexedTriangles>(out);
-    ASSERT_NE(visual, nullptr);
-    EXPECT_NE(out, Held[0].Get());
+    CPlugVisualIndexedTriangles* visual = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Merge(1u, visual));
+    EXPECT_NE(visual, Held[0].Get());
     EXPECT_EQ(visual->GetVertexCount(), 7u);
     ASSERT_EQ(visual->GetIndexCount(), 9u);
     // The second visual's indices follow the first's vertices.
@@ -667,12 +669,8 @@ TEST_F(PlugSolid2ModelMergeTest, SkinnedVisualsMergeIntoTheSkeletonsBones)
     AddGeom(Model, Held[0].Get(), 0, 1u);
     AddGeom(Model, Held[1].Get(), 0, 1u);
 
-    CMwNod* out = nullptr;
-    ASSERT_TRUE(Model.MergeVisualsOfLod(&out, 1u));
-    CMwNodRef merged(out);
-    out->Release();
-    auto* visual = MwNod_Cast<CPlugVisualIndexedTriangles>(out);
-    ASSERT_NE(visual, nullptr);
+    CPlugVisualIndexedTriangles* visual = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Merge(1u, visual));
     ASSERT_EQ(visual->GetVertexCount(), 3u);
 
     const SPlugVisualSkin* skin = visual->GetSkin();
