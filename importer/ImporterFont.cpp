@@ -322,9 +322,9 @@ bool SavePage(const SFontCommand& command, const fs::path& stem, u32 index, cons
     const fs::path image = stem.string() + "_Page" + std::to_string(index) + ".dds";
     bool written = false;
     std::string why;
-    if (!CanReplace(command, image) ||
-        !ImporterFiles_WriteIfChanged(command.UserFolder / image, dds.Items, dds.Count, &written, &why))
-        return command.Fail("cannot write " + ImporterFiles_EnginePath(image) + (why.empty() ? "" : ": " + why));
+    if (!ImporterFiles_WriteOutput(command.UserFolder / image, command.RealUserFolder, dds.Items, dds.Count, &written,
+                                   &why))
+        return command.Fail("cannot write " + ImporterFiles_EnginePath(image) + ": " + why);
     if (written)
         ImporterReport_Line(command.Output, ("Created " + ImporterFiles_EnginePath(image)).c_str());
     CSystemArchiveNod archive;

@@ -163,6 +163,21 @@ TEST_F(ImporterFontTest, TwoRunsWriteTheSameBytesAndTheSecondWritesNothing)
         EXPECT_EQ(ReadFile(Out(names[i])), first[i]) << names[i];
 }
 
+// A page its owner made read-only is kept, with one line that says why.
+TEST_F(ImporterFontTest, AReadOnlyPageIsKeptWithOneLine)
+{
+    Describe("File=\"Sans.ttf\" Size=\"20\" TextureSize=\"256\"");
+    ASSERT_EQ(Font().ExitCode, 0);
+    const std::string page = ReadFile(Out("Sans_Page0.dds"));
+    Describe("File=\"Sans.ttf\" Size=\"24\" TextureSize=\"256\"");
+    fs::permissions(Out("Sans_Page0.dds"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const SRun run = Font();
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Out.find("cannot write Fonts\\Sans_Page0.dds: it is read-only\r\n"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("cannot write Fonts\\Sans_Page0.dds\r\n"), std::string::npos) << "one line, not two";
+    EXPECT_EQ(ReadFile(Out("Sans_Page0.dds")), page);
+}
+
 TEST_F(ImporterFontTest, BrokenDescriptionsFailWithTheirLine)
 {
     WriteFile(Work() / "Fonts" / "Text.ttf", "this is no font\n");
