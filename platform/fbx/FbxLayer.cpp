@@ -480,6 +480,93 @@ std::unique_ptr<Light> ConvertLight(const aiLight& from)
     return light;
 }
 
+// Assimp counts a take's key times in frames from its (local) start: the
+// layer counts ticks, rounded to whole ticks.
+int64_t FramesToTicks(double frames, double fps)
+{
+    return int64_t(std::llround(frames * double(TicksPerSecond) / fps));
+}
+
+const aiMesh* FindMeshNamed(const aiScene& source, const std::string& name)
+{
+    for (unsigned i = 0; i < source.mNumMeshes; i++)
+        if (name == source.mMeshes[i]->mName.C_Str())
+            return source.mMeshes[i];
+    return nullptr;
+}
+
+// Morph keys per mesh become one curve node per channel (named after it) with
+// the weight in percent, as FBX curves hold it.
+void ConvertMorphKeys(const aiScene& source, const aiMeshMorphAnim& from, double fps, Take& take)
+{
+    std::string meshName = from.mName.C_Str();
+    if (const size_t star = meshName.find('*'); star != std::string::npos)
+        meshName.resize(star);
+    const aiMesh* mesh = FindMeshNamed(source, meshName);
+    if (!mesh)
+        return;
+    for (unsigned k = 0; k < from.mNumKeys; k++)
+    {
+        const aiMeshMorphKey& key = from.mKeys[k];
+        for (unsigned v = 0; v < key.mNumValuesAndWeights; v++)
+        {
+            if (key.mValues[v] >= mesh->mNumAnimMeshes)
+                continue;
+            const std::string name = AnimMeshName(*mesh, key.mValues[v]);
+            auto node = std::find_if(take.CurveNodes.begin(), take.CurveNodes.end(),
+                                     [&](const CurveNode& n) { return n.Name == name; });
+            if (node == take.CurveNodes.end())
+            {
+                take.CurveNodes.push_back({name, {Curve{}}});
+                node = take.CurveNodes.end() - 1;
+            }
+            std::vector<CurveKey>& keys = node->Channels[0].Keys;
+            const CurveKey added{FramesToTicks(key.mTime, fps), key.mWeights[v] * 100.0};
+            if (keys.empty() || keys.back().Time < added.Time)
+                keys.push_back(added);
+        }
+    }
+}
+
+void ConvertTakes(const aiScene& source, Scene& scene)
+{
+    for (unsigned a = 0; a < source.mNumAnimations; a++)
+    {
+        const aiAnimation& from = *source.mAnimations[a];
+        Take& take = scene.Takes.emplace_back();
+        take.Name = from.mName.C_Str();
+        if (take.Name.rfind("AnimStack::", 0) == 0)
+            take.Name.erase(0, 11);
+        const double fps = from.mTicksPerSecond > 0 ? from.mTicksPerSecond : 30.0;
+        take.FrameTicks = int64_t(std::llround(double(TicksPerSecond) / fps));
+        take.Stop = from.mDuration > 0 ? FramesToTicks(from.mDuration, fps) : 0;
+        for (unsigned c = 0; c < from.mNumChannels; c++)
+        {
+            const aiNodeAnim& channel = *from.mChannels[c];
+            NodeTrack& track = take.Tracks.emplace_back();
+            track.NodeName = channel.mNodeName.C_Str();
+            for (unsigned k = 0; k < channel.mNumPositionKeys; k++)
+            {
+                const aiVectorKey& key = channel.mPositionKeys[k];
+                track.Positions.push_back({FramesToTicks(key.mTime, fps), {key.mValue.x, key.mValue.y, key.mValue.z}});
+            }
+            for (unsigned k = 0; k < channel.mNumRotationKeys; k++)
+            {
+                const aiQuatKey& key = channel.mRotationKeys[k];
+                track.Rotations.push_back(
+                    {FramesToTicks(key.mTime, fps), {key.mValue.w, key.mValue.x, key.mValue.y, key.mValue.z}});
+            }
+            for (unsigned k = 0; k < channel.mNumScalingKeys; k++)
+            {
+                const aiVectorKey& key = channel.mScalingKeys[k];
+                track.Scales.push_back({FramesToTicks(key.mTime, fps), {key.mValue.x, key.mValue.y, key.mValue.z}});
+            }
+        }
+        for (unsigned c = 0; c < from.mNumMorphMeshChannels; c++)
+            ConvertMorphKeys(source, *from.mMorphMeshChannels[c], fps, take);
+    }
+}
+
 void ConvertScene(const aiScene& source, Scene& scene)
 {
     double value = 0;
@@ -522,6 +609,7 @@ void ConvertScene(const aiScene& source, Scene& scene)
             stack.emplace_back(from->mChildren[i], to->Children[i].get());
         }
     }
+    ConvertTakes(source, scene);
 }
 
 // Assimp's read and the conversion, in this process.
@@ -532,6 +620,8 @@ bool ReadWithAssimp(const void* data, size_t size, Scene& scene, std::string& er
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
     importer.SetPropertyBool(AI_CONFIG_FBX_CONVERT_TO_M, false);
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ALL_GEOMETRY_LAYERS, true);
+    // A constant curve keeps its keys: its value may differ from the static one.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_OPTIMIZE_EMPTY_ANIMATION_CURVES, false);
     const aiScene* source = importer.ReadFileFromMemory(data, size, 0, "fbx");
     if (!source || !source->mRootNode)
     {

@@ -2,7 +2,8 @@
 // Our FBX layer: the few operations the FBX bridge makes of an FBX reader, over
 // Debian's Assimp. A file is read into a plain scene that owns everything: a
 // node tree, one mesh per node with control points, polygons and layer
-// elements, skins, blend shapes and lights.
+// elements, skins, blend shapes and lights, and the file's takes with the keys
+// of their nodes and blend-shape weights.
 //
 // Assimp splits a node's mesh by material and gives every polygon corner its
 // own vertex; the layer joins the pieces again into one mesh per node (each
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace torvufbx
@@ -171,6 +173,70 @@ struct Node
     Matrix GetGlobalTransform() const;
 };
 
+// FBX time: 46186158 ticks per millisecond.
+inline constexpr int64_t TicksPerSecond = 46186158000;
+
+// One key of a node's sampled track: the time in ticks from the take's start.
+struct VectorKey
+{
+    int64_t Time = 0;
+    double Value[3] = {0, 0, 0};
+};
+
+// A rotation key: the quaternion as w, x, y, z.
+struct QuatKey
+{
+    int64_t Time = 0;
+    double Value[4] = {1, 0, 0, 0};
+};
+
+// The keys of one node in a take. Each list may be empty: that part of the
+// node's transform keeps its static value.
+struct NodeTrack
+{
+    std::string NodeName;
+    std::vector<VectorKey> Positions;
+    std::vector<QuatKey> Rotations;
+    std::vector<VectorKey> Scales;
+};
+
+struct CurveKey
+{
+    int64_t Time = 0;
+    double Value = 0;
+};
+
+// A curve with linear keys, held before its first key and after its last.
+struct Curve
+{
+    std::vector<CurveKey> Keys;
+
+    uint32_t GetKeyCount() const { return uint32_t(Keys.size()); }
+    double Evaluate(int64_t time) const;
+};
+
+// An animated blend-shape channel: its weight in percent, as FBX stores it.
+struct CurveNode
+{
+    std::string Name;
+    std::vector<Curve> Channels; // one curve per channel
+};
+
+// A take (animation stack): its span in ticks (start 0), the length of one
+// frame in ticks, the sampled tracks of its nodes and one layer of curve
+// nodes for its blend-shape weights.
+struct Take
+{
+    std::string Name;
+    int64_t Start = 0;
+    int64_t Stop = 0;
+    int64_t FrameTicks = 0;
+    std::vector<NodeTrack> Tracks;
+    std::vector<CurveNode> CurveNodes;
+
+    const NodeTrack* FindTrack(const std::string& nodeName) const;
+};
+
 struct Scene
 {
     Node Root;
@@ -179,6 +245,32 @@ struct Scene
     // The time mode of the file's global settings (a frame-rate code), -1 when
     // the file gives none.
     int32_t TimeMode = -1;
+    std::vector<Take> Takes;
+
+    // Null when the scene has no take of that name.
+    const Take* FindTake(const std::string& name) const;
+};
+
+// A node's global transform in a take, sampled as its tracks give it: the
+// local position and scale interpolated linearly, the rotation by the
+// shortest-arc slerp, each held outside its keys; a node without a track, or
+// without keys of one part, keeps its static value there. Global = the
+// parents' locals composed. Without a take, the static transforms.
+class Evaluator
+{
+public:
+    void SetContext(const Take* take);
+    const Take* GetContext() const { return Context; }
+    Matrix GetLocalTransform(const Node& node, int64_t time) const;
+    Matrix GetGlobalTransform(const Node& node, int64_t time) const;
+
+private:
+    const Take* Context = nullptr;
+    std::unordered_map<std::string, const NodeTrack*> TrackByNode;
+    // The global transforms computed at CachedTime: a skeleton's joints share
+    // their ancestors, so each is composed once per time.
+    mutable std::unordered_map<const Node*, Matrix> Globals;
+    mutable int64_t CachedTime = 0;
 };
 
 struct IoSettings

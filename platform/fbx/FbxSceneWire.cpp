@@ -47,6 +47,30 @@ public:
         List(element->Indices);
     }
 
+    void TakeBody(const Take& take)
+    {
+        String(take.Name);
+        Plain(take.Start);
+        Plain(take.Stop);
+        Plain(take.FrameTicks);
+        Count(take.Tracks.size());
+        for (const NodeTrack& track : take.Tracks)
+        {
+            String(track.NodeName);
+            List(track.Positions);
+            List(track.Rotations);
+            List(track.Scales);
+        }
+        Count(take.CurveNodes.size());
+        for (const CurveNode& node : take.CurveNodes)
+        {
+            String(node.Name);
+            Count(node.Channels.size());
+            for (const Curve& curve : node.Channels)
+                List(curve.Keys);
+        }
+    }
+
     void MeshBody(const Mesh& mesh)
     {
         List(mesh.ControlPoints);
@@ -164,6 +188,31 @@ public:
                List(element->Direct) && List(element->Indices);
     }
 
+    bool TakeBody(Take& take)
+    {
+        size_t count = 0;
+        if (!String(take.Name) || !Plain(take.Start) || !Plain(take.Stop) || !Plain(take.FrameTicks) ||
+            !Items(count))
+            return false;
+        take.Tracks.resize(count);
+        for (NodeTrack& track : take.Tracks)
+            if (!String(track.NodeName) || !List(track.Positions) || !List(track.Rotations) || !List(track.Scales))
+                return false;
+        if (!Items(count))
+            return false;
+        take.CurveNodes.resize(count);
+        for (CurveNode& node : take.CurveNodes)
+        {
+            if (!String(node.Name) || !Items(count))
+                return false;
+            node.Channels.resize(count);
+            for (Curve& curve : node.Channels)
+                if (!List(curve.Keys))
+                    return false;
+        }
+        return true;
+    }
+
     bool MeshBody(Mesh& mesh)
     {
         size_t count = 0;
@@ -262,6 +311,9 @@ void WriteSceneWire(const Scene& scene, std::string& out)
         for (size_t i = node->Children.size(); i-- > 0;)
             pending.push_back(node->Children[i].get());
     }
+    writer.Count(scene.Takes.size());
+    for (const Take& take : scene.Takes)
+        writer.TakeBody(take);
 }
 
 bool ReadSceneWire(const std::string& bytes, Scene& scene)
@@ -291,6 +343,13 @@ bool ReadSceneWire(const std::string& bytes, Scene& scene)
             return false;
         open.emplace_back(child, children);
     }
+    size_t takes = 0;
+    if (!reader.Items(takes))
+        return false;
+    scene.Takes.resize(takes);
+    for (Take& take : scene.Takes)
+        if (!reader.TakeBody(take))
+            return false;
     return reader.AtEnd();
 }
 

@@ -28,6 +28,7 @@ class CPlugAnimPoseGrid;
 class CPlugAnimPoseGroup;
 class CPlugAnimVariantGroup;
 class CPlugSkel;
+class IClassicLog;
 
 constexpr u32 PlugClassId_AnimFile = 0x090B0000u;
 // The highest chunk-3 version this program reads and the one it writes.
@@ -72,6 +73,20 @@ public:
 
     // Releases every item and empties every list and text.
     void Clear();
+
+    // From FBX files (FbxAnim.cpp). The skeleton import adds a skeleton named
+    // name from the joints under the root node: type 1 keeps them, any other
+    // type converts them to the canonical skeleton.
+    bool ImportFbxSkel(const char* path, CMwId initTake, CMwId name, const char* rootNodeName, u32 type, f32 scale,
+                       IClassicLog* log);
+    // Bakes the file's pose groups, pose grids and clips from the takes of
+    // the same names (a clip for each take first when importAllTakes).
+    bool BakeFbxFile(const char* path, CPlugSkel* skel, CMwId initTake, bool importAllTakes, f32 scale,
+                     IClassicLog* log);
+    // Bakes clip clips[i] from take takes[i], in order; the first failure
+    // stops.
+    bool BakeFbxTakes(const char* path, const u32* clips, u32 clipCount, const CMwId* takes, u32 takeCount, f32 scale,
+                      IClassicLog* log);
 
     // Fields, in order.
     CFastBuffer<CPlugSkel*> Skels;
