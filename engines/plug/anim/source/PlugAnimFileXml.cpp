@@ -219,6 +219,8 @@ private:
     bool PathOf(const char* name, CFastStringInt& out);
     bool NativePathOf(const char* name, std::string& out);
     CPlugSkel* LoadSkelFile(const char* name, bool* found);
+    // A new skeleton of the file named name, a copy of source otherwise.
+    CPlugSkel* AddCopy(CMwId name, const CPlugSkel& source);
 
     CPlugAnimFile& File;
     const CFastStringInt& Base;
@@ -305,6 +307,15 @@ CPlugSkel* CXmlReader::LoadSkelFile(const char* name, bool* found)
     return nullptr;
 }
 
+CPlugSkel* CXmlReader::AddCopy(CMwId name, const CPlugSkel& source)
+{
+    CPlugSkel* skel = File.Skels[u32(File.AddSkel(name))];
+    skel->CopyFrom(source);
+    skel->Name = name;
+    skel->ComputeJointCaches();
+    return skel;
+}
+
 bool CXmlReader::Read(const XMLDocument& doc)
 {
     const XMLElement* root = doc.FirstChildElement();
@@ -384,9 +395,7 @@ bool CXmlReader::ReadSkel(const XMLElement* elem)
         CPlugSkel* source = solid2 ? MwNod_Cast<CPlugSkel>(solid2->Skel) : nullptr;
         if (source)
         {
-            skel = File.Skels[u32(File.AddSkel(name))];
-            skel->CopyFrom(*source);
-            skel->ComputeJointCaches();
+            skel = AddCopy(name, *source);
         }
         MwNod_SetRef(model, nullptr);
         if (!source)
@@ -409,9 +418,7 @@ bool CXmlReader::ReadSkel(const XMLElement* elem)
     }
     if (elem->Attribute("UseGivenSource") && Given)
     {
-        skel = File.Skels[u32(File.AddSkel(name))];
-        skel->CopyFrom(*Given);
-        skel->ComputeJointCaches();
+        skel = AddCopy(name, *Given);
     }
     if (const char* skelFile = elem->Attribute("Skel"))
     {
@@ -419,9 +426,7 @@ bool CXmlReader::ReadSkel(const XMLElement* elem)
         CPlugSkel* loaded = LoadSkelFile(skelFile, &found);
         if (!loaded)
             return found || PlugAnimXml_IsSafeName(skelFile) ? Fail("file not found \"%s\" \r\n", skelFile) : false;
-        skel = File.Skels[u32(File.AddSkel(name))];
-        skel->CopyFrom(*loaded);
-        skel->ComputeJointCaches();
+        skel = AddCopy(name, *loaded);
         loaded->Release();
     }
     if (skel && skel->Setup && !ReadSkelSetup(elem, *skel))

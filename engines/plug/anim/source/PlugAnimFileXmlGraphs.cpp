@@ -160,12 +160,9 @@ bool CGraphReader::StatePass1(CPlugAnimGraph& graph, const XMLElement* elem)
     if (graph.FindState(name))
         return Fail("Error : duplicate state name :%s %%\r\n", ID_TEXT(name));
     AnimGraphState* state = graph.States.AddSlot();
+    // A new record's defaults (no base node, no condition), not those of
+    // the action model's states.
     *state = AnimGraphState();
-    state->InitDefault();
-    // The description gives the base node: a state starts without one, so
-    // that a "ClipName" and a node element are told apart.
-    delete state->BaseNode;
-    state->BaseNode = nullptr;
     state->Name = name;
     CMwId clip;
     if (SystemXml_ReadIdAttribute(elem, "ClipName", &clip, nullptr))
