@@ -222,6 +222,41 @@ TEST_F(PlugAnimFileXmlTest, SectionsFromMemory)
     EXPECT_EQ(File->VariantGroups[0]->ClipNames.Count, 1u);
 }
 
+TEST_F(PlugAnimFileXmlTest, FootAndLookIKWithTheirRoom)
+{
+    if (!Given->Skels[0]->Setup)
+        GTEST_SKIP() << "the generic skeleton has no set-up";
+    const std::string skel = "<Skels><Skel Name=\"Ik\" UseGivenSource=\"1\"><FootIK><FootIKConfig RayLen=\"2\"/>"
+                             "<Foot JointName=\"LeftFoot\"/></FootIK><LookIK>"
+                             "<LookIKJoint JointName=\"Head\" YawDistMaxDeg=\"60\"/>";
+    ASSERT_TRUE(Load(skel + "</LookIK></Skel></Skels>")) << Log.Text;
+    const CPlugSkelSetup& setup = *File->Skels[1]->Setup;
+    EXPECT_EQ(setup.FootIKOn, 1u);
+    EXPECT_EQ(setup.FootIK.RayLen, 2.0f);
+    EXPECT_EQ(setup.FootChainCount, 1u);
+    ASSERT_EQ(setup.LookIKJointCount, 1u);
+    EXPECT_EQ(setup.LookIKJoints[0].YawDistMaxDeg, 60.0f);
+    EXPECT_EQ(setup.LookIKJoints[0].PitchDistMaxDeg, 30.0f);
+    EXPECT_EQ(setup.LookIKJoints[0].Joint, File->Skels[1]->FindJoint(Id("Head")));
+
+    const std::string look = "<LookIKJoint JointName=\"Neck\"/>";
+    EXPECT_FALSE(Load(skel + look + look + look + "</LookIK></Skel></Skels>"));
+    EXPECT_EQ(Log.Text, "Too many LookIKJoint (at most 3) : Neck \r\n");
+    EXPECT_FALSE(Load(skel + "<LookIKJoint JointName=\"Tail\"/></LookIK></Skel></Skels>"));
+    EXPECT_EQ(Log.Text, "Joint not found on Look IK : Tail \r\n");
+    EXPECT_FALSE(Load(skel + "<LookIKJoint/></LookIK></Skel></Skels>"));
+    EXPECT_EQ(Log.Text, "No JointName attribute for LookIKJoint \r\n");
+    EXPECT_FALSE(Load("<Skels><Skel Name=\"Ik\" UseGivenSource=\"1\"><FootIK><Foot/></FootIK></Skel></Skels>"));
+    EXPECT_EQ(Log.Text, "No JointName attribute for foot \r\n");
+    EXPECT_FALSE(Load("<Skels><Skel Name=\"Ik\" UseGivenSource=\"1\"><FootIK><Foot JointName=\"Tail\"/></FootIK>"
+                      "</Skel></Skels>"));
+    EXPECT_EQ(Log.Text, "failed to add foot Tail\r\n");
+    const std::string foot = "<Foot JointName=\"LeftFoot\"/>";
+    EXPECT_FALSE(Load("<Skels><Skel Name=\"Ik\" UseGivenSource=\"1\"><FootIK>" + foot + foot + foot + foot + foot +
+                      "</FootIK></Skel></Skels>"));
+    EXPECT_EQ(Log.Text, "failed to add foot LeftFoot\r\n");
+}
+
 constexpr const char* GoodStack =
     "<GraphStacks><GraphStack Name=\"Main\">"
     "<Inputs><Delay Slot=\"2\" Name=\"Jump\" Delay=\"100\"/><Delay Slot=\"1\"/></Inputs>"
