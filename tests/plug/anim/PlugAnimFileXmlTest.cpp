@@ -136,7 +136,7 @@ protected:
     {
         Given = new CPlugAnimFile();
         Given->AddRef();
-        ASSERT_TRUE(Given->ImportFbxSkel(Humanoid, Id("Init"), Id("Skel"), "Hips", 1, 1.0f, &Log)) << Log.Text;
+        ASSERT_TRUE(Given->ImportFbxSkel(Humanoid, Id("Init"), Id("Skel"), "Hips", 0, 1.0f, &Log)) << Log.Text;
         File = new CPlugAnimFile();
         File->AddRef();
     }
@@ -224,8 +224,7 @@ TEST_F(PlugAnimFileXmlTest, SectionsFromMemory)
 
 TEST_F(PlugAnimFileXmlTest, FootAndLookIKWithTheirRoom)
 {
-    if (!Given->Skels[0]->Setup)
-        GTEST_SKIP() << "the generic skeleton has no set-up";
+    ASSERT_NE(Given->Skels[0]->Setup, nullptr);
     const std::string skel = "<Skels><Skel Name=\"Ik\" UseGivenSource=\"1\"><FootIK><FootIKConfig RayLen=\"2\"/>"
                              "<Foot JointName=\"LeftFoot\"/></FootIK><LookIK>"
                              "<LookIKJoint JointName=\"Head\" YawDistMaxDeg=\"60\"/>";
