@@ -516,6 +516,11 @@ TEST_F(PlugAnimFileXmlTest, BrokenDescriptions)
 
 TEST_F(PlugAnimFileXmlTest, BrokenXmlAndAFailedStackLeavesTheOthers)
 {
+    EXPECT_FALSE(Load(std::string(PlugAnimXml_MaxTextBytes, ' ')));
+    EXPECT_EQ(Log.Text, "Xml anim file larger than 16 MiB: refused\r\n");
+    CSystemFidMemory closed;
+    EXPECT_FALSE(File->LoadFromXml(&closed, nullptr, &Log));
+    EXPECT_NE(Log.Text.find("Failed to open xml Anim file\r\n"), std::string::npos);
     EXPECT_FALSE(Load("<Clips>"));
     EXPECT_NE(Log.Text.find("\r\nFailed to parse xml anim file: XML Error"), std::string::npos) << Log.Text;
     const std::string good = "<GraphStack Name=\"One\"><Graph Name=\"B\" DefaultState=\"S\"><States>"

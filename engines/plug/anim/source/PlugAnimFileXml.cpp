@@ -880,13 +880,14 @@ bool CPlugAnimFile_LoadXmlText(CSystemFid* fid, XMLDocument& doc, CFastStringInt
         return false;
     }
     const u32 size = buffer->GetSize();
-    std::string text;
-    bool read = size <= PlugAnimXml_MaxTextBytes;
-    if (read)
+    if (size > PlugAnimXml_MaxTextBytes)
     {
-        text.resize(size);
-        read = buffer->Read(text.data(), size) == size;
+        fid->Loader->Close(fid, buffer);
+        IClassicLog::Printf(log, "Xml anim file larger than 16 MiB: refused\r\n");
+        return false;
     }
+    std::string text(size, '\0');
+    const bool read = buffer->Read(text.data(), size) == size;
     fid->Loader->Close(fid, buffer);
     if (!read)
     {
