@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -97,6 +98,57 @@ TEST(FbxAnimTest, NodesThatAreNoJoints)
         EXPECT_EQ(FbxAnim_IsSkippedNode(c.Name), c.Skipped) << c.Name;
 }
 
+TEST(FbxAnimTest, SkippedNodesTakeTheirChildrenAlong)
+{
+    torvufbx::Node root;
+    root.Name = "Pelvis";
+    torvufbx::Node* hand = root.AddChild("Hand");
+    hand->AddChild("Bip01 L Finger0Nub")->AddChild("Tip");
+    hand->AddChild("#socket")->AddChild("Grip");
+    root.AddChild("tag_weapon")->AddChild("Barrel");
+    root.AddChild("Leg")->AddChild("Foot");
+    CPlugSkel* skel = new CPlugSkel();
+    skel->AddRef();
+    FbxAnim_JointNodes nodes;
+    ASSERT_TRUE(FbxAnim_CollectJoints(*skel, root, nodes, PlugSkel_NoJoint, nullptr));
+    const char* const names[] = {"Pelvis", "Hand", "Leg", "Foot"};
+    const u16 parents[] = {0xFFFF, 0, 0, 2};
+    ASSERT_EQ(skel->JointCount, 4);
+    ASSERT_EQ(nodes.size(), 4u);
+    for (u16 j = 0; j < 4; j++)
+    {
+        EXPECT_EQ(skel->JointNames[j], Id(names[j])) << j;
+        EXPECT_EQ(skel->Parents[j], parents[j]) << j;
+        EXPECT_EQ(nodes[j]->Name, names[j]);
+    }
+    skel->Release();
+}
+
+TEST(FbxAnimTest, AJointWithoutNodeKeepsItsBindPose)
+{
+    SAnimSetup setup;
+    ASSERT_TRUE(setup.Import(Humanoid, 1));
+    const CPlugSkel& skel = setup.Skel();
+    SFbxAnimScene scene;
+    ASSERT_TRUE(FbxAnim_OpenScene(Humanoid, scene, nullptr));
+    FbxAnim_JointNodes nodes;
+    FbxAnim_FindJointNodes(scene, skel.JointNames, nodes);
+    const u16 spine = setup.Joint("Spine");
+    nodes[spine] = nullptr;
+    scene.Evaluator.SetContext(scene.Scene.FindTake("Run"));
+    CFastBuffer<GmQuatTrans> model;
+    for (s64 time : {s64(0), Second / 2, Second})
+    {
+        FbxAnim_SampleModel(scene, time, skel, nodes, 1.0f, model);
+        ASSERT_EQ(model.Count, skel.JointCount);
+        EXPECT_EQ(std::memcmp(&model[spine], &skel.ModelTransforms[spine], sizeof(GmQuatTrans)), 0) << time;
+    }
+    // Spine1 below it still follows the turn: 90 degrees at the end.
+    const GmQuatTrans still = skel.ModelTransforms[setup.Joint("Spine1")];
+    const GmQuatTrans end = model[setup.Joint("Spine1")];
+    EXPECT_NEAR(AngleDegrees(PlugSkel_Compose(PlugSkel_Inverse(still), end).quat), 90, 1e-3);
+}
+
 TEST(FbxAnimTest, GenericImportKeepsTheJointsAndScalesTranslations)
 {
     SAnimSetup setup;
@@ -119,6 +171,14 @@ TEST(FbxAnimTest, GenericImportKeepsTheJointsAndScalesTranslations)
     EXPECT_NEAR(hips.y, 0, 1e-5);
     EXPECT_NEAR(hips.z, -2.5, 1e-5);
     EXPECT_NEAR(skel.BindMatrices[1].trans.z, -2.5, 1e-5);
+
+    // Other scales: translations times scale x 0.01.
+    for (const auto& [scale, z] : {std::pair{0.5f, -1.25f}, std::pair{100.0f, -250.0f}})
+    {
+        SAnimSetup scaled;
+        ASSERT_TRUE(scaled.Import(Humanoid, 1, "Dummy_Root", scale));
+        EXPECT_NEAR(scaled.Skel().ModelTransforms[1].trans.z, z, std::fabs(z) * 1e-5) << scale;
+    }
 }
 
 TEST(FbxAnimTest, HumanoidImportConvertsToTheCanonicalSkeleton)
@@ -290,6 +350,14 @@ TEST(FbxAnimTest, ADifferenceFromItsOwnTakeStartsAtTheIdentity)
         const u32 stride = setup.File.JointGroups[0]->Joints.Count;
         for (u32 g = 0; g < stride; g++)
             EXPECT_TRUE(IsIdentity(baked.Keys[g], 1e-5f)) << type << " " << g;
+        // With RootRotation joint 0 is turned before the difference is taken;
+        // the Dummy_Root's yaw is 0, so the first key stays the identity.
+        setup.File.Clips[0]->Params.Flags |= PlugAnimClip_RootRotation;
+        ASSERT_TRUE(setup.BakeFile(Humanoid)) << setup.Log.Text;
+        const CPlugAnimBakedClip& turned = *setup.File.BakedClips[1];
+        ASSERT_EQ(turned.RootRotations.Count, 31u);
+        for (u32 g = 0; g < stride; g++)
+            EXPECT_TRUE(IsIdentity(turned.Keys[g], 1e-5f)) << type << " " << g;
         // A reference take that is missing fails the bake.
         setup.File.Clips[0]->Params.DifferenceFromClip = Id("Walk");
         setup.Log.Text.clear();

@@ -63,9 +63,11 @@ bool FbxAnim_CollectJoints(CPlugSkel& skel, const torvufbx::Node& node, FbxAnim_
 bool FbxAnim_IsSkippedNode(const char* name);
 // The nodes named like the list, none where the scene has no such node.
 void FbxAnim_FindJointNodes(const SFbxAnimScene& scene, const CFastBuffer<CMwId>& names, FbxAnim_JointNodes& nodes);
-// A skeleton of one joint per node at the nodes' global transforms at time 0
-// in the evaluator's take (its joint count, names, parents, bind matrices and
-// model transforms; flags zeroed, caches not computed).
+// Bind matrices and model transforms of one joint per node, from the nodes'
+// global transforms at time 0 in the evaluator's take (identity for no node);
+// flags zeroed, caches not computed. A skeleton that has one joint per node
+// keeps its names and parents; any other is rebuilt with one joint per node,
+// named from names, each under its nearest ancestor among the nodes.
 void FbxAnim_SampleBindSkel(const SFbxAnimScene& scene, const CFastBuffer<CMwId>& names,
                             const FbxAnim_JointNodes& nodes, f32 scale, CPlugSkel& skel);
 
