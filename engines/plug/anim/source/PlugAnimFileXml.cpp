@@ -181,14 +181,10 @@ void AppendName(const CFastStringInt& base, const char* name, CFastStringInt& ou
 // ---------------------------------------------------------------------------
 // The reader of one description.
 
-struct SIdText
-{
-    explicit SIdText(CMwId id) : Text(id.GetText()) {}
-    const char* c_str() const { return Text.GetText(); }
-    CFastString Text;
-};
-
-#define ID_TEXT(id) SIdText(id).c_str()
+using SIdText = SPlugAnimXmlIdText;
+#define ID_TEXT(id) SPlugAnimXmlIdText(id).c_str()
+// The readers' failure: the message to their log, then false (printf checked).
+#define FAIL(...) PlugAnimXml_Fail(Log, __VA_ARGS__)
 
 class CXmlReader
 {
@@ -201,7 +197,6 @@ public:
     bool Read(const XMLDocument& doc);
 
 private:
-    bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool ReadSkels(const XMLElement* section);
     bool ReadSkel(const XMLElement* elem);
     bool ReadSkelSetup(const XMLElement* elem, CPlugSkel& skel);
@@ -238,25 +233,10 @@ private:
     std::vector<SBakeTake> BakeTakes;
 };
 
-bool CXmlReader::Fail(const char* format, ...)
-{
-    if (Log)
-    {
-        va_list args;
-        va_start(args, format);
-        char buffer[1024];
-        const int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
-        va_end(args);
-        if (n > 0)
-            Log->Write(buffer, u32(std::min<int>(n, int(sizeof(buffer)) - 1)));
-    }
-    return false;
-}
-
 bool CXmlReader::PathOf(const char* name, CFastStringInt& out)
 {
     if (!PlugAnimXml_IsSafeName(name))
-        return Fail("file name refused (not a file of the description's folder) \"%s\" \r\n", name);
+        return FAIL("file name refused (not a file of the description's folder) \"%s\" \r\n", name);
     AppendName(Base, name, out);
     return true;
 }
@@ -275,7 +255,7 @@ bool CXmlReader::NativePathOf(const char* name, std::string& out)
         return true;
     }
     if (!ToNative(path, out))
-        return Fail("file not found \"%s\" \r\n", name);
+        return FAIL("file not found \"%s\" \r\n", name);
     return true;
 }
 
@@ -320,7 +300,7 @@ bool CXmlReader::Read(const XMLDocument& doc)
 {
     const XMLElement* root = doc.FirstChildElement();
     if (!root)
-        return Fail("No root element in xml anim file\r\n");
+        return FAIL("No root element in xml anim file\r\n");
     SystemXml_ReadRealAttribute(root, "ForceScale", &ForceScale, nullptr, -RealMax, RealMax);
     for (const XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement())
     {
@@ -368,16 +348,16 @@ bool CXmlReader::ReadSkel(const XMLElement* elem)
 {
     CMwId name;
     if (!SystemXml_ReadIdAttribute(elem, "Name", &name, nullptr))
-        return Fail("No name attribute for Skel\r\n");
+        return FAIL("No name attribute for Skel\r\n");
     if (File.FindSkel(name) >= 0)
-        return Fail("Skel \"%s\" already defined \r\n", ID_TEXT(name));
+        return FAIL("Skel \"%s\" already defined \r\n", ID_TEXT(name));
     // One skeleton per element: a second source would make a second skeleton
     // of the same name, which no lookup could reach.
     u32 sources = 0;
     for (const char* source : {"Solid2", "FbxFileName", "UseGivenSource", "Skel"})
         sources += elem->Attribute(source) ? 1u : 0u;
     if (sources > 1)
-        return Fail("Skel \"%s\" already defined \r\n", ID_TEXT(name));
+        return FAIL("Skel \"%s\" already defined \r\n", ID_TEXT(name));
 
     CPlugSkel* skel = nullptr;
     if (const char* solid = elem->Attribute("Solid2"))
@@ -388,7 +368,7 @@ bool CXmlReader::ReadSkel(const XMLElement* elem)
         CSystemEngine* engine = SystemEngine_Get();
         CSystemFid* fid = engine && Base.GetLength() ? engine->GetFidByPath(nullptr, path.GetView(), false) : nullptr;
         if (!fid)
-            return Fail("file not found \"%s\" \r\n", solid);
+            return FAIL("file not found \"%s\" \r\n", solid);
         CMwNod* model = nullptr;
         CPlugSolid2Model_SetNodRefFromFid(&model, fid, 7);
         CPlugSolid2Model* solid2 = MwNod_Cast<CPlugSolid2Model>(model);
@@ -399,13 +379,13 @@ bool CXmlReader::ReadSkel(const XMLElement* elem)
         }
         MwNod_SetRef(model, nullptr);
         if (!source)
-            return Fail("No skel in Solid2 \"%s\"\r\n", solid);
+            return FAIL("No skel in Solid2 \"%s\"\r\n", solid);
     }
     if (const char* fbx = elem->Attribute("FbxFileName"))
     {
         CMwId initPose;
         if (!SystemXml_ReadIdAttribute(elem, "FbxInitPose", &initPose, nullptr))
-            return Fail("no FbxInitPose defined for fbx import\r\n");
+            return FAIL("no FbxInitPose defined for fbx import\r\n");
         static const char* const Types[] = {"Humanoid", "Generic"};
         u32 type = 0;
         SystemXml_ReadEnumAttribute(nullptr, elem, "Type", &type, Types, 2, nullptr);
@@ -425,7 +405,7 @@ bool CXmlReader::ReadSkel(const XMLElement* elem)
         bool found = false;
         CPlugSkel* loaded = LoadSkelFile(skelFile, &found);
         if (!loaded)
-            return found || PlugAnimXml_IsSafeName(skelFile) ? Fail("file not found \"%s\" \r\n", skelFile) : false;
+            return found || PlugAnimXml_IsSafeName(skelFile) ? FAIL("file not found \"%s\" \r\n", skelFile) : false;
         skel = AddCopy(name, *loaded);
         loaded->Release();
     }
@@ -462,10 +442,10 @@ bool CXmlReader::ReadSkelSetup(const XMLElement* elem, CPlugSkel& skel)
             {
                 CMwId joint;
                 if (!SystemXml_ReadIdAttribute(c, "JointName", &joint, nullptr))
-                    return Fail("No JointName attribute for foot \r\n");
+                    return FAIL("No JointName attribute for foot \r\n");
                 // Also false when the four feet are taken.
                 if (!setup.AddFoot(skel, joint))
-                    return Fail("failed to add foot %s\r\n", ID_TEXT(joint));
+                    return FAIL("failed to add foot %s\r\n", ID_TEXT(joint));
             }
         }
     }
@@ -476,10 +456,10 @@ bool CXmlReader::ReadSkelSetup(const XMLElement* elem, CPlugSkel& skel)
         {
             CMwId joint;
             if (!SystemXml_ReadIdAttribute(c, "JointName", &joint, nullptr))
-                return Fail("No JointName attribute for LookIKJoint \r\n");
+                return FAIL("No JointName attribute for LookIKJoint \r\n");
             const u16 index = skel.FindJoint(joint);
             if (index == PlugSkel_NoJoint)
-                return Fail("Joint not found on Look IK : %s \r\n", ID_TEXT(joint));
+                return FAIL("Joint not found on Look IK : %s \r\n", ID_TEXT(joint));
             SPlugSkelLookIKJoint record{index, 0.0f, 45.0f, 1.0f, 0.0f, 30.0f, 1.0f};
             SystemXml_ReadRealAttribute(c, "YawDistMinDeg", &record.YawDistMinDeg, nullptr, -RealMax, RealMax);
             SystemXml_ReadRealAttribute(c, "YawDistMaxDeg", &record.YawDistMaxDeg, nullptr, -RealMax, RealMax);
@@ -488,7 +468,7 @@ bool CXmlReader::ReadSkelSetup(const XMLElement* elem, CPlugSkel& skel)
             SystemXml_ReadRealAttribute(c, "PitchDistMaxDeg", &record.PitchDistMaxDeg, nullptr, -RealMax, RealMax);
             SystemXml_ReadRealAttribute(c, "PitchCoef", &record.PitchCoef, nullptr, -RealMax, RealMax);
             if (!setup.AddLookIKJoint(record))
-                return Fail("Too many LookIKJoint (at most %u) : %s \r\n", PlugSkelSetup_MaxLookIKJoints,
+                return FAIL("Too many LookIKJoint (at most %u) : %s \r\n", PlugSkelSetup_MaxLookIKJoints,
                             ID_TEXT(joint));
         }
     }
@@ -511,21 +491,21 @@ bool CXmlReader::ReadJointGroup(const XMLElement* elem)
 {
     CMwId name, skelName;
     if (!SystemXml_ReadIdAttribute(elem, "Name", &name, nullptr))
-        return Fail("No name attribute for joint group\r\n");
+        return FAIL("No name attribute for joint group\r\n");
     if (File.FindJointGroup(name) >= 0)
-        return Fail("Jount group \"%s\" already defined \r\n", ID_TEXT(name));
+        return FAIL("Jount group \"%s\" already defined \r\n", ID_TEXT(name));
     if (!SystemXml_ReadIdAttribute(elem, "Skel", &skelName, nullptr))
-        return Fail("No skel attribute for joint group \"%s\"\r\n", ID_TEXT(name));
+        return FAIL("No skel attribute for joint group \"%s\"\r\n", ID_TEXT(name));
     const s32 skelAt = File.FindSkel(skelName);
     if (skelAt < 0)
-        return Fail("Skel \"%s\" not found for joint group \"%s\"\r\n", ID_TEXT(skelName), ID_TEXT(name));
+        return FAIL("Skel \"%s\" not found for joint group \"%s\"\r\n", ID_TEXT(skelName), ID_TEXT(name));
     CPlugAnimJointGroup* group = File.JointGroups[u32(File.AddJointGroup(name, skelAt))];
     const CPlugSkel& skel = *File.Skels[u32(skelAt)];
     CMwId root;
     if (SystemXml_ReadIdAttribute(elem, "RootJoint", &root, nullptr))
     {
         if (!group->AddSubTree(root))
-            return Fail("rootjoint \"%s\" not found on skel \"%s\"for joint group \"%s\"\r\n", ID_TEXT(root),
+            return FAIL("rootjoint \"%s\" not found on skel \"%s\"for joint group \"%s\"\r\n", ID_TEXT(root),
                         ID_TEXT(skelName), ID_TEXT(name));
         return true;
     }
@@ -533,10 +513,10 @@ bool CXmlReader::ReadJointGroup(const XMLElement* elem)
     {
         CMwId joint;
         if (!SystemXml_ReadIdAttribute(j, "Name", &joint, nullptr))
-            return Fail("No name attribute for joint in joint group \"%s\"\r\n", ID_TEXT(name));
+            return FAIL("No name attribute for joint in joint group \"%s\"\r\n", ID_TEXT(name));
         const u16 index = skel.FindJoint(joint);
         if (index == PlugSkel_NoJoint)
-            return Fail("joint \"%s\" not found on skel \"%s\"for joint group \"%s\"\r\n", ID_TEXT(joint),
+            return FAIL("joint \"%s\" not found on skel \"%s\"for joint group \"%s\"\r\n", ID_TEXT(joint),
                         ID_TEXT(skelName), ID_TEXT(name));
         f32 weight = 1.0f;
         SystemXml_ReadRealAttribute(j, "Weight", &weight, nullptr, -RealMax, RealMax);
@@ -555,7 +535,7 @@ bool CXmlReader::ReadChannelGroups(const XMLElement* section)
     {
         CMwId name;
         if (!SystemXml_ReadIdAttribute(e, "Name", &name, nullptr))
-            return Fail("No name attribute for channel group\r\n");
+            return FAIL("No name attribute for channel group\r\n");
         CPlugAnimChannelGroup* group = new CPlugAnimChannelGroup();
         group->Name = name;
         File.ChannelGroups.Add(group);
@@ -563,9 +543,9 @@ bool CXmlReader::ReadChannelGroups(const XMLElement* section)
         {
             SPlugAnimChannel channel;
             if (!SystemXml_ReadIdAttribute(c, "Name", &channel.Channel, nullptr))
-                return Fail("No name attribute for channel\r\n");
+                return FAIL("No name attribute for channel\r\n");
             if (!SystemXml_ReadIdAttribute(c, "FbxCurveName", &channel.FbxCurve, nullptr))
-                return Fail("No FbxCurveName attribute for channel\r\n");
+                return FAIL("No FbxCurveName attribute for channel\r\n");
             group->Channels.Add(channel);
         }
     }
@@ -587,27 +567,27 @@ bool CXmlReader::ReadPoseGrid(const XMLElement* elem)
 {
     CMwId name, groupName, refPose;
     if (!SystemXml_ReadIdAttribute(elem, "Name", &name, nullptr))
-        return Fail("No name attribute for pose grid\r\n");
+        return FAIL("No name attribute for pose grid\r\n");
     const char* n = nullptr;
     SIdText nameText(name);
     n = nameText.c_str();
     if (File.FindPoseGrid(name) >= 0)
-        return Fail("pose grid \"%s\" already defined\r\n", n);
+        return FAIL("pose grid \"%s\" already defined\r\n", n);
     if (!SystemXml_ReadIdAttribute(elem, "JointGroup", &groupName, nullptr))
-        return Fail("No jointgroup attribute for pose grid \"%s\"\r\n", n);
+        return FAIL("No jointgroup attribute for pose grid \"%s\"\r\n", n);
     const s32 groupAt = File.FindJointGroup(groupName);
     if (groupAt < 0)
-        return Fail("Jointgroup \"%s\" not found for pose grid \"%s\"\r\n", ID_TEXT(groupName), n);
+        return FAIL("Jointgroup \"%s\" not found for pose grid \"%s\"\r\n", ID_TEXT(groupName), n);
     if (!SystemXml_ReadIdAttribute(elem, "RefPose", &refPose, nullptr))
-        return Fail("No RefPose attribute for pose grid \"%s\"\r\n", n);
+        return FAIL("No RefPose attribute for pose grid \"%s\"\r\n", n);
     CFastBuffer<f32> xs, ys;
     // A list holding no real gives no grid at all.
     if (!SystemXml_ReadRealList(elem->FirstChildElement("Xs"), xs) || !xs.Count)
-        return Fail("Failed to read Xs for pose grid \"%s\"\r\n", n);
+        return FAIL("Failed to read Xs for pose grid \"%s\"\r\n", n);
     if (!SystemXml_ReadRealList(elem->FirstChildElement("Ys"), ys) || !ys.Count)
-        return Fail("Failed to read Ys for pose grid \"%s\"\r\n", n);
+        return FAIL("Failed to read Ys for pose grid \"%s\"\r\n", n);
     if (u64(xs.Count) * ys.Count > PlugAnimXml_MaxPoseGridCells)
-        return Fail("Too many poses (%u x %u, at most %u) in pose grid \"%s\"\r\n", xs.Count, ys.Count,
+        return FAIL("Too many poses (%u x %u, at most %u) in pose grid \"%s\"\r\n", xs.Count, ys.Count,
                     PlugAnimXml_MaxPoseGridCells, n);
     CFastBuffer<CMwId> names;
     names.SetCount(xs.Count * ys.Count);
@@ -617,17 +597,17 @@ bool CXmlReader::ReadPoseGrid(const XMLElement* elem)
     {
         CMwId poseName;
         if (!SystemXml_ReadIdAttribute(p, "Name", &poseName, nullptr))
-            return Fail("No name attribute for pose in pose grid \"%s\"", n);
+            return FAIL("No name attribute for pose in pose grid \"%s\"", n);
         u32 ix = 0, iy = 0;
         if (!SystemXml_ReadNatAttribute(p, "iX", &ix, nullptr, 1, xs.Count))
-            return Fail("No iX attribute for pose \"%s\" in pose grid \"%s\"", ID_TEXT(poseName), n);
+            return FAIL("No iX attribute for pose \"%s\" in pose grid \"%s\"", ID_TEXT(poseName), n);
         if (!SystemXml_ReadNatAttribute(p, "iY", &iy, nullptr, 1, ys.Count))
-            return Fail("No iYX attribute for pose \"%s\" in pose grid \"%s\"", ID_TEXT(poseName), n);
+            return FAIL("No iYX attribute for pose \"%s\" in pose grid \"%s\"", ID_TEXT(poseName), n);
         names[(iy - 1) * xs.Count + (ix - 1)] = poseName;
     }
     for (u32 i = 0; i < names.Count; i++)
         if (names[i].IsUnassigned())
-            return Fail("Not All poses assigned in pose grid \"%s\"", n);
+            return FAIL("Not All poses assigned in pose grid \"%s\"", n);
     CPlugAnimPoseGrid* grid = File.PoseGrids[u32(File.AddPoseGrid(name, groupAt))];
     grid->Xs.CopyFrom(xs);
     grid->Ys.CopyFrom(ys);
@@ -648,17 +628,17 @@ bool CXmlReader::ReadPoseGroup(const XMLElement* elem)
 {
     CMwId name, groupName, difference;
     if (!SystemXml_ReadIdAttribute(elem, "Name", &name, nullptr))
-        return Fail("No name attribute for pose group\r\n");
+        return FAIL("No name attribute for pose group\r\n");
     SIdText nameText(name);
     const char* n = nameText.c_str();
     if (File.FindPoseGroup(name) >= 0)
-        return Fail("pose group \"%s\" already defined\r\n", n);
+        return FAIL("pose group \"%s\" already defined\r\n", n);
     const bool hasDifference = SystemXml_ReadIdAttribute(elem, "DifferenceFromClip", &difference, nullptr);
     if (!SystemXml_ReadIdAttribute(elem, "JointGroup", &groupName, nullptr))
-        return Fail("No jointgroup attribute for pose group \"%s\"\r\n", n);
+        return FAIL("No jointgroup attribute for pose group \"%s\"\r\n", n);
     const s32 groupAt = File.FindJointGroup(groupName);
     if (groupAt < 0)
-        return Fail("Jointgroup \"%s\" not found for pose group \"%s\"\r\n", ID_TEXT(groupName), n);
+        return FAIL("Jointgroup \"%s\" not found for pose group \"%s\"\r\n", ID_TEXT(groupName), n);
     CFastBuffer<GmVec2> coords;
     CFastBuffer<CMwId> names;
     for (const XMLElement* poses = elem->FirstChildElement("Poses"); poses;
@@ -667,10 +647,10 @@ bool CXmlReader::ReadPoseGroup(const XMLElement* elem)
         {
             CMwId poseName;
             if (!SystemXml_ReadIdAttribute(p, "Name", &poseName, nullptr))
-                return Fail("No name attribute for pose in pose group \"%s\"", n);
+                return FAIL("No name attribute for pose in pose group \"%s\"", n);
             GmVec2 coord{};
             if (!SystemXml_ReadVec2Attribute(p, "Coord", &coord))
-                return Fail("failed to read coord attribute for pose group pose %s\r\n", ID_TEXT(poseName));
+                return FAIL("failed to read coord attribute for pose group pose %s\r\n", ID_TEXT(poseName));
             coords.Add(coord);
             names.Add(poseName);
         }
@@ -699,10 +679,10 @@ bool CXmlReader::ReadClips(const XMLElement* section)
     CMwId id;
     if (SystemXml_ReadIdAttribute(section, "DefaultJointGroup", &id, nullptr) &&
         (defaultGroup = File.FindJointGroup(id)) < 0)
-        return Fail("Default Joint group not found \"%s\"\r\n", ID_TEXT(id));
+        return FAIL("Default Joint group not found \"%s\"\r\n", ID_TEXT(id));
     if (SystemXml_ReadIdAttribute(section, "DefaultChannelGroup", &id, nullptr) &&
         (defaultChannels = FindChannelGroup(File, id)) < 0)
-        return Fail("Default channel group not found \"%s\"\r\n", ID_TEXT(id));
+        return FAIL("Default channel group not found \"%s\"\r\n", ID_TEXT(id));
     BakeFiles.clear();
     BakeTakes.clear();
     for (const XMLElement* e = section->FirstChildElement("Clip"); e; e = e->NextSiblingElement("Clip"))
@@ -711,10 +691,10 @@ bool CXmlReader::ReadClips(const XMLElement* section)
     if (const char* fbx = section->Attribute("FbxFileName"))
     {
         if (defaultGroup < 0)
-            return Fail("You must specify a default joint group for fbx import\r\n");
+            return FAIL("You must specify a default joint group for fbx import\r\n");
         CMwId initPose;
         if (!SystemXml_ReadIdAttribute(section, "FbxInitPose", &initPose, nullptr))
-            return Fail("no FbxInitPose defined for fbx import\r\n");
+            return FAIL("no FbxInitPose defined for fbx import\r\n");
         u32 allTakes = 0;
         SystemXml_ReadBoolAttribute(section, "FbxImportAllTakes", &allTakes, nullptr);
         std::string path;
@@ -753,17 +733,17 @@ bool CXmlReader::ReadClip(const XMLElement* elem, s32 defaultGroup, s32 defaultC
 {
     CMwId name, groupName;
     if (!SystemXml_ReadIdAttribute(elem, "Name", &name, nullptr))
-        return Fail("No name for clip.\r\n");
+        return FAIL("No name for clip.\r\n");
     SIdText nameText(name);
     const char* n = nameText.c_str();
     if (File.FindClip(name) >= 0)
-        return Fail("Clip \"%sd\" already defined\r\n", n);
+        return FAIL("Clip \"%sd\" already defined\r\n", n);
     s32 groupAt = defaultGroup;
     if (SystemXml_ReadIdAttribute(elem, "JointGroup", &groupName, nullptr) &&
         (groupAt = File.FindJointGroup(groupName)) < 0)
-        return Fail("Joint group not found \"%s\"\r\n", ID_TEXT(groupName));
+        return FAIL("Joint group not found \"%s\"\r\n", ID_TEXT(groupName));
     if (groupAt < 0)
-        return Fail("no valid Joint group defined for clip \"%s\"\r\n", n);
+        return FAIL("no valid Joint group defined for clip \"%s\"\r\n", n);
     const s32 clipAt = File.AddClip(name, -1, -1);
     CPlugAnimClip* clip = File.Clips[u32(clipAt)];
     clip->JointGroupPosition = groupAt;
@@ -782,7 +762,7 @@ bool CXmlReader::ReadClip(const XMLElement* elem, s32 defaultGroup, s32 defaultC
     u32 alignIndex = PlugAnimAlignOffset_None;
     SystemXml_ReadEnumAttribute(&align, elem, "AlignOffset", &alignIndex, AlignOffsets, 3, nullptr);
     if (align.status == SystemXmlEnum_NotInTable)
-        return Fail("Invalid alignOffsetType (%s) while reading AlignOffset on clip\"%s\"\r\n", align.value, n);
+        return FAIL("Invalid alignOffsetType (%s) while reading AlignOffset on clip\"%s\"\r\n", align.value, n);
     params.AlignOffset = alignIndex;
     CMwId difference;
     if (SystemXml_ReadIdAttribute(elem, "DifferenceFromClip", &difference, nullptr))
@@ -817,15 +797,15 @@ bool CXmlReader::ReadVariantGroups(const XMLElement* section)
     {
         CMwId name;
         if (!SystemXml_ReadIdAttribute(e, "Name", &name, nullptr))
-            return Fail("No name for variant group.\r\n");
+            return FAIL("No name for variant group.\r\n");
         if (File.FindVariantGroup(name) >= 0)
-            return Fail("Variant group \"%sd\" already defined\r\n", ID_TEXT(name));
+            return FAIL("Variant group \"%sd\" already defined\r\n", ID_TEXT(name));
         CPlugAnimVariantGroup* group = File.VariantGroups[u32(File.AddVariantGroup(name))];
         for (const XMLElement* c = e->FirstChildElement("Clip"); c; c = c->NextSiblingElement("Clip"))
         {
             CMwId clip;
             if (!SystemXml_ReadIdAttribute(c, "Name", &clip, nullptr))
-                return Fail("No name for variant group clip.\r\n");
+                return FAIL("No name for variant group clip.\r\n");
             group->ClipNames.Add(clip);
         }
     }
@@ -833,6 +813,26 @@ bool CXmlReader::ReadVariantGroups(const XMLElement* section)
 }
 
 } // namespace
+
+bool PlugAnimXml_Fail(IClassicLog* log, const char* format, ...)
+{
+    if (!log)
+        return false;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n > 0)
+    {
+        std::string text(size_t(n) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, args);
+        log->Write(text.data(), u32(n));
+    }
+    va_end(args);
+    return false;
+}
 
 bool PlugAnimXml_IsSafeName(const char* name)
 {

@@ -10,6 +10,8 @@
 // more than 256 expansions and a text above 16 MiB.
 
 #include "ClassicTypes.h"
+#include "FastString.h"
+#include "MwId.h"
 
 #include <string>
 #include <tinyxml2.h>
@@ -47,6 +49,19 @@ bool PlugAnimXml_IsSafeName(const char* name);
 // CPlugAnimFile::LoadFromXml and by tests reading from memory).
 bool PlugAnimXml_ReadDocument(CPlugAnimFile& file, const tinyxml2::XMLDocument& doc, const CFastStringInt& baseFolder,
                               const class CPlugSkel* givenSkel, IClassicLog* log);
+
+// Shared by the readers: writes the message to the log (nothing without one)
+// and answers false, so that a reader fails with "return PlugAnimXml_Fail(...)".
+bool PlugAnimXml_Fail(IClassicLog* log, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// An identifier's text for a message, alive until the end of the statement:
+// PlugAnimXml_Fail(log, "\"%s\"", SPlugAnimXmlIdText(id).c_str()).
+struct SPlugAnimXmlIdText
+{
+    explicit SPlugAnimXmlIdText(CMwId id) : Text(id.GetText()) {}
+    const char* c_str() const { return Text.GetText(); }
+    CFastString Text;
+};
 
 // The "GraphStacks" section (PlugAnimFileXmlGraphs.cpp).
 bool PlugAnimXml_ReadGraphStacks(CPlugAnimFile& file, const tinyxml2::XMLElement* section, IClassicLog* log);

@@ -41,13 +41,10 @@ s32 IndexOf(const char* const (&table)[N], const char* text)
     return -1;
 }
 
-struct SIdText
-{
-    explicit SIdText(CMwId id) : Text(id.GetText()) {}
-    const char* c_str() const { return Text.GetText(); }
-    CFastString Text;
-};
-#define ID_TEXT(id) SIdText(id).c_str()
+using SIdText = SPlugAnimXmlIdText;
+#define ID_TEXT(id) SPlugAnimXmlIdText(id).c_str()
+// The readers' failure: the message to their log, then false (printf checked).
+#define FAIL(...) PlugAnimXml_Fail(Log, __VA_ARGS__)
 
 CMwId IdOf(const char* text)
 {
@@ -65,7 +62,6 @@ public:
     bool Pass2(const XMLElement* stackElem);
 
 private:
-    bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool ReadDelays(const XMLElement* inputs);
     bool StatePass1(CPlugAnimGraph& graph, const XMLElement* elem);
     bool StatePass2(CPlugAnimGraph& graph, const XMLElement* elem);
@@ -82,21 +78,6 @@ private:
     IClassicLog* Log;
 };
 
-bool CGraphReader::Fail(const char* format, ...)
-{
-    if (Log)
-    {
-        va_list args;
-        va_start(args, format);
-        char buffer[1024];
-        const int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
-        va_end(args);
-        if (n > 0)
-            Log->Write(buffer, u32(n < int(sizeof(buffer)) ? n : int(sizeof(buffer)) - 1));
-    }
-    return false;
-}
-
 bool CGraphReader::Pass1(const XMLElement* stackElem)
 {
     bool ok = true;
@@ -106,9 +87,9 @@ bool CGraphReader::Pass1(const XMLElement* stackElem)
         {
             CMwId name;
             if (!SystemXml_ReadIdAttribute(child, "Name", &name, nullptr))
-                ok = Fail("No name for graph.\r\n");
+                ok = FAIL("No name for graph.\r\n");
             else if (Stack.FindGraph(name))
-                ok = Fail("Error : duplicate graph name :%s\r\n", ID_TEXT(name));
+                ok = FAIL("Error : duplicate graph name :%s\r\n", ID_TEXT(name));
             CPlugAnimGraph* graph = PlugAnimItem_New<CPlugAnimGraph>();
             graph->Name = name;
             Stack.Graphs.Add(graph);
@@ -136,12 +117,12 @@ bool CGraphReader::ReadDelays(const XMLElement* inputs)
     {
         const char* slotText = d->Attribute("Slot");
         if (!slotText)
-            return Fail("Slot attrib nort found while reading Input delay\r\n");
+            return FAIL("Slot attrib nort found while reading Input delay\r\n");
         const s32 slot = IndexOf(Slots, slotText);
         const char* nameText = d->Attribute("Name");
         if (slot < 0)
             // The delay's name is what tells the user which one is wrong.
-            return Fail("Invalid Slot (%s) while reading  Input delay\"%s\"\r\n", slotText,
+            return FAIL("Invalid Slot (%s) while reading  Input delay\"%s\"\r\n", slotText,
                         nameText ? nameText : "");
         SPlugAnimInputDelay delay;
         delay.Slot = u32(slot);
@@ -156,9 +137,9 @@ bool CGraphReader::StatePass1(CPlugAnimGraph& graph, const XMLElement* elem)
 {
     CMwId name;
     if (!SystemXml_ReadIdAttribute(elem, "Name", &name, nullptr))
-        return Fail("Error : no name on state");
+        return FAIL("Error : no name on state");
     if (graph.FindState(name))
-        return Fail("Error : duplicate state name :%s %%\r\n", ID_TEXT(name));
+        return FAIL("Error : duplicate state name :%s %%\r\n", ID_TEXT(name));
     AnimGraphState* state = graph.States.AddSlot();
     // A new record's defaults (no base node, no condition), not those of
     // the action model's states.
@@ -188,18 +169,18 @@ bool CGraphReader::TransitionPass1(CPlugAnimGraph& graph, const XMLElement* elem
 {
     CMwId name, from, to;
     if (!SystemXml_ReadIdAttribute(elem, "Name", &name, nullptr))
-        return Fail("Error : no name on state");
+        return FAIL("Error : no name on state");
     SIdText nameText(name);
     const char* n = nameText.c_str();
     if (graph.FindTransitionState(name))
-        return Fail("Error : duplicate transition state name :%s %%\r\n", n);
+        return FAIL("Error : duplicate transition state name :%s %%\r\n", n);
     const bool hasFrom = SystemXml_ReadIdAttribute(elem, "FromState", &from, nullptr);
     if (hasFrom && !graph.FindState(from))
-        return Fail("Error : FromState \"%s\"not found in Graph :%s %%\r\n", ID_TEXT(from), n);
+        return FAIL("Error : FromState \"%s\"not found in Graph :%s %%\r\n", ID_TEXT(from), n);
     if (!SystemXml_ReadIdAttribute(elem, "ToState", &to, nullptr))
-        return Fail("Error : ToState attribute not found in TransitionState :%s %%\r\n", n);
+        return FAIL("Error : ToState attribute not found in TransitionState :%s %%\r\n", n);
     if (!graph.FindState(to))
-        return Fail("Error : ToState \"%s\"not found in Graph :%s %%\r\n", ID_TEXT(to), n);
+        return FAIL("Error : ToState \"%s\"not found in Graph :%s %%\r\n", ID_TEXT(to), n);
     AnimGraphTransitionState* state = graph.TransitionStates.AddSlot();
     *state = AnimGraphTransitionState();
     state->Name = name;
@@ -229,15 +210,15 @@ bool CGraphReader::Pass2(const XMLElement* stackElem)
         const char* g = graphText.c_str();
         CMwId defaultState;
         if (!SystemXml_ReadIdAttribute(child, "DefaultState", &defaultState, nullptr))
-            ok = Fail("Error : no default state specified for graph :%s\r\n", g);
+            ok = FAIL("Error : no default state specified for graph :%s\r\n", g);
         else if (!graph.FindState(defaultState))
-            ok = Fail("Error : default State %s not found\r\n", ID_TEXT(defaultState));
+            ok = FAIL("Error : default State %s not found\r\n", ID_TEXT(defaultState));
         else
             graph.DefaultState = defaultState;
         const char* blending = child->Attribute("Blending");
         const s32 blend = blending ? IndexOf(Blendings, blending) : 0;
         if (blend < 0)
-            return Fail("Graph %s, unknown blending %s", g, blending);
+            return FAIL("Graph %s, unknown blending %s", g, blending);
         graph.Blending = u32(blend);
         for (const XMLElement* s = child->FirstChildElement("States"); s; s = s->NextSiblingElement("States"))
             for (const XMLElement* e = s->FirstChildElement("State"); e; e = e->NextSiblingElement("State"))
@@ -257,10 +238,10 @@ bool CGraphReader::StatePass2(CPlugAnimGraph& graph, const XMLElement* elem)
 {
     CMwId name;
     if (!SystemXml_ReadIdAttribute(elem, "Name", &name, nullptr))
-        return Fail("Error : no name on state");
+        return FAIL("Error : no name on state");
     AnimGraphState* state = graph.FindState(name);
     if (!state)
-        return Fail("Error : State %s not found\r\n", ID_TEXT(name));
+        return FAIL("Error : State %s not found\r\n", ID_TEXT(name));
     SIdText graphText(graph.Name);
     for (const XMLElement* c = elem->FirstChildElement(); c; c = c->NextSiblingElement())
     {
@@ -272,11 +253,11 @@ bool CGraphReader::StatePass2(CPlugAnimGraph& graph, const XMLElement* elem)
                 const s32 kind = IndexOf(SelectConditions, cond->Name());
                 if (kind < 0)
                 {
-                    ok = Fail("State %s, unknown selectcond %s", graphText.c_str(), cond->Name());
+                    ok = FAIL("State %s, unknown selectcond %s", graphText.c_str(), cond->Name());
                     continue;
                 }
                 if (state->ConditionCount >= AnimGraphState::MaxConditions)
-                    return Fail("State %s, more than %u conditions: %s\r\n", ID_TEXT(name),
+                    return FAIL("State %s, more than %u conditions: %s\r\n", ID_TEXT(name),
                                 AnimGraphState::MaxConditions, cond->Name());
                 CMwId value;
                 SystemXml_ReadIdAttribute(cond, "Value", &value, nullptr);
@@ -301,10 +282,10 @@ bool CGraphReader::TransitionPass2(CPlugAnimGraph& graph, const XMLElement* elem
 {
     CMwId name;
     if (!SystemXml_ReadIdAttribute(elem, "Name", &name, nullptr))
-        return Fail("Error : no name on state");
+        return FAIL("Error : no name on state");
     AnimGraphTransitionState* state = graph.FindTransitionState(name);
     if (!state)
-        return Fail("Error : State %s not found\r\n", ID_TEXT(name));
+        return FAIL("Error : State %s not found\r\n", ID_TEXT(name));
     SIdText graphText(graph.Name), nameText(name);
     for (const XMLElement* c = elem->FirstChildElement(); c; c = c->NextSiblingElement())
     {
@@ -319,10 +300,10 @@ bool CGraphReader::TransitionPass2(CPlugAnimGraph& graph, const XMLElement* elem
             {
                 CMwId from;
                 if (!SystemXml_ReadIdAttribute(f, "Name", &from, nullptr))
-                    return Fail("Error : Name attribute nor found in <FromState ..> in TransitionState :%s %%\r\n",
+                    return FAIL("Error : Name attribute nor found in <FromState ..> in TransitionState :%s %%\r\n",
                                 nameText.c_str());
                 if (state->FromStateCount >= AnimGraphTransitionState::MaxFromStates)
-                    return Fail("Error : more than %u FromState in TransitionState :%s\r\n",
+                    return FAIL("Error : more than %u FromState in TransitionState :%s\r\n",
                                 AnimGraphTransitionState::MaxFromStates, nameText.c_str());
                 state->FromStates[state->FromStateCount++] = from;
             }
@@ -342,7 +323,7 @@ bool CGraphReader::ReadTransition(const XMLElement* elem, SPlugAnimTransitionPar
     {
         const s32 index = IndexOf(TransitionTypes, type);
         if (index < 0)
-            ok = Fail("Transition %s, unknown type %s", name, type);
+            ok = FAIL("Transition %s, unknown type %s", name, type);
         else
             out.Type = u32(index);
     }
@@ -351,7 +332,7 @@ bool CGraphReader::ReadTransition(const XMLElement* elem, SPlugAnimTransitionPar
     {
         const s32 index = IndexOf(TransitionCurves, curve);
         if (index < 0)
-            return Fail("Transition %s, unknown curve %s", name, curve);
+            return FAIL("Transition %s, unknown curve %s", name, curve);
         out.Curve = u32(index);
     }
     return ok;
@@ -361,7 +342,7 @@ bool CGraphReader::ReadClipNode(const XMLElement* elem, NodeClip& clip)
 {
     CMwId name;
     if (!SystemXml_ReadIdAttribute(elem, "Name", &name, nullptr))
-        return Fail("No name for clip.\r\n");
+        return FAIL("No name for clip.\r\n");
     clip.Init();
     clip.ClipName = name;
     SystemXml_ReadNatAttribute(elem, "StartTime", &clip.StartTime, nullptr, 0, 0xFFFFFFFFu);
@@ -382,15 +363,15 @@ bool CGraphReader::ReadLocoGroup(const XMLElement* elem, NodeLocoGroup& group)
             continue;
         CMwId clip;
         if (!SystemXml_ReadIdAttribute(c, "ClipName", &clip, nullptr))
-            return Fail("No clip name for locogroup node.\r\n");
+            return FAIL("No clip name for locogroup node.\r\n");
         const char* typeText = c->Attribute("Type");
         if (!typeText)
-            return Fail("No \"Type\" attribute for loconode.\r\n");
+            return FAIL("No \"Type\" attribute for loconode.\r\n");
         const s32 type = IndexOf(LocoTypes, typeText);
         if (type < 0)
-            return Fail("LocoNode, unknown type \"%s\"", typeText);
+            return FAIL("LocoNode, unknown type \"%s\"", typeText);
         if (group.EntryCount >= NodeLocoGroup::MaxEntries)
-            return Fail("more than %u LocoNode in loco group: %s\r\n", NodeLocoGroup::MaxEntries, ID_TEXT(clip));
+            return FAIL("more than %u LocoNode in loco group: %s\r\n", NodeLocoGroup::MaxEntries, ID_TEXT(clip));
         SPlugAnimLocoEntry& entry = group.Entries[group.EntryCount++];
         entry.Init();
         entry.Clip.ClipName = clip;
@@ -405,7 +386,7 @@ bool CGraphReader::ReadLocoGroup(const XMLElement* elem, NodeLocoGroup& group)
             return false;
     }
     if (!group.EntryCount)
-        return Fail("No loco node for loco group\r\n");
+        return FAIL("No loco node for loco group\r\n");
     return true;
 }
 
@@ -415,7 +396,7 @@ bool CGraphReader::ReadBaseNode(const XMLElement* elem, NodeBase*& node)
     if (kind < 0 || kind == PlugAnimNode_Aim)
         return true;
     if (node)
-        return Fail("more than one base node defined.\"%s\"\r\n", elem->Name());
+        return FAIL("more than one base node defined.\"%s\"\r\n", elem->Name());
     node = Node_Create(u32(kind));
     switch (kind)
     {
@@ -437,7 +418,7 @@ bool CGraphReader::ReadBaseNode(const XMLElement* elem, NodeBase*& node)
             for (const XMLElement* c = elem->FirstChildElement("Clip"); c; c = c->NextSiblingElement("Clip"))
             {
                 if (sequence.Count >= NodeSequence::MaxChildren)
-                    return Fail("more than %u Clip in Sequence\r\n", NodeSequence::MaxChildren);
+                    return FAIL("more than %u Clip in Sequence\r\n", NodeSequence::MaxChildren);
                 if (!ReadClipNode(c, sequence.Children[sequence.Count++]))
                     return false;
             }
@@ -452,11 +433,11 @@ bool CGraphReader::ReadAimNode(const XMLElement* elem, NodeBase*& node)
     if (std::strcmp(elem->Name(), "Aim"))
         return true;
     if (node)
-        return Fail("more than one aim node defined.\"%s\"\r\n", elem->Name());
+        return FAIL("more than one aim node defined.\"%s\"\r\n", elem->Name());
     NodeAim* aim = static_cast<NodeAim*>(Node_Create(PlugAnimNode_Aim));
     node = aim;
     if (!SystemXml_ReadIdAttribute(elem, "AimGroup", &aim->PoseGridName, nullptr))
-        Fail("No AimGroup attrib for node \"%s\"\r\n.", elem->Name());
+        FAIL("No AimGroup attrib for node \"%s\"\r\n.", elem->Name());
     return true;
 }
 
@@ -466,10 +447,10 @@ bool CGraphReader::ReadRootYaw(const XMLElement* elem, SPlugAnimRootYaw& out)
         return true;
     const char* typeText = elem->Attribute("Type");
     if (!typeText)
-        return Fail("RootYaw : Type attribute not found");
+        return FAIL("RootYaw : Type attribute not found");
     const s32 type = IndexOf(RootYawTypes, typeText);
     if (type < 0)
-        return Fail("RooYaw : unknown root yaw type : %s", typeText);
+        return FAIL("RooYaw : unknown root yaw type : %s", typeText);
     out.Type = u32(type);
     out.YawSpeed = 360.0f;
     out.YawDelta = 0.0f;
@@ -492,10 +473,7 @@ bool PlugAnimXml_ReadGraphStacks(CPlugAnimFile& file, const XMLElement* section,
     {
         CMwId name;
         if (!SystemXml_ReadIdAttribute(e, "Name", &name, nullptr))
-        {
-            IClassicLog::Printf(log, "No name for graph stack.\r\n");
-            return false;
-        }
+            return PlugAnimXml_Fail(log, "No name for graph stack.\r\n");
         CPlugAnimGraphStack* stack = PlugAnimItem_New<CPlugAnimGraphStack>();
         stack->Name = name;
         CGraphReader reader(*stack, log);
