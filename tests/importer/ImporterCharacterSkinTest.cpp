@@ -11,6 +11,8 @@
 #include "PlugAnimGraph.h"
 #include "PlugAnimGraphStack.h"
 #include "PlugAnimJointGroup.h"
+#include "PlugAnimPoseGrid.h"
+#include "PlugAnimPoseGroup.h"
 #include "PlugAnimVariantGroup.h"
 #include "PlugEngine.h"
 #include "PlugSkel.h"
@@ -127,6 +129,34 @@ TEST_F(ImporterCharacterSkinTest, TheSampleCharacterBecomesOneAnimationFile)
     EXPECT_EQ(again.ExitCode, 0) << again.Out << again.Err;
     EXPECT_EQ(again.Out.find("Created"), std::string::npos) << again.Out;
     EXPECT_EQ(fs::last_write_time(OutputPath()), time);
+}
+
+TEST_F(ImporterCharacterSkinTest, PosesAndClipsBakedByTheFileBake)
+{
+    std::string description = ReadFile(Skin() / "Player.Anim.xml");
+    const std::string clips = "<Clips DefaultJointGroup=\"All\">";
+    ASSERT_NE(description.find(clips), std::string::npos);
+    description.replace(description.find(clips), clips.size(),
+                        "<PoseGrids><PoseGrid Name=\"LookGrid\" JointGroup=\"Look\" RefPose=\"_Reference\">"
+                        "<Xs>-1 1</Xs><Ys>0</Ys><Pose Name=\"Init\" iX=\"1\" iY=\"1\"/>"
+                        "<Pose Name=\"Run\" iX=\"2\" iY=\"1\"/></PoseGrid></PoseGrids>"
+                        "<PoseGroups><PoseGroup Name=\"Faces\" JointGroup=\"Look\"><Poses>"
+                        "<Pose Name=\"Init\" Coord=\"0 0\"/><Pose Name=\"Run\" Coord=\"1 0\"/></Poses></PoseGroup>"
+                        "</PoseGroups><Clips DefaultJointGroup=\"All\" DefaultChannelGroup=\"Face\""
+                        " FbxFileName=\"Hero.fbx\" FbxInitPose=\"Init\">");
+    WriteFile(Skin() / "Player.Anim.xml", description);
+    const SRun run = CharacterSkin({"Characters\\Hero"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    CPlugAnimFile* file = LoadOutput();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->PoseGrids.Count, 1u);
+    EXPECT_EQ(file->PoseGrids[0]->Xs.Count, 2u);
+    EXPECT_EQ(file->PoseGrids[0]->Poses.Count, 2u * file->Skels[0]->JointNames.Count);
+    ASSERT_EQ(file->PoseGroups.Count, 1u);
+    EXPECT_EQ(file->PoseGroups[0]->PoseCount, 2u);
+    EXPECT_EQ(file->PoseGroups[0]->Coordinates[1].x, 1.0f);
+    EXPECT_NE(file->Clips[0]->BakedClip, nullptr);
+    file->Release();
 }
 
 TEST_F(ImporterCharacterSkinTest, ABrokenDescriptionIsItsLineAndLeavesTheOlderFile)
