@@ -19,6 +19,7 @@
 #include "PlugTestEnvironment.h"
 #include "SystemArchiveNod.h"
 #include "SystemEngine.h"
+#include "SystemObjectFileFormat.h"
 #include "SystemParametrizationStack.h"
 
 namespace
@@ -157,6 +158,47 @@ TEST_F(ImporterCharacterSkinTest, PosesAndClipsBakedByTheFileBake)
     EXPECT_EQ(file->PoseGroups[0]->Coordinates[1].x, 1.0f);
     EXPECT_NE(file->Clips[0]->BakedClip, nullptr);
     file->Release();
+}
+
+// A skeleton file of the folder (the sample's skeleton saved as an object file
+// here) is a skeleton source of its own.
+TEST_F(ImporterCharacterSkinTest, ASkeletonFileIsASource)
+{
+    ASSERT_EQ(CharacterSkin({"Characters\\Hero"}).ExitCode, 0);
+    CPlugAnimFile* file = LoadOutput();
+    ASSERT_NE(file, nullptr);
+    CClassicBufferMemory memory;
+    bool saved = false;
+    {
+        CSystemArchiveNod archive;
+        saved = archive.SaveToMemory(memory, file->Skels[0], SystemSaveMode_Importer);
+    }
+    SystemEngine_Get()->DetachNodFromItsFid(file->Skels[0]);
+    SystemEngine_Get()->ReleaseMemoryFid(&memory);
+    ASSERT_TRUE(saved);
+    WriteFile(Skin() / "Hero.Skel.hvk", std::string(reinterpret_cast<const char*>(memory.Data), memory.Size));
+    const u32 joints = file->Skels[0]->JointNames.Count;
+    file->Release();
+
+    std::string description = ReadFile(Skin() / "Player.Anim.xml");
+    const std::string skels = "<Skels>";
+    description.replace(description.find(skels), skels.size(), "<Skels><Skel Name=\"Copy\" Skel=\"Hero.Skel.hvk\"/>");
+    WriteFile(Skin() / "Player.Anim.xml", description);
+    const SRun run = CharacterSkin({"Characters\\Hero"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err << ReadFile(Install / "User" / "TorvuImporterLog.txt");
+    file = LoadOutput();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->Skels.Count, 2u);
+    EXPECT_EQ(file->Skels[0]->Name, Id("Copy"));
+    EXPECT_EQ(file->Skels[0]->JointNames.Count, joints);
+    file->Release();
+
+    // A file that is no skeleton.
+    WriteFile(Skin() / "Player.Anim.xml",
+              "<Anim><Skels><Skel Name=\"Copy\" Skel=\"Player.Anim.xml\"/></Skels></Anim>");
+    const SRun wrong = CharacterSkin({"Characters\\Hero"});
+    EXPECT_EQ(wrong.ExitCode, 1);
+    EXPECT_NE(wrong.Out.find("file not found \"Player.Anim.xml\" \r\n"), std::string::npos) << wrong.Out;
 }
 
 TEST_F(ImporterCharacterSkinTest, ABrokenDescriptionIsItsLineAndLeavesTheOlderFile)

@@ -352,10 +352,10 @@ TEST_F(PlugAnimFileXmlTest, BrokenDescriptions)
     } cases[] = {
         {"<Skels><Skel/></Skels>", "No name attribute for Skel\r\n"},
         {"<Skels><Skel Name=\"Hero\"/></Skels>", "Skel \"Hero\" already defined \r\n"},
-        {"<Skels><Skel Name=\"B\" UseGivenSource=\"1\" Skel=\"b.Skel.Gbx\"/></Skels>",
+        {"<Skels><Skel Name=\"B\" UseGivenSource=\"1\" Skel=\"b.Skel.hvk\"/></Skels>",
          "Skel \"B\" already defined \r\n"},
-        {"<Skels><Skel Name=\"B\" Solid2=\"b.Solid2.Gbx\"/></Skels>", "file not found \"b.Solid2.Gbx\" \r\n"},
-        {"<Skels><Skel Name=\"B\" Skel=\"b.Skel.Gbx\"/></Skels>", "file not found \"b.Skel.Gbx\" \r\n"},
+        {"<Skels><Skel Name=\"B\" Solid2=\"b.Mesh.hvk\"/></Skels>", "file not found \"b.Mesh.hvk\" \r\n"},
+        {"<Skels><Skel Name=\"B\" Skel=\"b.Skel.hvk\"/></Skels>", "file not found \"b.Skel.hvk\" \r\n"},
         {"<Skels><Skel Name=\"B\" FbxFileName=\"b.fbx\"/></Skels>", "no FbxInitPose defined for fbx import\r\n"},
         {"<Skels><Skel Name=\"B\" FbxFileName=\"../b.fbx\" FbxInitPose=\"Init\"/></Skels>",
          "file name refused (not a file of the description's folder) \"../b.fbx\" \r\n"},

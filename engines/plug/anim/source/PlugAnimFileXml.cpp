@@ -170,6 +170,20 @@ bool ToNative(const CFastStringInt& enginePath, std::string& out)
     return true;
 }
 
+// The file identifier of a disk file of the description's folder, or null when
+// there is no such regular file. The folder's identifiers may not list a file
+// written after they were read, so the disk is asked first and the identifier
+// made when missing.
+CSystemFid* FidOfFile(const CFastStringInt& path)
+{
+    CSystemEngine* engine = SystemEngine_Get();
+    std::string native;
+    std::error_code error;
+    if (!engine || !ToNative(path, native) || !fs::is_regular_file(native, error))
+        return nullptr;
+    return engine->GetFidByPath(nullptr, path.GetView(), true);
+}
+
 void AppendName(const CFastStringInt& base, const char* name, CFastStringInt& out)
 {
     out.Set(base);
@@ -265,8 +279,7 @@ CPlugSkel* CXmlReader::LoadSkelFile(const char* name, bool* found)
     CFastStringInt path;
     if (!PathOf(name, path))
         return nullptr;
-    CSystemEngine* engine = SystemEngine_Get();
-    CSystemFid* fid = engine && Base.GetLength() ? engine->GetFidByPath(nullptr, path.GetView(), false) : nullptr;
+    CSystemFid* fid = FidOfFile(path);
     if (!fid)
         return nullptr;
     *found = true;
@@ -365,8 +378,7 @@ bool CXmlReader::ReadSkel(const XMLElement* elem)
         CFastStringInt path;
         if (!PathOf(solid, path))
             return false;
-        CSystemEngine* engine = SystemEngine_Get();
-        CSystemFid* fid = engine && Base.GetLength() ? engine->GetFidByPath(nullptr, path.GetView(), false) : nullptr;
+        CSystemFid* fid = FidOfFile(path);
         if (!fid)
             return FAIL("file not found \"%s\" \r\n", solid);
         CMwNod* model = nullptr;
