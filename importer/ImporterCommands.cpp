@@ -3,6 +3,7 @@
 #include "FastString.h"
 #include "ImporterArgs.h"
 #include "ImporterCarSkin.h"
+#include "ImporterCharacterSkin.h"
 #include "ImporterFont.h"
 #include "ImporterMesh.h"
 #include "ImporterReport.h"
@@ -14,6 +15,7 @@ static const SImporterCommand ImporterCommands_Table[] = {
     {"Mesh", ImporterMesh_Run},
     {"Font", ImporterFont_Run},
     {"CarSkin", ImporterCarSkin_Run},
+    {"CharacterSkin", ImporterCharacterSkin_Run},
     {nullptr, nullptr},
 };
 

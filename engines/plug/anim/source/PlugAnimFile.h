@@ -28,6 +28,7 @@ class CPlugAnimPoseGrid;
 class CPlugAnimPoseGroup;
 class CPlugAnimVariantGroup;
 class CPlugSkel;
+class CSystemFid;
 class IClassicLog;
 
 constexpr u32 PlugClassId_AnimFile = 0x090B0000u;
@@ -73,6 +74,11 @@ public:
 
     // Releases every item and empties every list and text.
     void Clear();
+
+    // From the XML description of a character skin (PlugAnimFileXml.cpp):
+    // false after its message; what was added before stays in the file.
+    // givenSkel is the skeleton "UseGivenSource" copies (may be null).
+    bool LoadFromXml(CSystemFid* fid, const CPlugSkel* givenSkel, IClassicLog* log);
 
     // From FBX files (FbxAnim.cpp). The skeleton import adds a skeleton named
     // name from the joints under the root node: type 1 keeps them, any other
