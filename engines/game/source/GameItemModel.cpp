@@ -387,8 +387,8 @@ u32 CGameItemModel::SetClip(CMwParamPath* path, u32 which, const void* value)
             return MwParam_Ok;
         }
         case Member_ItemClipsDataRefs:
-            clip.Model.Text.Set(*static_cast<const CFastStringInt*>(value));
             clip.Model.SetNod(nullptr);
+            clip.Model.Text.Set(*static_cast<const CFastStringInt*>(value));
             clip.ModelResolved = 0;
             return MwParam_Ok;
         default:

@@ -155,8 +155,9 @@ TEST_F(PlugCharVisTest, ASpriteWithAPathStoresNoNod)
     CPlugCharVisModelCustom custom;
     custom.Flag = 1;
     custom.Sprites.SetCount(2);
-    custom.Sprites[0].Text.SetAscii("Skins/A.dds", 11);
+    // Loaded from its path: the nod first, since holding a nod directly empties the path.
     custom.Sprites[0].SetNod(sprite.Get());
+    custom.Sprites[0].Text.SetAscii("Skins/A.dds", 11);
     custom.Sprites[1].SetNod(sprite.Get());
     custom.Entries.SetCount(1);
     custom.Entries[0] = {1, 2, 3, 1, 4};

@@ -4,13 +4,10 @@
 #include "FuncKeysReal.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "PlugCamShakeModel.h"
 #include "PlugGameplayArchive.h"
 
 #include <cstring>
-
-// The shake model's class is built with the weapons; until then its registry
-// row is a record, which is all the member table and IsA need.
-extern CMwClassInfo CamShakeModel_Record;
 
 void PlugCam_DoTuning(CClassicArchive* archive, SPlugCamTuning& tuning)
 {
@@ -77,5 +74,5 @@ void CPlugCamControlModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 }
 
 MW_BEGIN_MEMBERS(CPlugCamControlModel)
-    MwMember_Nod(0, MW_FIELD_OFFSET(Shake), "Shake", MwMemberFlags_ReadWrite, &CamShakeModel_Record, true),
+    MwMember_Nod(0, MW_FIELD_OFFSET(Shake), "Shake", MwMemberFlags_ReadWrite, &CPlugCamShakeModel::ClassInfo, true),
 MW_END_MEMBERS(CPlugCamControlModel);

@@ -6,11 +6,11 @@
 #include "GmIso4.h"
 #include "MwId.h"
 #include "MwNod.h"
+#include "PlugCamShakeModel.h"
 
 #include <initializer_list>
 
 constexpr u32 PlugClassId_CamControlModel = 0x0910C000u;
-constexpr u32 PlugClassId_CamShakeModel = 0x0910B000u;
 
 // One tuning item of the cameras: a value and two times, stored in that order.
 struct SPlugCamTuning

@@ -9,14 +9,13 @@
 #include "GmVec.h"
 #include "MwId.h"
 #include "MwNod.h"
+#include "PlugBeamEmitterModel.h"
 #include "PathNodRef.h"
 #include "PlugCharVisModelCustom.h"
 
 class CSystemFid;
 
 constexpr u32 PlugClassId_CharVisModel = 0x090C7000u;
-// The beam models are built with the weapons; this class refers to them by id.
-constexpr u32 PlugClassId_BeamEmitterModel = 0x090B4000u;
 
 class CPlugCharVisModel : public CMwNod
 {

@@ -21,6 +21,23 @@
 #include "PlugParticleGpuVortex.h"
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
+#include "PlugBeamEmitterModel.h"
+#include "PlugBeamEmitterSubModel.h"
+#include "PlugBulletModel.h"
+#include "PlugCamShakeModel.h"
+#include "PlugCustomBeamModel.h"
+#include "PlugCustomBulletModel.h"
+#include "PlugDynaPointModel.h"
+#include "PlugFxHdrScalesTech3.h"
+#include "PlugFxLensDirtGen.h"
+#include "PlugFxLensFlareArray.h"
+#include "PlugFxLightning.h"
+#include "PlugFxWindOnDecal.h"
+#include "PlugGameSkin.h"
+#include "PlugShieldEmitterModel.h"
+#include "PlugShieldModel.h"
+#include "PlugTurret.h"
+#include "PlugVisEntFxModel.h"
 #include "PlugParticleSplashModel.h"
 #include "PlugTrafficObjectParams.h"
 #include "PlugTriggerAction.h"
@@ -92,14 +109,6 @@ CMwClassInfo* const PlugInfo = &CPlug::ClassInfo;
 
 // Rows without their data yet, in registry order. Classes that register the
 // empty name keep this program's name in the variable.
-PLUG_GAMEPLAY_RECORD(BeamEmitterModel_Record, 0x090B4000, NodInfo, CMwNod, "CPlugBeamEmitterModel", Creatable, "BeamModel.Hvk");
-PLUG_GAMEPLAY_RECORD(BeamEmitterSubModel_Record, 0x09105000, NodInfo, CMwNod, "CPlugBeamEmitterSubModel", Creatable, "BeamModel.Hvk");
-PLUG_GAMEPLAY_RECORD(ShieldEmitterModel_Record, 0x090CC000, NodInfo, CMwNod, "CPlugShieldEmitterModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FxLensFlareArray_Record, 0x090C1000, PlugInfo, CPlug, "CPlugFxLensFlareArray", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FxLightning_Record, 0x090D8000, PlugInfo, CPlug, "CPlugFxLightning", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FxWindOnDecal_Record, 0x090D9000, PlugInfo, CPlug, "CPlugFxWindOnDecal", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FxWindOnTreeSprite_Record, 0x090E1000, PlugInfo, CPlug, "CPlugFxWindOnTreeSprite", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(FxHdrScalesTech3_Record, 0x090F5000, PlugInfo, CPlug, "CPlugFxHdrScales_Tech3", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(CharModel_Record, 0x09120000, NodInfo, CMwNod, "CPlugCharModel", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless0910E000_Record, 0x0910E000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless09117000_Record, 0x09117000, NodInfo, CMwNod, "", Abstract, nullptr);
@@ -110,9 +119,6 @@ PLUG_GAMEPLAY_RECORD(Nameless090ED000_Record, 0x090ED000, &Nameless090EB000_Reco
 PLUG_GAMEPLAY_RECORD(Nameless09094000_Record, 0x09094000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Nameless090F1000_Record, 0x090F1000, NodInfo, CMwNod, "", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(VehiclePhyModelCustom_Record, 0x0911E000, NodInfo, CMwNod, "CPlugVehiclePhyModelCustom", Creatable, "VehiclePhyModelCustom.Hvk");
-PLUG_GAMEPLAY_RECORD(BulletModel_Record, 0x090CD000, NodInfo, CMwNod, "CPlugBulletModel", Creatable, "Bullet.Hvk");
-PLUG_GAMEPLAY_RECORD(CustomBulletModel_Record, 0x09103000, NodInfo, CMwNod, "CPlugCustomBulletModel", Abstract, nullptr);
-PLUG_GAMEPLAY_RECORD(CustomBeamModel_Record, 0x09107000, NodInfo, CMwNod, "CPlugCustomBeamModel", Abstract, nullptr);
 PLUG_GAMEPLAY_RECORD(DataTape_Record, 0x090CE000, NodInfo, CMwNod, "CPlugDataTape", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(FogVolume_Record, 0x090D4000, PlugInfo, CPlug, "CPlugFogVolume", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(FogVolumeBox_Record, 0x090D5000, &FogVolume_Record, CPlug, "CPlugFogVolumeBox", Creatable, nullptr);
@@ -131,16 +137,10 @@ PLUG_GAMEPLAY_RECORD(IconIndex_Record, 0x09093000, NodInfo, CMwNod, "CPlugIconIn
 PLUG_GAMEPLAY_RECORD(MoodSetting_Record, 0x090FE000, PlugInfo, CPlug, "CPlugMoodSetting", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TimedPixelArray_Record, 0x090BD000, PlugInfo, CPlug, "CPlugTimedPixelArray", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(ScriptWithSettings_Record, 0x09083000, NodInfo, CMwNod, "CPlugScriptWithSettings", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(CamShakeModel_Record, 0x0910B000, NodInfo, CMwNod, "CPlugCamShakeModel", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(Turret_Record, 0x0910F000, NodInfo, CMwNod, "CPlugTurret", Creatable, "Turret.Hvk");
-PLUG_GAMEPLAY_RECORD(ShieldModel_Record, 0x09111000, NodInfo, CMwNod, "CPlugShieldModel", Creatable, "Shield.Hvk");
-PLUG_GAMEPLAY_RECORD(VisEntFxModel_Record, 0x09115000, NodInfo, CMwNod, "CPlugVisEntFxModel", Creatable, "VisEntFx.Hvk");
 PLUG_GAMEPLAY_RECORD(PolyLine3_Record, 0x09118000, NodInfo, CMwNod, "CPlugPolyLine3", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Path_Record, 0x09119000, NodInfo, CMwNod, "CPlugPath", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(EntRecordData_Record, 0x0911F000, NodInfo, CMwNod, "CPlugEntRecordData", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(EntitySpawner_Record, 0x09123000, NodInfo, CMwNod, "CPlugEntitySpawner", Creatable, "EntitySpawner.Hvk");
-PLUG_GAMEPLAY_RECORD(FxLensDirtGen_Record, 0x090CB000, NodInfo, CMwNod, "CPlugFxLensDirtGen", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(DynaPointModel_Record, 0x090D7000, NodInfo, CMwNod, "CPlugDynaPointModel", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TrainModel_Record, 0x0911B000, NodInfo, CMwNod, "CPlugTrainModel", Creatable, "Train.Hvk");
 PLUG_GAMEPLAY_RECORD(TrainWagonModel_Record, 0x0911C000, NodInfo, CMwNod, "CPlugTrainWagonModel", Creatable, "Wagon.hvk");
 PLUG_GAMEPLAY_RECORD(TrainWagonModelCustom_Record, 0x09121000, NodInfo, CMwNod, "CPlugTrainWagonModelCustom", Creatable, "WagonCustom.Hvk");
@@ -164,14 +164,14 @@ CMwClassInfo* const Rows[] = {
     &CPlugParticleSplashModel::ClassInfo,
     &CPlugParticleImpactModel::ClassInfo,
     &CPlugParticleMaterialImpactModel::ClassInfo,
-    &BeamEmitterModel_Record,              // 10
-    &BeamEmitterSubModel_Record,
-    &ShieldEmitterModel_Record,
-    &FxLensFlareArray_Record,
-    &FxLightning_Record,
-    &FxWindOnDecal_Record,                 // 15
-    &FxWindOnTreeSprite_Record,
-    &FxHdrScalesTech3_Record,
+    &CPlugBeamEmitterModel::ClassInfo,              // 10
+    &CPlugBeamEmitterSubModel::ClassInfo,
+    &CPlugShieldEmitterModel::ClassInfo,
+    &CPlugFxLensFlareArray::ClassInfo,
+    &CPlugFxLightning::ClassInfo,
+    &CPlugFxWindOnDecal::ClassInfo,                 // 15
+    &CPlugFxWindOnTreeSprite::ClassInfo,
+    &CPlugFxHdrScales_Tech3::ClassInfo,
     &CPlugTriggerAction::ClassInfo,
     &CPlugCharVisModelCustom::ClassInfo,
     &CPlugCharVisModel::ClassInfo,                  // 20
@@ -203,9 +203,9 @@ CMwClassInfo* const Rows[] = {
     &CPlugVehicleCameraHmdExternalModel::ClassInfo,
     &Nameless090F1000_Record,
     &VehiclePhyModelCustom_Record,
-    &BulletModel_Record,
-    &CustomBulletModel_Record,             // 50
-    &CustomBeamModel_Record,
+    &CPlugBulletModel::ClassInfo,
+    &CPlugCustomBulletModel::ClassInfo,             // 50
+    &CPlugCustomBeamModel::ClassInfo,
     &DataTape_Record,
     &FogVolume_Record,
     &FogVolumeBox_Record,
@@ -226,16 +226,16 @@ CMwClassInfo* const Rows[] = {
     &MoodSetting_Record,
     &TimedPixelArray_Record,               // 70
     &ScriptWithSettings_Record,
-    &CamShakeModel_Record,
-    &Turret_Record,
-    &ShieldModel_Record,
-    &VisEntFxModel_Record,                 // 75
+    &CPlugCamShakeModel::ClassInfo,
+    &CPlugTurret::ClassInfo,
+    &CPlugShieldModel::ClassInfo,
+    &CPlugVisEntFxModel::ClassInfo,                 // 75
     &PolyLine3_Record,
     &Path_Record,
     &EntRecordData_Record,
     &EntitySpawner_Record,
-    &FxLensDirtGen_Record,                 // 80
-    &DynaPointModel_Record,
+    &CPlugFxLensDirtGen::ClassInfo,                 // 80
+    &CPlugDynaPointModel::ClassInfo,
     &TrainModel_Record,
     &TrainWagonModel_Record,
     &TrainWagonModelCustom_Record,

@@ -12,11 +12,11 @@
 #include "GmVec.h"
 #include "MwId.h"
 #include "MwNod.h"
+#include "PlugVisEntFxModel.h"
 
 class CSystemFid;
 
 constexpr u32 PlugClassId_VehicleVisModelShared = 0x090E8000u;
-constexpr u32 PlugClassId_VisEntFxModel = 0x09115000u;
 
 struct SVehicleVisPartEntry
 {
