@@ -1,6 +1,7 @@
 #include "GameActionModel.h"
 
 #include "MwMemberTable.h"
+#include "MwNodRef.h"
 
 CGameActionModel::CGameActionModel()
 {
@@ -8,6 +9,10 @@ CGameActionModel::CGameActionModel()
 
 CGameActionModel::~CGameActionModel()
 {
+    MwNodBuffer_ReleaseAll(Projectiles);
+    MwNodBuffer_ReleaseAll(Beams);
+    for (u32 i = 0; i < Steps.Count; ++i)
+        delete Steps.Items[i];
 }
 
 MW_DEFINE_CLASS(CGameActionModel, 0x2E008000, "CGameActionModel", MwClass_Creatable, "Action.Hvk");
