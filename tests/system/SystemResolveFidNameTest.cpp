@@ -8,6 +8,7 @@
 #include "ClassicBufferMemory.h"
 #include "FastString.h"
 #include "IClassicLog.h"
+#include "LogTestSupport.h"
 #include "MwNod.h"
 #include "PlugFileClassTable.h"
 #include "SystemArchiveNod.h"
@@ -426,7 +427,7 @@ TEST_F(SystemResolveFidNameTest, APackThatIsNotThereTellsWhatIsMissing)
     }
 }
 
-TEST_F(SystemResolveFidNameTest, ABrokenPackInThePacksFolderIsDeleted)
+TEST_F(SystemResolveFidNameTest, ABrokenPackInThePacksFolderStaysOnDisk)
 {
     // A pack file whose container does not load (the class cannot import).
     PlugFile_RegisterFileClass(".Broken.Test", PlugClassId_FileFidContainer);
@@ -436,12 +437,17 @@ TEST_F(SystemResolveFidNameTest, ABrokenPackInThePacksFolderIsDeleted)
     ASSERT_NE(Manager->PacksFolder, nullptr);
     CSystemFids* folder = nullptr;
     CSystemFid* fid = nullptr;
+    CLogCapture log;
     pack->GetLocation(&folder, &fid);
     EXPECT_EQ(folder, nullptr);
     EXPECT_EQ(fid, nullptr);
     EXPECT_EQ(pack->Unavailable, 1u);
     EXPECT_EQ(pack->Fid, nullptr);
-    EXPECT_FALSE(ExistsNative("Data/Packs/Bad.Broken.Test"));
+    EXPECT_TRUE(ExistsNative("Data/Packs/Bad.Broken.Test")) << "a file that does not load is never deleted";
+    EXPECT_NE(log.Get().find("Bad.Broken.Test\" is no readable container"), std::string::npos) << log.Get();
+    // The pack names no file any more: a second call loads nothing.
+    pack->GetLocation(&folder, &fid);
+    EXPECT_EQ(fid, nullptr);
     Manager->PacksFolder = nullptr;
 }
 

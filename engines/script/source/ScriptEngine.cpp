@@ -9,6 +9,7 @@
 #include "ScriptParse.h"
 #include "ScriptProgram.h"
 #include "ScriptSetting.h"
+#include "ScriptSettingsSeam.h"
 #include "ScriptStringTable.h"
 #include "ScriptSyntaxNode.h"
 #include "ScriptTraitsMetadata.h"
@@ -225,4 +226,5 @@ void ScriptEngine_RegisterClasses()
         &CScriptTraitsMetadata::ClassInfo, // 0x11002000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
+    ScriptSettingsSeam_Install();
 }

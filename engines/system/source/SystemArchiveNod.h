@@ -95,6 +95,9 @@ public:
     void DoFolderByPath(CSystemFids** folder, u32 arg1, u32 arg2, u32 arg3) override;
     // The full name of Fid; false when it is not a disk file.
     bool GetSourceName(CFastStringInt& name) override;
+    // A nod that cannot store what it holds fails the save it is written in:
+    // no file is made rather than one that does not read back.
+    void FailWrite() { WriteFailed = 1; }
 
     // The same with the folder the path is relative to (null: the game data
     // folder).

@@ -1,5 +1,6 @@
 #include "SystemPackDesc.h"
 
+#include "ClassicLog.h"
 #include "MwClassInfo.h"
 #include "MwMemberTable.h"
 #include "SystemArchiveNod.h"
@@ -198,15 +199,17 @@ void CSystemPackDesc::LoadContainer()
         Container = nod;
         return;
     }
+    // A file that does not load stays on disk: it may be a download still
+    // under way, or a newer format, and deleting what a user placed there
+    // loses data. The pack only stops naming it.
     Unavailable = 1;
-    // A broken copy in the folder of cached packs is of no use to anyone.
-    const CSystemPackManager* manager = SystemEngine_GetPackManager();
-    if (manager && manager->PacksFolder && Fid->Parent && manager->PacksFolder->IsSameOrParentOf(Fid->Parent))
-    {
-        if (Fid->IsA(SystemClassId_FidFile))
-            static_cast<CSystemFidFile*>(Fid)->DeleteOnDisk(true);
-        SetFid(nullptr);
-    }
+    CFastStringInt name;
+    Fid->GetFullName(name, true, true);
+    CFastString utf8;
+    name.GetUtf8(utf8);
+    ClassicLog_LogLinef("[Sys] pack file \"%s\" is no readable container: the pack is unavailable",
+                        utf8.GetText());
+    SetFid(nullptr);
 }
 
 void CSystemPackDesc::ReleaseContainer(bool keep)

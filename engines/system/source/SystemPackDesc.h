@@ -90,8 +90,8 @@ public:
     bool IsLoaded();
     // Where the pack's content lies: the installed container's folder, or the
     // pack file itself when it is no container. Loads and installs a container
-    // on first use; a file that does not load marks the pack Unavailable (and
-    // a broken file of the manager's PacksFolder is deleted). Both null when
+    // on first use; a file that does not load marks the pack Unavailable and
+    // the pack lets go of its fid (the file stays on disk). Both null when
     // the pack has no content.
     void GetLocation(CSystemFids** outFolder, CSystemFid** outFid);
 

@@ -115,4 +115,30 @@ TEST(PlugGameSkin, OldestChunkReadsImagesAndRefusesCountsThatDisagree)
     EXPECT_EQ(skin.GetEntryCount(), 0u);
 }
 
+TEST(PlugGameSkin, TheSoundChunkAppendsToWhatTheSkinHolds)
+{
+    CSystemFid image;
+    CSystemFid sound;
+    Bytes chunks;
+    Word(chunks, 0x090F4000);
+    Word(chunks, 1);
+    Word(chunks, 1);
+    Word(chunks, 0);
+    String(chunks, "Diffuse");
+    Word(chunks, 0x090F4001);
+    Word(chunks, 1);
+    Word(chunks, 1);
+    Word(chunks, 1);
+    String(chunks, "Horn");
+    CPlugGameSkin skin;
+    EXPECT_EQ(RefArchive_ReadChunk(skin, chunks, {}, {&image, &sound}), 0u);
+    ASSERT_EQ(skin.GetEntryCount(), 2u);
+    EXPECT_EQ(skin.Fids[0], &image);
+    EXPECT_EQ(skin.ClassIds[0], 0x09025000u);
+    EXPECT_EQ(skin.Fids[1], &sound);
+    EXPECT_STREQ(skin.Names[1].GetText(), "Horn");
+    EXPECT_EQ(skin.ClassIds[1], 0x09030000u);
+    EXPECT_EQ(skin.EntryFlags[1], 0u);
+}
+
 } // namespace

@@ -28,6 +28,8 @@
 #include "PlugFileDds.h"
 #include "PlugFileFidContainer.h"
 #include "PlugFileHdr.h"
+#include "PlugFileText.h"
+#include "PlugFileTextScript.h"
 #include "PlugFileImg.h"
 #include "PlugFileJpg.h"
 #include "PlugFilePng.h"
@@ -274,6 +276,7 @@ void PlugEngine_RegisterClasses()
         &CPlugBlendShapes::ClassInfo,             // 0x0903E000
         &CPlugTreeGenText::ClassInfo,             // 0x0903F000
         &CPlugFileGPU::ClassInfo,                 // 0x09040000
+        &CPlugFileText::ClassInfo,                // 0x09041000
         &CPlugBitmapSampler::ClassInfo,           // 0x09046000
         &CPlugBitmapAddress::ClassInfo,           // 0x09047000
         &CPlugVisual2D::ClassInfo,                // 0x0904A000
@@ -283,6 +286,7 @@ void PlugEngine_RegisterClasses()
         &CPlugTree::ClassInfo,                    // 0x0904F000
         &CPlugTreeGenerator::ClassInfo,           // 0x09051000
         &CPlugGpuCompileCache::ClassInfo,         // 0x09053000
+        &CPlugFileTextScript::ClassInfo,          // 0x09054000
         &CPlugVertexStream::ClassInfo,            // 0x09056000
         &CPlugIndexBuffer::ClassInfo,             // 0x09057000
         &CPlugTreeLight::ClassInfo,               // 0x09062000

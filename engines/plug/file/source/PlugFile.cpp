@@ -6,6 +6,7 @@
 #include "MwMemberTable.h"
 #include "PlugFileClassTable.h"
 #include "PlugFileGPU.h"
+#include "PlugFileTextScript.h"
 #include "SystemFid.h"
 #include "SystemFidLoader.h"
 
@@ -38,6 +39,7 @@ constexpr SPlugFileClassEntry StandardExtensions[] = {
     {".phlsl.txt", PlugClassId_FilePHlsl, nullptr},
     {".phlsl.cry", PlugClassId_FilePHlsl, nullptr},
     {".hlsl", PlugClassId_FileGPU, &RefineHlslByStage},
+    {".Script.txt", PlugClassId_FileTextScript, nullptr},
 };
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "PlugGameSkin.h"
 
 #include "ClassicArchive.h"
+#include "ClassicLog.h"
 #include "FastStringInt.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "SystemArchiveNod.h"
 #include "SystemEngine.h"
 #include "SystemFid.h"
 #include "SystemFids.h"
@@ -151,13 +153,15 @@ void CPlugGameSkin::ReadOldEntries(CClassicArchive* archive, u32 chunkId)
         archive->DoNat32(&classCount);
     else
         classCount = nameCount;
-    if (fidCount != nameCount || classCount != nameCount || !FastArray_CheckArchivedCount(fidCount) ||
-        !FastArray_CheckArchivedBytes(archive, fidCount, 8))
+    if (fidCount != nameCount || classCount != nameCount)
     {
-        if (fidCount != nameCount || classCount != nameCount)
-            ClassicArchive_OnReadFailure();
+        ClassicLog_LogLinef("[Plug] ChunkId: %08X holds %u files, %u names and %u class ids: the counts disagree",
+                            chunkId, fidCount, nameCount, classCount);
+        ClassicArchive_OnReadFailure();
         return;
     }
+    if (!FastArray_CheckArchivedCount(fidCount) || !FastArray_CheckArchivedBytes(archive, fidCount, 8))
+        return;
     // 0x090F4001 appends sounds to what the skin holds; the others replace it.
     const u32 first = chunkId == 0x090F4001 ? Fids.Count : 0;
     if (!SetEntryCount(first + fidCount))
@@ -178,10 +182,31 @@ void CPlugGameSkin::ReadOldEntries(CClassicArchive* archive, u32 chunkId)
         LoadState = 0;
 }
 
+// More entries than the one-byte count holds: the skin stores none and the
+// save fails, rather than a file whose count leaves entries out.
+bool CPlugGameSkin::RefuseOversizedWrite(CClassicArchive* archive) const
+{
+    if (!archive->IsWriting || Fids.Count <= PlugGameSkin_MaxEntries)
+        return false;
+    ClassicLog_LogLinef("[Plug] skin \"%s\" holds %u entries, more than the %u a skin can store: the save fails",
+                        DirName.GetText(), Fids.Count, PlugGameSkin_MaxEntries);
+    if (CSystemArchiveNod* nodArchive = dynamic_cast<CSystemArchiveNod*>(archive))
+        nodArchive->FailWrite();
+    return true;
+}
+
 void CPlugGameSkin::ArchiveSkinData(CClassicArchive* archive, bool pathForm)
 {
     u8 version = SkinDataVersion;
     archive->DoNat8(&version);
+    // A later form may hold fields between the entries that this one does not
+    // know: reading on would take them for entries.
+    if (version > SkinDataVersion)
+    {
+        ClassicLog_LogLinef("[Plug] skin data uses an unknown version %u (> %u)", u32(version), SkinDataVersion);
+        ClassicArchive_OnReadFailure();
+        return;
+    }
     archive->DoString(&DirName);
     if (version >= 1)
     {
@@ -189,8 +214,7 @@ void CPlugGameSkin::ArchiveSkinData(CClassicArchive* archive, bool pathForm)
         archive->DoString(&Text2);
     }
     LoadState = 0;
-    // Beyond 255 entries only the first 255 are written: the count is a byte.
-    u8 count = u8(Fids.Count > PlugGameSkin_MaxEntries ? PlugGameSkin_MaxEntries : Fids.Count);
+    u8 count = RefuseOversizedWrite(archive) ? 0 : u8(Fids.Count);
     archive->DoNat8(&count);
     if (!archive->IsWriting && !SetEntryCount(count))
         return;
@@ -254,8 +278,16 @@ void CPlugGameSkin::ArchiveEntryPath(CClassicArchive* archive, u32 i)
     SetEntryFid(i, nullptr);
     CSystemEngine* engine = SystemEngine_Get();
     const bool folderForm = IsFolderPath(path);
-    if (!engine || !root || !SystemPackName_IsSafeRelativePath(path.GetView(), folderForm))
+    if (!engine || !root)
         return;
+    if (!SystemPackName_IsSafeRelativePath(path.GetView(), folderForm))
+    {
+        CFastString utf8;
+        path.GetUtf8(utf8);
+        ClassicLog_LogLinef("[Plug] the skin path \"%s\" is refused: it may leave the game data folder",
+                            utf8.GetText());
+        return;
+    }
     if (folderForm)
         SetEntryFid(i, engine->CreateFolderByPath(root, path.GetView()));
     else

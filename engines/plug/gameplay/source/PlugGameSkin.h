@@ -19,6 +19,11 @@
 // then in reference form from version 3 a bool (a file) and a file or folder
 // reference, else a wide path; from 2 the entry flag; from 4 Text3; from 5
 // SkinFlag. A single entry whose name is a plain word gets a leading "*".
+//
+// Names from files: a path with a ".." part, a leading separator, a root or a
+// drive is refused with one log line and its entry stays null (no folder or
+// file id is made for it). A version above 5 fails the read; a skin of more
+// than 255 entries fails its save (the count is one byte).
 
 #include "FastBuffer.h"
 #include "FastString.h"
@@ -58,6 +63,7 @@ private:
     void ReadOldEntries(CClassicArchive* archive, u32 chunkId);
     void ArchiveEntryRef(CClassicArchive* archive, u32 i, u32 version, bool pathForm);
     void ArchiveEntryPath(CClassicArchive* archive, u32 i);
+    bool RefuseOversizedWrite(CClassicArchive* archive) const;
 };
 
 // The most entries skin data can carry (its count is one byte).

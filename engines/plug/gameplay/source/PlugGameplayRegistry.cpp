@@ -34,6 +34,9 @@
 #include "PlugFxLightning.h"
 #include "PlugFxWindOnDecal.h"
 #include "PlugGameSkin.h"
+#include "PlugIconIndex.h"
+#include "PlugMoodSetting.h"
+#include "PlugScriptWithSettings.h"
 #include "PlugShieldEmitterModel.h"
 #include "PlugShieldModel.h"
 #include "PlugTurret.h"
@@ -133,10 +136,7 @@ PLUG_GAMEPLAY_RECORD(TrafficFlowDescriptor_Record, 0x090DE000, NodInfo, CMwNod, 
 PLUG_GAMEPLAY_RECORD(TrafficGraph_Record, 0x090DF000, NodInfo, CMwNod, "CPlugTrafficGraph", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(BodyGraph_Record, 0x09100000, NodInfo, CMwNod, "CPlugBodyGraph", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(BodyPath_Record, 0x090F0000, NodInfo, CMwNod, "CPlugBodyPath", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(IconIndex_Record, 0x09093000, NodInfo, CMwNod, "CPlugIconIndex", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(MoodSetting_Record, 0x090FE000, PlugInfo, CPlug, "CPlugMoodSetting", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(TimedPixelArray_Record, 0x090BD000, PlugInfo, CPlug, "CPlugTimedPixelArray", Creatable, nullptr);
-PLUG_GAMEPLAY_RECORD(ScriptWithSettings_Record, 0x09083000, NodInfo, CMwNod, "CPlugScriptWithSettings", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(PolyLine3_Record, 0x09118000, NodInfo, CMwNod, "CPlugPolyLine3", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(Path_Record, 0x09119000, NodInfo, CMwNod, "CPlugPath", Creatable, nullptr);
 PLUG_GAMEPLAY_RECORD(EntRecordData_Record, 0x0911F000, NodInfo, CMwNod, "CPlugEntRecordData", Creatable, nullptr);
@@ -222,10 +222,10 @@ CMwClassInfo* const Rows[] = {
     &BodyGraph_Record,                     // 65
     &BodyPath_Record,
     &CPlugGameSkin::ClassInfo,
-    &IconIndex_Record,
-    &MoodSetting_Record,
+    &CPlugIconIndex::ClassInfo,
+    &CPlugMoodSetting::ClassInfo,
     &TimedPixelArray_Record,               // 70
-    &ScriptWithSettings_Record,
+    &CPlugScriptWithSettings::ClassInfo,
     &CPlugCamShakeModel::ClassInfo,
     &CPlugTurret::ClassInfo,
     &CPlugShieldModel::ClassInfo,

@@ -1,0 +1,17 @@
+#include "PlugFileTextScript.h"
+
+#include "MwMemberTable.h"
+
+CPlugFileTextScript::CPlugFileTextScript()
+{
+}
+
+CPlugFileTextScript::~CPlugFileTextScript()
+{
+}
+
+MW_DEFINE_CLASS(CPlugFileTextScript, PlugClassId_FileTextScript, "CPlugFileTextScript", MwClass_Creatable);
+
+MW_DEFINE_NO_CHUNKS(CPlugFileTextScript);
+
+MW_DEFINE_NO_MEMBERS(CPlugFileTextScript);

@@ -1,0 +1,101 @@
+#include "ScriptSettingsSeam.h"
+
+#include "PlugScriptSettingsSeam.h"
+#include "ScriptClassCatalog.h"
+#include "ScriptEngine.h"
+#include "ScriptProgram.h"
+#include "ScriptSetting.h"
+
+#include <cstdio>
+
+namespace {
+
+// The game's class catalogue: the names scripts give the game's classes. No
+// host gives one to this program, and for settings only the declarations'
+// types matter, so it renames nothing; it is still a catalogue of its own so
+// that a host's table can take its place without touching the default one.
+CScriptClassCatalog* GameClassCatalog()
+{
+    static CScriptClassCatalog catalog;
+    return &catalog;
+}
+
+CMwNod* CreateSetting()
+{
+    return new CScriptSetting();
+}
+
+bool GetFields(CMwNod* nod, SPlugScriptSettingFields* out)
+{
+    CScriptSetting* setting = MwNod_Cast<CScriptSetting>(nod);
+    if (!setting)
+        return false;
+    out->Name = &setting->Name;
+    out->Type = &setting->Type;
+    out->Boolean = &setting->Value.Boolean;
+    out->Integer = &setting->Value.Integer;
+    out->Real = &setting->Value.Real;
+    out->Text = &setting->Value.Text;
+    return true;
+}
+
+void AppendMessages(const ScriptCompilerMessages& messages, CFastString* out)
+{
+    for (const ScriptCompilerMessage& message : messages)
+    {
+        if (message.Kind != ScriptMessage_Error)
+            continue;
+        if (out->GetLength())
+            out->Append("\n");
+        CFastString file;
+        message.FileName.GetUtf8(file);
+        char position[32];
+        std::snprintf(position, sizeof(position), ":%d:%d: ", int(message.Line), int(message.Column));
+        out->Append(file);
+        out->Append(position);
+        out->Append(message.Text);
+    }
+}
+
+bool ListDeclarations(const CFastString& text, const CFastStringIntView& fileName,
+                      CFastBuffer<SPlugScriptSettingDecl>* out, CFastString* message)
+{
+    // A compiler of its own: the program keeps no engine, and a declarations
+    // pass leaves nothing behind once its program is released.
+    CScriptEngine engine;
+    SScriptCompileParams params;
+    params.SkipProgramChecks = ScriptCompile_DeclarationsOnly;
+    params.ClassCatalog = GameClassCatalog();
+    ScriptCompilerMessages messages;
+    CScriptProgram* program = engine.CompileScript(text.GetText(), text.GetLength(), &params, fileName, &messages);
+    if (!program)
+    {
+        AppendMessages(messages, message);
+        return false;
+    }
+    out->SetCount(0);
+    for (u32 i = 0; i < program->Settings.Count; i++)
+    {
+        const CScriptSetting* setting = program->Settings[i];
+        SPlugScriptSettingDecl* declaration = out->AddSlot();
+        if (!declaration)
+            break;
+        declaration->Name.Set(setting->Name);
+        declaration->Type = setting->Type;
+        declaration->Boolean = setting->Default.Boolean;
+        declaration->Integer = setting->Default.Integer;
+        declaration->Real = setting->Default.Real;
+        declaration->Text.Set(setting->Default.Text);
+    }
+    engine.ReleaseProgram(program);
+    return true;
+}
+
+constinit const SPlugScriptSettingsSeam Seam = {&CreateSetting, &GetFields, &ListDeclarations};
+
+} // namespace
+
+void ScriptSettingsSeam_Install()
+{
+    PlugScriptSettings_SetSeam(&Seam);
+}
