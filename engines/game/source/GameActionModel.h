@@ -4,15 +4,18 @@
 // those steps use. A plain action (IsCustom false) stores no script: its
 // script text is written again from these values by GenerateScript.
 //
-// Only the values the script generator reads stand here so far; the action's
-// one chunk is still unread (it is skippable, so a stream holding actions
-// steps over them and still loads).
+// Chunk 0x2E008000 (also read under the older id 0x03004000) holds all of it,
+// at version 26; a plain action's script is written again at every read and
+// never saved.
 
 #include "FastBuffer.h"
 #include "FastString.h"
 #include "FastStringInt.h"
 #include "GmVec.h"
+#include "GmIso4.h"
+#include "MwId.h"
 #include "MwNod.h"
+#include "PathNodRef.h"
 
 // Labels of ActionType.
 enum EGameActionType : u32 {
@@ -28,8 +31,8 @@ struct SGameActionSettings {
     u32 Cooldown = 300;
     u32 EnergyCost = 1600;
     u32 EnergyMax = 6400;
-    bool SettingsFlagA = false;
-    bool SettingsFlagB = true;
+    u32 SettingsFlagA = 0;
+    u32 SettingsFlagB = 1;
 };
 
 // Kinds of step.
@@ -51,7 +54,7 @@ struct SGameActionStep {
     u32 Kind = GameActionStep_Animation;
     // Animation, projectile, laser, shield.
     u32 ModelIndex = 0;
-    bool OnPlayer = false;
+    u32 OnPlayer = 0; // kinds 1 and 2: the stored word as it is
     f32 Distance = 0.0f;
     GmVec3 Position = {0.0f, 0.0f, 0.0f};
     GmVec3 Direction = {0.0f, 0.0f, 0.0f};
@@ -59,15 +62,67 @@ struct SGameActionStep {
     CFastString Text;
     u32 Value = 0;
     // State or area effect.
-    bool IsArea = false;
+    u32 IsArea = 0;
     u32 Duration = 0;
     u32 TickPeriod = 0;
     u32 ValuePerTick = 0;
-    bool CentredOnOwner = false;
+    u32 CentredOnOwner = 0;
     f32 Radius = 3.0f;
-    bool AffectsOwner = false;
-    bool AlliesOnly = false;
-    bool EnemiesOnly = false;
+    u32 AffectsOwner = 0;
+    u32 AlliesOnly = 0;
+    u32 EnemiesOnly = 0;
+};
+
+struct SGameActionParticleKey {
+    f32 Time = 0.0f;
+    GmIso4 Location;
+    u32 FlagA = 1;
+    u32 FlagB = 1;
+    f32 Value = 0.0f;
+    u32 FlagC = 1;
+    GmVec3 Offset = {0.0f, 0.0f, 0.0f};
+    u32 FlagD = 1;
+};
+
+struct SGameActionParticleBlock {
+    SGameActionParticleBlock();
+    ~SGameActionParticleBlock();
+    SGameActionParticleBlock(const SGameActionParticleBlock&) = delete;
+    SGameActionParticleBlock& operator=(const SGameActionParticleBlock&) = delete;
+
+    CFastBuffer<SGameActionParticleKey> Keys;
+    CFastBuffer<CMwId> ModelIds;
+    u32 BlockFlagA = 0;
+    u32 BlockFlagB = 0;
+    u32 BlockFlagC = 0;
+    f32 Scale = 1.0f;
+    CMwNod* Emitter = nullptr; // counted CPlugParticleEmitterModel, made with the block
+};
+
+struct SGameActionIdKey {
+    f32 A = 0.0f;
+    u32 FlagA = 1;
+    f32 B = 0.0f;
+    u32 FlagB = 1;
+    f32 C = 0.0f;
+};
+
+struct SGameActionIdTrack {
+    CFastBuffer<SGameActionIdKey> Keys;
+    CMwId Id;
+    u32 TrackValue = 0;
+    GmVec3 Vecs[4] = {};
+    u32 TrackFlag = 1;
+};
+
+struct SGameActionFileKey {
+    f32 Values[5] = {};
+};
+
+struct SGameActionFileTrack {
+    CFastBuffer<SGameActionFileKey> Keys;
+    PathNodRef File;
+    u32 TrackFlag = 0;
 };
 
 class CGameActionModel : public CMwNod
@@ -82,12 +137,40 @@ public:
     // files are escaped before they go into quoted script strings.
     void GenerateScript(CFastString& out) const;
 
+    void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+
+    PathNodRef Icon;      // a CPlugFileImg
+    PathNodRef CrossHair; // a CPlugFileImg
+
     CFastStringInt Name;
+    u32 InventoryItemClass = 0;
     u32 ActionType = GameActionType_Undefined;
-    bool IsCustom = false;
+    u32 IsCustom = 0;
     CFastBuffer<CMwNod*> Projectiles; // counted CPlugCustomBulletModel
     CFastBuffer<CMwNod*> Beams;       // counted CPlugCustomBeamModel
     SGameActionSettings Settings;
     CFastBuffer<SGameActionStep*> Steps; // owned
+    CMwNod* Anim = nullptr;   // counted CPlugAnimFile
+    CMwNod* Script = nullptr; // counted CPlugScriptWithSettings
+    CFastBuffer<SGameActionParticleBlock*> ParticleBlocks; // owned
+    CFastBuffer<SGameActionIdTrack*> IdTracks;             // owned
+    CFastBuffer<SGameActionFileTrack*> FileTracks;         // owned
+    CMwId GaugeId;
+    CMwNod* ShieldModel = nullptr; // counted CPlugShieldModel
+    CFastStringInt Description;
     CFastString ActionName;
+    CFastBuffer<CMwNod*> BulletModels; // counted CPlugBulletModel; only while an old file is read
+
+private:
+    void ArchiveMain(CClassicArchive* archive, u32 chunkId, u32 version);
+    void ArchiveSteps(CClassicArchive* archive, u32 chunkId);
+    void ArchiveProjectiles(CClassicArchive* archive, u32 version);
+    void ArchiveBeams(CClassicArchive* archive, u32 version);
+    void ReadOldBulletModels(CClassicArchive* archive);
+    void ArchiveScript(CClassicArchive* archive, u32 version);
+    void ArchiveIcons(CClassicArchive* archive, u32 chunkId, u32 version);
+    void ArchiveTracks(CClassicArchive* archive, u32 idTrackVersion, u32 blockVersion);
+    void ArchiveFileTracks(CClassicArchive* archive, u32 chunkId);
+    // A new text script written from the values, held by a new Script.
+    void SetGeneratedScript();
 };

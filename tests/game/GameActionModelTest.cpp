@@ -1,0 +1,153 @@
+// The action model's chunk against hand-written bytes: a new action, a custom
+// one with its script, and the oldest form with its bullet-model list.
+#include "GameActionModel.h"
+
+#include "ArchiveTestSupport.h"
+#include "GameTestEnvironment.h"
+#include "LogTestSupport.h"
+#include "PlugBulletModel.h"
+#include "PlugFileTextScript.h"
+#include "PlugScriptWithSettings.h"
+#include "RefArchiveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CGameEngineEnvironment());
+
+constexpr u32 None = 0xFFFFFFFFu;
+
+// A skippable chunk: its id, the skip marker, the body's size, the body.
+Bytes SkippableChunk(u32 chunkId, const Bytes& body)
+{
+    Bytes bytes;
+    Word(bytes, chunkId);
+    Word(bytes, 0x534B4950u);
+    Word(bytes, u32(body.size()));
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+// The body of a new action at version 26; isCustom stores the script
+// reference given (a plain action always stores none).
+Bytes NewActionBody(u32 isCustom = 0, u32 script = None)
+{
+    Bytes b;
+    CIdBytes ids;
+    Word(b, 26);
+    Word(b, None); // shield model
+    Word(b, 0);    // name
+    Word(b, 0);    // inventory class
+    Word(b, 1);    // file-track sub-version
+    Word(b, 0);    // file tracks
+    Word(b, 0);    // description
+    Word(b, 6);    // beam sub-version
+    Word(b, 0);    // beams
+    Word(b, isCustom);
+    String(b, "Action");
+    Word(b, 0); // action type
+    ids.Name(b, "FXGauge_Gauge_EnergyBall_Normal");
+    for (u32 w : {4u, 3u, 300u, 1600u, 6400u, 0u, 1u, 0u}) // sub-versions, settings, steps
+        Word(b, w);
+    Word(b, 19); // projectile sub-version
+    Word(b, 0);  // projectiles
+    Word(b, 4);  // id-track sub-version
+    Word(b, 9);  // particle-block sub-version
+    Word(b, 0);  // legacy string
+    Word(b, None); // anim
+    Word(b, script);
+    for (u32 w : {0u, None, 0u, None}) // icon and crosshair: empty path, no nod
+        Word(b, w);
+    Word(b, 0); // particle blocks
+    Word(b, 0); // id tracks
+    Word(b, 0); // final bool
+    return b;
+}
+
+std::string ScriptText(const CGameActionModel& action)
+{
+    if (!action.Script)
+        return "<none>";
+    auto* withSettings = static_cast<CPlugScriptWithSettings*>(action.Script);
+    if (!withSettings->Script)
+        return "<no file>";
+    const CFastString& text = static_cast<CPlugFileTextScript*>(withSettings->Script)->Text;
+    return std::string(text.GetText() ? text.GetText() : "", text.GetLength());
+}
+
+TEST(GameActionModel, NewActionSavesItsDefaultsAndGetsAGeneratedScriptOnRead)
+{
+    CGameActionModel action;
+    EXPECT_EQ(RefArchive_WriteChunks(action), CatBytes({SkippableChunk(0x2E008000, NewActionBody()), ChunkStreamEnd}));
+
+    CGameActionModel back;
+    EXPECT_EQ(RefArchive_ReadChunk(back, SkippableChunk(0x2E008000, NewActionBody())), 0u);
+    EXPECT_EQ(std::string(back.ActionName.GetText()), "Action");
+    EXPECT_EQ(back.Settings.Cooldown, 300u);
+    EXPECT_EQ(back.Settings.SettingsFlagB, 1u);
+    CFastString expected;
+    back.GenerateScript(expected);
+    EXPECT_EQ(ScriptText(back), std::string(expected.GetText(), expected.GetLength()));
+    EXPECT_NE(ScriptText(back).find("#Setting C_EnergyMax\t\t\t6400\r\n"), std::string::npos);
+
+    // Saving again stores no script: the plain action's text is not kept.
+    EXPECT_EQ(RefArchive_WriteChunks(back), CatBytes({SkippableChunk(0x2E008000, NewActionBody()), ChunkStreamEnd}));
+}
+
+TEST(GameActionModel, CustomActionKeepsItsScriptAndAPlainOneDropsAStoredOne)
+{
+    CMwNodRef script(new CPlugScriptWithSettings);
+    {
+        CGameActionModel action;
+        EXPECT_EQ(RefArchive_ReadChunk(action, SkippableChunk(0x2E008000, NewActionBody(1, 0)), {script.Get()}), 0u);
+        EXPECT_EQ(action.Script, script.Get());
+        EXPECT_EQ(RefArchive_WriteChunks(action, {script.Get()}),
+                  CatBytes({SkippableChunk(0x2E008000, NewActionBody(1, 0)), ChunkStreamEnd}));
+    }
+    CGameActionModel plain;
+    plain.Name.SetAscii("Zap", 3);
+    CLogCapture log;
+    EXPECT_EQ(RefArchive_ReadChunk(plain, SkippableChunk(0x2E008000, NewActionBody(0, 0)), {script.Get()}), 0u);
+    EXPECT_NE(plain.Script, script.Get());
+    EXPECT_NE(ScriptText(plain).find("#RequireContext CDqAction"), std::string::npos);
+    EXPECT_NE(log.Get().find("Action  is not custom, but has a script : discarding it"), std::string::npos) << log.Get();
+}
+
+TEST(GameActionModel, OldestFormTurnsItsBulletModelsIntoProjectilesSkippingNullOnes)
+{
+    CMwNodRef bullet(new CPlugBulletModel);
+    Bytes b;
+    Word(b, 0);    // version
+    Word(b, 0);    // legacy string
+    Word(b, 2);    // bullet models
+    Word(b, None); // a null entry
+    Word(b, 0);    // the bullet model
+    Word(b, None); // anim
+    Word(b, None); // old script
+    Word(b, None); // old icon bitmap
+    CGameActionModel action;
+    action.ActionType = 3;
+    EXPECT_EQ(RefArchive_ReadChunk(action, SkippableChunk(0x2E008000, b), {bullet.Get()}), 0u);
+    EXPECT_EQ(action.Projectiles.Count, 1u);
+    EXPECT_EQ(action.BulletModels.Count, 0u);
+    EXPECT_EQ(action.ActionType, 0u);
+    EXPECT_EQ(std::string(action.ActionName.GetText()), "Action");
+    EXPECT_NE(action.Script, nullptr);
+}
+
+TEST(GameActionModel, NewerVersionLeavesTheFieldsAsTheyWere)
+{
+    Bytes body = NewActionBody();
+    body[0] = 27;
+    CGameActionModel action;
+    action.Settings.Cooldown = 5;
+    CReadFailureCounter failures;
+    RefArchive_ReadChunk(action, SkippableChunk(0x2E008000, body));
+    EXPECT_EQ(action.Settings.Cooldown, 5u);
+    EXPECT_EQ(action.Script, nullptr);
+}
+
+} // namespace
