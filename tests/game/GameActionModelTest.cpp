@@ -5,8 +5,10 @@
 #include "ArchiveTestSupport.h"
 #include "GameTestEnvironment.h"
 #include "LogTestSupport.h"
+#include "PlugAnimFile.h"
 #include "PlugBulletModel.h"
 #include "PlugFileTextScript.h"
+#include "PlugAnimGraph.h"
 #include "PlugScriptWithSettings.h"
 #include "RefArchiveTestSupport.h"
 
@@ -33,7 +35,7 @@ Bytes SkippableChunk(u32 chunkId, const Bytes& body)
 
 // The body of a new action at version 26; isCustom stores the script
 // reference given (a plain action always stores none).
-Bytes NewActionBody(u32 isCustom = 0, u32 script = None)
+Bytes NewActionBody(u32 isCustom = 0, u32 script = None, u32 anim = None)
 {
     Bytes b;
     CIdBytes ids;
@@ -57,7 +59,7 @@ Bytes NewActionBody(u32 isCustom = 0, u32 script = None)
     Word(b, 4);  // id-track sub-version
     Word(b, 9);  // particle-block sub-version
     Word(b, 0);  // legacy string
-    Word(b, None); // anim
+    Word(b, anim);
     Word(b, script);
     for (u32 w : {0u, None, 0u, None}) // icon and crosshair: empty path, no nod
         Word(b, w);
@@ -136,6 +138,31 @@ TEST(GameActionModel, OldestFormTurnsItsBulletModelsIntoProjectilesSkippingNullO
     EXPECT_EQ(action.ActionType, 0u);
     EXPECT_EQ(std::string(action.ActionName.GetText()), "Action");
     EXPECT_NE(action.Script, nullptr);
+}
+
+TEST(GameActionModel, AOneClipAnimationGainsOneGraphAndOneWithAGraphIsLeftAlone)
+{
+    CMwNodRef anim(new CPlugAnimFile);
+    auto* file = static_cast<CPlugAnimFile*>(anim.Get());
+    file->AddClip(CMwId(), -1, -1);
+    for (u32 read = 0; read < 2; ++read) {
+        CGameActionModel action;
+        EXPECT_EQ(RefArchive_ReadChunk(action, SkippableChunk(0x2E008000, NewActionBody(0, None, 0)), {file}), 0u);
+        ASSERT_EQ(file->Graphs.Count, 1u) << "read " << read;
+    }
+    const AnimGraphState& state = file->Graphs.Items[0]->States.Items[0];
+    EXPECT_EQ(file->Graphs.Items[0]->States.Count, 1u);
+    EXPECT_EQ(state.ConditionCount, 1u);
+    EXPECT_NE(state.BaseNode, nullptr);
+    EXPECT_TRUE(file->Graphs.Items[0]->DefaultState.IsUnassigned());
+
+    CMwNodRef twoClips(new CPlugAnimFile);
+    auto* two = static_cast<CPlugAnimFile*>(twoClips.Get());
+    two->AddClip(CMwId(), -1, -1);
+    two->AddClip(CMwId(), -1, -1);
+    CGameActionModel action;
+    EXPECT_EQ(RefArchive_ReadChunk(action, SkippableChunk(0x2E008000, NewActionBody(0, None, 0)), {two}), 0u);
+    EXPECT_EQ(two->Graphs.Count, 0u);
 }
 
 TEST(GameActionModel, NewerVersionLeavesTheFieldsAsTheyWere)

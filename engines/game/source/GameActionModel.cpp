@@ -4,6 +4,8 @@
 #include "ClassicLog.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "PlugAnimFile.h"
+#include "PlugAnimGraph.h"
 #include "PlugBitmap.h"
 #include "PlugBulletModel.h"
 #include "PlugCustomBeamModel.h"
@@ -382,6 +384,8 @@ void CGameActionModel::ArchiveMain(CClassicArchive* archive, u32 chunkId, u32 ve
     ArchiveIcons(archive, chunkId, version);
     if (version >= 1)
         ArchiveTracks(archive, idTrackVersion, blockVersion);
+    if (reading)
+        AddDefaultGraphToAnim();
     if (version >= 20) {
         u32 dropped = 0;
         archive->DoBool(&dropped);
@@ -533,6 +537,28 @@ void CGameActionModel::ArchiveScript(CClassicArchive* archive, u32 version)
         ReleaseNod(stored);
     }
     SetGeneratedScript();
+}
+
+// An animation file of one clip and no graph cannot be played by an action:
+// it gets the default graph, one state over its clip.
+void CGameActionModel::AddDefaultGraphToAnim()
+{
+    if (!Anim || !Anim->IsA(CPlugAnimFile::ClassInfo.ClassId))
+        return;
+    auto* anim = static_cast<CPlugAnimFile*>(Anim);
+    if (anim->Clips.Count != 1 || anim->Graphs.Count != 0)
+        return;
+    auto* graph = new CPlugAnimGraph;
+    graph->AddRef();
+    graph->Name = CMwId();
+    graph->DefaultState = CMwId();
+    graph->Blending = CPlugAnimGraph::Normal;
+    if (graph->States.SetCount(1)) {
+        graph->States.Items[0] = AnimGraphState();
+        graph->States.Items[0].InitDefault();
+    }
+    if (!anim->Graphs.Add(graph))
+        graph->Release();
 }
 
 void CGameActionModel::SetGeneratedScript()

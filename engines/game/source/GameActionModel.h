@@ -171,6 +171,7 @@ private:
     void ArchiveIcons(CClassicArchive* archive, u32 chunkId, u32 version);
     void ArchiveTracks(CClassicArchive* archive, u32 idTrackVersion, u32 blockVersion);
     void ArchiveFileTracks(CClassicArchive* archive, u32 chunkId);
+    void AddDefaultGraphToAnim();
     // A new text script written from the values, held by a new Script.
     void SetGeneratedScript();
 };
