@@ -14,6 +14,8 @@
 #include "MwParamByPath.h"
 #include "MwParamPath.h"
 #include "PlugMaterial.h"
+#include "PlugParticleImpactModel.h"
+#include "PlugParticleMaterialImpactModel.h"
 #include "support/GameplayDataClassCheck.h"
 
 namespace
@@ -282,6 +284,31 @@ TEST_F(PlugBeamAndCustomModelTest, CustomBulletFromABulletModel)
     EXPECT_FLOAT_EQ(untouched.HomingPeriod, 0.1f);
 }
 
+TEST_F(PlugBeamAndCustomModelTest, CustomBulletCopiesIdentifiersOnlyThroughWholeChains)
+{
+    // Sound stand-ins: any nod with an identifier.
+    CMwNodRef fire(new CPlugBulletModel());
+    static_cast<CPlugBulletModel*>(fire.Get())->Id.SetFromName("Bang");
+    CMwNodRef boom(new CPlugBulletModel());
+    static_cast<CPlugBulletModel*>(boom.Get())->Id.SetFromName("Boom");
+    CMwNodRef impacts(new CPlugParticleMaterialImpactModel());
+    auto* entry = new CPlugParticleImpactModel();
+    MwNod_SetRef(static_cast<CPlugParticleMaterialImpactModel*>(impacts.Get())->ImpactModels[0], entry);
+    MwNod_SetRef(entry->ImpactRefB, boom.Get());
+
+    CPlugBulletModel bullet;
+    bullet.Id.SetFromName("Rocket");
+    MwNod_SetRef(bullet.SoundFire, fire.Get());
+    MwNod_SetRef(bullet.ExplosionBullet, impacts.Get());
+    CPlugCustomBulletModel custom;
+    custom.ImpactBounceSoundId.SetFromName("Kept");
+    custom.InitFromBulletModel(&bullet);
+    EXPECT_EQ(std::string(custom.Name.GetText()), "Rocket");
+    EXPECT_EQ(custom.SoundFireId.GetName(), std::string("Bang"));
+    EXPECT_EQ(custom.ExplosionSoundId.GetName(), std::string("Boom"));
+    EXPECT_EQ(custom.ImpactBounceSoundId.GetName(), std::string("Kept"));
+}
+
 TEST_F(PlugBeamAndCustomModelTest, CustomBeamAtVersionZeroHasNameListsAndIds)
 {
     CChunkBytes c;
@@ -298,6 +325,8 @@ TEST_F(PlugBeamAndCustomModelTest, CustomBeamAtVersionZeroHasNameListsAndIds)
     EXPECT_EQ(beam.Id2.GetName(), std::string("Hit"));
     EXPECT_FLOAT_EQ(beam.Real1, -1.0f);
     EXPECT_EQ(beam.Flag3, 1u);
+    EXPECT_EQ(CPlugCustomBeamModel::ClassInfo.MemberCount, 2u);
+    EXPECT_EQ(CPlugCustomBulletModel::ClassInfo.MemberCount, 1u);
 
     CLogCapture log;
     const u32 failures = ClassicArchive_GetReadFailureCount();

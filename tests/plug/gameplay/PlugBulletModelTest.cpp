@@ -49,6 +49,14 @@ TEST_F(PlugBulletModelTest, EveryClassSurvivesAnObjectFileByteForByte)
     CheckRoundTrip(0x090CD000u);
 }
 
+TEST_F(PlugBulletModelTest, ClassDeclaresItsMembersAndEnumerations)
+{
+    EXPECT_EQ(CPlugBulletModel::ClassInfo.MemberCount, 129u);
+    ASSERT_EQ(CPlugBulletModel::ClassInfo.EnumCount, 3u);
+    EXPECT_STREQ(CPlugBulletModel::ClassInfo.Enums[0].Name, "EBulletType");
+    EXPECT_STREQ(CPlugBulletModel::ClassInfo.Enums[2].Labels[5], "ChaosSpiral");
+}
+
 TEST_F(PlugBulletModelTest, MainChunkAtTheCurrentVersionByteForByte)
 {
     CChunkBytes c;

@@ -8,6 +8,8 @@
 #include "PathNodRef.h"
 #include "PlugDynaPointModel.h"
 #include "PlugShieldModel.h"
+#include "PlugSkel.h"
+#include "PlugSolid2Model.h"
 #include "PlugSurface.h"
 #include "PlugTurret.h"
 #include "PlugVisEntFxModel.h"
@@ -199,6 +201,9 @@ TEST_F(PlugWeaponEntitiesTest, TurretDefaultsAndDamagedStreams)
     EXPECT_FLOAT_EQ(static_cast<GmSurfBox*>(surface->GetGeom())->Box.Center.y, 0.5f);
     EXPECT_EQ(turret.Joints[2].Name.GetName(), std::string("Fire"));
     EXPECT_EQ(turret.Joints[0].MaxAngleDeg, std::numeric_limits<f32>::max());
+    EXPECT_EQ(CPlugTurret::ClassInfo.MemberCount, 38u);
+    ASSERT_EQ(CPlugTurret::ClassInfo.EnumCount, 2u);
+    EXPECT_STREQ(CPlugTurret::ClassInfo.Enums[1].Name, "EOnArmorEmtpy");
 
     CMwNodRef wrong(new CPlugDynaPointModel());
     const SDamagedStream rows[] = {
@@ -248,6 +253,24 @@ TEST_F(PlugWeaponEntitiesTest, TurretResolvesItsFilesInItsFolder)
     turret.CollectFileDependencies(fids);
     ASSERT_EQ(fids.GetCount(), 1u);
     EXPECT_EQ(fids[0], turret.VisEntFx.Nod->Fid);
+}
+
+TEST_F(PlugWeaponEntitiesTest, TurretTakesItsSkeletonFromItsMesh)
+{
+    CMwNodRef mesh(new CPlugSolid2Model());
+    CMwNodRef skel(new CPlugSkel());
+    MwNod_SetRef(static_cast<CPlugSolid2Model*>(mesh.Get())->Skel, skel.Get());
+    RelFileNameRef roots;
+    CPlugTurret named;
+    named.Mesh.SetNod(mesh.Get());
+    named.Skel.Text.SetAscii("Own.Skel.Hvk", 12);
+    named.ResolveVisualRefs(roots, nullptr);
+    EXPECT_EQ(named.Skel.Nod, nullptr); // it names its own
+
+    CPlugTurret turret;
+    turret.Mesh.SetNod(mesh.Get());
+    turret.ResolveVisualRefs(roots, nullptr);
+    EXPECT_EQ(turret.Skel.Nod, skel.Get());
 }
 
 } // namespace

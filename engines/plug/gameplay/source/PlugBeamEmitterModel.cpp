@@ -92,28 +92,16 @@ void CPlugBeamEmitterModel::OnArchiveLoaded()
     MaxSubModelDuration = ComputeMaxSubModelDuration();
 }
 
-namespace
-{
-
-enum class ESubModelsChange
-{
-    Set,
-    Add,
-    Remove,
-};
-
-} // namespace
-
 // SubModels goes through the class (its member is flagged so) only to mark
 // the change; the array itself is handled as any array of counted nods.
-u32 CPlugBeamEmitterModel::ChangeSubModels(CMwParamPath* path, const void* value, int change)
+u32 CPlugBeamEmitterModel::ChangeSubModels(CMwParamPath* path, const void* value, ESubModelsChange change)
 {
     const CMwMemberInfo* member = path->PopMember();
     if (!member->Handler)
         return MwParam_UnknownMember;
     void* field = member->GetField(this);
-    const u32 result = change == int(ESubModelsChange::Set)   ? member->Handler->Set(field, path, value)
-                       : change == int(ESubModelsChange::Add) ? member->Handler->Add(field, path, value)
+    const u32 result = change == ESubModelsChange::Set   ? member->Handler->Set(field, path, value)
+                       : change == ESubModelsChange::Add ? member->Handler->Add(field, path, value)
                                                                : member->Handler->Sub(field, path, value);
     SubModelsChanged = 1;
     return result;
@@ -123,21 +111,21 @@ u32 CPlugBeamEmitterModel::SetParam(CMwParamPath* path, const void* value)
 {
     if (!MwMember_Is(path->PeekMember(), ClassInfo, 0))
         return Super::SetParam(path, value);
-    return ChangeSubModels(path, value, int(ESubModelsChange::Set));
+    return ChangeSubModels(path, value, ESubModelsChange::Set);
 }
 
 u32 CPlugBeamEmitterModel::AddParamItem(CMwParamPath* path, const void* value)
 {
     if (!MwMember_Is(path->PeekMember(), ClassInfo, 0))
         return Super::AddParamItem(path, value);
-    return ChangeSubModels(path, value, int(ESubModelsChange::Add));
+    return ChangeSubModels(path, value, ESubModelsChange::Add);
 }
 
 u32 CPlugBeamEmitterModel::RemoveParamItem(CMwParamPath* path, const void* value)
 {
     if (!MwMember_Is(path->PeekMember(), ClassInfo, 0))
         return Super::RemoveParamItem(path, value);
-    return ChangeSubModels(path, value, int(ESubModelsChange::Remove));
+    return ChangeSubModels(path, value, ESubModelsChange::Remove);
 }
 
 MW_BEGIN_MEMBERS(CPlugBeamEmitterModel)

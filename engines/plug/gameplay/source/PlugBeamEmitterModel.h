@@ -30,5 +30,11 @@ public:
     u32 SubModelsChanged = 0;
 
 private:
-    u32 ChangeSubModels(CMwParamPath* path, const void* value, int change);
+    enum class ESubModelsChange
+    {
+        Set,
+        Add,
+        Remove,
+    };
+    u32 ChangeSubModels(CMwParamPath* path, const void* value, ESubModelsChange change);
 };

@@ -4,6 +4,7 @@
 #include "ClassicLog.h"
 #include "FuncKeysReal.h"
 #include "MwClassId.h"
+#include "MwClassInfo.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "PlugBeamEmitterModel.h"
@@ -823,6 +824,14 @@ constexpr const char* OccultationTestLabels[] = {"Binary", "Smoother"};
 constexpr SMwEnumRecord OccultationTestEnum = {"EExplosionOccultationTest", 2, OccultationTestLabels};
 constexpr const char* PatternModeLabels[] = {"NoPattern", "GrowingOffset", "Spiral", "Hatchet", "Net", "ChaosSpiral"};
 constexpr SMwEnumRecord PatternModeEnum = {"EFireBulletPatternMode", 6, PatternModeLabels};
+
+// The enumerations the class declares, in their order.
+constexpr SMwClassEnum ClassEnums[] = {BulletTypeEnum, OccultationTestEnum, PatternModeEnum};
+[[maybe_unused]] const bool EnumsDeclared = [] {
+    CPlugBulletModel::ClassInfo.Enums = ClassEnums;
+    CPlugBulletModel::ClassInfo.EnumCount = u32(std::size(ClassEnums));
+    return true;
+}();
 // Surface ids: the record names no values.
 constexpr SMwEnumRecord SurfaceIdEnum = {"ESurfaceId", 0, nullptr};
 

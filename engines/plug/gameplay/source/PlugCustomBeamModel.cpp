@@ -60,4 +60,8 @@ MW_DEFINE_CLASS(CPlugCustomBeamModel, 0x09107000, "CPlugCustomBeamModel", MwClas
 
 MW_DEFINE_NO_CHUNKS(CPlugCustomBeamModel);
 
-MW_DEFINE_NO_MEMBERS(CPlugCustomBeamModel);
+// BulletName reads and writes a copy of Name.
+MW_BEGIN_MEMBERS(CPlugCustomBeamModel)
+    MW_MEMBER(0, String, "BulletName", Name, MwMemberFlags_ReadWrite, 0x2F80),
+    MW_MEMBER(1, Real, "LaserRadiusDamage", LaserRadiusDamage, MwMemberFlags_ReadWrite, 0x2F80),
+MW_END_MEMBERS(CPlugCustomBeamModel);

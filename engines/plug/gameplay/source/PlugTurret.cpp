@@ -3,10 +3,13 @@
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
 #include "GmSurfBox.h"
+#include "MwClassInfo.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "Plug.h"
+#include "PlugGameplayLoaders.h"
 #include "PlugSolid2Model.h"
+#include "PlugSolid2ModelLoad.h"
 #include "PlugSurface.h"
 #include "RelFileName.h"
 #include "SystemDataRoots.h"
@@ -50,8 +53,16 @@ bool SkipRecords(CClassicArchive* archive, u32 itemBytes)
     return true;
 }
 
-// The reference's file loaded when its nod is null and its path names one.
-void ResolveRef(PathNodRef& ref, const RelFileNameRef& from, u32 classId)
+using FidLoader = bool (*)(CMwNod*& ref, CSystemFid* fid, u32 loadMode);
+
+bool LoadMesh(CMwNod*& ref, CSystemFid* fid, u32 loadMode)
+{
+    return CPlugSolid2Model_SetNodRefFromFid(&ref, fid, loadMode) != 0;
+}
+
+// The reference's file loaded by its class's loader when its nod is null and
+// its path names one.
+void ResolveRef(PathNodRef& ref, const RelFileNameRef& from, u32 classId, FidLoader load)
 {
     if (ref.Nod || ref.Text.GetLength() == 0)
         return;
@@ -62,12 +73,8 @@ void ResolveRef(PathNodRef& ref, const RelFileNameRef& from, u32 classId)
         ClassicLog_LogLinef("[Turret] Refused file name '%s': it leaves the data folders", name.GetText());
         return;
     }
-    CSystemFid* fid = RelFileName_ResolveFid(from, ref.Text.GetView(), classId, true, nullptr, false);
-    if (!fid)
-        return;
-    CMwNodRef loaded;
-    if (ArchiveNod_LoadTypedFromFid(loaded, fid, TurretLoadFlags, classId))
-        ref.SMwParamDataRef::SetNod(loaded.Get());
+    if (CSystemFid* fid = RelFileName_ResolveFid(from, ref.Text.GetView(), classId, true, nullptr, false))
+        load(ref.Nod, fid, TurretLoadFlags);
 }
 
 void AddLoadedFid(CFastBuffer<CSystemFid*>& fids, const PathNodRef& ref)
@@ -236,17 +243,17 @@ RelFileNameRef ReferenceOf(const CMwNod& turret, const RelFileNameRef& roots, CS
 void CPlugTurret::ResolveModelRefs(const RelFileNameRef& roots, CSystemFids* fallbackFolder)
 {
     const RelFileNameRef from = ReferenceOf(*this, roots, fallbackFolder);
-    ResolveRef(BulletModel, from, BulletModelClassId);
-    ResolveRef(Skel, from, SkelClassId);
-    ResolveRef(Shape, from, SurfaceClassId);
+    ResolveRef(BulletModel, from, BulletModelClassId, &CPlugBulletModel_LoadFromFid);
+    ResolveRef(Skel, from, SkelClassId, &CPlugSkel_LoadFromFid);
+    ResolveRef(Shape, from, SurfaceClassId, &CPlugSurface_LoadFromFid);
 }
 
 void CPlugTurret::ResolveVisualRefs(const RelFileNameRef& roots, CSystemFids* fallbackFolder)
 {
     const RelFileNameRef from = ReferenceOf(*this, roots, fallbackFolder);
-    ResolveRef(Mesh, from, Solid2ModelClassId);
-    ResolveRef(VisEntFx, from, VisEntFxClassId);
-    ResolveRef(RotateSound1, from, FileSndClassId);
+    ResolveRef(Mesh, from, Solid2ModelClassId, &LoadMesh);
+    ResolveRef(VisEntFx, from, VisEntFxClassId, &CPlugVisEntFxModel_LoadFromFid);
+    ResolveRef(RotateSound1, from, FileSndClassId, &PlugFileSnd_LoadRef);
     auto* mesh = MwNod_Cast<CPlugSolid2Model>(Mesh.Nod);
     if (mesh && Skel.IsEmpty() && mesh->Skel)
         Skel.SetNod(mesh->Skel);
@@ -259,6 +266,14 @@ constexpr const char* FixedAngleSignalLabels[] = {"Constant", "Linear", "PingPon
 constexpr SMwEnumRecord FixedAngleSignalEnum = {"ETurretFixedAngleSignal", 3, FixedAngleSignalLabels};
 constexpr const char* OnArmorEmptyLabels[] = {"Destroy", "Disable"};
 constexpr SMwEnumRecord OnArmorEmptyEnum = {"EOnArmorEmtpy", 2, OnArmorEmptyLabels};
+
+// The enumerations the class declares, in their order.
+constexpr SMwClassEnum ClassEnums[] = {FixedAngleSignalEnum, OnArmorEmptyEnum};
+[[maybe_unused]] const bool EnumsDeclared = [] {
+    CPlugTurret::ClassInfo.Enums = ClassEnums;
+    CPlugTurret::ClassInfo.EnumCount = u32(std::size(ClassEnums));
+    return true;
+}();
 
 constexpr u32 RW = MwMemberFlags_ReadWrite;
 

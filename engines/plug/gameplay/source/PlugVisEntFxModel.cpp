@@ -77,4 +77,18 @@ void CPlugVisEntFxModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     PlugGameplay_DoClassRef(archive, TacticalLight, LightBallClassId, chunkId);
 }
 
-MW_DEFINE_NO_MEMBERS(CPlugVisEntFxModel);
+namespace
+{
+constexpr u32 RW = MwMemberFlags_ReadWrite;
+} // namespace
+
+MW_BEGIN_MEMBERS(CPlugVisEntFxModel)
+    MW_MEMBER_NODREF(0, "Part_Deactivated", Parts[1], RW, CPlugParticleEmitterModel, 0x2DA8),
+    MW_MEMBER_NODREF(1, "Part_DeactivatedShot", Parts[0], RW, CPlugParticleEmitterModel, 0x2DA8),
+    MW_MEMBER_NODREF(2, "Part_TeleportSpawn", Parts[3], RW, CPlugParticleEmitterModel, 0x2DA8),
+    MW_MEMBER_NODREF(3, "Part_TeleportUnspawn", Parts[2], RW, CPlugParticleEmitterModel, 0x2DA8),
+    MW_MEMBER_NODREF(4, "EliminatedTeleportIntens", EliminatedTeleportIntens, RW, CFuncKeysReal, 0x2DA8),
+    MW_MEMBER_NODREF(5, "EliminatedHighlight", EliminatedHighlight, RW, CFuncKeysReal, 0x2DA8),
+    MW_MEMBER(6, Vec3, "EliminatedHighlightRgb", EliminatedHighlightRgb, RW, 0x2DA8),
+    MW_MEMBER_NODREF(7, "TacticalLight", TacticalLight, RW, GxLightBall, 0x2DA8),
+MW_END_MEMBERS(CPlugVisEntFxModel);
