@@ -5,6 +5,8 @@
 #include "ArchiveTestSupport.h"
 #include "GameTestEnvironment.h"
 #include "LogTestSupport.h"
+#include "MemberAccessTestSupport.h"
+#include "MwParamValue.h"
 #include "PlugAnimFile.h"
 #include "PlugBulletModel.h"
 #include "PlugFileTextScript.h"
@@ -163,6 +165,40 @@ TEST(GameActionModel, AOneClipAnimationGainsOneGraphAndOneWithAGraphIsLeftAlone)
     CGameActionModel action;
     EXPECT_EQ(RefArchive_ReadChunk(action, SkippableChunk(0x2E008000, NewActionBody(0, None, 0)), {two}), 0u);
     EXPECT_EQ(two->Graphs.Count, 0u);
+}
+
+TEST(GameActionModel, ClassServedMembers)
+{
+    const CMwClassInfo& info = CGameActionModel::ClassInfo;
+    CGameActionModel* action = new CGameActionModel;
+    action->AddRef();
+    action->ParticleBlocks.Add(new SGameActionParticleBlock);
+    action->ParticleBlocks.Add(new SGameActionParticleBlock);
+    EXPECT_EQ(TestMember_GetWord(action, info, 0x0F), 2u) << "ParticleBlockCount";
+    {
+        CTestMemberPath log(info, 0x10);
+        EXPECT_EQ(log.Set(action, nullptr), 0u);
+        EXPECT_EQ(action->ParticleBlocks.Count, 2u) << "LogParticleBlockModelIds changes nothing";
+    }
+    {
+        CTestMemberPath name(info, 0x01);
+        CFastString text;
+        text.Append("Dash");
+        EXPECT_EQ(name.Set(action, &text), 0u);
+        EXPECT_EQ(std::string(action->ActionName.GetText()), "Dash");
+        CMwParamValue out;
+        ASSERT_EQ(name.Get(action, &out), 0u);
+        action->ActionName.Append("!");
+        EXPECT_EQ(std::string(static_cast<const CFastString*>(out.Value)->GetText()), "Dash");
+    }
+    // Without an animation the partial flag reads false and a write answers 2.
+    EXPECT_EQ(TestMember_GetWord(action, info, 0x07), 0u);
+    {
+        CTestMemberPath partial(info, 0x07);
+        const u32 yes = 1;
+        EXPECT_EQ(partial.Set(action, &yes), 2u);
+    }
+    action->Release();
 }
 
 TEST(GameActionModel, NewerVersionLeavesTheFieldsAsTheyWere)

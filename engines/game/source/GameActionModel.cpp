@@ -8,6 +8,7 @@
 #include "PlugAnimGraph.h"
 #include "PlugBitmap.h"
 #include "PlugBulletModel.h"
+#include "PlugFileImg.h"
 #include "PlugCustomBeamModel.h"
 #include "PlugCustomBulletModel.h"
 #include "PlugFileTextScript.h"
@@ -302,7 +303,108 @@ MW_DEFINE_CHUNKS(CGameActionModel,
     {ActionChunk, MwChunk_SkippableReadWrite},
     {OldActionChunk, MwChunk_SkippableReadOnly});
 
-MW_DEFINE_NO_MEMBERS(CGameActionModel);
+namespace {
+
+constexpr const char* ActionTypeLabels[] = {"Undefined", "Bullet", "Laser", "Static", "|Action|Move", "Shield"};
+constexpr const char* InventoryClassLabels[] = {"Weapon", "Movement", "Consumable", "Armor"};
+constexpr SMwEnumRecord ActionTypeEnum = {"EnumActionType", 6, ActionTypeLabels};
+constexpr SMwEnumRecord InventoryClassEnum = {"EnumInventoryItemClass", 4, InventoryClassLabels};
+
+// The members the class serves itself, by position in the table.
+enum : u32 {
+    Member_ActionName = 0x01,
+    Member_IsAnimPartial = 0x07,
+    Member_ParticleBlockCount = 0x0F,
+    Member_LogParticleBlockModelIds = 0x10,
+    Member_Count = 0x11,
+    Member_None = 0xFFFFFFFFu,
+};
+
+u32 ActionMemberAt(const CMwParamPath* path)
+{
+    const CMwMemberInfo* member = path->PeekMember();
+    const CMwClassInfo& info = CGameActionModel::ClassInfo;
+    if (!member || !info.Members)
+        return Member_None;
+    for (u32 i = 0; i < info.MemberCount && i < Member_Count; i++)
+        if (info.Members[i] == member)
+            return i;
+    return Member_None;
+}
+
+} // namespace
+
+MW_BEGIN_MEMBERS(CGameActionModel)
+    MW_MEMBER_ENUM(0x00, "ActionType", ActionType, MwMemberFlags_ReadOnly, ActionTypeEnum, 0x3F80, "Action type"),
+    MW_MEMBER_VIRTUAL(0x01, String, "ActionName", MwMemberFlags_ClassReadWrite, 0x3F80, "Action name"),
+    MW_MEMBER(0x02, DataRef, "Icon", Icon, MwMemberFlags_ReadWrite, 0x3F80, "Icon"),
+    MW_MEMBER(0x03, StringInt, "Name", Name, MwMemberFlags_ReadWrite, 0x3F80, "Name"),
+    MW_MEMBER(0x04, StringInt, "Description", Description, MwMemberFlags_ReadOnly, 0x3F80, "Description"),
+    MW_MEMBER_ENUM(0x05, "InventoryItemClass", InventoryItemClass, MwMemberFlags_ReadWrite, InventoryClassEnum, 0x3F80,
+                   "Category"),
+    MW_MEMBER_NODREF(0x06, "Anim", Anim, MwMemberFlags_ReadWrite, CPlugAnimFile, 0x3F80, "Animation"),
+    MW_MEMBER_VIRTUAL(0x07, Bool, "IsAnimPartial", MwMemberFlags_ClassReadWrite, 0x3F80, "Partial animation"),
+    MW_MEMBER_NODREF_ARRAY(0x08, FastBuffer, "Projectiles", Projectiles, MwMemberFlags_Array, "Projectile",
+                           CPlugCustomBulletModel, 0x3F80, "Projectiles"),
+    MW_MEMBER_NODREF_ARRAY(0x09, FastBuffer, "Beams", Beams, MwMemberFlags_Array, "Beam", CPlugCustomBeamModel, 0x3F80,
+                           "Beams"),
+    MW_MEMBER(0x0A, DataRef, "CrossHair", CrossHair, MwMemberFlags_ReadWrite, 0x3F80, "Crosshair"),
+    MW_MEMBER_NODREF(0x0B, "ShieldModel", ShieldModel, MwMemberFlags_ReadWrite, CPlugShieldModel, 0x3F80, "Shield model"),
+    MW_MEMBER(0x0C, Bool, "IsCustom", IsCustom, MwMemberFlags_ReadOnly, 0x3F80, "Custom mode"),
+    MW_MEMBER_NODREF(0x0D, "Script", Script, MwMemberFlags_ReadWrite, CPlugScriptWithSettings, 0x3F80, "Script"),
+    MW_MEMBER_NODREF_ARRAY(0x0E, FastBuffer, "BulletModels", BulletModels, MwMemberFlags_Array, "BulletModel",
+                           CPlugBulletModel, 0x2F80, "BulletModels"),
+    MW_MEMBER_VIRTUAL(0x0F, Natural, "ParticleBlockCount", MwMemberFlags_ClassReadOnly, 0x2F80, "cParticleBlock"),
+    MW_MEMBER_VIRTUAL(0x10, Action, "LogParticleBlockModelIds", 0x22, 0x2F80, "LogParticleBlockModelIds"),
+MW_END_MEMBERS(CGameActionModel);
+
+u32 CGameActionModel::GetParam(CMwParamPath* path, CMwParamValue* out)
+{
+    const u32 index = ActionMemberAt(path);
+    switch (index) {
+    case Member_ActionName: {
+        // The caller gets a copy that later edits of the action leave alone.
+        thread_local CFastString scratch;
+        scratch.Clear();
+        scratch.Append(ActionName);
+        out->Value = &scratch;
+        return MwParam_Ok;
+    }
+    case Member_IsAnimPartial:
+        // Without an animation or a clip the flag reads false; its place in
+        // the clip's play parameters is not reached from here yet.
+        out->SetScratch<u32>(0u);
+        return MwParam_Ok;
+    case Member_ParticleBlockCount:
+        out->SetScratch<u32>(ParticleBlocks.Count);
+        return MwParam_Ok;
+    default:
+        return Super::GetParam(path, out);
+    }
+}
+
+u32 CGameActionModel::SetParam(CMwParamPath* path, const void* value)
+{
+    const u32 index = ActionMemberAt(path);
+    switch (index) {
+    case Member_ActionName:
+        if (value) {
+            const CFastString* text = static_cast<const CFastString*>(value);
+            CFastString copy;
+            copy.Append(*text);
+            ActionName.Clear();
+            ActionName.Append(copy);
+        }
+        return MwParam_Ok;
+    case Member_IsAnimPartial:
+        // Nothing to change without the clip's play parameters.
+        return MwParam_BadPath;
+    case Member_LogParticleBlockModelIds:
+        return MwParam_Ok;
+    default:
+        return Super::SetParam(path, value);
+    }
+}
 
 void CGameActionModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 {

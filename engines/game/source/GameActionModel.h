@@ -138,6 +138,8 @@ public:
     void GenerateScript(CFastString& out) const;
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    u32 GetParam(CMwParamPath* path, CMwParamValue* out) override;
+    u32 SetParam(CMwParamPath* path, const void* value) override;
 
     PathNodRef Icon;      // a CPlugFileImg
     PathNodRef CrossHair; // a CPlugFileImg
