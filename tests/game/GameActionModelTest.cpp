@@ -201,6 +201,146 @@ TEST(GameActionModel, ClassServedMembers)
     action->Release();
 }
 
+// The tail every version from 12 on shares after the projectiles: the track
+// sub-versions, the legacy string, anim, script, icons, tracks.
+void Tail(Bytes& b, u32 version)
+{
+    Word(b, 4);
+    Word(b, 9);
+    Word(b, 0);    // legacy string
+    Word(b, None); // anim
+    Word(b, None); // script
+    if (version >= 12)
+        for (u32 w : {0u, None, 0u, None})
+            Word(b, w);
+    else
+        Word(b, None); // old icon bitmap
+    Word(b, 0);
+    Word(b, 0);
+}
+
+// Versions 10 to 14: the action name (14), the type (13 and up), the gauge,
+// the settings and no steps, no projectiles.
+Bytes MidVersionBody(u32 version)
+{
+    Bytes b;
+    CIdBytes ids;
+    Word(b, version);
+    if (version >= 14)
+        ids.Name(b, "Blast");
+    if (version >= 13)
+        Word(b, 2);
+    ids.Name(b, "Gauge");
+    for (u32 w : {4u, 3u, 10u, 20u, 30u, 0u, 1u, 0u})
+        Word(b, w);
+    Word(b, 19);
+    Word(b, 0);
+    Tail(b, version);
+    return b;
+}
+
+struct SOldVersionCase {
+    u32 Version;
+    const char* ActionName;
+    u32 ActionType;
+};
+
+TEST(GameActionModel, OlderVersionsTakeTheirNameTypeAndScript)
+{
+    for (const SOldVersionCase& c : {SOldVersionCase{14, "Blast", 2}, SOldVersionCase{13, "Action", 2},
+                                     SOldVersionCase{12, "Action", 0}, SOldVersionCase{11, "Action", 0},
+                                     SOldVersionCase{10, "Action", 0}}) {
+        CGameActionModel action;
+        action.ActionType = 5;
+        action.ActionName.Append("x");
+        EXPECT_EQ(RefArchive_ReadChunk(action, SkippableChunk(0x2E008000, MidVersionBody(c.Version))), 0u) << c.Version;
+        EXPECT_EQ(std::string(action.ActionName.GetText()), c.ActionName) << c.Version;
+        EXPECT_EQ(action.ActionType, c.ActionType) << c.Version;
+        EXPECT_EQ(action.Settings.EnergyMax, 30u) << c.Version;
+        EXPECT_NE(ScriptText(action).find("#Setting C_EnergyMax\t\t\t30\r\n"), std::string::npos) << c.Version;
+    }
+}
+
+// A version-26 body with the settings in form `form` and one step of kind 5
+// written at step sub-version `stepVersion`.
+Bytes SettingsAndAreaStepBody(u32 form, u32 stepVersion)
+{
+    Bytes b;
+    CIdBytes ids;
+    for (u32 w : {26u, None, 0u, 0u, 1u, 0u, 0u, 6u, 0u, 0u})
+        Word(b, w);
+    String(b, "Action");
+    Word(b, 0);
+    ids.Name(b, "Gauge");
+    Word(b, form);
+    Word(b, stepVersion);
+    for (u32 w : {10u, 20u, 30u})
+        Word(b, w);
+    if (form <= 2) {
+        for (u32 w : {1u, 1u, 9u}) // dropped
+            Word(b, w);
+        Word(b, 1); // flag A
+        if (form == 2)
+            for (u32 i = 0; i < 16; ++i)
+                Word(b, 7); // dropped
+    } else {
+        Word(b, 1); // flag A
+        if (form >= 4)
+            Word(b, 0); // flag B
+    }
+    Word(b, 1); // one step
+    Word(b, 5); // kind
+    if (stepVersion >= 2) {
+        Word(b, 1); // affects owner
+        Word(b, 1); // area
+    }
+    if (stepVersion >= 1) {
+        Real(b, 6.5f);
+        Word(b, 1); // allies only
+        Word(b, 0);
+    }
+    for (u32 w : {0u, 3000u, 500u, 10u})
+        Word(b, w);
+    String(b, "heal");
+    Word(b, 1); // centred
+    for (f32 r : {1.0f, 2.0f, 3.0f})
+        Real(b, r);
+    if (stepVersion == 0)
+        for (f32 r : {4.0f, 5.0f, 6.0f})
+            Real(b, r);
+    Word(b, 19);
+    Word(b, 0);
+    Tail(b, 26);
+    Word(b, 0); // final bool
+    return b;
+}
+
+TEST(GameActionModel, SettingsFormsAndAreaStepSubVersions)
+{
+    for (u32 form = 1; form <= 4; ++form) {
+        for (u32 stepVersion = 0; stepVersion <= 3; ++stepVersion) {
+            CGameActionModel action;
+            EXPECT_EQ(RefArchive_ReadChunk(action, SkippableChunk(0x2E008000, SettingsAndAreaStepBody(form, stepVersion))),
+                      0u) << form << "/" << stepVersion;
+            EXPECT_EQ(action.Settings.Cooldown, 10u);
+            EXPECT_EQ(action.Settings.EnergyMax, 30u);
+            EXPECT_EQ(action.Settings.SettingsFlagA, 1u);
+            EXPECT_EQ(action.Settings.SettingsFlagB, form >= 4 ? 0u : 1u);
+            ASSERT_EQ(action.Steps.Count, 1u);
+            const SGameActionStep& step = *action.Steps.Items[0];
+            EXPECT_EQ(step.Kind, 5u);
+            EXPECT_EQ(step.IsArea, stepVersion >= 2 ? 1u : 0u);
+            EXPECT_EQ(step.AffectsOwner, stepVersion >= 2 ? 1u : 0u);
+            EXPECT_EQ(step.Radius, stepVersion >= 1 ? 6.5f : 3.0f);
+            EXPECT_EQ(step.AlliesOnly, stepVersion >= 1 ? 1u : 0u);
+            EXPECT_EQ(step.Duration, 3000u);
+            EXPECT_EQ(std::string(step.Text.GetText()), "heal");
+            EXPECT_EQ(step.CentredOnOwner, 1u);
+            EXPECT_EQ(step.Position.z, 3.0f);
+        }
+    }
+}
+
 TEST(GameActionModel, NewerVersionLeavesTheFieldsAsTheyWere)
 {
     Bytes body = NewActionBody();
