@@ -341,6 +341,127 @@ TEST(GameActionModel, SettingsFormsAndAreaStepSubVersions)
     }
 }
 
+// A version-26 body with one file track, one particle block and one id track
+// at the sub-versions given.
+Bytes TracksBody(u32 f, u32 p, u32 t)
+{
+    Bytes b;
+    CIdBytes ids;
+    for (u32 w : {26u, None, 0u, 0u})
+        Word(b, w);
+    Word(b, f);
+    Word(b, 1); // one file track
+    Word(b, 1); // one key
+    for (f32 r : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f})
+        Real(b, r);
+    if (f < 1)
+        Word(b, None); // the old file reference
+    Word(b, 1);        // track flag
+    if (f >= 1)
+        for (u32 w : {0u, None})
+            Word(b, w);
+    for (u32 w : {0u, 6u, 0u, 0u})
+        Word(b, w);
+    String(b, "Action");
+    Word(b, 0);
+    ids.Name(b, "Gauge");
+    for (u32 w : {4u, 3u, 300u, 1600u, 6400u, 0u, 1u, 0u, 19u, 0u})
+        Word(b, w);
+    Word(b, t);
+    Word(b, p);
+    for (u32 w : {0u, None, None, 0u, None, 0u, None})
+        Word(b, w);
+    Word(b, 1); // one particle block
+    Word(b, 1); // one key
+    Real(b, 0.5f);
+    for (f32 r : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 7.0f, 8.0f, 9.0f})
+        Real(b, r);
+    Real(b, 2.5f);
+    for (f32 r : {0.1f, 0.2f, 0.3f})
+        Real(b, r);
+    if (p >= 5)
+        for (u32 w : {1u, 0u, 0u}) // dropped, C, D
+            Word(b, w);
+    if (p >= 6)
+        for (u32 w : {0u, 0u}) // A, B
+            Word(b, w);
+    Word(b, 1); // one model id
+    if (p == 0)
+        Word(b, 0x40000005u);
+    else
+        ids.Name(b, "Spark");
+    if (p <= 1)
+        for (u32 w : {1u, 1u})
+            Word(b, w);
+    if (p >= 3)
+        Word(b, 1);
+    if (p >= 4)
+        Word(b, 1);
+    if (p >= 7)
+        Word(b, 1);
+    if (p >= 8)
+        Real(b, 2.0f);
+    if (p >= 9)
+        Word(b, 0xFACADE01u); // the emitter's chunk stream, empty
+    Word(b, 1); // one id track
+    Word(b, 1); // one key
+    for (f32 r : {1.0f, 2.0f, 3.0f})
+        Real(b, r);
+    if (t >= 4)
+        for (u32 w : {0u, 0u})
+            Word(b, w);
+    ids.Name(b, "Track");
+    for (u32 i = 0; i < 12; ++i)
+        Real(b, f32(i));
+    if (t <= 2)
+        Word(b, 1); // dropped
+    if (t >= 1)
+        Word(b, 42);
+    if (t >= 2)
+        Word(b, 0);
+    Word(b, 0); // final bool
+    return b;
+}
+
+TEST(GameActionModel, TracksAndParticleBlocksAtEverySubVersion)
+{
+    for (u32 f = 0; f <= 1; ++f) {
+        for (u32 p = 0; p <= 9; ++p) {
+            for (u32 t = 0; t <= 4; ++t) {
+                CGameActionModel action;
+                ASSERT_EQ(RefArchive_ReadChunk(action, SkippableChunk(0x2E008000, TracksBody(f, p, t))), 0u)
+                    << f << "/" << p << "/" << t;
+                ASSERT_EQ(action.FileTracks.Count, 1u);
+                EXPECT_EQ(action.FileTracks.Items[0]->Keys.Items[0].Values[4], 5.0f);
+                EXPECT_EQ(action.FileTracks.Items[0]->TrackFlag, 1u);
+                ASSERT_EQ(action.ParticleBlocks.Count, 1u);
+                const SGameActionParticleBlock& block = *action.ParticleBlocks.Items[0];
+                EXPECT_NE(block.Emitter, nullptr);
+                ASSERT_EQ(block.Keys.Count, 1u);
+                EXPECT_EQ(block.Keys.Items[0].Value, 2.5f);
+                EXPECT_EQ(block.Keys.Items[0].Location.trans.z, 9.0f);
+                EXPECT_EQ(block.Keys.Items[0].FlagC, p >= 5 ? 0u : 1u);
+                EXPECT_EQ(block.Keys.Items[0].FlagA, p >= 6 ? 0u : 1u);
+                ASSERT_EQ(block.ModelIds.Count, 1u);
+                if (p == 0)
+                    EXPECT_EQ(block.ModelIds.Items[0].Value, 0x40000005u);
+                else
+                    EXPECT_EQ(std::string(block.ModelIds.Items[0].GetText().GetText()), "Spark");
+                EXPECT_EQ(block.BlockFlagA, p >= 3 ? 1u : 0u);
+                EXPECT_EQ(block.BlockFlagC, p >= 7 ? 1u : 0u);
+                EXPECT_EQ(block.Scale, p >= 8 ? 2.0f : 1.0f);
+                ASSERT_EQ(action.IdTracks.Count, 1u);
+                const SGameActionIdTrack& track = *action.IdTracks.Items[0];
+                EXPECT_EQ(std::string(track.Id.GetText().GetText()), "Track");
+                EXPECT_EQ(track.Vecs[3].z, 11.0f);
+                EXPECT_EQ(track.TrackValue, t >= 1 ? 42u : 0u);
+                EXPECT_EQ(track.TrackFlag, t >= 2 ? 0u : 1u);
+                EXPECT_EQ(track.Keys.Items[0].FlagA, t >= 4 ? 0u : 1u);
+            }
+        }
+    }
+}
+
 TEST(GameActionModel, NewerVersionLeavesTheFieldsAsTheyWere)
 {
     Bytes body = NewActionBody();
