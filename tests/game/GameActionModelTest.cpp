@@ -12,6 +12,7 @@
 #include "PlugFileTextScript.h"
 #include "PlugAnimGraph.h"
 #include "PlugScriptWithSettings.h"
+#include "PlugShieldModel.h"
 #include "RefArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -460,6 +461,55 @@ TEST(GameActionModel, TracksAndParticleBlocksAtEverySubVersion)
             }
         }
     }
+}
+
+TEST(GameActionModel, Version24ReadsTheShieldsFirstTwoPathsInPlace)
+{
+    Bytes b;
+    CIdBytes ids;
+    Word(b, 24);
+    for (u32 w : {0u, None}) // shape: no path, no nod
+        Word(b, w);
+    String(b, "Vis.Hvk"); // visual model by path
+    String(b, "Zap");     // name
+    Word(b, 1);           // inventory class
+    for (u32 w : {1u, 0u, 0u, 6u, 0u, 0u})
+        Word(b, w);
+    ids.Name(b, "Gun");
+    Word(b, 1);
+    ids.Name(b, "Gauge");
+    for (u32 w : {4u, 3u, 300u, 1600u, 6400u, 0u, 1u, 0u, 19u, 0u})
+        Word(b, w);
+    Tail(b, 24);
+    Word(b, 0); // final bool
+    CGameActionModel action;
+    ASSERT_EQ(RefArchive_ReadChunk(action, SkippableChunk(0x2E008000, b)), 0u);
+    ASSERT_NE(action.ShieldModel, nullptr);
+    auto* shield = static_cast<CPlugShieldModel*>(action.ShieldModel);
+    EXPECT_EQ(shield->ShieldVisModel.Text.GetLength(), 7u);
+    EXPECT_EQ(std::string(action.ActionName.GetText()), "Gun");
+    EXPECT_EQ(action.ActionType, 1u);
+    EXPECT_EQ(action.InventoryItemClass, 1u);
+}
+
+TEST(GameActionModel, Versions6And5ReadProjectilesWithoutSubVersionAndConvertBulletModels)
+{
+    CMwNodRef bullet(new CPlugBulletModel);
+    Bytes six;
+    for (u32 w : {6u, 0u, 4u, 9u, 0u, None, None, None, 0u, 0u}) // no projectiles, no sub-version word
+        Word(six, w);
+    CGameActionModel action6;
+    EXPECT_EQ(RefArchive_ReadChunk(action6, SkippableChunk(0x2E008000, six)), 0u);
+    EXPECT_EQ(action6.Projectiles.Count, 0u);
+    EXPECT_NE(action6.Script, nullptr);
+
+    Bytes five;
+    for (u32 w : {5u, 4u, 9u, 0u, 1u, 0u, None, None, None, 0u, 0u}) // one bullet model, node 0
+        Word(five, w);
+    CGameActionModel action5;
+    EXPECT_EQ(RefArchive_ReadChunk(action5, SkippableChunk(0x2E008000, five), {bullet.Get()}), 0u);
+    EXPECT_EQ(action5.Projectiles.Count, 1u);
+    EXPECT_EQ(action5.BulletModels.Count, 0u);
 }
 
 TEST(GameActionModel, NewerVersionLeavesTheFieldsAsTheyWere)
