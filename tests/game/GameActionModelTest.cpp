@@ -7,6 +7,7 @@
 #include "LogTestSupport.h"
 #include "MemberAccessTestSupport.h"
 #include "MwParamValue.h"
+#include "PlugAnimClip.h"
 #include "PlugAnimFile.h"
 #include "PlugBulletModel.h"
 #include "PlugFileTextScript.h"
@@ -198,6 +199,18 @@ TEST(GameActionModel, ClassServedMembers)
         CTestMemberPath partial(info, 0x07);
         const u32 yes = 1;
         EXPECT_EQ(partial.Set(action, &yes), 2u);
+    }
+    // With a clip the flag lives in its play parameters.
+    CMwNodRef anim(new CPlugAnimFile);
+    static_cast<CPlugAnimFile*>(anim.Get())->AddClip(CMwId(), -1, -1);
+    anim.Get()->AddRef();
+    action->Anim = anim.Get();
+    {
+        CTestMemberPath partial(info, 0x07);
+        const u32 yes = 1;
+        EXPECT_EQ(partial.Set(action, &yes), 0u);
+        EXPECT_EQ(static_cast<CPlugAnimFile*>(anim.Get())->Clips.Items[0]->Params.IsPartial, 1u);
+        EXPECT_EQ(TestMember_GetWord(action, info, 0x07), 1u);
     }
     action->Release();
 }

@@ -4,6 +4,8 @@
 #include "ClassicLog.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "PlugAnimClip.h"
+#include "PlugAnimCurveClip.h"
 #include "PlugAnimFile.h"
 #include "PlugAnimGraph.h"
 #include "PlugBitmap.h"
@@ -320,6 +322,15 @@ enum : u32 {
     Member_None = 0xFFFFFFFFu,
 };
 
+// The clip whose play parameters hold the partial flag: the animation's first.
+CPlugAnimClip* FirstAnimClip(CMwNod* anim)
+{
+    if (!anim || !anim->IsA(CPlugAnimFile::ClassInfo.ClassId))
+        return nullptr;
+    auto* file = static_cast<CPlugAnimFile*>(anim);
+    return file->Clips.Count ? file->Clips.Items[0] : nullptr;
+}
+
 u32 ActionMemberAt(const CMwParamPath* path)
 {
     const CMwMemberInfo* member = path->PeekMember();
@@ -370,11 +381,12 @@ u32 CGameActionModel::GetParam(CMwParamPath* path, CMwParamValue* out)
         out->Value = &scratch;
         return MwParam_Ok;
     }
-    case Member_IsAnimPartial:
-        // Without an animation or a clip the flag reads false; its place in
-        // the clip's play parameters is not reached from here yet.
-        out->SetScratch<u32>(0u);
+    case Member_IsAnimPartial: {
+        // Without an animation or a clip there is no flag: it reads false.
+        const CPlugAnimClip* clip = FirstAnimClip(Anim);
+        out->SetScratch<u32>(clip ? clip->Params.IsPartial : 0u);
         return MwParam_Ok;
+    }
     case Member_ParticleBlockCount:
         out->SetScratch<u32>(ParticleBlocks.Count);
         return MwParam_Ok;
@@ -396,9 +408,17 @@ u32 CGameActionModel::SetParam(CMwParamPath* path, const void* value)
             ActionName.Append(copy);
         }
         return MwParam_Ok;
-    case Member_IsAnimPartial:
-        // Nothing to change without the clip's play parameters.
-        return MwParam_BadPath;
+    case Member_IsAnimPartial: {
+        // Without an animation or a clip there is nothing to change: a bad path.
+        CPlugAnimClip* clip = FirstAnimClip(Anim);
+        if (!clip || !value)
+            return MwParam_BadPath;
+        const u32 partial = *static_cast<const u32*>(value);
+        clip->Params.IsPartial = partial;
+        if (clip->CurveClip)
+            clip->CurveClip->Params.IsPartial = partial;
+        return MwParam_Ok;
+    }
     case Member_LogParticleBlockModelIds:
         return MwParam_Ok;
     default:
