@@ -6,6 +6,7 @@
 #include "GameTestEnvironment.h"
 #include "LogTestSupport.h"
 #include "MemberAccessTestSupport.h"
+#include "MwParamInfo.h"
 #include "MwParamValue.h"
 #include "PlugAnimClip.h"
 #include "PlugAnimFile.h"
@@ -523,6 +524,32 @@ TEST(GameActionModel, Versions6And5ReadProjectilesWithoutSubVersionAndConvertBul
     EXPECT_EQ(RefArchive_ReadChunk(action5, SkippableChunk(0x2E008000, five), {bullet.Get()}), 0u);
     EXPECT_EQ(action5.Projectiles.Count, 1u);
     EXPECT_EQ(action5.BulletModels.Count, 0u);
+}
+
+TEST(GameActionModel, MemberInformationFollowsTheTypeAndMode)
+{
+    const CMwClassInfo& info = CGameActionModel::ClassInfo;
+    CGameActionModel* action = new CGameActionModel;
+    action->AddRef();
+    auto flags = [&](u32 member) {
+        CTestMemberPath path(info, member);
+        CMwParamInfo record;
+        action->GetParamInfo(&path.Path, &record, 0);
+        return record.Words[0];
+    };
+    action->ActionType = GameActionType_Laser;
+    EXPECT_EQ(flags(0x08) & 0x16u, 0x02u) << "projectiles hidden for a laser";
+    EXPECT_EQ(flags(0x09) & 0x16u, 0x06u) << "beams shown";
+    EXPECT_EQ(flags(0x0A) & 0x6u, 0x6u) << "crosshair shown";
+    EXPECT_EQ(flags(0x0B) & 0x6u, 0x2u) << "shield hidden";
+    EXPECT_EQ(flags(0x0D) & 0x10000002u, 0x2u);
+    action->IsCustom = 1;
+    action->ActionType = GameActionType_Shield;
+    EXPECT_EQ(flags(0x08) & 0x16u, 0x16u);
+    EXPECT_EQ(flags(0x0A) & 0x4u, 0x0u);
+    EXPECT_EQ(flags(0x0B) & 0x4u, 0x4u);
+    EXPECT_EQ(flags(0x0D) & 0x10000002u, 0x10000002u);
+    action->Release();
 }
 
 TEST(GameActionModel, NewerVersionLeavesTheFieldsAsTheyWere)

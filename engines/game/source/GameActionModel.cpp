@@ -4,6 +4,7 @@
 #include "ClassicLog.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
+#include "MwParamInfo.h"
 #include "PlugAnimClip.h"
 #include "PlugAnimCurveClip.h"
 #include "PlugAnimFile.h"
@@ -315,6 +316,11 @@ constexpr SMwEnumRecord InventoryClassEnum = {"EnumInventoryItemClass", 4, Inven
 // The members the class serves itself, by position in the table.
 enum : u32 {
     Member_ActionName = 0x01,
+    Member_Projectiles = 0x08,
+    Member_Beams = 0x09,
+    Member_CrossHair = 0x0A,
+    Member_ShieldModel = 0x0B,
+    Member_Script = 0x0D,
     Member_IsAnimPartial = 0x07,
     Member_ParticleBlockCount = 0x0F,
     Member_LogParticleBlockModelIds = 0x10,
@@ -393,6 +399,48 @@ u32 CGameActionModel::GetParam(CMwParamPath* path, CMwParamValue* out)
     default:
         return Super::GetParam(path, out);
     }
+}
+
+namespace {
+
+void SetFlag(CMwParamInfo* info, u32 flag, bool on)
+{
+    info->Words[0] = on ? (info->Words[0] | flag) : (info->Words[0] & ~flag);
+}
+
+} // namespace
+
+// Which members an editor shows depends on the action's type and mode.
+void CGameActionModel::GetParamInfo(CMwParamPath* path, CMwParamInfo* info, u32 context)
+{
+    Super::GetParamInfo(path, info, context);
+    if (!path || !info)
+        return;
+    constexpr u32 Shown = 0x4;
+    constexpr u32 Custom = 0x10;
+    const bool custom = IsCustom != 0;
+    switch (ActionMemberAt(path)) {
+    case Member_Projectiles:
+        SetFlag(info, Shown, ActionType == GameActionType_Undefined || ActionType == GameActionType_Bullet || custom);
+        SetFlag(info, Custom, custom);
+        break;
+    case Member_Beams:
+        SetFlag(info, Shown, ActionType == GameActionType_Undefined || ActionType == GameActionType_Laser || custom);
+        SetFlag(info, Custom, custom);
+        break;
+    case Member_CrossHair:
+        SetFlag(info, Shown, ActionType == GameActionType_Bullet || ActionType == GameActionType_Laser);
+        break;
+    case Member_ShieldModel:
+        SetFlag(info, Shown, ActionType == GameActionType_Shield);
+        break;
+    case Member_Script:
+        SetFlag(info, 0x10000000u, custom);
+        break;
+    default:
+        return;
+    }
+    info->Words[0] |= 0x2;
 }
 
 u32 CGameActionModel::SetParam(CMwParamPath* path, const void* value)

@@ -140,6 +140,7 @@ public:
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     u32 GetParam(CMwParamPath* path, CMwParamValue* out) override;
     u32 SetParam(CMwParamPath* path, const void* value) override;
+    void GetParamInfo(CMwParamPath* path, CMwParamInfo* info, u32 context) override;
 
     PathNodRef Icon;      // a CPlugFileImg
     PathNodRef CrossHair; // a CPlugFileImg
