@@ -196,13 +196,14 @@ TEST_F(GameItemModelTest, ElementIndexesBeyondTheirArrayAreBadPaths)
 
 TEST_F(GameItemModelTest, ActionsStepOverTheirSkippableChunkUnderBothIds)
 {
+    // A version the action does not know: the chunk loop goes on after the frame.
     Bytes stream;
     for (u32 id : {0x2E008000u, 0x03004000u})
     {
         Word(stream, id);
         Word(stream, 0x534B4950); // "PIKS"
         Word(stream, 8);
-        Word(stream, 24);
+        Word(stream, 27);
         Word(stream, 7);
     }
     Word(stream, 0xFACADE01);
