@@ -16,6 +16,7 @@
 #include "PlugScriptWithSettings.h"
 #include "PlugShieldModel.h"
 #include "RefArchiveTestSupport.h"
+#include "SystemFidsFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -562,6 +563,26 @@ TEST(GameActionModel, NewerVersionLeavesTheFieldsAsTheyWere)
     RefArchive_ReadChunk(action, SkippableChunk(0x2E008000, body));
     EXPECT_EQ(action.Settings.Cooldown, 5u);
     EXPECT_EQ(action.Script, nullptr);
+}
+
+// The file context starts all zero and takes the base context's mask and
+// flags, and the folder of the file given or, without one, of the action's own.
+TEST(GameActionModelFileContext, TakesTheFolderOfTheFileOrOfTheAction)
+{
+    CGameActionModel action;
+    EXPECT_EQ(action.FileContext.folder, nullptr);
+    EXPECT_EQ(action.FileContext.rootMask, 0u);
+    EXPECT_EQ(action.FileContext.flags, 0u);
+
+    CSystemFidsFolder folder;
+    RelFileNameRef base;
+    base.folder = &folder;
+    base.rootMask = 3;
+    base.flags = 1;
+    action.SetFileContext(base, nullptr);
+    EXPECT_EQ(action.FileContext.folder, &folder) << "no file of its own: the base's folder";
+    EXPECT_EQ(action.FileContext.rootMask, 3u);
+    EXPECT_EQ(action.FileContext.flags, 1u);
 }
 
 } // namespace

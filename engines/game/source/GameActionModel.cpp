@@ -711,6 +711,11 @@ void CGameActionModel::ArchiveScript(CClassicArchive* archive, u32 version)
 
 // An animation file of one clip and no graph cannot be played by an action:
 // it gets the default graph, one state over its clip.
+void CGameActionModel::SetFileContext(const RelFileNameRef& base, const CSystemFid* file)
+{
+    CSystemDataRoots_MaskFromFid(base, FileContext, file ? file : Fid);
+}
+
 void CGameActionModel::AddDefaultGraphToAnim()
 {
     if (!Anim || !Anim->IsA(CPlugAnimFile::ClassInfo.ClassId))

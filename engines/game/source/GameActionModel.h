@@ -16,6 +16,7 @@
 #include "MwId.h"
 #include "MwNod.h"
 #include "PathNodRef.h"
+#include "SystemDataRoots.h"
 
 // Labels of ActionType.
 enum EGameActionType : u32 {
@@ -136,6 +137,10 @@ public:
     // Projectiles, Beams and Steps into out (cleared first). Texts read from
     // files are escaped before they go into quoted script strings.
     void GenerateScript(CFastString& out) const;
+    // Keeps in FileContext the context in which the action's relative file
+    // names resolve: base narrowed to the folder of file, or, without one, of
+    // the file the action was loaded from.
+    void SetFileContext(const RelFileNameRef& base, const CSystemFid* file);
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     u32 GetParam(CMwParamPath* path, CMwParamValue* out) override;
@@ -163,6 +168,7 @@ public:
     CFastStringInt Description;
     CFastString ActionName;
     CFastBuffer<CMwNod*> BulletModels; // counted CPlugBulletModel; only while an old file is read
+    RelFileNameRef FileContext{nullptr, 0, 0}; // not stored
 
 private:
     void ArchiveMain(CClassicArchive* archive, u32 chunkId, u32 version);
