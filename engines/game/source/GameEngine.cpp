@@ -6,6 +6,8 @@
 #include "GameCtnCollector.h"
 #include "GameItemModel.h"
 #include "GameItemPlacementParam.h"
+#include "GameObjectPhyModel.h"
+#include "GameObjectVisModel.h"
 #include "GameWaypointSpecialProperty.h"
 #include "MwClassInfo.h"
 
@@ -24,6 +26,8 @@ void GameEngine_RegisterClasses()
     static CMwClassInfo* const Classes[] = {
         &CGameCtnCollector::ClassInfo,            // 0x2E001000
         &CGameItemModel::ClassInfo,               // 0x2E002000
+        &CGameObjectPhyModel::ClassInfo,          // 0x2E006000
+        &CGameObjectVisModel::ClassInfo,          // 0x2E007000
         &CGameActionModel::ClassInfo,             // 0x2E008000
         &CGameWaypointSpecialProperty::ClassInfo, // 0x2E009000
         &CGameItemPlacementParam::ClassInfo,      // 0x2E020000
