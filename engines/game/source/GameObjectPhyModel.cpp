@@ -3,6 +3,7 @@
 #include "ClassicArchive.h"
 #include "GameActionModel.h"
 #include "GameItemModel.h"
+#include "GameObjectArchive.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "MwParamInfo.h"
@@ -19,23 +20,9 @@ constexpr u32 CurrentVersion = 14;
 constexpr s32 TriggerVersion = 5;
 constexpr u32 SurfaceClassId = 0x0900C000u;     // CPlugSurface
 
-// The nod half of a path reference, alone.
-void DoRefNod(CClassicArchive* archive, PathNodRef& ref, u32 classId, u32 chunkId)
-{
-    CMwNod* nod = ref.Nod;
-    if (nod)
-        nod->AddRef();
-    PlugGameplay_DoClassRef(archive, nod, classId, chunkId);
-    if (!archive->IsWriting)
-        ref.SetNod(nod);
-    if (nod)
-        nod->Release();
-}
-
 void PrependSeparatorToItemsPath(CFastStringInt& path)
 {
-    static const u16 Items[] = {'I', 't', 'e', 'm', 's'};
-    if (path.GetLength() >= 5 && path.CompareNoCase(Items, 5, 5) == 0)
+    if (GameObject_StartsWithNoCase(path, "Items"))
         path.PrependAscii("\\", 1);
 }
 
@@ -71,7 +58,7 @@ void CGameObjectPhyModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     switch (chunkId)
     {
         case 0x2E006000:
-            DoRefNod(archive, TriggerShape, SurfaceClassId, chunkId);
+            GameObject_DoRefNod(archive, TriggerShape, SurfaceClassId, chunkId);
             if (ArchiveTriggers(archive, TriggerVersion))
                 PlugGameplay_DoDroppedRef(archive);
             return;
@@ -138,9 +125,9 @@ void CGameObjectPhyModel::ArchiveBody(CClassicArchive* archive, u32 version)
     const u32 chunkId = 0x2E006001;
     if (version <= 10)
     {
-        DoRefNod(archive, MoveShape, SurfaceClassId, chunkId);
-        DoRefNod(archive, HitShape, SurfaceClassId, chunkId);
-        DoRefNod(archive, TriggerShape, SurfaceClassId, chunkId);
+        GameObject_DoRefNod(archive, MoveShape, SurfaceClassId, chunkId);
+        GameObject_DoRefNod(archive, HitShape, SurfaceClassId, chunkId);
+        GameObject_DoRefNod(archive, TriggerShape, SurfaceClassId, chunkId);
     }
     u32 triggerVersion = u32(TriggerVersion);
     if (version >= 8)
@@ -183,12 +170,12 @@ void CGameObjectPhyModel::ArchiveBody(CClassicArchive* archive, u32 version)
     if (version >= 11)
         for (PathNodRef* shape : {&MoveShape, &HitShape, &TriggerShape})
             if (shape->Text.GetLength() == 0)
-                DoRefNod(archive, *shape, SurfaceClassId, chunkId);
+                GameObject_DoRefNod(archive, *shape, SurfaceClassId, chunkId);
     if (version >= 12)
     {
         archive->DoStringInt(&SharedFileRef.Text);
         if (SharedFileRef.Text.GetLength() == 0)
-            DoRefNod(archive, SharedFileRef, MwClassId_None, chunkId);
+            GameObject_DoRefNod(archive, SharedFileRef, MwClassId_None, chunkId);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "GameObjectVisModel.h"
 
 #include "ClassicArchive.h"
-#include "ClassicLog.h"
 #include "GameItemModel.h"
 #include "GameObjectPhyModel.h"
 #include "MwId.h"
@@ -12,23 +11,12 @@
 #include "PlugGameplayArchive.h"
 #include "PlugParticleEmitterModel.h"
 
-#include <cstring>
 
 namespace
 {
 
 constexpr u32 CurrentVersion = 18;
 constexpr u32 Solid2ModelClassId = 0x090BB000u; // CPlugSolid2Model
-constexpr u32 SoundClassId = 0x0901A000u;       // CPlugSound
-constexpr u32 FileImgClassId = 0x09026000u;     // CPlugFileImg
-
-bool StartsWithNoCase(const CFastStringInt& text, const char* prefix)
-{
-    CFastStringInt head;
-    head.SetAscii(prefix, u32(std::strlen(prefix)));
-    return text.GetLength() >= head.GetLength() &&
-           text.CompareNoCase(head.GetText(), head.GetLength(), head.GetLength()) == 0;
-}
 
 bool IsNoneText(const CFastStringInt& text)
 {
@@ -40,29 +28,6 @@ void AppendFidOf(const CMwNod* nod, CFastBuffer<CSystemFid*>& fids)
 {
     if (nod && nod->Fid)
         fids.Add(nod->Fid);
-}
-
-// The nod half of a path reference, alone.
-void DoRefNod(CClassicArchive* archive, PathNodRef& ref, u32 classId, u32 chunkId)
-{
-    CMwNod* nod = ref.Nod;
-    if (nod)
-        nod->AddRef();
-    PlugGameplay_DoClassRef(archive, nod, classId, chunkId);
-    if (!archive->IsWriting)
-        ref.SetNod(nod);
-    if (nod)
-        nod->Release();
-}
-
-// Path first, then the nod only when the path is empty.
-void DoPathThenNod(CClassicArchive* archive, PathNodRef& ref, u32 classId, u32 chunkId)
-{
-    archive->DoStringInt(&ref.Text);
-    if (ref.Text.GetLength() == 0)
-        DoRefNod(archive, ref, classId, chunkId);
-    else if (!archive->IsWriting)
-        ref.SetNod(nullptr);
 }
 
 } // namespace
@@ -95,7 +60,7 @@ void CGameObjectVisModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     switch (chunkId)
     {
         case 0x2E007000:
-            DoRefNod(archive, Mesh, Solid2ModelClassId, chunkId);
+            GameObject_DoRefNod(archive, Mesh, Solid2ModelClassId, chunkId);
             PlugGameplay_DoDroppedRef(archive);
             return;
         case 0x2E007001:
@@ -136,7 +101,7 @@ void CGameObjectVisModel::ArchiveBody(CClassicArchive* archive, u32 version)
         archive->DoReal(&droppedReal);
     }
     if (version <= 7)
-        DoRefNod(archive, Mesh, Solid2ModelClassId, chunkId);
+        GameObject_DoRefNod(archive, Mesh, Solid2ModelClassId, chunkId);
     else if (version >= 9)
         Mesh.Archive(archive, Solid2ModelClassId, chunkId);
     if (version < 18)
@@ -150,35 +115,30 @@ void CGameObjectVisModel::ArchiveBody(CClassicArchive* archive, u32 version)
                 Mesh.Text.PrependAscii("Items\\", 6);
         }
         ArchiveLocAnim(archive, version);
-        if (!ArchiveLights(archive))
+        if (!GameObject_ArchiveLights(archive, LightBall, LightBallCount))
             return;
     }
     if (version >= 3 && version <= 16)
         for (u32 i = 0; i < 3; i++)
             archive->DoStringInt(&SoundRefs[i]);
     if (version >= 10)
-        ArchiveParticleAlive(archive, version);
+        GameObject_ArchiveParticleAlive(archive, ParticlePathAlive, ParticleModel_Alive, ParticleModelPos_Alive,
+                                        version >= 11);
     if (version >= 12)
-    {
-        archive->DoStringInt(&SmashParticleRef);
-        if (SmashParticleRef.GetLength() > 0)
-        {
-            CMwId dropped;
-            dropped.Archive(archive);
-        }
-    }
-    if (version < 7 && !archive->IsWriting && StartsWithNoCase(Mesh.Text, "Items"))
+        GameObject_ArchiveSmashParticle(archive, SmashParticleRef);
+    if (version < 7 && !archive->IsWriting && GameObject_StartsWithNoCase(Mesh.Text, "Items"))
         Mesh.Text.PrependAscii("\\", 1);
     if (version == 8)
     {
         if (Mesh.Text.GetLength() > 0)
             return;
-        DoRefNod(archive, Mesh, Solid2ModelClassId, chunkId);
+        GameObject_DoRefNod(archive, Mesh, Solid2ModelClassId, chunkId);
     }
-    if (version >= 13 && !ArchiveSpritesAndParams(archive))
+    if (version >= 13 && (!GameObject_ArchiveSprites(archive, Sprites, chunkId) ||
+                          !GameObject_ArchiveVisParams(archive, VisParams)))
         return;
     if (version >= 14)
-        DoPathThenNod(archive, SharedFileRef, MwClassId_None, chunkId);
+        GameObject_DoPathThenNod(archive, SharedFileRef, MwClassId_None, chunkId);
     if (version == 15)
     {
         CFastString dropped;
@@ -223,82 +183,6 @@ void CGameObjectVisModel::ArchiveLocAnim(CClassicArchive* archive, u32 version)
     MwNod_SetRef(LocAnim, anim);
     for (u32 i = 0; i < count; i++)
         anim->ArchiveValues(archive);
-}
-
-bool CGameObjectVisModel::ArchiveLights(CClassicArchive* archive)
-{
-    u32 count = LightBallCount;
-    archive->DoNat32(&count);
-    if (!archive->IsWriting && !archive->CheckSizeRead(u64(count) * 32))
-        return false;
-    if (!archive->IsWriting && count > 1)
-        ClassicLog_LogLinef("[GameObjectVisModel] %u lights stored where one fits: the first is kept", count);
-    for (u32 i = 0; i < count; i++)
-    {
-        // Only the first record is held; the others are read into a scratch one.
-        SGameLightBall scratch;
-        SGameLightBall& light = i == 0 ? LightBall : scratch;
-        u32 dropped = 0;
-        archive->DoNat32(&dropped);
-        archive->DoReal(&light.Pos.x);
-        archive->DoReal(&light.Pos.y);
-        archive->DoReal(&light.Pos.z);
-        archive->DoReal(&light.Radius);
-        archive->DoReal(&light.Color.x);
-        archive->DoReal(&light.Color.y);
-        archive->DoReal(&light.Color.z);
-    }
-    if (!archive->IsWriting)
-        LightBallCount = count > 0 ? 1 : 0;
-    return true;
-}
-
-void CGameObjectVisModel::ArchiveParticleAlive(CClassicArchive* archive, u32 version)
-{
-    if (archive->IsWriting && ParticleModel_Alive && ParticleModel_Alive->Fid)
-        PlugGameplay_NameOfFid(ParticleModel_Alive->Fid, ParticlePathAlive);
-    archive->DoStringInt(&ParticlePathAlive);
-    if (ParticlePathAlive.GetLength() > 0 && version >= 11)
-    {
-        archive->DoReal(&ParticleModelPos_Alive.x);
-        archive->DoReal(&ParticleModelPos_Alive.y);
-        archive->DoReal(&ParticleModelPos_Alive.z);
-    }
-}
-
-bool CGameObjectVisModel::ArchiveSpritesAndParams(CClassicArchive* archive)
-{
-    const u32 chunkId = 0x2E007001;
-    u32 count = Sprites.GetCount();
-    archive->DoNat32(&count);
-    if (!archive->IsWriting)
-    {
-        Sprites.SetCount(0);
-        if (!archive->CheckSizeRead(u64(count) * 4))
-            return false;
-        Sprites.SetCount(count);
-    }
-    for (u32 i = 0; i < count; i++)
-        DoPathThenNod(archive, Sprites[i], FileImgClassId, chunkId);
-    count = VisParams.GetCount();
-    archive->DoNat32(&count);
-    if (!archive->IsWriting)
-    {
-        VisParams.SetCount(0);
-        if (!archive->CheckSizeRead(u64(count) * 20))
-            return false;
-        VisParams.SetCount(count);
-    }
-    for (u32 i = 0; i < count; i++)
-    {
-        SGameVisParam& param = VisParams[i];
-        archive->DoReal(&param.Real1);
-        archive->DoReal(&param.Real2);
-        archive->DoReal(&param.Real3);
-        archive->DoBool(&param.Bool);
-        archive->DoReal(&param.Real4);
-    }
-    return true;
 }
 
 void CGameObjectVisModel::CollectDependencies(CFastBuffer<CSystemFid*>& fids)

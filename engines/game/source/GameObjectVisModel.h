@@ -9,6 +9,7 @@
 // read only: a dropped nod). The class of the old id 0x090E4000 reads as this.
 
 #include "FastBuffer.h"
+#include "GameObjectArchive.h"
 #include "FastString.h"
 #include "GmIso4.h"
 #include "GmVec.h"
@@ -20,24 +21,6 @@ class CSystemFid;
 
 constexpr u32 GameClassId_ObjectVisModel = 0x2E007000u;
 constexpr u32 GameObjectVisModel_SoundCount = 5;
-
-// The item's one light.
-struct SGameLightBall
-{
-    GmVec3 Pos = {0.f, 0.f, 0.f};
-    f32 Radius = 1.f;
-    GmVec3 Color = {1.f, 1.f, 1.f};
-};
-
-// Five values per record, kept as they are.
-struct SGameVisParam
-{
-    f32 Real1 = 0.f;
-    f32 Real2 = 0.f;
-    f32 Real3 = 0.f;
-    u32 Bool = 0;
-    f32 Real4 = 0.f;
-};
 
 class CGameObjectVisModel : public CMwNod
 {
@@ -72,8 +55,5 @@ public:
 private:
     void ArchiveBody(CClassicArchive* archive, u32 version);
     void ArchiveLocAnim(CClassicArchive* archive, u32 version);
-    bool ArchiveLights(CClassicArchive* archive);
-    void ArchiveParticleAlive(CClassicArchive* archive, u32 version);
-    bool ArchiveSpritesAndParams(CClassicArchive* archive);
     void ArchiveSounds(CClassicArchive* archive);
 };
