@@ -3,6 +3,8 @@
 
 #include "GameActionModel.h"
 #include "GameBlockItem.h"
+#include "GameCommonItemEntityModel.h"
+#include "GameCommonItemEntityModelEdition.h"
 #include "GameCtnCollector.h"
 #include "GameItemModel.h"
 #include "GameItemPlacementParam.h"
@@ -32,6 +34,8 @@ void GameEngine_RegisterClasses()
         &CGameWaypointSpecialProperty::ClassInfo, // 0x2E009000
         &CGameItemPlacementParam::ClassInfo,      // 0x2E020000
         &CGameBlockItem::ClassInfo,               // 0x2E025000
+        &CGameCommonItemEntityModelEdition::ClassInfo, // 0x2E026000
+        &CGameCommonItemEntityModel::ClassInfo,        // 0x2E027000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
 }

@@ -520,15 +520,12 @@ void CGameItemModel::GetParamInfo(CMwParamPath* path, CMwParamInfo* info, u32 co
 
 namespace {
 
-constexpr const char* ItemTypeLabels[] = {"Undefined", "Ornament", "PickUp", "Character", "Vehicle", "Spot",
-                                          "Cannon", "Group", "Decal", "Turret", "Wagon", "Block"};
 constexpr const char* WaypointTypeLabels[] = {"Start", "Finish", "Checkpoint", "None", "StartFinish", "Dispenser"};
 constexpr const char* DefaultCamLabels[] = {"None", "Default", "Free", "Spectator", "Behind", "Close",
                                             "Internal", "Helico", "FirstPerson", "ThirdPerson", "ThirdPersonTop",
                                             "Iso", "IsoFocus", "Dia3", "Board", "MonoScreen", "Rear", "Debug"};
 constexpr const char* ClipTypeLabels[] = {"Not a clip", "Complex", "Rectangular", "Triangular",
                                           "Square", "Hexagonal", "Octogonal", "Circular"};
-constexpr SMwEnumRecord ItemTypeEnum = {"EnumItemType", 12, ItemTypeLabels};
 constexpr SMwEnumRecord WaypointTypeEnum = {"EnumWaypointType", 6, WaypointTypeLabels};
 constexpr SMwEnumRecord DefaultCamEnum = {"EnumDefaultCam", 18, DefaultCamLabels};
 constexpr SMwEnumRecord ClipTypeEnum = {"EnumItemClipType", 8, ClipTypeLabels};
@@ -543,7 +540,7 @@ constexpr u32 Flags_PointsList = 0xEF;    // read at the field; the rest through
 } // namespace
 
 MW_BEGIN_MEMBERS(CGameItemModel)
-    MW_MEMBER_ENUM(0x00, "ItemType", ItemType, MwMemberFlags_ReadOnly, ItemTypeEnum, 0, "Item type"),
+    MW_MEMBER_ENUM(0x00, "ItemType", ItemType, MwMemberFlags_ReadOnly, GameItemTypeEnum, 0, "Item type"),
     MW_MEMBER_NODREF_ARRAY(0x01, FastBuffer, "Actions", Actions, Flags_ActionsList, "Action", CGameActionModel, 0, "Actions"),
     MW_MEMBER_NODREF(0x02, "DefaultPlacementParam", DefaultPlacementParam, MwMemberFlags_ReadWrite, CGameItemPlacementParam, 0, "Placement parameters"),
     MW_MEMBER_NODREF(0x03, "DefaultPlacementParam_Dbg", DefaultPlacementParam, MwMemberFlags_ReadWrite, CGameItemPlacementParam, 0, "DefaultPlacementParam_Dbg"),
@@ -557,7 +554,7 @@ MW_BEGIN_MEMBERS(CGameItemModel)
     MW_MEMBER_NODREF(0x0B, "PhyModelCustom", PhyModelCustom, MwMemberFlags_ReadWrite, CMwNod, 0, "PhyModelCustom"),
     MW_MEMBER_VIRTUAL(0x0C, Bool, "HasPath", MwMemberFlags_ClassReadWrite, 0, "Has Path"),
     MW_MEMBER_VIRTUAL(0x0D, Bool, "CanFly", MwMemberFlags_ClassReadWrite, 0, "Can Fly"),
-    MW_MEMBER_ENUM(0x0E, "ItemTypeE", ItemType, MwMemberFlags_ReadWrite, ItemTypeEnum, 0, "ItemTypeE"),
+    MW_MEMBER_ENUM(0x0E, "ItemTypeE", ItemType, MwMemberFlags_ReadWrite, GameItemTypeEnum, 0, "ItemTypeE"),
     MW_MEMBER(0x0F, String, "SkinDirNameCustom", SkinDirNameCustom, MwMemberFlags_ReadWrite, 0, "SkinDirNameCustom"),
     // The container classes are the zip's parent until the zip reader comes.
     MW_MEMBER_NOD(0x10, "DefaultSkinFid", DefaultSkinFid, Flags_FidAsNod, CPlugFile, 0, "DefaultSkinFid"),

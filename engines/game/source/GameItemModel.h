@@ -18,6 +18,7 @@
 #include "GmIso4.h"
 #include "GmVec.h"
 #include "MwId.h"
+#include "MwMemberInfo.h"
 #include "PathNodRef.h"
 
 class CGameItemPlacementParam;
@@ -38,6 +39,12 @@ enum : u32
     GameItemType_Wagon = 10,
     GameItemType_Block = 11,
 };
+// The labels of EnumItemType, for the member tables that show an item type.
+inline constexpr const char* GameItemTypeLabels[] = {"Undefined", "Ornament", "PickUp", "Character",
+                                                     "Vehicle",   "Spot",     "Cannon", "Group",
+                                                     "Decal",     "Turret",   "Wagon",  "Block"};
+inline constexpr SMwEnumRecord GameItemTypeEnum = {"EnumItemType", 12, GameItemTypeLabels};
+
 // EnumWaypointType "None".
 constexpr u32 GameWaypointType_None = 3;
 
