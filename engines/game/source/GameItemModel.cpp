@@ -41,32 +41,7 @@ CGameItemModel::~CGameItemModel()
     MwNodBuffer_ReleaseAll(Actions);
 }
 
-// The item's own chunks come with its file format; so far the item reads the
-// two chunks of its oldest class id and saves what the collector holds.
 MW_DEFINE_CLASS(CGameItemModel, 0x2E002000, "CGameItemModel", MwClass_Creatable, "Item.Hvk");
-MW_DEFINE_CHUNKS(CGameItemModel,
-                 {0x030FB000, MwChunk_ReadOnly},  // a name, a nod and a file, all dropped
-                 {0x030FB001, MwChunk_ReadOnly}); // the item type
-
-void CGameItemModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
-{
-    switch (chunkId)
-    {
-        case 0x030FB000:
-        {
-            CFastStringInt name;
-            archive->DoStringInt(&name);
-            CMwNod* nod = nullptr;
-            archive->DoNodRef(nod);
-            MwNod_SetRef(nod, nullptr);
-            CMwNodFidRef file;
-            file.Archive(archive);
-            break;
-        }
-        case 0x030FB001: ArchiveItemType(archive); break;
-        default: Super::ArchiveChunk(archive, chunkId); break;
-    }
-}
 
 // Type 6 (Cannon) of older files reads as Undefined.
 void CGameItemModel::ArchiveItemType(CClassicArchive* archive)

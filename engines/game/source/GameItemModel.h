@@ -23,6 +23,9 @@
 
 class CGameItemPlacementParam;
 
+constexpr u32 GameClassId_ItemModel = 0x2E002000u;
+constexpr u32 GameClassId_ItemPlacementParam = 0x2E020000u;
+
 // EnumItemType.
 enum : u32
 {
@@ -135,6 +138,12 @@ public:
 
     // The item type as a u32; type 6 read becomes 0.
     void ArchiveItemType(CClassicArchive* archive);
+    // The blocks of chunks 0x2E002019, 0x2E00201C, 0x2E00201E and 0x2E00201F
+    // (GameItemModelChunks.cpp).
+    void ArchiveParts(CClassicArchive* archive, u32 chunkId);
+    void ArchivePlacement(CClassicArchive* archive, u32 chunkId);
+    void ArchiveArchetype(CClassicArchive* archive, u32 chunkId);
+    void ArchiveWaypoint(CClassicArchive* archive, u32 chunkId);
 
 private:
     u32 GetClassMember(u32 index, CMwParamPath* path, CMwParamValue* out);
