@@ -76,6 +76,16 @@ public:
     u32 RemoveParamItem(CMwParamPath* path, const void* value) override;
     void GetParamInfo(CMwParamPath* path, CMwParamInfo* info, u32 context) override;
     bool HasArchetype() const override { return !ArchetypeRef.IsEmpty(); }
+    void OnArchiveLoaded() override;
+    // An item with an edition depends on nothing; otherwise its models' files
+    // and its default skin.
+    void CollectDependencies(CFastBuffer<CSystemFid*>& fids) override;
+
+    // The set-up of a new item by the commands (GameItemModelInit.cpp): its
+    // type, names and the part its type needs. Every pointer may be null; items
+    // lists the items an archetype of a character or vehicle may come from.
+    void InitNewItem(u32 itemType, const CMwId* collection, const CMwId* author, const CFastString* pageName,
+                     const CFastStringInt* name, const CFastBuffer<CGameItemModel*>* items);
 
     // Type 1 Ornament, 2 PickUp and 5 Spot.
     bool IsEntityItem() const;

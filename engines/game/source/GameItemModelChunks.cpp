@@ -344,9 +344,12 @@ void CGameItemModel::ArchiveParts(CClassicArchive* archive, u32 chunkId)
     const bool reading = !archive->IsWriting;
     if (reading && IsEntityItem() && MwNod_Cast<CPlugSurface>(PhyModel))
     {
-        // Older entity items stored the bare surface: it becomes the move shape.
+        // Older entity items stored the bare surface: it becomes the move and
+        // hit shapes of a physics model. The surface read is held as it is
+        // rather than copied into a fresh one: nothing else holds it.
         CGameObjectPhyModel* wrapper = new CGameObjectPhyModel();
         wrapper->MoveShape.SetNod(PhyModel);
+        wrapper->HitShape.SetNod(PhyModel);
         MwNod_SetRef(PhyModel, wrapper);
     }
     if (version == 1)
