@@ -6,6 +6,7 @@
 #include "ImporterFont.h"
 #include "ImporterMesh.h"
 #include "ImporterReport.h"
+#include "ImporterStaticObject.h"
 
 #include <cstring>
 
@@ -14,6 +15,7 @@ static const SImporterCommand ImporterCommands_Table[] = {
     {"Mesh", ImporterMesh_Run},
     {"Font", ImporterFont_Run},
     {"CarSkin", ImporterCarSkin_Run},
+    {"StaticObject", ImporterStaticObject_Run},
     {nullptr, nullptr},
 };
 
