@@ -4,6 +4,7 @@
 #include "ImporterArgs.h"
 #include "ImporterCarSkin.h"
 #include "ImporterFont.h"
+#include "ImporterItem.h"
 #include "ImporterMesh.h"
 #include "ImporterReport.h"
 #include "ImporterStaticObject.h"
@@ -15,6 +16,7 @@ static const SImporterCommand ImporterCommands_Table[] = {
     {"Mesh", ImporterMesh_Run},
     {"Font", ImporterFont_Run},
     {"CarSkin", ImporterCarSkin_Run},
+    {"Item", ImporterItem_Run},
     {"StaticObject", ImporterStaticObject_Run},
     {nullptr, nullptr},
 };

@@ -1,11 +1,9 @@
 #include "ImporterStaticObject.h"
 
 #include "FastString.h"
-#include "GameItemModel.h"
-#include "GameObjectPhyModel.h"
-#include "GameObjectVisModel.h"
 #include "ImporterArgs.h"
 #include "ImporterFiles.h"
+#include "ImporterItem.h"
 #include "ImporterMesh.h"
 #include "ImporterReport.h"
 
@@ -28,45 +26,6 @@ const CFastStringInt* SourceArgument(const SImporterArgs& args)
         if (args.Args[i].GetLength() && args.Args[i].GetText()[0] != '/')
             return &args.Args[i];
     return nullptr;
-}
-
-bool HasFile(const std::vector<SImporterMeshFile>& files, const std::string& name)
-{
-    return std::any_of(files.begin(), files.end(), [&](const SImporterMeshFile& f) { return f.Name == name; });
-}
-
-void SetPath(PathNodRef& ref, const std::string& name)
-{
-    ref.SetNod(nullptr);
-    ref.Text.SetUtf8(name.data(), u32(name.size()));
-}
-
-// The decoration over a mesh import's outputs: its models name them by path.
-CMwNodRef MakeStaticItem(const std::string& stem, const std::vector<SImporterMeshFile>& files)
-{
-    CGameItemModel* item = new CGameItemModel();
-    CMwNodRef held(item);
-    CFastStringInt name;
-    name.SetUtf8(stem.data(), u32(stem.size()));
-    item->InitNewItem(GameItemType_Ornament, nullptr, nullptr, nullptr, &name, nullptr);
-    // The edition a new entity item gets is for editors: the decoration is
-    // saved with its visual and physics models only.
-    MwNod_SetRef(item->EntityModelEdition, nullptr);
-
-    CGameObjectVisModel* vis = new CGameObjectVisModel();
-    MwNod_SetRef(item->VisModel, vis);
-    SetPath(vis->Mesh, stem + ".Mesh.hvk");
-    CGameObjectPhyModel* phy = new CGameObjectPhyModel();
-    MwNod_SetRef(item->PhyModel, phy);
-    vis->PhyCompanion = phy;
-    if (HasFile(files, stem + ".Shape.hvk"))
-    {
-        SetPath(phy->MoveShape, stem + ".Shape.hvk");
-        SetPath(phy->HitShape, stem + ".Shape.hvk");
-    }
-    if (HasFile(files, stem + "Trigger.Shape.hvk"))
-        SetPath(phy->TriggerShape, stem + "Trigger.Shape.hvk");
-    return held;
 }
 
 } // namespace
@@ -95,7 +54,8 @@ bool ImporterStaticObject_Run(const SImporterArgs& args, IClassicLog* output)
         return Fail(output, "no source " + ImporterFiles_EnginePath(relative) + " in the work folder");
     const std::string stem = relative.stem().string();
     return road.Import(relative, [&](std::vector<SImporterMeshFile>& files) {
-        files.push_back({stem + ".Item.hvk", MakeStaticItem(stem, files)});
+        // An Ornament named after its source.
+        files.push_back({stem + ".Item.hvk", ImporterItem_Make(SImporterItemDescription(), stem, files)});
         return true;
     });
 }

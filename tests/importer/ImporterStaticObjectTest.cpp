@@ -1,6 +1,6 @@
-// The StaticObject command end to end: the program run in a temporary
-// installation on the sample's crate; the item it writes loads back as an
-// Ornament whose models name the mesh's outputs by path.
+// The Item and StaticObject commands end to end: the program run in a
+// temporary installation on the sample's crate; the item it writes loads back
+// as an Ornament whose models name the mesh's outputs by path.
 #include "ImporterRunSupport.h"
 
 #include "ClassicBufferMemory.h"
@@ -10,6 +10,8 @@
 #include "GameTestEnvironment.h"
 #include "MwEngineMain.h"
 #include "MwNodRef.h"
+#include "PlugAnimLocSimple.h"
+#include "PlugDynaPointModel.h"
 #include "PlugEngine.h"
 #include "SystemEngine.h"
 #include "SystemParametrizationStack.h"
@@ -65,6 +67,23 @@ protected:
         std::vector<std::string> all{"StaticObject"};
         all.insert(all.end(), args.begin(), args.end());
         return Run(ProgramInInstall, all, Folder);
+    }
+
+    SRun Item(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{"Item"};
+        all.insert(all.end(), args.begin(), args.end());
+        return Run(ProgramInInstall, all, Folder);
+    }
+
+    CMwNodRef LoadItem()
+    {
+        const std::string bytes = ReadFile(Out("Crate.Item.hvk"));
+        CClassicBufferMemory memory;
+        memory.Write(bytes.data(), u32(bytes.size()));
+        CMwNod* nod = nullptr;
+        EXPECT_TRUE(SystemArchiveNod_LoadFromMemory(memory, &nod, true));
+        return CMwNodRef(nod);
     }
 
     fs::path ProgramInInstall;
@@ -131,6 +150,68 @@ TEST_F(ImporterStaticObjectTest, BadSourcesAreOneLineAFailureAndNoItem)
     }
     EXPECT_EQ(StaticObject({}).ExitCode, 1);
     EXPECT_FALSE(fs::exists(Out("Crate.Item.hvk")));
+}
+
+TEST_F(ImporterStaticObjectTest, TheSampleDescriptionGivesItsAnimationAndDynaPoint)
+{
+    const SRun run = Item({"Props\\Crate.Item.xml"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Created Props\\Crate.Item.hvk"), std::string::npos) << run.Out;
+    const CMwNodRef held = LoadItem();
+    const CGameItemModel* item = MwNod_Cast<CGameItemModel>(held.Nod);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(std::string(item->PageName.GetText(), item->PageName.GetLength()), "Props");
+    const auto* vis = MwNod_Cast<CGameObjectVisModel>(item->VisModel);
+    const auto* phy = MwNod_Cast<CGameObjectPhyModel>(item->PhyModel);
+    ASSERT_TRUE(vis && phy);
+    const auto* anim = MwNod_Cast<CPlugAnimLocSimple>(vis->LocAnim);
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->RotPeriod, 4000u);
+    const auto* dyna = MwNod_Cast<CPlugDynaPointModel>(phy->DynaPointModel);
+    ASSERT_NE(dyna, nullptr);
+    EXPECT_EQ(dyna->Center.y, 0.5f);
+    EXPECT_EQ(dyna->Friction, 0.9f);
+    EXPECT_EQ(dyna->Restitution, 0.3f);
+}
+
+TEST_F(ImporterStaticObjectTest, BadDescriptionsAreOneLineAFailureAndLeaveTheOldItem)
+{
+    ASSERT_EQ(Item({"Props\\Crate.Item.xml"}).ExitCode, 0);
+    const std::string before = ReadFile(Out("Crate.Item.hvk"));
+    const std::string mesh = "<Mesh File=\"Crate.dae\"/>";
+    const struct
+    {
+        std::string Text; // empty: no description written
+        std::string Line;
+    } cases[] = {
+        {"", "missing item description"},
+        {"<Item", "not an XML document"},
+        {"<Thing/>", "not \"Item\""},
+        {"<Item Type=\"Boat\">" + mesh + "</Item>", "unknown item type \"Boat\""},
+        {"<Item Type=\"Cannon\">" + mesh + "</Item>", "Cannon"},
+        {"<Item Colour=\"red\">" + mesh + "</Item>", "unknown attribute \"Colour\""},
+        {"<Item>" + mesh + "<Sound/></Item>", "unknown element \"Sound\""},
+        {"<Item>" + mesh + "<DynaPointModel Radius=\"big\"/></Item>", "is not a number"},
+        {"<Item><Mesh File=\"..\\Crate.dae\"/></Item>", "must be a file below"},
+        {"<Item><Mesh File=\"/tmp/Crate.dae\"/></Item>", "must be a file below"},
+        {"<Item><Mesh File=\"C:\\Crate.dae\"/></Item>", "must be a file below"},
+        {"<Item><Mesh File=\"Gone.dae\"/></Item>", "no mesh source"},
+        {"<Item/>", "has no Mesh"},
+    };
+    for (const auto& test : cases)
+    {
+        const fs::path description = Work() / "Props" / "Bad.Item.xml";
+        fs::remove(description);
+        if (!test.Text.empty())
+            WriteFile(description, test.Text);
+        const SRun run = Item({"Props\\Bad.Item.xml"});
+        EXPECT_EQ(run.ExitCode, 1) << test.Text << run.Out << run.Err;
+        EXPECT_NE(run.Out.find(test.Line), std::string::npos) << test.Text << ": " << run.Out;
+        EXPECT_EQ(run.Out.find("Created"), std::string::npos) << test.Text << ": " << run.Out;
+    }
+    EXPECT_EQ(Item({"../Crate.Item.xml"}).ExitCode, 1);
+    EXPECT_EQ(Item({"Props\\Crate.dae"}).ExitCode, 1);
+    EXPECT_TRUE(ReadFile(Out("Crate.Item.hvk")) == before);
 }
 
 } // namespace
