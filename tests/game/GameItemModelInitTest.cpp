@@ -5,6 +5,7 @@
 #include "GameCommonItemEntityModelEdition.h"
 #include "GameItemPlacementParam.h"
 #include "GameTestEnvironment.h"
+#include "MwNodRef.h"
 #include "GameWaypointSpecialProperty.h"
 #include "PlugCharPhyModelCustom.h"
 #include "PlugCharVisModelCustom.h"
@@ -145,6 +146,35 @@ TEST(GameItemModelInit, LoadedDecalTurnsOnAutoRotationAndAnEntityItemHasNoDepend
     CFastBuffer<CSystemFid*> fids;
     ornament.CollectDependencies(fids);
     EXPECT_EQ(fids.GetCount(), 0u);
+}
+
+TEST(GameItemModelInit, ArchetypeGivesItsPartsAndTheItemItselfIsRefused)
+{
+    CGameItemModel plain;
+    EXPECT_EQ(plain.InitFromArchetype(), 1u);
+    EXPECT_EQ(plain.InitializedFromArchetype, 1u);
+
+    CMwNodRef base(new CGameItemModel());
+    CGameItemModel* archetype = static_cast<CGameItemModel*>(base.Nod);
+    CMwNodRef vis(new CGameItemModel());
+    MwNod_SetRef(archetype->VisModel, vis.Nod);
+    archetype->Cameras.Add(nullptr);
+    CGameItemModel item;
+    item.ArchetypeRef.Text.SetAscii("Base.Item.hvk", 13);
+    item.ArchetypeRef.SMwParamDataRef::SetNod(archetype); // loaded already, path kept
+    EXPECT_EQ(item.InitFromArchetype(), 1u);
+    EXPECT_EQ(item.ArchetypeCache, archetype);
+    EXPECT_EQ(item.VisModel, vis.Nod);
+    EXPECT_EQ(item.Cameras.GetCount(), 1u);
+
+    CMwNodRef selfHeld(new CGameItemModel());
+    CGameItemModel* self = static_cast<CGameItemModel*>(selfHeld.Nod);
+    self->ArchetypeRef.Text.SetAscii("Self.Item.hvk", 13);
+    self->ArchetypeRef.SMwParamDataRef::SetNod(self);
+    EXPECT_EQ(self->InitFromArchetype(), 0u);
+    EXPECT_EQ(self->ArchetypeCache, nullptr);
+    EXPECT_EQ(self->InitializedFromArchetype, 0u);
+    self->ArchetypeRef.Clear(); // the test's own loop, broken before the release
 }
 
 } // namespace

@@ -138,6 +138,7 @@ enum EItemMember : u32
     Member_HasPath = 0x0C,
     Member_CanFly = 0x0D,
     Member_DefaultSkinFid = 0x10,
+    Member_InitFromArchetype = 0x11,
     Member_Cameras = 0x12,
     Member_TorvuSkinsFids = 0x15,
     Member_TrafficParams = 0x18,
@@ -268,6 +269,13 @@ u32 CGameItemModel::SetParam(CMwParamPath* path, const void* value)
     const u32 index = ItemMemberAt(path);
     if (index == Member_None)
         return Super::SetParam(path, value);
+    if (index == Member_InitFromArchetype)
+    {
+        // The action's own answer (whether the archetype loaded) is for its
+        // callers in code; through the member it is a done call.
+        InitFromArchetype();
+        return 0;
+    }
     const u8 position = path->Position;
     path->PopMember();
     const u32 result = SetClassMember(index, path, value);

@@ -84,6 +84,15 @@ public:
     // The set-up of a new item by the commands (GameItemModelInit.cpp): its
     // type, names and the part its type needs. Every pointer may be null; items
     // lists the items an archetype of a character or vehicle may come from.
+    // The member action "InitFromArchetype": the parts of the archetype item
+    // named by ArchetypeRef (loaded once into ArchetypeCache), its skin, cameras
+    // and visual and physics models; 0 when it cannot be loaded, is not an item
+    // or is this item itself (nothing changed then), else 1.
+    u32 InitFromArchetype();
+    // The nod a path reference names: its nod, or the item file its path names
+    // below the data roots, loaded; null when there is none of class classId.
+    CMwNod* ResolveModelRef(PathNodRef& ref, u32 classId);
+
     void InitNewItem(u32 itemType, const CMwId* collection, const CMwId* author, const CFastString* pageName,
                      const CFastStringInt* name, const CFastBuffer<CGameItemModel*>* items);
 

@@ -15,6 +15,7 @@
 #include "PlugGameplayArchive.h"
 #include "PlugTurret.h"
 #include "PlugVehiclePhyModelCustom.h"
+#include "SystemArchiveNod.h"
 #include "SystemPath.h"
 
 #include <cstring>
@@ -183,4 +184,59 @@ void CGameItemModel::CollectDependencies(CFastBuffer<CSystemFid*>& fids)
             if (CSystemFid* fid = PlugGameplay_FidOfName(DefaultSkinFileRef.Text))
                 fids.Add(fid);
     }
+}
+
+CMwNod* CGameItemModel::ResolveModelRef(PathNodRef& ref, u32 classId)
+{
+    if (ref.Text.GetLength() == 0 || ref.Nod)
+        return ref.Nod;
+    CSystemFid* fid = ref.HasSafePath() ? PlugGameplay_FidOfName(ref.Text) : nullptr;
+    CMwNod* nod = nullptr;
+    if (!fid || !CSystemArchiveNod_LoadNodFromFidParametrized(&nod, fid, SystemLoadMode_Full) || !nod)
+        return nullptr;
+    if (nod->GetClassId() != classId)
+    {
+        // Nothing holds the stranger: a count taken and given back frees it.
+        nod->AddRef();
+        nod->Release();
+        return nullptr;
+    }
+    return nod;
+}
+
+u32 CGameItemModel::InitFromArchetype()
+{
+    if (!ArchetypeCache && ArchetypeRef.Text.GetLength() > 0)
+    {
+        CMwNod* nod = ResolveModelRef(ArchetypeRef, GameClassId_ItemModel);
+        CGameItemModel* archetype = MwNod_Cast<CGameItemModel>(nod);
+        // An item that is its own archetype would hold a counted reference to
+        // itself that nothing ever gives back.
+        if (!archetype || archetype == this)
+        {
+            if (nod && nod != this)
+            {
+                nod->AddRef();
+                nod->Release();
+            }
+            return 0;
+        }
+        MwNod_SetRef(ArchetypeCache, archetype);
+        MwNod_SetRef(Skin, archetype->Skin);
+        MwNodBuffer_ReleaseAll(Cameras);
+        for (CMwNod* camera : archetype->Cameras)
+        {
+            if (camera)
+                camera->AddRef();
+            Cameras.Add(camera);
+        }
+        MwNod_SetRef(VisModel, archetype->VisModel);
+        MwNod_SetRef(PhyModel, archetype->PhyModel);
+        if (DefaultSkinFileRef.Text.GetLength() == 0)
+            DefaultSkinFid = archetype->DefaultSkinFid;
+        if (DefaultWeaponName.IsUnassigned())
+            DefaultWeaponName = archetype->DefaultWeaponName;
+    }
+    InitializedFromArchetype = 1;
+    return 1;
 }
