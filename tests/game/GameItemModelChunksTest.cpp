@@ -121,4 +121,32 @@ TEST(GameItemModelChunks, AnItemWithAnArchetypeWritesNoPartsOfItsOwn)
     EXPECT_NE(std::search(saved.begin(), saved.end(), cameras.begin(), cameras.end()), saved.end());
 }
 
+TEST(GameItemModelChunks, HeaderChunksHoldTheTypeThenAZeroWord)
+{
+    CGameItemModel item;
+    item.ItemType = GameItemType_Spot;
+    ASSERT_GE(item.GetHeaderChunkCount(), 2u);
+    const u32 count = item.GetHeaderChunkCount();
+    EXPECT_EQ(item.GetHeaderChunkId(count - 2), 0x2E002000u);
+    EXPECT_EQ(item.GetHeaderChunkId(count - 1), 0x2E002001u);
+    CTestRefArchive writer(true);
+    u32 heavy = 0;
+    for (u32 id : {0x2E002000u, 0x2E002001u})
+    {
+        u32 chunk = id;
+        item.ArchiveHeaderChunk(&writer, &chunk, &heavy);
+    }
+    Bytes expected;
+    Word(expected, GameItemType_Spot);
+    Word(expected, 0);
+    EXPECT_EQ(writer.Content(), expected);
+
+    Bytes cannon;
+    Word(cannon, GameItemType_Cannon);
+    CTestRefArchive reader(false, cannon);
+    u32 chunk = 0x2E002000;
+    item.ArchiveHeaderChunk(&reader, &chunk, &heavy);
+    EXPECT_EQ(item.ItemType, GameItemType_Undefined);
+}
+
 } // namespace

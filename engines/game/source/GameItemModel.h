@@ -77,6 +77,9 @@ public:
     void GetParamInfo(CMwParamPath* path, CMwParamInfo* info, u32 context) override;
     bool HasArchetype() const override { return !ArchetypeRef.IsEmpty(); }
     void OnArchiveLoaded() override;
+    // Header chunks 0x2E002000 (the item type; 6 read becomes 0) and
+    // 0x2E002001 (a word 0) after the collector's.
+    void ArchiveHeaderChunk(CClassicArchive* archive, u32* chunkId, u32* isHeavy) override;
     // An item with an edition depends on nothing; otherwise its models' files
     // and its default skin.
     void CollectDependencies(CFastBuffer<CSystemFid*>& fids) override;

@@ -122,7 +122,24 @@ MW_DEFINE_CHUNKS(CGameItemModel,
                  {0x2E002021, MwChunk_ReadWrite},
                  {0x2E002022, MwChunk_SkippableReadOnly},
                  {0x2E002023, MwChunk_ReadWrite},
-                 {0x2E002024, MwChunk_SkippableReadWrite});
+                 {0x2E002024, MwChunk_SkippableReadWrite},
+                 // The header: the item type, then a word 0.
+                 {0x2E002000, MwChunk_HeaderOnly}, {0x2E002001, MwChunk_HeaderOnly});
+
+void CGameItemModel::ArchiveHeaderChunk(CClassicArchive* archive, u32* chunkId, u32* isHeavy)
+{
+    switch (*chunkId)
+    {
+        case 0x2E002000: ArchiveItemType(archive); return;
+        case 0x2E002001:
+        {
+            u32 zero = 0;
+            archive->DoNat32(&zero);
+            return;
+        }
+        default: Super::ArchiveHeaderChunk(archive, chunkId, isHeavy); return;
+    }
+}
 
 void CGameItemModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 {
