@@ -5,8 +5,10 @@
 #include "ImporterCarSkin.h"
 #include "ImporterCharacterSkin.h"
 #include "ImporterFont.h"
+#include "ImporterItem.h"
 #include "ImporterMesh.h"
 #include "ImporterReport.h"
+#include "ImporterStaticObject.h"
 
 #include <cstring>
 
@@ -16,6 +18,8 @@ static const SImporterCommand ImporterCommands_Table[] = {
     {"Font", ImporterFont_Run},
     {"CarSkin", ImporterCarSkin_Run},
     {"CharacterSkin", ImporterCharacterSkin_Run},
+    {"Item", ImporterItem_Run},
+    {"StaticObject", ImporterStaticObject_Run},
     {nullptr, nullptr},
 };
 

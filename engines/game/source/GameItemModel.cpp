@@ -41,32 +41,7 @@ CGameItemModel::~CGameItemModel()
     MwNodBuffer_ReleaseAll(Actions);
 }
 
-// The item's own chunks come with its file format; so far the item reads the
-// two chunks of its oldest class id and saves what the collector holds.
 MW_DEFINE_CLASS(CGameItemModel, 0x2E002000, "CGameItemModel", MwClass_Creatable, "Item.Hvk");
-MW_DEFINE_CHUNKS(CGameItemModel,
-                 {0x030FB000, MwChunk_ReadOnly},  // a name, a nod and a file, all dropped
-                 {0x030FB001, MwChunk_ReadOnly}); // the item type
-
-void CGameItemModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
-{
-    switch (chunkId)
-    {
-        case 0x030FB000:
-        {
-            CFastStringInt name;
-            archive->DoStringInt(&name);
-            CMwNod* nod = nullptr;
-            archive->DoNodRef(nod);
-            MwNod_SetRef(nod, nullptr);
-            CMwNodFidRef file;
-            file.Archive(archive);
-            break;
-        }
-        case 0x030FB001: ArchiveItemType(archive); break;
-        default: Super::ArchiveChunk(archive, chunkId); break;
-    }
-}
 
 // Type 6 (Cannon) of older files reads as Undefined.
 void CGameItemModel::ArchiveItemType(CClassicArchive* archive)
@@ -163,6 +138,7 @@ enum EItemMember : u32
     Member_HasPath = 0x0C,
     Member_CanFly = 0x0D,
     Member_DefaultSkinFid = 0x10,
+    Member_InitFromArchetype = 0x11,
     Member_Cameras = 0x12,
     Member_TorvuSkinsFids = 0x15,
     Member_TrafficParams = 0x18,
@@ -300,6 +276,13 @@ u32 CGameItemModel::GetClassMember(u32 index, CMwParamPath* path, CMwParamValue*
 
 u32 CGameItemModel::SetParam(CMwParamPath* path, const void* value)
 {
+    // The action's own answer (whether the archetype loaded) is for its callers
+    // in code; through the member it is a done call.
+    if (ItemMemberAt(path) == Member_InitFromArchetype)
+    {
+        InitFromArchetype();
+        return 0;
+    }
     return RouteItemMember(
         path, [&](u32 index) { return SetClassMember(index, path, value); },
         [&] { return Super::SetParam(path, value); });
@@ -521,15 +504,12 @@ void CGameItemModel::GetParamInfo(CMwParamPath* path, CMwParamInfo* info, u32 co
 
 namespace {
 
-constexpr const char* ItemTypeLabels[] = {"Undefined", "Ornament", "PickUp", "Character", "Vehicle", "Spot",
-                                          "Cannon", "Group", "Decal", "Turret", "Wagon", "Block"};
 constexpr const char* WaypointTypeLabels[] = {"Start", "Finish", "Checkpoint", "None", "StartFinish", "Dispenser"};
 constexpr const char* DefaultCamLabels[] = {"None", "Default", "Free", "Spectator", "Behind", "Close",
                                             "Internal", "Helico", "FirstPerson", "ThirdPerson", "ThirdPersonTop",
                                             "Iso", "IsoFocus", "Dia3", "Board", "MonoScreen", "Rear", "Debug"};
 constexpr const char* ClipTypeLabels[] = {"Not a clip", "Complex", "Rectangular", "Triangular",
                                           "Square", "Hexagonal", "Octogonal", "Circular"};
-constexpr SMwEnumRecord ItemTypeEnum = {"EnumItemType", 12, ItemTypeLabels};
 constexpr SMwEnumRecord WaypointTypeEnum = {"EnumWaypointType", 6, WaypointTypeLabels};
 constexpr SMwEnumRecord DefaultCamEnum = {"EnumDefaultCam", 18, DefaultCamLabels};
 constexpr SMwEnumRecord ClipTypeEnum = {"EnumItemClipType", 8, ClipTypeLabels};
@@ -544,7 +524,7 @@ constexpr u32 Flags_PointsList = 0xEF;    // read at the field; the rest through
 } // namespace
 
 MW_BEGIN_MEMBERS(CGameItemModel)
-    MW_MEMBER_ENUM(0x00, "ItemType", ItemType, MwMemberFlags_ReadOnly, ItemTypeEnum, 0, "Item type"),
+    MW_MEMBER_ENUM(0x00, "ItemType", ItemType, MwMemberFlags_ReadOnly, GameItemTypeEnum, 0, "Item type"),
     MW_MEMBER_NODREF_ARRAY(0x01, FastBuffer, "Actions", Actions, Flags_ActionsList, "Action", CGameActionModel, 0, "Actions"),
     MW_MEMBER_NODREF(0x02, "DefaultPlacementParam", DefaultPlacementParam, MwMemberFlags_ReadWrite, CGameItemPlacementParam, 0, "Placement parameters"),
     MW_MEMBER_NODREF(0x03, "DefaultPlacementParam_Dbg", DefaultPlacementParam, MwMemberFlags_ReadWrite, CGameItemPlacementParam, 0, "DefaultPlacementParam_Dbg"),
@@ -558,7 +538,7 @@ MW_BEGIN_MEMBERS(CGameItemModel)
     MW_MEMBER_NODREF(0x0B, "PhyModelCustom", PhyModelCustom, MwMemberFlags_ReadWrite, CMwNod, 0, "PhyModelCustom"),
     MW_MEMBER_VIRTUAL(0x0C, Bool, "HasPath", MwMemberFlags_ClassReadWrite, 0, "Has Path"),
     MW_MEMBER_VIRTUAL(0x0D, Bool, "CanFly", MwMemberFlags_ClassReadWrite, 0, "Can Fly"),
-    MW_MEMBER_ENUM(0x0E, "ItemTypeE", ItemType, MwMemberFlags_ReadWrite, ItemTypeEnum, 0, "ItemTypeE"),
+    MW_MEMBER_ENUM(0x0E, "ItemTypeE", ItemType, MwMemberFlags_ReadWrite, GameItemTypeEnum, 0, "ItemTypeE"),
     MW_MEMBER(0x0F, String, "SkinDirNameCustom", SkinDirNameCustom, MwMemberFlags_ReadWrite, 0, "SkinDirNameCustom"),
     // The container classes are the zip's parent until the zip reader comes.
     MW_MEMBER_NOD(0x10, "DefaultSkinFid", DefaultSkinFid, Flags_FidAsNod, CPlugFile, 0, "DefaultSkinFid"),

@@ -18,9 +18,13 @@
 #include "GmIso4.h"
 #include "GmVec.h"
 #include "MwId.h"
+#include "MwMemberInfo.h"
 #include "PathNodRef.h"
 
 class CGameItemPlacementParam;
+
+constexpr u32 GameClassId_ItemModel = 0x2E002000u;
+constexpr u32 GameClassId_ItemPlacementParam = 0x2E020000u;
 
 // EnumItemType.
 enum : u32
@@ -38,6 +42,12 @@ enum : u32
     GameItemType_Wagon = 10,
     GameItemType_Block = 11,
 };
+// The labels of EnumItemType, for the member tables that show an item type.
+inline constexpr const char* GameItemTypeLabels[] = {"Undefined", "Ornament", "PickUp", "Character",
+                                                     "Vehicle",   "Spot",     "Cannon", "Group",
+                                                     "Decal",     "Turret",   "Wagon",  "Block"};
+inline constexpr SMwEnumRecord GameItemTypeEnum = {"EnumItemType", 12, GameItemTypeLabels};
+
 // EnumWaypointType "None".
 constexpr u32 GameWaypointType_None = 3;
 
@@ -66,6 +76,28 @@ public:
     u32 RemoveParamItem(CMwParamPath* path, const void* value) override;
     void GetParamInfo(CMwParamPath* path, CMwParamInfo* info, u32 context) override;
     bool HasArchetype() const override { return !ArchetypeRef.IsEmpty(); }
+    void OnArchiveLoaded() override;
+    // Header chunks 0x2E002000 (the item type; 6 read becomes 0) and
+    // 0x2E002001 (a word 0) after the collector's.
+    void ArchiveHeaderChunk(CClassicArchive* archive, u32* chunkId, u32* isHeavy) override;
+    // An item with an edition depends on nothing; otherwise its models' files
+    // and its default skin.
+    void CollectDependencies(CFastBuffer<CSystemFid*>& fids) override;
+
+    // The set-up of a new item by the commands (GameItemModelInit.cpp): its
+    // type, names and the part its type needs. Every pointer may be null; items
+    // lists the items an archetype of a character or vehicle may come from.
+    // The member action "InitFromArchetype": the parts of the archetype item
+    // named by ArchetypeRef (loaded once into ArchetypeCache), its skin, cameras
+    // and visual and physics models; 0 when it cannot be loaded, is not an item
+    // or is this item itself (nothing changed then), else 1.
+    u32 InitFromArchetype();
+    // The nod a path reference names: its nod, or the item file its path names
+    // below the data roots, loaded; null when there is none of class classId.
+    CMwNod* ResolveModelRef(PathNodRef& ref, u32 classId);
+
+    void InitNewItem(u32 itemType, const CMwId* collection, const CMwId* author, const CFastString* pageName,
+                     const CFastStringInt* name, const CFastBuffer<CGameItemModel*>* items);
 
     // Type 1 Ornament, 2 PickUp and 5 Spot.
     bool IsEntityItem() const;
@@ -128,6 +160,12 @@ public:
 
     // The item type as a u32; type 6 read becomes 0.
     void ArchiveItemType(CClassicArchive* archive);
+    // The blocks of chunks 0x2E002019, 0x2E00201C, 0x2E00201E and 0x2E00201F
+    // (GameItemModelChunks.cpp).
+    void ArchiveParts(CClassicArchive* archive, u32 chunkId);
+    void ArchivePlacement(CClassicArchive* archive, u32 chunkId);
+    void ArchiveArchetype(CClassicArchive* archive, u32 chunkId);
+    void ArchiveWaypoint(CClassicArchive* archive, u32 chunkId);
 
 private:
     u32 GetClassMember(u32 index, CMwParamPath* path, CMwParamValue* out);

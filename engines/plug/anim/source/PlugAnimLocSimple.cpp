@@ -34,6 +34,11 @@ void CPlugAnimLocSimple::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     u32 version = ChunkVersion;
     if (!ArchiveChunkVersion(archive, chunkId, &version))
         return;
+    ArchiveValues(archive);
+}
+
+void CPlugAnimLocSimple::ArchiveValues(CClassicArchive* archive)
+{
     // Fields the stored layout lacks keep their values.
     u32 inner = InnerVersion;
     archive->DoNat32(&inner);

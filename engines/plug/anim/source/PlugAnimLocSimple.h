@@ -17,6 +17,9 @@ public:
     ~CPlugAnimLocSimple() override;
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    // The chunk's body after its version: the inner layout version, then the
+    // values. Old item files store such records without a chunk around them.
+    void ArchiveValues(CClassicArchive* archive);
 
     // Periods in milliseconds.
     u32 RotPeriod = 1000;

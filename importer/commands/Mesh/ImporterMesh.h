@@ -29,6 +29,7 @@
 #include "MwNodRef.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,13 @@ public:
     // command builds them (its parameter file, its materials, its collision
     // shapes); nothing is written.
     bool Build(const std::filesystem::path& relative, std::vector<SImporterMeshFile>& files);
+    // The Mesh command's import of one source, with more outputs of the
+    // caller's beside its own (the item of the StaticObject command): addMore
+    // sees the built files and appends its own, named after the source's stem;
+    // then every output is checked before any is written, its textures
+    // included. False after the failure's line.
+    bool Import(const std::filesystem::path& relative,
+                const std::function<bool(std::vector<SImporterMeshFile>&)>& addMore);
 
     const std::filesystem::path& GetUserFolder() const;
     const std::filesystem::path& GetRealUserFolder() const;

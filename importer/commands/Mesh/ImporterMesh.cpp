@@ -716,6 +716,32 @@ bool CImporterMeshRoad::Build(const std::filesystem::path& relative, std::vector
     return true;
 }
 
+bool CImporterMeshRoad::Import(const std::filesystem::path& relative,
+                               const std::function<bool(std::vector<SImporterMeshFile>&)>& addMore)
+{
+    if (!CheckSourceName(*Command, relative))
+        return false;
+    SMeshSource source;
+    source.Relative = relative;
+    std::vector<SMeshOutput> outputs;
+    if (!BuildSource(*Command, source, outputs))
+        return false;
+    const std::string stem = relative.stem().string();
+    std::vector<SImporterMeshFile> files;
+    for (const SMeshOutput& output : outputs)
+        files.push_back({stem + output.Suffix, output.Nod});
+    const size_t own = files.size();
+    if (!addMore(files))
+        return false;
+    for (size_t i = own; i < files.size(); i++)
+    {
+        if (files[i].Name.compare(0, stem.size(), stem) != 0)
+            return Command->Fail("an output of " + ImporterFiles_EnginePath(relative) + " is not named after it");
+        outputs.push_back({files[i].Name.substr(stem.size()), files[i].Nod});
+    }
+    return WriteOutputs(*Command, source, outputs);
+}
+
 const std::filesystem::path& CImporterMeshRoad::GetUserFolder() const
 {
     return Command->UserFolder;

@@ -1,0 +1,242 @@
+// What an item does besides holding and saving its data: the set-up of a new
+// item by type, the conversions after loading, and the files it depends on.
+#include "GameItemModel.h"
+
+#include "GameBlockItem.h"
+#include "GameCommonItemEntityModelEdition.h"
+#include "GameItemPlacementParam.h"
+#include "GameObjectPhyModel.h"
+#include "GameObjectVisModel.h"
+#include "GameWaypointSpecialProperty.h"
+#include "MwNodRef.h"
+#include "PlugCharPhyModelCustom.h"
+#include "PlugCharVisModelCustom.h"
+#include "PlugDecalModel.h"
+#include "PlugGameplayArchive.h"
+#include "PlugTurret.h"
+#include "PlugVehiclePhyModelCustom.h"
+#include "SystemArchiveNod.h"
+#include "SystemPath.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+constexpr const char* DefaultCharacterArchetype = "\\Dastrel\\Items\\Characters\\TiskarPlayer.Item.hvk";
+constexpr const char* DefaultVehicleArchetype = "\\Kurvex\\Items\\Vehicles\\MesquarCar.ObjectInfo.Hvk";
+constexpr u32 TrainWagonModelClassId = 0x0911C000u; // CPlugTrainWagonModel, made by class id
+
+void SetAscii(CFastStringInt& text, const char* ascii)
+{
+    text.SetAscii(ascii, u32(std::strlen(ascii)));
+}
+
+// The tag an old waypoint type stands for, or null.
+const char* WaypointTag(u32 waypointType)
+{
+    switch (waypointType)
+    {
+        case 0: return "Spawn";
+        case 1: return "Goal";
+        case 2: return "Checkpoint";
+        case 4: return "StartFinish";
+        case 5: return "Dispenser";
+        default: return nullptr;
+    }
+}
+
+CGameWaypointSpecialProperty* NewWaypoint(const char* tag, u32 length)
+{
+    CGameWaypointSpecialProperty* property = new CGameWaypointSpecialProperty();
+    property->Tag.Set(tag, length);
+    property->Order = 0;
+    return property;
+}
+
+} // namespace
+
+void CGameItemModel::InitNewItem(u32 itemType, const CMwId* collection, const CMwId* author, const CFastString* pageName,
+                                 const CFastStringInt* name, const CFastBuffer<CGameItemModel*>* items)
+{
+    ItemType = itemType;
+    if (name)
+        Name.Set(*name);
+    else
+        SetAscii(Name, "New Item");
+    if (collection)
+        Ident.Collection = *collection;
+    if (author)
+        Ident.Author = *author;
+    if (pageName)
+        PageName.Set(pageName->GetText(), pageName->GetLength());
+    else
+        PageName.Set("Items", 5);
+    if (CGameItemPlacementParam* placement = GetPlacement())
+        placement->SetFlag(GameItemPlacement_IsFreelyAnchorable, true);
+    switch (itemType)
+    {
+        case GameItemType_Ornament:
+        case GameItemType_PickUp:
+        case GameItemType_Spot:
+        {
+            CGameCommonItemEntityModelEdition* edition = new CGameCommonItemEntityModelEdition();
+            edition->ItemType = itemType;
+            MwNod_SetRef(EntityModelEdition, edition);
+            break;
+        }
+        case GameItemType_Character:
+        case GameItemType_Vehicle:
+        {
+            if (items)
+                for (CGameItemModel* item : *items)
+                    if (item && item->ItemType == itemType)
+                    {
+                        PlugGameplay_NameOfFid(item->Fid, ArchetypeRef.Text);
+                        break;
+                    }
+            const bool character = itemType == GameItemType_Character;
+            if (ArchetypeRef.IsEmpty())
+                SetAscii(ArchetypeRef.Text, character ? DefaultCharacterArchetype : DefaultVehicleArchetype);
+            if (character)
+            {
+                MwNod_SetRef(VisModelCustom, new CPlugCharVisModelCustom());
+                CPlugCharPhyModelCustom* custom = new CPlugCharPhyModelCustom();
+                custom->EyesHeight = 1.5f;
+                custom->Radius = 0.3f;
+                custom->SpeedCoef = 1.0f;
+                MwNod_SetRef(PhyModelCustom, custom);
+            }
+            else
+            {
+                CPlugVehiclePhyModelCustom* custom = new CPlugVehiclePhyModelCustom();
+                custom->AccelCoef = 1.0f;
+                custom->ControlCoef = 1.0f;
+                custom->GravityCoef = 1.0f;
+                MwNod_SetRef(PhyModelCustom, custom);
+            }
+            break;
+        }
+        case GameItemType_Decal: MwNod_SetRef(VisModel, new CPlugDecalModel()); break;
+        case GameItemType_Turret: MwNod_SetRef(PhyModel, new CPlugTurret()); break;
+        case GameItemType_Wagon: MwNod_SetRef(PhyModel, CMwNod_CreateByClassId(TrainWagonModelClassId)); break;
+        case GameItemType_Block: MwNod_SetRef(PhyModel, new CGameBlockItem()); break;
+        default: break;
+    }
+}
+
+void CGameItemModel::OnArchiveLoaded()
+{
+    Super::OnArchiveLoaded();
+    switch (ItemType)
+    {
+        case GameItemType_Ornament:
+        case GameItemType_Spot:
+            if (!WaypointSpecialProperty)
+                if (const char* tag = WaypointTag(WaypointType))
+                    MwNod_SetRef(WaypointSpecialProperty, NewWaypoint(tag, u32(std::strlen(tag))));
+            break;
+        case GameItemType_PickUp:
+        case GameItemType_Character:
+        case GameItemType_Vehicle:
+        {
+            // An unassigned identifier has no text (its printed form is not a name).
+            const CFastString text = Ident.Id.IsUnassigned() ? CFastString() : Ident.Id.GetText();
+            CFastStringInt wide;
+            wide.SetAscii(text.GetText(), text.GetLength());
+            CFastStringInt base;
+            SystemPath_GetFileName(wide.GetView(), base);
+            // Identifiers are ASCII names.
+            std::string tag;
+            for (u32 i = 0; i < base.GetLength(); i++)
+                tag.push_back(char(base.GetText()[i]));
+            if (tag.empty())
+                tag = "Item";
+            MwNod_SetRef(WaypointSpecialProperty, NewWaypoint(tag.data(), u32(tag.size())));
+            break;
+        }
+        case GameItemType_Decal:
+            if (CGameItemPlacementParam* placement = GetPlacement())
+                placement->SetFlag(GameItemPlacement_AutoRotation, true);
+            break;
+        default: break;
+    }
+}
+
+void CGameItemModel::CollectDependencies(CFastBuffer<CSystemFid*>& fids)
+{
+    if (EntityModelEdition)
+        return;
+    if (CGameObjectPhyModel* phy = MwNod_Cast<CGameObjectPhyModel>(PhyModel))
+        phy->CollectDependencies(fids);
+    else if (CPlugTurret* turret = MwNod_Cast<CPlugTurret>(PhyModel))
+        turret->CollectFileDependencies(fids);
+    if (CGameObjectVisModel* vis = MwNod_Cast<CGameObjectVisModel>(VisModel))
+        vis->CollectDependencies(fids);
+    if (DefaultSkinFid)
+        fids.Add(DefaultSkinFid);
+    else if (DefaultSkinFileRef.Text.GetLength() > 0)
+    {
+        if (DefaultSkinFileRef.Nod && DefaultSkinFileRef.Nod->Fid)
+            fids.Add(DefaultSkinFileRef.Nod->Fid);
+        else if (DefaultSkinFileRef.HasSafePath())
+            if (CSystemFid* fid = PlugGameplay_FidOfName(DefaultSkinFileRef.Text))
+                fids.Add(fid);
+    }
+}
+
+CMwNod* CGameItemModel::ResolveModelRef(PathNodRef& ref, u32 classId)
+{
+    if (ref.Text.GetLength() == 0 || ref.Nod)
+        return ref.Nod;
+    CSystemFid* fid = ref.HasSafePath() ? PlugGameplay_FidOfName(ref.Text) : nullptr;
+    CMwNod* nod = nullptr;
+    if (!fid || !CSystemArchiveNod_LoadNodFromFidParametrized(&nod, fid, SystemLoadMode_Full) || !nod)
+        return nullptr;
+    if (nod->GetClassId() != classId)
+    {
+        // Nothing holds the stranger: a count taken and given back frees it.
+        nod->AddRef();
+        nod->Release();
+        return nullptr;
+    }
+    return nod;
+}
+
+u32 CGameItemModel::InitFromArchetype()
+{
+    if (!ArchetypeCache && ArchetypeRef.Text.GetLength() > 0)
+    {
+        CMwNod* nod = ResolveModelRef(ArchetypeRef, GameClassId_ItemModel);
+        CGameItemModel* archetype = MwNod_Cast<CGameItemModel>(nod);
+        // An item that is its own archetype would hold a counted reference to
+        // itself that nothing ever gives back.
+        if (!archetype || archetype == this)
+        {
+            if (nod && nod != this)
+            {
+                nod->AddRef();
+                nod->Release();
+            }
+            return 0;
+        }
+        MwNod_SetRef(ArchetypeCache, archetype);
+        MwNod_SetRef(Skin, archetype->Skin);
+        MwNodBuffer_ReleaseAll(Cameras);
+        for (CMwNod* camera : archetype->Cameras)
+        {
+            if (camera)
+                camera->AddRef();
+            Cameras.Add(camera);
+        }
+        MwNod_SetRef(VisModel, archetype->VisModel);
+        MwNod_SetRef(PhyModel, archetype->PhyModel);
+        if (DefaultSkinFileRef.Text.GetLength() == 0)
+            DefaultSkinFid = archetype->DefaultSkinFid;
+        if (DefaultWeaponName.IsUnassigned())
+            DefaultWeaponName = archetype->DefaultWeaponName;
+    }
+    InitializedFromArchetype = 1;
+    return 1;
+}

@@ -1,0 +1,345 @@
+#include "ImporterItem.h"
+
+#include "FastString.h"
+#include "GameItemModel.h"
+#include "GameObjectPhyModel.h"
+#include "GameObjectVisModel.h"
+#include "ImporterArgs.h"
+#include "ImporterFiles.h"
+#include "ImporterReport.h"
+#include "PlugAnimLocSimple.h"
+#include "PlugDynaPointModel.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using tinyxml2::XMLElement;
+
+namespace
+{
+
+constexpr const char* DescriptionSuffix = ".Item.xml";
+
+bool Fail(IClassicLog* output, const std::string& line)
+{
+    ImporterReport_Line(output, line.c_str());
+    return false;
+}
+
+bool HasFile(const std::vector<SImporterMeshFile>& files, const std::string& name)
+{
+    return std::any_of(files.begin(), files.end(), [&](const SImporterMeshFile& f) { return f.Name == name; });
+}
+
+void SetPath(PathNodRef& ref, const std::string& name)
+{
+    ref.SetNod(nullptr);
+    ref.Text.SetUtf8(name.data(), u32(name.size()));
+}
+
+void SetText(CFastStringInt& text, const std::string& utf8)
+{
+    text.SetUtf8(utf8.data(), u32(utf8.size()));
+}
+
+// One element's attributes against the names it may hold.
+bool CheckAttributes(const XMLElement* element, std::initializer_list<const char*> known, std::string* error)
+{
+    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next())
+        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return std::strcmp(k, a->Name()) == 0; }))
+        {
+            *error = std::string("unknown attribute \"") + a->Name() + "\" of " + element->Name() + " (line " +
+                     std::to_string(element->GetLineNum()) + ")";
+            return false;
+        }
+    return true;
+}
+
+bool ReadReal(const XMLElement* element, const char* name, f32* out, std::string* error)
+{
+    const char* text = element->Attribute(name);
+    if (!text)
+        return true;
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value))
+    {
+        *error = std::string(element->Name()) + " " + name + " \"" + text + "\" is not a number";
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+bool ReadNatural(const XMLElement* element, const char* name, u32* out, std::string* error)
+{
+    const char* text = element->Attribute(name);
+    if (!text)
+        return true;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || value > 0xFFFFFFFFul || text[0] == '-')
+    {
+        *error = std::string(element->Name()) + " " + name + " \"" + text + "\" is not a whole number";
+        return false;
+    }
+    *out = u32(value);
+    return true;
+}
+
+bool ReadVector(const XMLElement* element, const char* name, f32 (&out)[3], std::string* error)
+{
+    const char* text = element->Attribute(name);
+    if (!text)
+        return true;
+    std::istringstream in(text);
+    f32 values[3];
+    std::string rest;
+    if (!(in >> values[0] >> values[1] >> values[2]) || (in >> rest) ||
+        !std::all_of(std::begin(values), std::end(values), [](f32 v) { return std::isfinite(v); }))
+    {
+        *error = std::string(element->Name()) + " " + name + " \"" + text + "\" is not three numbers";
+        return false;
+    }
+    std::copy(std::begin(values), std::end(values), out);
+    return true;
+}
+
+// Types an item over a mesh may have; the others need parts of their own.
+bool TypeOfLabel(const std::string& label, u32* type, std::string* error)
+{
+    if (label == "Cannon")
+    {
+        *error = "Type \"Cannon\" is refused: its files read back as another type";
+        return false;
+    }
+    for (u32 t : {GameItemType_Undefined, GameItemType_Ornament, GameItemType_PickUp, GameItemType_Spot})
+        if (label == GameItemTypeLabels[t])
+        {
+            *type = t;
+            return true;
+        }
+    *error = "unknown item type \"" + label + "\"";
+    return false;
+}
+
+// A file name of a description: below its folder, no way up or out.
+bool IsRelativeFileName(const std::string& name)
+{
+    std::string text = name;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    const fs::path path(text);
+    if (text.empty() || path.is_absolute() || path.has_root_name() || text[0] == '/' ||
+        (text.size() > 1 && text[1] == ':'))
+        return false;
+    return std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
+}
+
+bool ReadElement(const XMLElement* child, SImporterItemDescription& out, std::string* error)
+{
+    const std::string name = child->Name();
+    if (name == "Mesh")
+    {
+        if (!CheckAttributes(child, {"File"}, error))
+            return false;
+        const char* file = child->Attribute("File");
+        if (!file || !*file)
+        {
+            *error = "Mesh has no File";
+            return false;
+        }
+        if (!IsRelativeFileName(file))
+        {
+            *error = std::string("Mesh File \"") + ImporterFiles_Printable(file) +
+                     "\" is refused: it must be a file below the description's folder";
+            return false;
+        }
+        out.MeshFile = file;
+        return true;
+    }
+    if (name == "LocAnimSimple")
+    {
+        out.HasLocAnim = true;
+        const char* names[] = {"Axis", "RotPeriod", "RotPeriodMax", "TransPeriod", "TransPeriodMax"};
+        if (!CheckAttributes(child, {"Axis", "RotPeriod", "RotPeriodMax", "TransPeriod", "TransPeriodMax", "TransY"},
+                             error))
+            return false;
+        for (u32 i = 0; i < 5; i++)
+            if (!ReadNatural(child, names[i], &out.LocAnim[i], error))
+                return false;
+        return ReadReal(child, "TransY", &out.LocAnimTransY, error);
+    }
+    if (name == "DynaPointModel")
+    {
+        out.HasDynaPoint = true;
+        const char* names[] = {"Radius", "Restitution", "Friction", "GravityCoef"};
+        if (!CheckAttributes(child, {"Center", "Radius", "Restitution", "Friction", "GravityCoef"}, error) ||
+            !ReadVector(child, "Center", out.DynaCenter, error))
+            return false;
+        for (u32 i = 0; i < 4; i++)
+            if (!ReadReal(child, names[i], &out.DynaValues[i], error))
+                return false;
+        return true;
+    }
+    *error = "unknown element \"" + name + "\" in Item (line " + std::to_string(child->GetLineNum()) + ")";
+    return false;
+}
+
+bool ParseDescription(const std::string& text, SImporterItemDescription& out, std::string* error)
+{
+    tinyxml2::XMLDocument document;
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    {
+        *error = std::string("not an XML document (") + document.ErrorStr() + ")";
+        return false;
+    }
+    const XMLElement* root = document.RootElement();
+    if (!root || std::strcmp(root->Name(), "Item") != 0)
+    {
+        *error = "the root element is \"" + std::string(root ? root->Name() : "") + "\", not \"Item\"";
+        return false;
+    }
+    if (!CheckAttributes(root, {"Type", "Name", "PageName", "Description"}, error))
+        return false;
+    if (const char* type = root->Attribute("Type"))
+        if (!TypeOfLabel(type, &out.Type, error))
+            return false;
+    for (auto [attribute, field] : {std::pair{"Name", &out.Name}, {"PageName", &out.PageName},
+                                    {"Description", &out.Description}})
+        if (const char* value = root->Attribute(attribute))
+            *field = value;
+    for (const XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement())
+        if (!ReadElement(child, out, error))
+            return false;
+    if (out.MeshFile.empty())
+    {
+        *error = "Item has no Mesh";
+        return false;
+    }
+    return true;
+}
+
+const CFastStringInt* DescriptionArgument(const SImporterArgs& args)
+{
+    for (u32 i = u32(args.CommandIndex) + 1; i < args.Args.Count; i++)
+        if (args.Args[i].GetLength() && args.Args[i].GetText()[0] != '/')
+            return &args.Args[i];
+    return nullptr;
+}
+
+} // namespace
+
+CMwNodRef ImporterItem_Make(const SImporterItemDescription& description, const std::string& stem,
+                            const std::vector<SImporterMeshFile>& files)
+{
+    CGameItemModel* item = new CGameItemModel();
+    CMwNodRef held(item);
+    CFastStringInt name;
+    SetText(name, description.Name.empty() ? stem : description.Name);
+    CFastString page;
+    if (!description.PageName.empty())
+        page.Set(description.PageName.data(), u32(description.PageName.size()));
+    item->InitNewItem(description.Type, nullptr, nullptr, description.PageName.empty() ? nullptr : &page, &name,
+                      nullptr);
+    SetText(item->Description, description.Description);
+    // The edition a new entity item gets is for editors, and while it is held
+    // the item lists no dependencies: the item is saved with its models only.
+    MwNod_SetRef(item->EntityModelEdition, nullptr);
+
+    CGameObjectVisModel* vis = new CGameObjectVisModel();
+    MwNod_SetRef(item->VisModel, vis);
+    SetPath(vis->Mesh, stem + ".Mesh.hvk");
+    CGameObjectPhyModel* phy = new CGameObjectPhyModel();
+    MwNod_SetRef(item->PhyModel, phy);
+    vis->PhyCompanion = phy;
+    if (HasFile(files, stem + ".Shape.hvk"))
+    {
+        SetPath(phy->MoveShape, stem + ".Shape.hvk");
+        SetPath(phy->HitShape, stem + ".Shape.hvk");
+    }
+    if (HasFile(files, stem + "Trigger.Shape.hvk"))
+        SetPath(phy->TriggerShape, stem + "Trigger.Shape.hvk");
+    if (description.HasLocAnim)
+    {
+        CPlugAnimLocSimple* anim = new CPlugAnimLocSimple();
+        MwNod_SetRef(vis->LocAnim, anim);
+        anim->Axis = description.LocAnim[0];
+        anim->RotPeriod = description.LocAnim[1];
+        anim->RotPeriodMax = description.LocAnim[2];
+        anim->TransPeriod = description.LocAnim[3];
+        anim->TransPeriodMax = description.LocAnim[4];
+        anim->TransY = description.LocAnimTransY;
+    }
+    if (description.HasDynaPoint)
+    {
+        CPlugDynaPointModel* dyna = new CPlugDynaPointModel();
+        MwNod_SetRef(phy->DynaPointModel, dyna);
+        dyna->Center = {description.DynaCenter[0], description.DynaCenter[1], description.DynaCenter[2]};
+        dyna->Radius = description.DynaValues[0];
+        dyna->Restitution = description.DynaValues[1];
+        dyna->Friction = description.DynaValues[2];
+        dyna->GravityCoef = description.DynaValues[3];
+    }
+    return held;
+}
+
+bool ImporterItem_Run(const SImporterArgs& args, IClassicLog* output)
+{
+    CImporterMeshRoad road(output);
+    if (!road.Start(args, false))
+        return false;
+    const CFastStringInt* argument = DescriptionArgument(args);
+    if (!argument)
+        return Fail(output, "Item: no description given (TorvuImporter Item <description below the work folder>)");
+    CFastString argument8;
+    argument->GetUtf8(argument8);
+    const std::string given = argument8.GetText();
+    std::string text = given;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    const fs::path relative = fs::path(text).lexically_normal();
+    const std::string shown = ImporterFiles_Printable(given);
+    if (!IsRelativeFileName(given))
+        return Fail(output, "the description \"" + shown + "\" is not a file below the work folder");
+    const std::string fileName = relative.filename().string();
+    if (fileName.size() <= std::strlen(DescriptionSuffix) ||
+        ImporterFiles_Lower(fileName.substr(fileName.size() - std::strlen(DescriptionSuffix))) !=
+            ImporterFiles_Lower(DescriptionSuffix))
+        return Fail(output, "the description \"" + shown + "\" does not end with \"" + DescriptionSuffix + "\"");
+    const fs::path path = road.GetWorkFolder() / relative;
+    if (!ImporterFiles_IsInside(path, road.GetRealUserFolder()))
+        return Fail(output, "the description " + ImporterFiles_EnginePath(relative) +
+                                " lies outside the user folder (through a symbolic link): not used");
+    std::string content, why;
+    if (ImporterFiles_Kind(path, nullptr) == EImporterFileKind::Missing)
+        return Fail(output, "missing item description " + ImporterFiles_EnginePath(relative));
+    if (!ImporterFiles_ReadRegular(path, content, &why))
+        return Fail(output, ImporterFiles_EnginePath(relative) + ": " + why);
+    SImporterItemDescription description;
+    std::string error;
+    if (!ParseDescription(content, description, &error))
+        return Fail(output, ImporterFiles_EnginePath(relative) + ": " + error);
+
+    std::string meshText = description.MeshFile;
+    std::replace(meshText.begin(), meshText.end(), '\\', '/');
+    const fs::path mesh = (relative.parent_path() / fs::path(meshText)).lexically_normal();
+    if (!CImporterMeshRoad::IsSource(mesh))
+        return Fail(output, ImporterFiles_EnginePath(relative) + ": Mesh File " + ImporterFiles_EnginePath(mesh) +
+                                " is not a mesh source (\".dae\", \".3ds\" or \".fbx\")");
+    if (ImporterFiles_Kind(road.GetWorkFolder() / mesh, nullptr) != EImporterFileKind::Regular)
+        return Fail(output, ImporterFiles_EnginePath(relative) + ": no mesh source " + ImporterFiles_EnginePath(mesh) +
+                                " in the work folder");
+    const std::string stem = mesh.stem().string();
+    return road.Import(mesh, [&](std::vector<SImporterMeshFile>& files) {
+        files.push_back({stem + ".Item.hvk", ImporterItem_Make(description, stem, files)});
+        return true;
+    });
+}

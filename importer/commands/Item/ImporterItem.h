@@ -1,0 +1,50 @@
+#pragma once
+// The Item command: TorvuImporter Item <description below the work folder, ending ".Item.xml">.
+//
+// The description (checked whole before anything is written):
+//
+//   <Item Type="Ornament" Name="Crate" PageName="Props" Description="...">
+//     <Mesh File="Crate.dae"/>               a source beside the description
+//     <LocAnimSimple Axis="1" RotPeriod="4000" RotPeriodMax="0" TransPeriod="0"
+//                    TransPeriodMax="0" TransY="0"/>
+//     <DynaPointModel Center="0 0 0" Radius="0.5" Restitution="0.5"
+//                     Friction="0.8" GravityCoef="1"/>
+//   </Item>
+//
+// Type is a label of EnumItemType among those made over a mesh (Undefined,
+// Ornament, PickUp, Spot); "Cannon" is refused, since its files read back as
+// another type. The mesh is imported as the Mesh command imports it (its
+// parameter file, textures and collision shapes), and "<mesh name>.Item.hvk"
+// is written beside its outputs; a missing attribute keeps its default; an
+// unknown element or attribute is an error. The StaticObject command makes
+// the same item over a source without a description (ImporterItem_Make).
+
+#include "ImporterMesh.h"
+
+#include <string>
+#include <vector>
+
+class IClassicLog;
+struct SImporterArgs;
+
+struct SImporterItemDescription
+{
+    u32 Type = 1; // Ornament
+    std::string Name;
+    std::string PageName;
+    std::string Description;
+    std::string MeshFile; // relative to the description's folder
+    bool HasLocAnim = false;
+    u32 LocAnim[5] = {1, 1000, 0, 0, 0}; // Axis, RotPeriod, RotPeriodMax, TransPeriod, TransPeriodMax
+    f32 LocAnimTransY = 0.f;
+    bool HasDynaPoint = false;
+    f32 DynaCenter[3] = {0.f, 0.f, 0.f};
+    f32 DynaValues[4] = {0.5f, 0.5f, 0.8f, 1.f}; // Radius, Restitution, Friction, GravityCoef
+};
+
+// The item over a mesh import's outputs (files, named after stem): its
+// visual and physics models name them by path, relative to the item's folder.
+CMwNodRef ImporterItem_Make(const SImporterItemDescription& description, const std::string& stem,
+                            const std::vector<SImporterMeshFile>& files);
+
+bool ImporterItem_Run(const SImporterArgs& args, IClassicLog* output);

@@ -1,0 +1,217 @@
+// The Item and StaticObject commands end to end: the program run in a
+// temporary installation on the sample's crate; the item it writes loads back
+// as an Ornament whose models name the mesh's outputs by path.
+#include "ImporterRunSupport.h"
+
+#include "ClassicBufferMemory.h"
+#include "GameItemModel.h"
+#include "GameObjectPhyModel.h"
+#include "GameObjectVisModel.h"
+#include "GameTestEnvironment.h"
+#include "MwEngineMain.h"
+#include "MwNodRef.h"
+#include "PlugAnimLocSimple.h"
+#include "PlugDynaPointModel.h"
+#include "PlugEngine.h"
+#include "SystemEngine.h"
+#include "SystemParametrizationStack.h"
+#include "SystemArchiveNod.h"
+
+namespace
+{
+
+::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CGameEngineEnvironment());
+
+const fs::path SampleFolder = TORVU_SAMPLE_DIR;
+
+std::string Narrow(const CFastStringInt& text)
+{
+    std::string out;
+    for (u32 i = 0; i < text.GetLength(); i++)
+        out.push_back(char(text.GetText()[i]));
+    return out;
+}
+
+class ImporterStaticObjectTest : public ImporterInstallTest
+{
+protected:
+    void SetUp() override
+    {
+        ImporterInstallTest::SetUp();
+        ProgramInInstall = InstallProgram();
+        WriteIni("UserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n");
+        fs::create_directories(Work());
+        fs::copy(SampleFolder / "User" / "Work", Work(), fs::copy_options::recursive);
+
+        SystemParametrization_ClearNonParametrizedClasses();
+        Main = new CMwEngineMain();
+        Main->AddRef();
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_System, new CSystemEngine()));
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
+    }
+    void TearDown() override
+    {
+        if (Main)
+        {
+            Main->Shutdown();
+            Main->Release();
+        }
+        ImporterInstallTest::TearDown();
+    }
+
+    fs::path Work() const { return Install / "User" / "Work"; }
+    fs::path Out(const std::string& name) const { return Install / "User" / "Props" / name; }
+
+    SRun StaticObject(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{"StaticObject"};
+        all.insert(all.end(), args.begin(), args.end());
+        return Run(ProgramInInstall, all, Folder);
+    }
+
+    SRun Item(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> all{"Item"};
+        all.insert(all.end(), args.begin(), args.end());
+        return Run(ProgramInInstall, all, Folder);
+    }
+
+    CMwNodRef LoadItem()
+    {
+        const std::string bytes = ReadFile(Out("Crate.Item.hvk"));
+        CClassicBufferMemory memory;
+        memory.Write(bytes.data(), u32(bytes.size()));
+        CMwNod* nod = nullptr;
+        EXPECT_TRUE(SystemArchiveNod_LoadFromMemory(memory, &nod, true));
+        return CMwNodRef(nod);
+    }
+
+    fs::path ProgramInInstall;
+    CMwEngineMain* Main = nullptr;
+};
+
+TEST_F(ImporterStaticObjectTest, TheCrateBecomesAnOrnamentOverItsMeshAndASecondRunWritesNothing)
+{
+    const SRun run = StaticObject({"Props\\Crate.dae"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    for (const char* name : {"Crate.Mesh.hvk", "Crate.Item.hvk"})
+        EXPECT_NE(run.Out.find(std::string("Created Props\\") + name), std::string::npos) << run.Out;
+
+    const std::string bytes = ReadFile(Out("Crate.Item.hvk"));
+    CClassicBufferMemory memory;
+    memory.Write(bytes.data(), u32(bytes.size()));
+    CMwNod* nod = nullptr;
+    ASSERT_TRUE(SystemArchiveNod_LoadFromMemory(memory, &nod, true));
+    CMwNodRef held(nod);
+    const CGameItemModel* item = MwNod_Cast<CGameItemModel>(nod);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->ItemType, GameItemType_Ornament);
+    EXPECT_EQ(Narrow(item->Name), "Crate");
+    EXPECT_EQ(item->EntityModelEdition, nullptr) << "the new item's edition is not saved";
+    const auto* vis = MwNod_Cast<CGameObjectVisModel>(item->VisModel);
+    const auto* phy = MwNod_Cast<CGameObjectPhyModel>(item->PhyModel);
+    ASSERT_NE(vis, nullptr);
+    ASSERT_NE(phy, nullptr);
+    EXPECT_EQ(Narrow(vis->Mesh.Text), "Crate.Mesh.hvk");
+    EXPECT_EQ(vis->PhyCompanion, phy);
+    EXPECT_NE(item->EntityModel, nullptr) << "an entity item read back gets its entity model";
+
+    std::vector<fs::file_time_type> times;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Out("").parent_path()))
+        times.push_back(fs::last_write_time(entry.path()));
+    const SRun again = StaticObject({"Props\\Crate.dae"});
+    EXPECT_EQ(again.ExitCode, 0) << again.Out << again.Err;
+    EXPECT_EQ(again.Out.find("Created"), std::string::npos) << again.Out;
+    size_t i = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Out("").parent_path()))
+    {
+        ASSERT_LT(i, times.size());
+        EXPECT_EQ(fs::last_write_time(entry.path()), times[i++]) << entry.path();
+    }
+}
+
+TEST_F(ImporterStaticObjectTest, BadSourcesAreOneLineAFailureAndNoItem)
+{
+    const struct
+    {
+        std::string Argument;
+        std::string Line;
+    } cases[] = {
+        {"../Outside.dae", "is not a file below the work folder"},
+        {"/abs/Crate.dae", "no source given"}, // a leading slash starts an option
+        {"Props\\Missing.dae", "no source Props\\Missing.dae in the work folder"},
+        {"Props\\Crate.MeshParams.xml", "is not a mesh source"},
+    };
+    for (const auto& test : cases)
+    {
+        const SRun run = StaticObject({test.Argument});
+        EXPECT_EQ(run.ExitCode, 1) << test.Argument << run.Out << run.Err;
+        EXPECT_NE(run.Out.find(test.Line), std::string::npos) << test.Argument << ": " << run.Out;
+    }
+    EXPECT_EQ(StaticObject({}).ExitCode, 1);
+    EXPECT_FALSE(fs::exists(Out("Crate.Item.hvk")));
+}
+
+TEST_F(ImporterStaticObjectTest, TheSampleDescriptionGivesItsAnimationAndDynaPoint)
+{
+    const SRun run = Item({"Props\\Crate.Item.xml"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Created Props\\Crate.Item.hvk"), std::string::npos) << run.Out;
+    const CMwNodRef held = LoadItem();
+    const CGameItemModel* item = MwNod_Cast<CGameItemModel>(held.Nod);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(std::string(item->PageName.GetText(), item->PageName.GetLength()), "Props");
+    const auto* vis = MwNod_Cast<CGameObjectVisModel>(item->VisModel);
+    const auto* phy = MwNod_Cast<CGameObjectPhyModel>(item->PhyModel);
+    ASSERT_TRUE(vis && phy);
+    const auto* anim = MwNod_Cast<CPlugAnimLocSimple>(vis->LocAnim);
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->RotPeriod, 4000u);
+    const auto* dyna = MwNod_Cast<CPlugDynaPointModel>(phy->DynaPointModel);
+    ASSERT_NE(dyna, nullptr);
+    EXPECT_EQ(dyna->Center.y, 0.5f);
+    EXPECT_EQ(dyna->Friction, 0.9f);
+    EXPECT_EQ(dyna->Restitution, 0.3f);
+}
+
+TEST_F(ImporterStaticObjectTest, BadDescriptionsAreOneLineAFailureAndLeaveTheOldItem)
+{
+    ASSERT_EQ(Item({"Props\\Crate.Item.xml"}).ExitCode, 0);
+    const std::string before = ReadFile(Out("Crate.Item.hvk"));
+    const std::string mesh = "<Mesh File=\"Crate.dae\"/>";
+    const struct
+    {
+        std::string Text; // empty: no description written
+        std::string Line;
+    } cases[] = {
+        {"", "missing item description"},
+        {"<Item", "not an XML document"},
+        {"<Thing/>", "not \"Item\""},
+        {"<Item Type=\"Boat\">" + mesh + "</Item>", "unknown item type \"Boat\""},
+        {"<Item Type=\"Cannon\">" + mesh + "</Item>", "Cannon"},
+        {"<Item Colour=\"red\">" + mesh + "</Item>", "unknown attribute \"Colour\""},
+        {"<Item>" + mesh + "<Sound/></Item>", "unknown element \"Sound\""},
+        {"<Item>" + mesh + "<DynaPointModel Radius=\"big\"/></Item>", "is not a number"},
+        {"<Item><Mesh File=\"..\\Crate.dae\"/></Item>", "must be a file below"},
+        {"<Item><Mesh File=\"/tmp/Crate.dae\"/></Item>", "must be a file below"},
+        {"<Item><Mesh File=\"C:\\Crate.dae\"/></Item>", "must be a file below"},
+        {"<Item><Mesh File=\"Gone.dae\"/></Item>", "no mesh source"},
+        {"<Item/>", "has no Mesh"},
+    };
+    for (const auto& test : cases)
+    {
+        const fs::path description = Work() / "Props" / "Bad.Item.xml";
+        fs::remove(description);
+        if (!test.Text.empty())
+            WriteFile(description, test.Text);
+        const SRun run = Item({"Props\\Bad.Item.xml"});
+        EXPECT_EQ(run.ExitCode, 1) << test.Text << run.Out << run.Err;
+        EXPECT_NE(run.Out.find(test.Line), std::string::npos) << test.Text << ": " << run.Out;
+        EXPECT_EQ(run.Out.find("Created"), std::string::npos) << test.Text << ": " << run.Out;
+    }
+    EXPECT_EQ(Item({"../Crate.Item.xml"}).ExitCode, 1);
+    EXPECT_EQ(Item({"Props\\Crate.dae"}).ExitCode, 1);
+    EXPECT_TRUE(ReadFile(Out("Crate.Item.hvk")) == before);
+}
+
+} // namespace
