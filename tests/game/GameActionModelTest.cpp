@@ -11,6 +11,8 @@
 #include "PlugAnimClip.h"
 #include "PlugAnimFile.h"
 #include "PlugBulletModel.h"
+#include "PlugCustomBeamModel.h"
+#include "PlugCustomBulletModel.h"
 #include "PlugFileTextScript.h"
 #include "PlugAnimGraph.h"
 #include "PlugScriptWithSettings.h"
@@ -253,6 +255,45 @@ Bytes MidVersionBody(u32 version)
     Word(b, 0);
     Tail(b, version);
     return b;
+}
+
+// Version 17: the description, then one beam stored at sub-version 6 (a word
+// that versions before 18 did not mean: the beam is read in the first form),
+// the custom flag, then the version-14 part.
+TEST(GameActionModel, Version17ReadsItsBeamsInTheFirstForm)
+{
+    Bytes b;
+    CIdBytes ids;
+    Word(b, 17);
+    Word(b, 0); // description
+    Word(b, 6); // beam sub-version, read as 1
+    Word(b, 1); // one beam
+    String(b, "Ray");
+    for (u32 w : {10u, 0u, 10u, 0u}) // two empty nod lists
+        Word(b, w);
+    for (int i = 0; i < 3; i++)
+        ids.Unassigned(b);
+    Real(b, 1.5f);
+    Real(b, 2.5f);
+    Real(b, 3.5f);
+    Word(b, 0); // not custom
+    // The rest as version 14 has it (one identifier table for the whole body).
+    ids.Name(b, "Blast");
+    Word(b, 2);
+    ids.Name(b, "Gauge");
+    for (u32 w : {4u, 3u, 10u, 20u, 30u, 0u, 1u, 0u})
+        Word(b, w);
+    Word(b, 19);
+    Word(b, 0);
+    Tail(b, 17);
+    CGameActionModel action;
+    ASSERT_EQ(RefArchive_ReadChunk(action, SkippableChunk(0x2E008000, b)), 0u);
+    ASSERT_EQ(action.Beams.Count, 1u);
+    const auto* beam = static_cast<const CPlugCustomBeamModel*>(action.Beams.Items[0]);
+    EXPECT_EQ(std::string(beam->Name.GetText()), "Ray");
+    EXPECT_FLOAT_EQ(beam->Real3, 3.5f);
+    EXPECT_EQ(std::string(action.ActionName.GetText()), "Blast") << "what follows the beam is read in place";
+    EXPECT_EQ(action.Settings.EnergyMax, 30u);
 }
 
 struct SOldVersionCase {
@@ -551,6 +592,39 @@ TEST(GameActionModel, MemberInformationFollowsTheTypeAndMode)
     EXPECT_EQ(flags(0x0B) & 0x4u, 0x4u);
     EXPECT_EQ(flags(0x0D) & 0x10000002u, 0x10000002u);
     action->Release();
+}
+
+// An element of Projectiles or Beams is shown by its model's name, and the
+// editor's groups of members are the action's own.
+TEST(GameActionModel, ElementsAreNamedByTheirModelsAndMembersAreGrouped)
+{
+    const CMwClassInfo& info = CGameActionModel::ClassInfo;
+    CGameActionModel* action = new CGameActionModel;
+    action->AddRef();
+    auto* bullet = new CPlugCustomBulletModel;
+    auto* beam = new CPlugCustomBeamModel;
+    MwNodBuffer_AddNod(action->Projectiles, bullet);
+    MwNodBuffer_AddNod(action->Beams, beam);
+    auto elementText = [&](u32 member, u32 element) {
+        CTestMemberPath path(info, member, element);
+        CMwParamInfo record;
+        action->GetParamInfo(&path.Path, &record, 0);
+        EXPECT_EQ(record.Words[0] & 0x2u, 0x2u);
+        return record.Text;
+    };
+    EXPECT_EQ(elementText(0x08, 0), &bullet->Name);
+    EXPECT_EQ(elementText(0x09, 0), &beam->Name);
+    EXPECT_NE(elementText(0x08, 1), &bullet->Name) << "no element 1: the record keeps its own text";
+    action->Release();
+
+    ASSERT_NE(info.MemberGroups, nullptr);
+    const SMwMemberGroupTable& groups = *info.MemberGroups;
+    ASSERT_EQ(groups.Count, 6u);
+    EXPECT_STREQ(groups.Groups[0].Name, "Main");
+    EXPECT_EQ(groups.Groups[3].FirstMemberId, 0x2E008008u);
+    EXPECT_EQ(groups.Groups[3].LastMemberId, 0x2E00800Au);
+    EXPECT_STREQ(groups.Groups[5].Name, "Advanced parameters");
+    EXPECT_EQ(groups.Groups[5].Flags, 0u);
 }
 
 TEST(GameActionModel, NewerVersionLeavesTheFieldsAsTheyWere)

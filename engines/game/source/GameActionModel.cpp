@@ -302,6 +302,26 @@ CGameActionModel::~CGameActionModel()
 
 MW_DEFINE_CLASS(CGameActionModel, 0x2E008000, "CGameActionModel", MwClass_Creatable, "Action.Hvk");
 
+namespace {
+
+// The member groups an editor shows the action's members in.
+const SMwMemberGroup ActionMemberGroups[] = {
+    {"Main", 0x2E008000, 0x2E008002, 1},
+    {"Inventory parameters", 0x2E008004, 0x2E008005, 1},
+    {"Animation", 0x2E008006, 0x2E008007, 1},
+    {"Shooting options", 0x2E008008, 0x2E00800A, 1},
+    {"Shield", 0x2E00800B, 0x2E00800B, 1},
+    {"Advanced parameters", 0x2E00800D, 0x2E00800D, 0},
+};
+const SMwMemberGroupTable ActionMemberGroupTable{ActionMemberGroups,
+                                                 u32(sizeof(ActionMemberGroups) / sizeof(ActionMemberGroups[0]))};
+
+// The class record is constant-initialised; its groups join it before any
+// code can ask for them.
+[[maybe_unused]] const bool ActionMemberGroupsSet = (CGameActionModel::ClassInfo.MemberGroups = &ActionMemberGroupTable, true);
+
+} // namespace
+
 MW_DEFINE_CHUNKS(CGameActionModel,
     {ActionChunk, MwChunk_SkippableReadWrite},
     {OldActionChunk, MwChunk_SkippableReadOnly});
@@ -419,7 +439,21 @@ void CGameActionModel::GetParamInfo(CMwParamPath* path, CMwParamInfo* info, u32 
     constexpr u32 Shown = 0x4;
     constexpr u32 Custom = 0x10;
     const bool custom = IsCustom != 0;
-    switch (ActionMemberAt(path)) {
+    const u32 member = ActionMemberAt(path);
+    // One element of Projectiles or Beams (the path ends at its index): the
+    // record's element text is that model's name.
+    if ((member == Member_Projectiles || member == Member_Beams) && path->GetRemaining() == 2 &&
+        path->PeekKind(1) == MwParamPathKind_Index) {
+        const CFastBuffer<CMwNod*>& models = member == Member_Projectiles ? Projectiles : Beams;
+        const uintptr_t index = path->PeekEntry(1);
+        if (index < models.Count && models.Items[index])
+            info->Text = member == Member_Projectiles
+                             ? &static_cast<const CPlugCustomBulletModel*>(models.Items[index])->Name
+                             : &static_cast<const CPlugCustomBeamModel*>(models.Items[index])->Name;
+        info->Words[0] |= 0x2;
+        return;
+    }
+    switch (member) {
     case Member_Projectiles:
         SetFlag(info, Shown, ActionType == GameActionType_Undefined || ActionType == GameActionType_Bullet || custom);
         SetFlag(info, Custom, custom);
