@@ -13,6 +13,7 @@
 #include "MwEngineMain.h"
 #include "MwNodRef.h"
 #include "PlugAnimLocSimple.h"
+#include "PlugCharPhyModelCustom.h"
 #include "PlugDynaPointModel.h"
 #include "PlugEngine.h"
 #include "SystemEngine.h"
@@ -209,6 +210,22 @@ TEST_F(ImporterStaticObjectTest, CollectionAuthorPlacementAndParticleLoadBack)
     EXPECT_EQ(vis->ParticleModelPos_Alive.z, -2.f);
 }
 
+TEST_F(ImporterStaticObjectTest, ACharacterKeepsItsCustomPhysics)
+{
+    WriteFile(Work() / "Props" / "Crate.Item.xml",
+              "<Item Type=\"Character\"><Mesh File=\"Crate.dae\"/><CharPhyCustom EyesHeight=\"1.75\"/></Item>");
+    const SRun run = Item({"Props\\Crate.Item.xml"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    const CMwNodRef held = LoadItem();
+    const CGameItemModel* item = MwNod_Cast<CGameItemModel>(held.Nod);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->ItemType, GameItemType_Character);
+    const auto* custom = MwNod_Cast<CPlugCharPhyModelCustom>(item->PhyModelCustom);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->EyesHeight, 1.75f);
+    EXPECT_EQ(custom->SpeedCoef, 1.f) << "a missing value keeps the new character's";
+}
+
 TEST_F(ImporterStaticObjectTest, BadDescriptionsAreOneLineAFailureAndLeaveTheOldItem)
 {
     ASSERT_EQ(Item({"Props\\Crate.Item.xml"}).ExitCode, 0);
@@ -232,6 +249,9 @@ TEST_F(ImporterStaticObjectTest, BadDescriptionsAreOneLineAFailureAndLeaveTheOld
         {"<Item><Mesh File=\"C:\\Crate.dae\"/></Item>", "must be a file below"},
         {"<Item><Mesh File=\"Gone.dae\"/></Item>", "no mesh source"},
         {"<Item/>", "has no Mesh"},
+        {"<Item>" + mesh + "<CharPhyCustom EyesHeight=\"2\"/></Item>", "for Character items only"},
+        {"<Item Type=\"Character\">" + mesh + "<CharPhyCustom SpeedCoef=\"fast\"/></Item>", "is not a number"},
+        {"<Item Type=\"Character\">" + mesh + "<CharPhyCustom Radius=\"1\"/></Item>", "unknown attribute"},
         {"<Item Collection=\"Atlantis\">" + mesh + "</Item>", "unknown collection \"Atlantis\""},
         {"<Item Collection=\"wexa\">" + mesh + "</Item>", "unknown collection \"wexa\""},
         {"<Item>" + mesh + "<Placement Size=\"1\"/></Item>", "unknown attribute \"Size\" of Placement"},

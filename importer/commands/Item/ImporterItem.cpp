@@ -10,6 +10,7 @@
 #include "ImporterFiles.h"
 #include "ImporterReport.h"
 #include "PlugAnimLocSimple.h"
+#include "PlugCharPhyModelCustom.h"
 #include "PlugDynaPointModel.h"
 
 #include <tinyxml2.h>
@@ -116,7 +117,8 @@ bool ReadVector(const XMLElement* element, const char* name, f32 (&out)[3], std:
     return true;
 }
 
-// Types an item over a mesh may have; the others need parts of their own.
+// Types an item over a mesh may have; the others need parts of their own. A
+// Character is made over its default archetype, the mesh being its own look.
 bool TypeOfLabel(const std::string& label, u32* type, std::string* error)
 {
     if (label == "Cannon")
@@ -124,7 +126,8 @@ bool TypeOfLabel(const std::string& label, u32* type, std::string* error)
         *error = "Type \"Cannon\" is refused: its files read back as another type";
         return false;
     }
-    for (u32 t : {GameItemType_Undefined, GameItemType_Ornament, GameItemType_PickUp, GameItemType_Spot})
+    for (u32 t : {GameItemType_Undefined, GameItemType_Ornament, GameItemType_PickUp, GameItemType_Spot,
+                  GameItemType_Character})
         if (label == GameItemTypeLabels[t])
         {
             *type = t;
@@ -271,6 +274,19 @@ bool ReadElement(const XMLElement* child, SImporterItemDescription& out, std::st
     }
     if (name == "Placement")
         return ReadPlacement(child, out, error);
+    if (name == "CharPhyCustom")
+    {
+        // Only a character's physics can be customised: elsewhere it would be dropped unseen.
+        if (out.Type != GameItemType_Character)
+        {
+            *error = "CharPhyCustom is for Character items only (line " + std::to_string(child->GetLineNum()) + ")";
+            return false;
+        }
+        out.HasCharPhy = true;
+        return CheckAttributes(child, {"EyesHeight", "SpeedCoef"}, error) &&
+               ReadReal(child, "EyesHeight", &out.CharPhyEyesHeight, error) &&
+               ReadReal(child, "SpeedCoef", &out.CharPhySpeedCoef, error);
+    }
     if (name == "ParticleAlive")
         return ReadParticleAlive(child, out, error);
     *error = "unknown element \"" + name + "\" in Item (line " + std::to_string(child->GetLineNum()) + ")";
@@ -380,6 +396,11 @@ CMwNodRef ImporterItem_Make(const SImporterItemDescription& description, const s
             *values[i] = description.PlacementValues[i];
         placement->PlacementFlags =
             u16((placement->PlacementFlags | description.PlacementFlagsSet) & ~description.PlacementFlagsClear);
+    }
+    if (auto* custom = MwNod_Cast<CPlugCharPhyModelCustom>(item->PhyModelCustom); custom && description.HasCharPhy)
+    {
+        custom->EyesHeight = description.CharPhyEyesHeight;
+        custom->SpeedCoef = description.CharPhySpeedCoef;
     }
     if (!description.ParticleAliveFile.empty())
     {

@@ -10,6 +10,7 @@
 //                GridSnap_HOffset="0" GridSnap_VOffset="0" FlyVStep="0" FlyVOffset="0"
 //                PivotSnap_Distance="-1" IsFreelyAnchorable="1" YawOnly="0" NotOnObject="0"
 //                AutoRotation="0" SwitchPivotManually="0" GhostMode="0" HasPath="0"/>
+//     <CharPhyCustom EyesHeight="1.5" SpeedCoef="1"/>   Character items only
 //     <ParticleAlive File="Effects\Smoke.Particle.hvk" Pos="0 1 0"/>
 //     <LocAnimSimple Axis="1" RotPeriod="4000" RotPeriodMax="0" TransPeriod="0"
 //                    TransPeriodMax="0" TransY="0"/>
@@ -18,8 +19,8 @@
 //   </Item>
 //
 // Type is a label of EnumItemType among those made over a mesh (Undefined,
-// Ornament, PickUp, Spot); "Cannon" is refused, since its files read back as
-// another type. Collection must name a collection of the engine's table.
+// Ornament, PickUp, Spot, and Character over its default archetype);
+// "Cannon" is refused, since its files read back as another type. Collection must name a collection of the engine's table.
 // ParticleAlive's File is kept as written, a path relative to the item's
 // folder (a particle effect of the game data, not imported here). The mesh is imported as the Mesh command imports it (its
 // parameter file, textures and collision shapes), and "<mesh name>.Item.hvk"
@@ -51,6 +52,9 @@ struct SImporterItemDescription
     f32 PlacementValues[8] = {0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, -1.f};
     u16 PlacementFlagsSet = 0;   // flags the description turns on
     u16 PlacementFlagsClear = 0; // and those it turns off
+    bool HasCharPhy = false;
+    f32 CharPhyEyesHeight = 1.5f; // the defaults a new character gets
+    f32 CharPhySpeedCoef = 1.0f;
     std::string ParticleAliveFile;
     f32 ParticleAlivePos[3] = {0.f, 0.f, 0.f};
     bool HasLocAnim = false;
