@@ -4,13 +4,16 @@
 #include "ImporterRunSupport.h"
 
 #include "ClassicBufferMemory.h"
+#include "GameCollection.h"
 #include "GameItemModel.h"
+#include "GameItemPlacementParam.h"
 #include "GameObjectPhyModel.h"
 #include "GameObjectVisModel.h"
 #include "GameTestEnvironment.h"
 #include "MwEngineMain.h"
 #include "MwNodRef.h"
 #include "PlugAnimLocSimple.h"
+#include "PlugCharPhyModelCustom.h"
 #include "PlugDynaPointModel.h"
 #include "PlugEngine.h"
 #include "SystemEngine.h"
@@ -174,6 +177,55 @@ TEST_F(ImporterStaticObjectTest, TheSampleDescriptionGivesItsAnimationAndDynaPoi
     EXPECT_EQ(dyna->Restitution, 0.3f);
 }
 
+TEST_F(ImporterStaticObjectTest, CollectionAuthorPlacementAndParticleLoadBack)
+{
+    WriteFile(Work() / "Props" / "Crate.Item.xml",
+              "<Item Type=\"PickUp\" Collection=\"Wexa\" Author=\"Jorun\">"
+              "<Mesh File=\"Crate.dae\"/>"
+              "<Placement Cube_Center=\"1 2 3\" Cube_Size=\"8\" GridSnap_HStep=\"0.5\" PivotSnap_Distance=\"2\""
+              " IsFreelyAnchorable=\"0\" YawOnly=\"1\" GhostMode=\"1\"/>"
+              "<ParticleAlive File=\"Effects/Smoke.Particle.hvk\" Pos=\"0 1.5 -2\"/></Item>");
+    const SRun run = Item({"Props\\Crate.Item.xml"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    const CMwNodRef held = LoadItem();
+    const CGameItemModel* item = MwNod_Cast<CGameItemModel>(held.Nod);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->ItemType, GameItemType_PickUp);
+    EXPECT_EQ(item->Ident.Collection.Value, GameCollection_FindByName(CFastString("Wexa"))->Value);
+    EXPECT_STREQ(item->Ident.Author.GetName(), "Jorun");
+    const CGameItemPlacementParam* placement = item->GetPlacement();
+    ASSERT_NE(placement, nullptr);
+    EXPECT_EQ(placement->Cube_Center.z, 3.f);
+    EXPECT_EQ(placement->Cube_Size, 8.f);
+    EXPECT_EQ(placement->GridSnap_HStep, 0.5f);
+    EXPECT_EQ(placement->GridSnap_VStep, 0.f) << "a missing value keeps its default";
+    EXPECT_EQ(placement->PivotSnap_Distance, 2.f);
+    EXPECT_EQ(placement->PlacementFlags, GameItemPlacement_YawOnly | GameItemPlacement_GhostMode);
+    const auto* vis = MwNod_Cast<CGameObjectVisModel>(item->VisModel);
+    ASSERT_NE(vis, nullptr);
+    CFastString particle;
+    vis->ParticlePathAlive.GetUtf8(particle);
+    EXPECT_STREQ(particle.GetText(), "Effects\\Smoke.Particle.hvk");
+    EXPECT_EQ(vis->ParticleModelPos_Alive.y, 1.5f);
+    EXPECT_EQ(vis->ParticleModelPos_Alive.z, -2.f);
+}
+
+TEST_F(ImporterStaticObjectTest, ACharacterKeepsItsCustomPhysics)
+{
+    WriteFile(Work() / "Props" / "Crate.Item.xml",
+              "<Item Type=\"Character\"><Mesh File=\"Crate.dae\"/><CharPhyCustom EyesHeight=\"1.75\"/></Item>");
+    const SRun run = Item({"Props\\Crate.Item.xml"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    const CMwNodRef held = LoadItem();
+    const CGameItemModel* item = MwNod_Cast<CGameItemModel>(held.Nod);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->ItemType, GameItemType_Character);
+    const auto* custom = MwNod_Cast<CPlugCharPhyModelCustom>(item->PhyModelCustom);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->EyesHeight, 1.75f);
+    EXPECT_EQ(custom->SpeedCoef, 1.f) << "a missing value keeps the new character's";
+}
+
 TEST_F(ImporterStaticObjectTest, BadDescriptionsAreOneLineAFailureAndLeaveTheOldItem)
 {
     ASSERT_EQ(Item({"Props\\Crate.Item.xml"}).ExitCode, 0);
@@ -197,6 +249,18 @@ TEST_F(ImporterStaticObjectTest, BadDescriptionsAreOneLineAFailureAndLeaveTheOld
         {"<Item><Mesh File=\"C:\\Crate.dae\"/></Item>", "must be a file below"},
         {"<Item><Mesh File=\"Gone.dae\"/></Item>", "no mesh source"},
         {"<Item/>", "has no Mesh"},
+        {"<Item>" + mesh + "<CharPhyCustom EyesHeight=\"2\"/></Item>", "for Character items only"},
+        {"<Item Type=\"Character\">" + mesh + "<CharPhyCustom SpeedCoef=\"fast\"/></Item>", "is not a number"},
+        {"<Item Type=\"Character\">" + mesh + "<CharPhyCustom Radius=\"1\"/></Item>", "unknown attribute"},
+        {"<Item Collection=\"Atlantis\">" + mesh + "</Item>", "unknown collection \"Atlantis\""},
+        {"<Item Collection=\"wexa\">" + mesh + "</Item>", "unknown collection \"wexa\""},
+        {"<Item>" + mesh + "<Placement Size=\"1\"/></Item>", "unknown attribute \"Size\" of Placement"},
+        {"<Item>" + mesh + "<Placement Cube_Size=\"wide\"/></Item>", "is not a number"},
+        {"<Item>" + mesh + "<Placement Cube_Center=\"1 2\"/></Item>", "is not three numbers"},
+        {"<Item>" + mesh + "<Placement YawOnly=\"yes\"/></Item>", "is not 0 or 1"},
+        {"<Item>" + mesh + "<ParticleAlive Pos=\"0 0 0\"/></Item>", "ParticleAlive has no File"},
+        {"<Item>" + mesh + "<ParticleAlive File=\"..\\Smoke.hvk\"/></Item>", "must be a file below"},
+        {"<Item>" + mesh + "<ParticleAlive File=\"a.hvk\" Pos=\"x\"/></Item>", "is not three numbers"},
     };
     for (const auto& test : cases)
     {

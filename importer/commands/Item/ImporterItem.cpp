@@ -1,6 +1,8 @@
 #include "ImporterItem.h"
 
 #include "FastString.h"
+#include "GameCollection.h"
+#include "GameItemPlacementParam.h"
 #include "GameItemModel.h"
 #include "GameObjectPhyModel.h"
 #include "GameObjectVisModel.h"
@@ -8,6 +10,7 @@
 #include "ImporterFiles.h"
 #include "ImporterReport.h"
 #include "PlugAnimLocSimple.h"
+#include "PlugCharPhyModelCustom.h"
 #include "PlugDynaPointModel.h"
 
 #include <tinyxml2.h>
@@ -114,7 +117,8 @@ bool ReadVector(const XMLElement* element, const char* name, f32 (&out)[3], std:
     return true;
 }
 
-// Types an item over a mesh may have; the others need parts of their own.
+// Types an item over a mesh may have; the others need parts of their own. A
+// Character is made over its default archetype, the mesh being its own look.
 bool TypeOfLabel(const std::string& label, u32* type, std::string* error)
 {
     if (label == "Cannon")
@@ -122,7 +126,8 @@ bool TypeOfLabel(const std::string& label, u32* type, std::string* error)
         *error = "Type \"Cannon\" is refused: its files read back as another type";
         return false;
     }
-    for (u32 t : {GameItemType_Undefined, GameItemType_Ornament, GameItemType_PickUp, GameItemType_Spot})
+    for (u32 t : {GameItemType_Undefined, GameItemType_Ornament, GameItemType_PickUp, GameItemType_Spot,
+                  GameItemType_Character})
         if (label == GameItemTypeLabels[t])
         {
             *type = t;
@@ -142,6 +147,83 @@ bool IsRelativeFileName(const std::string& name)
         (text.size() > 1 && text[1] == ':'))
         return false;
     return std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
+}
+
+// Placement flags by the names of their members; "1" or "0".
+constexpr struct
+{
+    const char* Name;
+    u16 Bit;
+} PlacementFlagNames[] = {
+    {"IsFreelyAnchorable", GameItemPlacement_IsFreelyAnchorable},
+    {"YawOnly", GameItemPlacement_YawOnly},
+    {"NotOnObject", GameItemPlacement_NotOnObject},
+    {"AutoRotation", GameItemPlacement_AutoRotation},
+    {"SwitchPivotManually", GameItemPlacement_SwitchPivotManually},
+    {"GhostMode", GameItemPlacement_GhostMode},
+    {"HasPath", GameItemPlacement_HasPath},
+};
+constexpr const char* PlacementValueNames[] = {"Cube_Size",       "GridSnap_HStep",   "GridSnap_VStep",
+                                               "GridSnap_HOffset", "GridSnap_VOffset", "FlyVStep",
+                                               "FlyVOffset",       "PivotSnap_Distance"};
+
+bool ReadPlacement(const XMLElement* child, SImporterItemDescription& out, std::string* error)
+{
+    out.HasPlacement = true;
+    for (const tinyxml2::XMLAttribute* a = child->FirstAttribute(); a; a = a->Next())
+    {
+        const std::string name = a->Name();
+        if (name == "Cube_Center")
+        {
+            if (!ReadVector(child, "Cube_Center", out.PlacementCubeCenter, error))
+                return false;
+            continue;
+        }
+        const auto value = std::find_if(std::begin(PlacementValueNames), std::end(PlacementValueNames),
+                                        [&](const char* n) { return name == n; });
+        if (value != std::end(PlacementValueNames))
+        {
+            if (!ReadReal(child, *value, &out.PlacementValues[value - std::begin(PlacementValueNames)], error))
+                return false;
+            continue;
+        }
+        const auto flag = std::find_if(std::begin(PlacementFlagNames), std::end(PlacementFlagNames),
+                                       [&](const auto& f) { return name == f.Name; });
+        if (flag == std::end(PlacementFlagNames))
+        {
+            *error = "unknown attribute \"" + name + "\" of Placement (line " + std::to_string(child->GetLineNum()) +
+                     ")";
+            return false;
+        }
+        const std::string text = a->Value();
+        if (text != "0" && text != "1")
+        {
+            *error = "Placement " + name + " \"" + text + "\" is not 0 or 1";
+            return false;
+        }
+        (text == "1" ? out.PlacementFlagsSet : out.PlacementFlagsClear) |= flag->Bit;
+    }
+    return true;
+}
+
+bool ReadParticleAlive(const XMLElement* child, SImporterItemDescription& out, std::string* error)
+{
+    if (!CheckAttributes(child, {"File", "Pos"}, error) || !ReadVector(child, "Pos", out.ParticleAlivePos, error))
+        return false;
+    const char* file = child->Attribute("File");
+    if (!file || !*file)
+    {
+        *error = "ParticleAlive has no File";
+        return false;
+    }
+    if (!IsRelativeFileName(file))
+    {
+        *error = std::string("ParticleAlive File \"") + ImporterFiles_Printable(file) +
+                 "\" is refused: it must be a file below the item's folder";
+        return false;
+    }
+    out.ParticleAliveFile = file;
+    return true;
 }
 
 bool ReadElement(const XMLElement* child, SImporterItemDescription& out, std::string* error)
@@ -190,6 +272,23 @@ bool ReadElement(const XMLElement* child, SImporterItemDescription& out, std::st
                 return false;
         return true;
     }
+    if (name == "Placement")
+        return ReadPlacement(child, out, error);
+    if (name == "CharPhyCustom")
+    {
+        // Only a character's physics can be customised: elsewhere it would be dropped unseen.
+        if (out.Type != GameItemType_Character)
+        {
+            *error = "CharPhyCustom is for Character items only (line " + std::to_string(child->GetLineNum()) + ")";
+            return false;
+        }
+        out.HasCharPhy = true;
+        return CheckAttributes(child, {"EyesHeight", "SpeedCoef"}, error) &&
+               ReadReal(child, "EyesHeight", &out.CharPhyEyesHeight, error) &&
+               ReadReal(child, "SpeedCoef", &out.CharPhySpeedCoef, error);
+    }
+    if (name == "ParticleAlive")
+        return ReadParticleAlive(child, out, error);
     *error = "unknown element \"" + name + "\" in Item (line " + std::to_string(child->GetLineNum()) + ")";
     return false;
 }
@@ -208,8 +307,23 @@ bool ParseDescription(const std::string& text, SImporterItemDescription& out, st
         *error = "the root element is \"" + std::string(root ? root->Name() : "") + "\", not \"Item\"";
         return false;
     }
-    if (!CheckAttributes(root, {"Type", "Name", "PageName", "Description"}, error))
+    if (!CheckAttributes(root, {"Type", "Name", "PageName", "Description", "Collection", "Author"}, error))
         return false;
+    if (const char* collection = root->Attribute("Collection"))
+    {
+        // The same check as the Mesh command's /Collection: a name of the table, as it is written there.
+        CFastString name;
+        name.Set(collection, u32(std::strlen(collection)));
+        const CMwId* id = GameCollection_FindByName(name);
+        if (GameCollection_GetIndex(id) < 0 || std::string(GameCollection_GetName(id)) != collection)
+        {
+            *error = std::string("unknown collection \"") + ImporterFiles_Printable(collection) + "\"";
+            return false;
+        }
+        out.Collection = id;
+    }
+    if (const char* author = root->Attribute("Author"))
+        out.Author = author;
     if (const char* type = root->Attribute("Type"))
         if (!TypeOfLabel(type, &out.Type, error))
             return false;
@@ -248,7 +362,10 @@ CMwNodRef ImporterItem_Make(const SImporterItemDescription& description, const s
     CFastString page;
     if (!description.PageName.empty())
         page.Set(description.PageName.data(), u32(description.PageName.size()));
-    item->InitNewItem(description.Type, nullptr, nullptr, description.PageName.empty() ? nullptr : &page, &name,
+    CMwId author;
+    if (!description.Author.empty())
+        author.SetFromName(description.Author.c_str());
+    item->InitNewItem(description.Type, description.Collection, description.Author.empty() ? nullptr : &author, description.PageName.empty() ? nullptr : &page, &name,
                       nullptr);
     SetText(item->Description, description.Description);
     // The edition a new entity item gets is for editors, and while it is held
@@ -268,6 +385,31 @@ CMwNodRef ImporterItem_Make(const SImporterItemDescription& description, const s
     }
     if (HasFile(files, stem + "Trigger.Shape.hvk"))
         SetPath(phy->TriggerShape, stem + "Trigger.Shape.hvk");
+    if (CGameItemPlacementParam* placement = item->GetPlacement(); placement && description.HasPlacement)
+    {
+        const f32* c = description.PlacementCubeCenter;
+        placement->Cube_Center = {c[0], c[1], c[2]};
+        f32* values[] = {&placement->Cube_Size,        &placement->GridSnap_HStep,   &placement->GridSnap_VStep,
+                         &placement->GridSnap_HOffset, &placement->GridSnap_VOffset, &placement->FlyVStep,
+                         &placement->FlyVOffset,       &placement->PivotSnap_Distance};
+        for (u32 i = 0; i < 8; i++)
+            *values[i] = description.PlacementValues[i];
+        placement->PlacementFlags =
+            u16((placement->PlacementFlags | description.PlacementFlagsSet) & ~description.PlacementFlagsClear);
+    }
+    if (auto* custom = MwNod_Cast<CPlugCharPhyModelCustom>(item->PhyModelCustom); custom && description.HasCharPhy)
+    {
+        custom->EyesHeight = description.CharPhyEyesHeight;
+        custom->SpeedCoef = description.CharPhySpeedCoef;
+    }
+    if (!description.ParticleAliveFile.empty())
+    {
+        std::string path = description.ParticleAliveFile;
+        std::replace(path.begin(), path.end(), '/', '\\');
+        SetText(vis->ParticlePathAlive, path);
+        const f32* p = description.ParticleAlivePos;
+        vis->ParticleModelPos_Alive = {p[0], p[1], p[2]};
+    }
     if (description.HasLocAnim)
     {
         CPlugAnimLocSimple* anim = new CPlugAnimLocSimple();
