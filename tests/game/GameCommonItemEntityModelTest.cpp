@@ -2,6 +2,7 @@
 // the older edition versions, and the entity model's two references.
 #include "GameCommonItemEntityModel.h"
 #include "GameCommonItemEntityModelEdition.h"
+#include "MwClassInfo.h"
 
 #include "GameItemModel.h"
 #include "GameObjectPhyModel.h"
@@ -141,6 +142,20 @@ TEST(GameCommonItemEntityModel, SavesThePhysicsModelThenTheVisualModel)
     EXPECT_EQ(back.VisModel, vis.Nod);
     EXPECT_EQ(back.Name.GetLength(), 0u);
     EXPECT_EQ(back.Occupation, 1000u);
+}
+
+// The edition's members stand in the three groups an editor shows.
+TEST(GameCommonItemEntityModelEdition, MembersAreGrouped)
+{
+    const SMwMemberGroupTable* groups = CGameCommonItemEntityModelEdition::ClassInfo.MemberGroups;
+    ASSERT_NE(groups, nullptr);
+    ASSERT_EQ(groups->Count, 3u);
+    EXPECT_STREQ(groups->Groups[0].Name, "Visual appearance");
+    EXPECT_EQ(groups->Groups[1].FirstMemberId, 0x2E026004u);
+    EXPECT_EQ(groups->Groups[1].LastMemberId, 0x2E02600Cu);
+    EXPECT_STREQ(groups->Groups[2].Name, "Inventory parameters");
+    EXPECT_EQ(groups->Groups[2].LastMemberId, 0x2E026010u);
+    EXPECT_EQ(groups->Groups[2].Flags, 1u);
 }
 
 } // namespace

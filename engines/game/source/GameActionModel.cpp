@@ -316,9 +316,8 @@ const SMwMemberGroup ActionMemberGroups[] = {
 const SMwMemberGroupTable ActionMemberGroupTable{ActionMemberGroups,
                                                  u32(sizeof(ActionMemberGroups) / sizeof(ActionMemberGroups[0]))};
 
-// The class record is constant-initialised; its groups join it before any
-// code can ask for them.
-[[maybe_unused]] const bool ActionMemberGroupsSet = (CGameActionModel::ClassInfo.MemberGroups = &ActionMemberGroupTable, true);
+[[maybe_unused]] const bool ActionMemberGroupsSet =
+    MwClassInfo_SetMemberGroups(CGameActionModel::ClassInfo, ActionMemberGroupTable);
 
 } // namespace
 

@@ -499,3 +499,9 @@ void MwClassLookupCache_Clear()
     if (context && context->ClassLookupCache)
         *static_cast<SMwClassLookupCache*>(context->ClassLookupCache) = SMwClassLookupCache();
 }
+
+bool MwClassInfo_SetMemberGroups(CMwClassInfo& info, const SMwMemberGroupTable& groups)
+{
+    info.MemberGroups = &groups;
+    return true;
+}

@@ -145,6 +145,11 @@ public:
 
 // Registration (before CMwNod::MwNod_StaticInit). Pushes the record at the head
 // of the registration list; a record already registered is left where it is.
+// Gives a class record its member groups. A record is constant-initialised, so
+// a class's source calls this from a static initialiser of its own
+// (`const bool ... = MwClassInfo_SetMemberGroups(...)`), before any code can
+// ask for the groups; it answers true.
+bool MwClassInfo_SetMemberGroups(CMwClassInfo& info, const SMwMemberGroupTable& groups);
 void CMwClassInfo_Register(CMwClassInfo* info);
 void CMwClassInfo_RegisterList(CMwClassInfo* const* infos, u32 count);
 // The head of the registration list (the last registered class), or null.
