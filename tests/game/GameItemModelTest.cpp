@@ -1,5 +1,6 @@
 // The item model's members and its clip shapes.
 #include "GameItemModel.h"
+#include "MwClassInfo.h"
 
 #include "ChunkStreamTestSupport.h"
 #include "GameActionModel.h"
@@ -305,6 +306,19 @@ TEST_F(GameItemModelTest, MoveUpAndMoveDownTurnTheOutline)
     CGameItemModel empty;
     EXPECT_EQ(Action(empty, Member_MoveUp), 0u);
     EXPECT_EQ(empty.ItemClipShapePoints.Count, 0u);
+}
+
+// The item's members stand in the six groups an editor shows.
+TEST(GameItemModelGroups, MembersAreGrouped)
+{
+    const SMwMemberGroupTable* groups = CGameItemModel::ClassInfo.MemberGroups;
+    ASSERT_NE(groups, nullptr);
+    ASSERT_EQ(groups->Count, 6u);
+    EXPECT_STREQ(groups->Groups[2].Name, "Map editor options");
+    EXPECT_EQ(groups->Groups[2].FirstMemberId, 0x2E002002u);
+    EXPECT_EQ(groups->Groups[2].LastMemberId, 0x2E002004u);
+    EXPECT_STREQ(groups->Groups[5].Name, "Bot options");
+    EXPECT_EQ(groups->Groups[5].LastMemberId, 0x2E00200Du);
 }
 
 } // namespace
