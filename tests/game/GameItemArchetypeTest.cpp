@@ -160,4 +160,25 @@ TEST_F(GameItemArchetypeTest, ACustomSkinFolderGivesTheItemItsOwnSkin)
     EXPECT_STREQ(skin->DirName.GetText(), "Base") << "the archetype's skin is kept";
 }
 
+TEST_F(GameItemArchetypeTest, AnArchetypeWithoutASkinTakesTheOneInItsFileHeader)
+{
+    SetDiskRoots();
+    Engine->SetGameDataFolder(RootOf(SystemFidRoot_User));
+    CMwNodRef skinRef(new CPlugGameSkin());
+    static_cast<CPlugGameSkin*>(skinRef.Nod)->DirName = CFastString("Stored");
+    Archetype()->SetSkin(static_cast<CPlugGameSkin*>(skinRef.Nod));
+    CSystemFid* file = Engine->CreateFidByPath(nullptr, TestWide(":user:\\Base.Item.hvk").GetView());
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(file, Archetype(), 0, false));
+    // Saving takes no reference from the item: the skin lives on in skinRef.
+    Archetype()->SetSkin(nullptr); // as an archetype whose body holds none
+
+    InitFromBase();
+    const CPlugGameSkin* read = MwNod_Cast<CPlugGameSkin>(Archetype()->Skin);
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read, skinRef.Nod);
+    EXPECT_STREQ(read->DirName.GetText(), "Stored");
+    EXPECT_EQ(Made()->Skin, Archetype()->Skin);
+    Engine->DetachNodFromItsFid(Archetype());
+}
+
 } // namespace
