@@ -132,7 +132,9 @@ void CGameCtnCollector::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
             // An item with an archetype takes its skin from it.
             CMwNod* skin = HasArchetype() ? nullptr : Skin;
             archive->DoNodRef(skin);
-            if (!archive->IsWriting && !HasArchetype())
+            if (archive->IsWriting)
+                break; // the written skin is the item's own reference
+            if (!HasArchetype())
                 SetSkin(MwNod_Cast<CPlugGameSkin>(skin));
             MwNod_SetRef(skin, nullptr);
             break;

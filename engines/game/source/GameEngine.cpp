@@ -12,6 +12,7 @@
 #include "GameObjectVisModel.h"
 #include "GameWaypointSpecialProperty.h"
 #include "MwClassInfo.h"
+#include "SystemArchiveNod.h"
 
 CGameEngine::CGameEngine()
 {
@@ -20,6 +21,17 @@ CGameEngine::CGameEngine()
 CGameEngine::~CGameEngine()
 {
 }
+
+namespace {
+
+// A saved collector (an item) lists the folders of the files its parts use.
+void CollectCollectorDependencies(CMwNod* root, CFastBuffer<CSystemFid*>& fids)
+{
+    if (CGameCtnCollector* collector = MwNod_Cast<CGameCtnCollector>(root))
+        collector->CollectDependencies(fids);
+}
+
+} // namespace
 
 // Every class of the engine has one line here, in class-id order: the list is
 // what keeps the classes' object files in the link.
@@ -38,4 +50,5 @@ void GameEngine_RegisterClasses()
         &CGameCommonItemEntityModel::ClassInfo,        // 0x2E027000
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
+    SystemArchiveNod_SetDependencyCollector(&CollectCollectorDependencies);
 }

@@ -92,6 +92,8 @@ public:
     // and visual and physics models; 0 when it cannot be loaded, is not an item
     // or is this item itself (nothing changed then), else 1.
     u32 InitFromArchetype();
+    // The customisations applied to copies of the archetype's models.
+    void ApplyArchetypeCustoms();
     // The nod a path reference names: its nod, or the item file its path names
     // below the data roots, loaded; null when there is none of class classId.
     CMwNod* ResolveModelRef(PathNodRef& ref, u32 classId);

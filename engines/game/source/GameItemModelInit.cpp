@@ -9,13 +9,21 @@
 #include "GameObjectVisModel.h"
 #include "GameWaypointSpecialProperty.h"
 #include "MwNodRef.h"
+#include "MwRefBufferSelect.h"
+#include "PlugCharPhyModel.h"
 #include "PlugCharPhyModelCustom.h"
+#include "PlugCharVisModel.h"
 #include "PlugCharVisModelCustom.h"
 #include "PlugDecalModel.h"
+#include "PlugGameSkin.h"
 #include "PlugGameplayArchive.h"
+#include "PlugTrainWagonModel.h"
+#include "PlugTrainWagonModelCustom.h"
 #include "PlugTurret.h"
 #include "PlugVehiclePhyModelCustom.h"
 #include "SystemArchiveNod.h"
+#include "SystemFid.h"
+#include "SystemParametrizationStack.h"
 #include "SystemPath.h"
 
 #include <cstring>
@@ -204,11 +212,131 @@ CMwNod* CGameItemModel::ResolveModelRef(PathNodRef& ref, u32 classId)
     return nod;
 }
 
+namespace {
+
+// A copy of model through its chunk stream, of model's class, the caller
+// owning one reference; null when it cannot be made (the shared model stays).
+template <class T>
+T* CopyOfModel(CMwNod* model)
+{
+    CMwNod* copy = model;
+    if (!SystemArchiveNod_CloneThroughMemory(&copy, false) || !copy || copy == model)
+        return nullptr;
+    copy->AddRef();
+    if (T* typed = MwNod_Cast<T>(copy))
+        return typed;
+    copy->Release();
+    return nullptr;
+}
+
+// An archetype saved without its skin in the body keeps it in its header.
+void ReadArchetypeHeaderSkin(CGameItemModel* archetype)
+{
+    if (archetype->Skin || !archetype->Fid)
+        return;
+    CClassicArchive* chunk = archetype->Fid->GetHeaderChunk(0x090F4000u, false);
+    if (!chunk)
+        return;
+    CPlugGameSkin* skin = nullptr;
+    bool read = false;
+    {
+        // A damaged header leaves the archetype without a skin, not the load failed.
+        CClassicArchiveContainedReads contained;
+        PlugGameSkin_ReadHeaderSkin(&skin, chunk);
+        read = !contained.Failed();
+    }
+    CSystemFid::ReleaseHeaderChunk(chunk);
+    if (read)
+        archetype->SetSkin(skin);
+    skin->Release();
+}
+
+// The archetype's skin under the item's own folder name: the entries are the
+// archetype's, the other fields a new skin's.
+CPlugGameSkin* CustomSkinCopy(const CPlugGameSkin& source, const CFastString& dirName)
+{
+    CPlugGameSkin* skin = new CPlugGameSkin();
+    skin->AddRef();
+    skin->DirName = source.DirName;
+    skin->Text3 = source.Text3;
+    skin->Text1 = source.Text1;
+    skin->Text2 = source.Text2;
+    skin->SetEntryCount(source.GetEntryCount());
+    for (u32 i = 0; i < source.GetEntryCount(); i++)
+    {
+        skin->SetEntryFid(i, source.Fids.Items[i]);
+        skin->Names.Items[i] = source.Names.Items[i];
+        skin->ClassIds.Items[i] = source.ClassIds.Items[i];
+        skin->EntryFlags.Items[i] = source.EntryFlags.Items[i];
+    }
+    skin->SkinFlag = source.SkinFlag;
+    skin->DirName = dirName;
+    return skin;
+}
+
+// The selected character physics model, customised, alone in a new selection.
+void ApplyCharPhyCustom(const CPlugCharPhyModelCustom& custom, CMwNod*& phyModel)
+{
+    CMwRefBufferSelect* select = MwNod_Cast<CMwRefBufferSelect>(phyModel);
+    if (!select || !MwNod_Cast<CPlugCharPhyModel>(select->GetCur()))
+        return;
+    CPlugCharPhyModel* copy = CopyOfModel<CPlugCharPhyModel>(select->GetCur());
+    if (!copy)
+        return;
+    copy->ApplyCustom(custom);
+    CMwNodRef fresh(new CMwRefBufferSelect());
+    CMwRefBufferSelect* replacement = static_cast<CMwRefBufferSelect*>(fresh.Nod);
+    replacement->AddNod(copy);
+    replacement->Cur = select->Cur;
+    copy->Release();
+    MwNod_SetRef(phyModel, replacement);
+}
+
+void ApplyCharVisCustom(const CPlugCharVisModelCustom& custom, CMwNod*& visModel)
+{
+    if (!custom.Flag || !MwNod_Cast<CPlugCharVisModel>(visModel))
+        return;
+    CPlugCharVisModel* copy = CopyOfModel<CPlugCharVisModel>(visModel);
+    if (!copy)
+        return;
+    copy->ApplyCustom(custom);
+    MwNod_SetRef(visModel, copy);
+    copy->Release();
+}
+
+void ApplyWagonCustom(const CPlugTrainWagonModelCustom& custom, CMwNod*& phyModel)
+{
+    if (!MwNod_Cast<CPlugTrainWagonModel>(phyModel))
+        return;
+    CPlugTrainWagonModel* copy = CopyOfModel<CPlugTrainWagonModel>(phyModel);
+    if (!copy)
+        return;
+    copy->Motion.Speed = custom.Speed;
+    MwNod_SetRef(phyModel, copy);
+    copy->Release();
+}
+
+} // namespace
+
+// Each customisation changes a copy: the archetype's models are shared.
+void CGameItemModel::ApplyArchetypeCustoms()
+{
+    if (const CPlugCharPhyModelCustom* charPhy = MwNod_Cast<CPlugCharPhyModelCustom>(PhyModelCustom))
+        ApplyCharPhyCustom(*charPhy, PhyModel);
+    if (const CPlugCharVisModelCustom* charVis = MwNod_Cast<CPlugCharVisModelCustom>(VisModelCustom))
+        ApplyCharVisCustom(*charVis, VisModel);
+    PlugVehiclePhyModelCustom_Apply(PhyModelCustom, PhyModel);
+    if (const CPlugTrainWagonModelCustom* wagon = MwNod_Cast<CPlugTrainWagonModelCustom>(PhyModelCustom))
+        ApplyWagonCustom(*wagon, PhyModel);
+}
+
 u32 CGameItemModel::InitFromArchetype()
 {
     if (!ArchetypeCache && ArchetypeRef.Text.GetLength() > 0)
     {
+        CSystemParametrization_PushDefault();
         CMwNod* nod = ResolveModelRef(ArchetypeRef, GameClassId_ItemModel);
+        CSystemParametrization_PopCurrent();
         CGameItemModel* archetype = MwNod_Cast<CGameItemModel>(nod);
         // An item that is its own archetype would hold a counted reference to
         // itself that nothing ever gives back.
@@ -221,8 +349,16 @@ u32 CGameItemModel::InitFromArchetype()
             }
             return 0;
         }
+        ReadArchetypeHeaderSkin(archetype);
         MwNod_SetRef(ArchetypeCache, archetype);
         MwNod_SetRef(Skin, archetype->Skin);
+        const CPlugGameSkin* archetypeSkin = MwNod_Cast<CPlugGameSkin>(archetype->Skin);
+        if (SkinDirNameCustom.GetLength() > 0 && archetypeSkin)
+        {
+            CPlugGameSkin* custom = CustomSkinCopy(*archetypeSkin, SkinDirNameCustom);
+            MwNod_SetRef(Skin, custom);
+            custom->Release();
+        }
         MwNodBuffer_ReleaseAll(Cameras);
         for (CMwNod* camera : archetype->Cameras)
         {
@@ -232,6 +368,7 @@ u32 CGameItemModel::InitFromArchetype()
         }
         MwNod_SetRef(VisModel, archetype->VisModel);
         MwNod_SetRef(PhyModel, archetype->PhyModel);
+        ApplyArchetypeCustoms();
         if (DefaultSkinFileRef.Text.GetLength() == 0)
             DefaultSkinFid = archetype->DefaultSkinFid;
         if (DefaultWeaponName.IsUnassigned())

@@ -24,6 +24,7 @@ namespace
 {
 
 SSystemArchiveNodXmlHooks XmlHooks;
+SystemArchiveNodDependencyCollector DependencyCollector = nullptr;
 
 // The fid's header as the fids' header cache needs it (ReadHeader).
 bool ReadObjectHeader(CSystemFid* fid, CClassicBuffer* buffer)
@@ -52,6 +53,16 @@ void SystemArchiveNod_InstallHooks()
 void SystemArchiveNod_SetXmlHooks(const SSystemArchiveNodXmlHooks& hooks)
 {
     XmlHooks = hooks;
+}
+
+void SystemArchiveNod_SetDependencyCollector(SystemArchiveNodDependencyCollector collector)
+{
+    DependencyCollector = collector;
+}
+
+SystemArchiveNodDependencyCollector SystemArchiveNod_GetDependencyCollector()
+{
+    return DependencyCollector;
 }
 
 const SSystemArchiveNodXmlHooks& SystemArchiveNod_GetXmlHooks()

@@ -245,6 +245,7 @@ private:
     bool SaveObjectFile(CMwNod* nod, bool onlyIfChanged);
     bool SaveMediaToFid(CMwNod* nod);
     static bool WriteDependencies(CClassicArchive* archive, void* context);
+    void AddCollectedDependencies(CMwNod* root);
     // The folder the reference table is counted from: the file's own, or for
     // a memory file TargetFolder, else the game data folder (null: none).
     CSystemFids* GetFileFolder() const;
@@ -342,3 +343,9 @@ struct SSystemArchiveNodXmlHooks
     bool (*NamesWrapperClass)(CSystemFid* fid) = nullptr;
 };
 void SystemArchiveNod_SetXmlHooks(const SSystemArchiveNodXmlHooks& hooks);
+
+// The files a root nod depends on beyond its chunk stream (an item's mesh and
+// shapes), answered by the engine that knows the nod's class; a save lists the
+// folder of each as a dependency of the file. Null: none is asked.
+using SystemArchiveNodDependencyCollector = void (*)(CMwNod* root, CFastBuffer<CSystemFid*>& fids);
+void SystemArchiveNod_SetDependencyCollector(SystemArchiveNodDependencyCollector collector);

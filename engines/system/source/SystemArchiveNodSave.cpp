@@ -198,8 +198,25 @@ bool CSystemArchiveNod::BuildBody(CMwNod* root)
         root->Archive(this);
     }
     BodySize = BodyBuffer->Size;
+    AddCollectedDependencies(root);
     // A file the reader would refuse is not made.
     return !WriteFailed && Nodes.Count <= SystemObjectFile_MaxNodeCount;
+}
+
+// The header lists folders: each file the root depends on gives its own.
+void CSystemArchiveNod::AddCollectedDependencies(CMwNod* root)
+{
+    const SystemArchiveNodDependencyCollector collect = SystemArchiveNod_GetDependencyCollector();
+    if (!collect)
+        return;
+    CFastBuffer<CSystemFid*> fids;
+    collect(root, fids);
+    for (CSystemFid* fid : fids)
+    {
+        CSystemFids* folder = fid ? fid->Parent : nullptr;
+        if (folder && Dependencies.IndexOf(folder) == 0xFFFFFFFFu)
+            Dependencies.Add(folder);
+    }
 }
 
 bool CSystemArchiveNod::BuildImage(CMwNod* root, CClassicBufferMemory& image)

@@ -5,6 +5,7 @@
 
 #include "ClassicArchive.h"
 #include "ClassicTypes.h"
+#include "FastBuffer.h"
 #include "FastStringInt.h"
 
 class CClassicBufferMemory;
@@ -35,6 +36,8 @@ void SystemArchiveNod_AppendFileName(CFastString& line, const CSystemFid* fid);
 bool SystemArchiveNod_IsSafeRelativePath(CFastStringIntView path);
 
 const SSystemArchiveNodXmlHooks& SystemArchiveNod_GetXmlHooks();
+using SystemArchiveNodDependencyCollector = void (*)(CMwNod* root, CFastBuffer<CSystemFid*>& fids);
+SystemArchiveNodDependencyCollector SystemArchiveNod_GetDependencyCollector();
 
 // A path given to the load and save entry points: relative to folder
 // (normalised here), or under a root when folder is null (the System engine
