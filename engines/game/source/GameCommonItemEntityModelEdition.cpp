@@ -103,7 +103,7 @@ void CGameCommonItemEntityModelEdition::ArchiveBody(CClassicArchive* archive, u3
     archive->DoNat32(&ItemType);
     PlugGameplay_DoClassRef(archive, MeshCrystal, PlugClassId_Crystal, ChunkId);
     GameObject_DoPathThenNod(archive, SharedFileRef, MwClassId_None, ChunkId);
-    if (!GameObject_ArchiveSprites(archive, Sprites, ChunkId) || !GameObject_ArchiveVisParams(archive, VisParams))
+    if (!GameObject_ArchiveSprites(archive, Sprites, ChunkId) || !PlugCharVisCustom_ArchiveEntries(archive, VisParams))
         return;
     PlugGameplay_DoClassRef(archive, DestroyParticleModel, PlugClassId_ParticleEmitterModel, ChunkId);
     archive->DoNodRef(LocAnim);
@@ -162,24 +162,7 @@ bool CGameCommonItemEntityModelEdition::ArchiveSpotLists(CClassicArchive* archiv
         return false;
     u32 triggerVersion = TriggerVersion;
     archive->DoNat32(&triggerVersion);
-    u32 count = Triggers.GetCount();
-    archive->DoNat32(&count);
-    if (!archive->IsWriting)
-    {
-        MwNodBuffer_ReleaseAll(Triggers);
-        if (!archive->CheckSizeRead(u64(count) * 4))
-            return false;
-        for (u32 i = 0; i < count; i++)
-        {
-            CMwNod* trigger = PlugGameplay_CreateByClassId(PlugClassId_TriggerAction);
-            trigger->AddRef();
-            Triggers.Add(trigger);
-        }
-    }
-    for (u32 i = 0; i < count; i++)
-        if (CPlugTriggerAction* trigger = MwNod_Cast<CPlugTriggerAction>(Triggers[i]))
-            trigger->Archive(archive, s32(triggerVersion));
-    return true;
+    return GameObject_ArchiveTriggers(archive, Triggers, s32(triggerVersion));
 }
 
 void CGameCommonItemEntityModelEdition::GetParamInfo(CMwParamPath* path, CMwParamInfo* info, u32 context)

@@ -4,7 +4,9 @@
 #include "ClassicLog.h"
 #include "MwId.h"
 #include "MwNod.h"
+#include "MwNodRef.h"
 #include "PlugGameplayArchive.h"
+#include "PlugTriggerAction.h"
 
 #include <cstring>
 
@@ -104,33 +106,33 @@ bool GameObject_ArchiveSprites(CClassicArchive* archive, CFastBuffer<PathNodRef>
     return true;
 }
 
-bool GameObject_ArchiveVisParams(CClassicArchive* archive, CFastBuffer<SGameVisParam>& params)
-{
-    u32 count = params.GetCount();
-    archive->DoNat32(&count);
-    if (!archive->IsWriting)
-    {
-        params.SetCount(0);
-        if (!archive->CheckSizeRead(u64(count) * 20))
-            return false;
-        params.SetCount(count);
-    }
-    for (u32 i = 0; i < count; i++)
-    {
-        SGameVisParam& param = params[i];
-        archive->DoReal(&param.Real1);
-        archive->DoReal(&param.Real2);
-        archive->DoReal(&param.Real3);
-        archive->DoBool(&param.Bool);
-        archive->DoReal(&param.Real4);
-    }
-    return true;
-}
-
 bool GameObject_StartsWithNoCase(const CFastStringInt& text, const char* prefix)
 {
     CFastStringInt head;
     head.SetAscii(prefix, u32(std::strlen(prefix)));
     return text.GetLength() >= head.GetLength() &&
            text.CompareNoCase(head.GetText(), head.GetLength(), head.GetLength()) == 0;
+}
+
+bool GameObject_ArchiveTriggers(CClassicArchive* archive, CFastBuffer<CMwNod*>& triggers, s32 triggerVersion)
+{
+    u32 count = triggers.GetCount();
+    archive->DoNat32(&count);
+    if (!archive->IsWriting)
+    {
+        MwNodBuffer_ReleaseAll(triggers);
+        // A trigger action takes at least one word.
+        if (!archive->CheckSizeRead(u64(count) * 4))
+            return false;
+        for (u32 i = 0; i < count; i++)
+        {
+            CMwNod* trigger = PlugGameplay_CreateByClassId(PlugClassId_TriggerAction);
+            trigger->AddRef();
+            triggers.Add(trigger);
+        }
+    }
+    for (u32 i = 0; i < count; i++)
+        if (CPlugTriggerAction* trigger = MwNod_Cast<CPlugTriggerAction>(triggers[i]))
+            trigger->Archive(archive, triggerVersion);
+    return true;
 }

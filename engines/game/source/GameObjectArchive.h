@@ -7,6 +7,7 @@
 #include "FastString.h"
 #include "GmVec.h"
 #include "PathNodRef.h"
+#include "PlugCharVisModelCustom.h"
 
 class CClassicArchive;
 class CMwNod;
@@ -20,14 +21,8 @@ struct SGameLightBall
 };
 
 // Five values per record, kept as they are.
-struct SGameVisParam
-{
-    f32 Real1 = 0.f;
-    f32 Real2 = 0.f;
-    f32 Real3 = 0.f;
-    u32 Bool = 0;
-    f32 Real4 = 0.f;
-};
+// A visual parameter record, stored as the character visual customisation stores its entries.
+using SGameVisParam = SCharVisCustomEntry;
 
 // The nod half of a path reference alone, as a counted reference of classId.
 void GameObject_DoRefNod(CClassicArchive* archive, PathNodRef& ref, u32 classId, u32 chunkId);
@@ -47,7 +42,10 @@ void GameObject_ArchiveParticleAlive(CClassicArchive* archive, CFastStringInt& p
 void GameObject_ArchiveSmashParticle(CClassicArchive* archive, CFastStringInt& ref);
 // u32 count (reading re-creates the list), then each path reference.
 bool GameObject_ArchiveSprites(CClassicArchive* archive, CFastBuffer<PathNodRef>& sprites, u32 chunkId);
-// u32 count, then per record f32, f32, f32, bool, f32.
-bool GameObject_ArchiveVisParams(CClassicArchive* archive, CFastBuffer<SGameVisParam>& params);
 // Whether a path starts with prefix, letters in any case.
 bool GameObject_StartsWithNoCase(const CFastStringInt& text, const char* prefix);
+
+// The trigger actions of a physics model or an entity edition: a count, then
+// each action at triggerVersion. False when the count is more than the stream
+// holds.
+bool GameObject_ArchiveTriggers(CClassicArchive* archive, CFastBuffer<CMwNod*>& triggers, s32 triggerVersion);

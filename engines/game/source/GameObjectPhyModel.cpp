@@ -59,7 +59,7 @@ void CGameObjectPhyModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     {
         case 0x2E006000:
             GameObject_DoRefNod(archive, TriggerShape, SurfaceClassId, chunkId);
-            if (ArchiveTriggers(archive, TriggerVersion))
+            if (GameObject_ArchiveTriggers(archive, Triggers, TriggerVersion))
                 PlugGameplay_DoDroppedRef(archive);
             return;
         case 0x2E006001:
@@ -72,29 +72,6 @@ void CGameObjectPhyModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         case 0x2E006002: PlugGameplay_DoDroppedRef(archive); return;
         default: Super::ArchiveChunk(archive, chunkId); return;
     }
-}
-
-bool CGameObjectPhyModel::ArchiveTriggers(CClassicArchive* archive, s32 triggerVersion)
-{
-    u32 count = Triggers.GetCount();
-    archive->DoNat32(&count);
-    if (!archive->IsWriting)
-    {
-        MwNodBuffer_ReleaseAll(Triggers);
-        // A trigger action takes at least one word.
-        if (!archive->CheckSizeRead(u64(count) * 4))
-            return false;
-        for (u32 i = 0; i < count; i++)
-        {
-            CMwNod* trigger = PlugGameplay_CreateByClassId(PlugClassId_TriggerAction);
-            trigger->AddRef();
-            Triggers.Add(trigger);
-        }
-    }
-    for (u32 i = 0; i < count; i++)
-        if (CPlugTriggerAction* trigger = MwNod_Cast<CPlugTriggerAction>(Triggers[i]))
-            trigger->Archive(archive, triggerVersion);
-    return true;
 }
 
 bool CGameObjectPhyModel::ArchiveActions(CClassicArchive* archive)
@@ -134,7 +111,7 @@ void CGameObjectPhyModel::ArchiveBody(CClassicArchive* archive, u32 version)
         archive->DoNat32(&triggerVersion);
     else
         triggerVersion = 0;
-    if (!ArchiveTriggers(archive, s32(triggerVersion)))
+    if (!GameObject_ArchiveTriggers(archive, Triggers, s32(triggerVersion)))
         return;
     if (version < 14)
         PlugGameplay_DoDroppedRef(archive);

@@ -53,6 +53,5 @@ public:
 
 private:
     void ArchiveBody(CClassicArchive* archive, u32 version);
-    bool ArchiveTriggers(CClassicArchive* archive, s32 triggerVersion);
     bool ArchiveActions(CClassicArchive* archive);
 };

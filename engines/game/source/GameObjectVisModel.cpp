@@ -135,7 +135,7 @@ void CGameObjectVisModel::ArchiveBody(CClassicArchive* archive, u32 version)
         GameObject_DoRefNod(archive, Mesh, Solid2ModelClassId, chunkId);
     }
     if (version >= 13 && (!GameObject_ArchiveSprites(archive, Sprites, chunkId) ||
-                          !GameObject_ArchiveVisParams(archive, VisParams)))
+                          !PlugCharVisCustom_ArchiveEntries(archive, VisParams)))
         return;
     if (version >= 14)
         GameObject_DoPathThenNod(archive, SharedFileRef, MwClassId_None, chunkId);

@@ -30,11 +30,7 @@ bool CharVis_ArchiveSprites(CClassicArchive* archive, CFastBuffer<PathNodRef>& s
     return true;
 }
 
-namespace
-{
-
-// Five words each (Real1, Real2, Real3, Bool, Real4).
-bool ArchiveEntries(CClassicArchive* archive, CFastBuffer<SCharVisCustomEntry>& entries)
+bool PlugCharVisCustom_ArchiveEntries(CClassicArchive* archive, CFastBuffer<SCharVisCustomEntry>& entries)
 {
     u32 count = entries.GetCount();
     archive->DoNat32(&count);
@@ -57,8 +53,6 @@ bool ArchiveEntries(CClassicArchive* archive, CFastBuffer<SCharVisCustomEntry>& 
     return true;
 }
 
-} // namespace
-
 void CPlugCharVisModelCustom::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 {
     if (chunkId != 0x0910A000)
@@ -71,7 +65,7 @@ void CPlugCharVisModelCustom::ArchiveChunk(CClassicArchive* archive, u32 chunkId
         return;
     archive->DoBool(&Flag);
     if (CharVis_ArchiveSprites(archive, Sprites))
-        ArchiveEntries(archive, Entries);
+        PlugCharVisCustom_ArchiveEntries(archive, Entries);
 }
 
 void CPlugCharVisModelCustom::GetParamInfo(CMwParamPath* path, CMwParamInfo* info, u32 context)

@@ -9,6 +9,8 @@
 
 constexpr u32 PlugClassId_CharVisModelCustom = 0x0910A000u;
 
+class CClassicArchive;
+
 struct SCharVisCustomEntry
 {
     f32 Real1 = 0.0f;
@@ -17,6 +19,11 @@ struct SCharVisCustomEntry
     u32 Bool = 0;
     f32 Real4 = 0.0f;
 };
+
+// A list of the records as a count and five words each (Real1, Real2, Real3,
+// Bool, Real4); the item models store their visual parameters so too. False
+// when the count is more than the stream holds.
+bool PlugCharVisCustom_ArchiveEntries(CClassicArchive* archive, CFastBuffer<SCharVisCustomEntry>& entries);
 
 class CPlugCharVisModelCustom : public CMwNod
 {
