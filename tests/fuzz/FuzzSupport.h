@@ -394,3 +394,20 @@ inline void Fuzz_CheckStableRoundTripOf(u32 classId, const std::vector<u8>& stre
         [&](CMwNod& nod, const std::vector<u8>& bytes) { return read(nod, bytes, known); },
         [&](CMwNod& nod) { return Fuzz_WriteFiltered(nod, known); });
 }
+
+// The input of a target over several classes: its first byte picks one of
+// classIds, the rest is that class's chunk stream, read with a plain nod and a
+// TOther as references and written back stably; each reference must come
+// back held once.
+template <class TOther, std::size_t N>
+int Fuzz_OneClassRoundTrip(const u32 (&classIds)[N], const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0 || size > 0x100000)
+        return 0;
+    const u32 classId = classIds[data[0] % N];
+    const std::vector<u8> stream(data + 1, data + size);
+    SFuzzPlainAndOther<TOther> refs;
+    Fuzz_CheckStableRoundTripOf(classId, stream, refs.Known());
+    FuzzCheck(refs.HeldOnce());
+    return 0;
+}

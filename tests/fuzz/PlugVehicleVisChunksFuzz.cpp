@@ -29,12 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)started;
-    if (size == 0 || size > 0x100000)
-        return 0;
-    const u32 classId = ClassIds[data[0] % (sizeof(ClassIds) / sizeof(ClassIds[0]))];
-    const std::vector<u8> stream(data + 1, data + size);
-    SFuzzPlainAndOther<CPlugVehicleVisModel> refs;
-    Fuzz_CheckStableRoundTripOf(classId, stream, refs.Known());
-    FuzzCheck(refs.HeldOnce());
-    return 0;
+    return Fuzz_OneClassRoundTrip<CPlugVehicleVisModel>(ClassIds, data, size);
 }

@@ -27,16 +27,6 @@ const u32 ClassIds[] = {PlugClassId_BulletModel, PlugClassId_Turret, PlugClassId
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Fuzz_StartEngines();
-    if (size == 0 || size > 0x100000)
-        return 0;
     Fuzz_ResetNames();
-
-    const u32 classId = ClassIds[data[0] % 4];
-    std::vector<u8> stream(data + 1, data + size);
-
-    SFuzzPlainAndOther<CPlugBeamEmitterSubModel> held;
-    const SFuzzKnownRefs known = held.Known();
-    Fuzz_CheckStableRoundTripOf(classId, stream, known);
-    FuzzCheck(held.HeldOnce());
-    return 0;
+    return Fuzz_OneClassRoundTrip<CPlugBeamEmitterSubModel>(ClassIds, data, size);
 }
