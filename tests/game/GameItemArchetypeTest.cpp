@@ -16,6 +16,8 @@
 #include "PlugGameSkin.h"
 #include "PlugTrainWagonModel.h"
 #include "PlugTrainWagonModelCustom.h"
+#include "SystemDataRoots.h"
+#include "SystemFid.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,71 @@ TEST_F(GameItemArchetypeTest, AnArchetypeWithoutASkinTakesTheOneInItsFileHeader)
     EXPECT_STREQ(read->DirName.GetText(), "Stored");
     EXPECT_EQ(Made()->Skin, Archetype()->Skin);
     Engine->DetachNodFromItsFid(Archetype());
+}
+
+// An archetype named by a path is looked up from the item's own place: its
+// folder and the root kinds it may search.
+class GameItemArchetypeLookupTest : public SystemEngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        SystemEngineFixture::SetUp();
+        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
+        SetDiskRoots();
+        Engine->SetGameDataFolder(RootOf(SystemFidRoot_User));
+        WriteNative("Data/.keep", "");
+        Roots.Init(nullptr, 0, -1);
+        Roots.SetRoots(RootOf(SystemFidRoot_Data), RootOf(SystemFidRoot_User));
+        BaseFid = SavedNod(":user:\\Items\\Base.Item.hvk", new CGameItemModel());
+    }
+
+    // InitFromArchetype of a new item whose context is folder and mask.
+    u32 InitFrom(const char* path, CSystemFids* folder, u32 mask, CMwNodRef& item)
+    {
+        item.Set(new CGameItemModel());
+        CGameItemModel* made = static_cast<CGameItemModel*>(item.Nod);
+        made->ResolveContext.Folder = folder;
+        made->ResolveContext.RootMask = mask;
+        made->ArchetypeRef.Text = TestWide(path);
+        return made->InitFromArchetype();
+    }
+
+    CSystemDataRoots Roots;
+    CSystemFid* BaseFid = nullptr;
+};
+
+TEST_F(GameItemArchetypeLookupTest, ThePathIsReadFromTheItemsFolderAndRootKinds)
+{
+    struct SCase
+    {
+        const char* Path;
+        bool FromItems; // the context's folder is the archetype's, else none
+        u32 Mask;
+        u32 Answer;
+    };
+    const SCase cases[] = {
+        {"./Base.Item.hvk", true, 15, 1},
+        {"Items\\Base.Item.hvk", false, 0, 1},  // a context never set searches every root
+        {"Items\\Base.Item.hvk", false, 8, 1},  // the user root only
+        {"Items\\Base.Item.hvk", false, 1, 0},  // the data root only: not there
+        {"../../Base.Item.hvk", true, 15, 0},   // above the root: refused
+        {"Items\\Other.Item.hvk", false, 15, 0},
+    };
+    CSystemFids* items = BaseFid->Parent;
+    for (const SCase& c : cases)
+    {
+        CMwNodRef item;
+        EXPECT_EQ(InitFrom(c.Path, c.FromItems ? items : nullptr, c.Mask, item), c.Answer) << c.Path << " " << c.Mask;
+        const CGameItemModel* made = static_cast<CGameItemModel*>(item.Nod);
+        const CGameItemModel* archetype = MwNod_Cast<CGameItemModel>(made->ArchetypeCache);
+        EXPECT_EQ(archetype != nullptr, c.Answer == 1u) << c.Path;
+        if (!archetype)
+            continue;
+        // The archetype lies under the user root (kind 3): it may search kinds 0 to 3.
+        EXPECT_EQ(archetype->ResolveContext.Folder, items);
+        EXPECT_EQ(archetype->ResolveContext.RootMask, 15u);
+    }
 }
 
 } // namespace

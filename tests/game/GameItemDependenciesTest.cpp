@@ -7,7 +7,10 @@
 #include "GameObjectVisModel.h"
 #include "GameTestEnvironment.h"
 #include "MwNodRef.h"
+#include "PlugFileText.h"
+#include "PlugMaterial.h"
 #include "PlugSolid2Model.h"
+#include "PlugSound.h"
 #include "PlugSurface.h"
 #include "SystemFid.h"
 #include "SystemFids.h"
@@ -113,6 +116,60 @@ TEST_F(GameItemDependenciesTest, ASavedItemListsTheFoldersOfItsMeshAndShapes)
     ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(bare, item, 0, false));
     EXPECT_TRUE(ListedFolders(bare).empty());
     Engine->DetachNodFromItsFid(item);
+}
+
+// A sound is listed by the file it plays, and only when its reference names
+// one; a shaded mesh by the files its geometries draw from.
+TEST_F(GameItemDependenciesTest, AVisualModelListsTheSoundFilesAndTheShadedMeshsFiles)
+{
+    CMwNodRef visRef(new CGameObjectVisModel());
+    CGameObjectVisModel* vis = static_cast<CGameObjectVisModel*>(visRef.Nod);
+    std::vector<CMwNodRef> held;
+    auto onFile = [&](CMwNod* nod, const std::string& path) {
+        held.emplace_back(nod);
+        nod->Fid = Fid(path);
+        return nod;
+    };
+    struct SCase
+    {
+        const char* Ref;
+        bool WithFile;
+    };
+    const SCase sounds[] = {{"Spawn.Sound.hvk", true}, {"NONE", true}, {"", true}, {"Grab.Sound.hvk", false}};
+    for (u32 i = 0; i < 4; i++)
+    {
+        const std::string name = ":user:\\S" + std::to_string(i);
+        CPlugSound* sound = static_cast<CPlugSound*>(onFile(new CPlugSound(), name + ".Sound.hvk"));
+        if (sounds[i].WithFile)
+            sound->SetPlugFile(onFile(new CPlugFileText(), name + ".wav"));
+        vis->SoundRefs[i] = TestWide(sounds[i].Ref);
+        MwNod_SetRef(vis->Sounds[i], sound);
+    }
+    CMwNodRef shadedRef(new CPlugSolid2Model());
+    CPlugSolid2Model* shaded = static_cast<CPlugSolid2Model*>(shadedRef.Nod);
+    onFile(shaded, ":user:\\Shaded.Mesh.hvk");
+    CMwNod* material = onFile(new CPlugMaterial(), ":user:\\Wood.Material.hvk");
+    material->AddRef();
+    shaded->Materials.Add(material);
+    CPlugSolid2Model_ShadedGeom geom;
+    geom.MaterialIndex = 0;
+    shaded->ShadedGeoms.Add(geom);
+    shaded->ShadedGeoms.Add(geom); // the same material twice is listed once
+    MwNod_SetRef(vis->MeshShaded, shaded);
+
+    CFastBuffer<CSystemFid*> fids;
+    vis->CollectDependencies(fids);
+    std::vector<std::string> names;
+    for (CSystemFid* fid : fids)
+    {
+        CFastStringInt name;
+        EXPECT_TRUE(fid->GetRelativeName(name, RootOf(SystemFidRoot_User)));
+        names.push_back(Narrow(name));
+    }
+    const std::vector<std::string> expected = {"Wood.Material.hvk", "S0.wav"};
+    EXPECT_EQ(names, expected);
+    for (CMwNodRef& nod : held)
+        nod.Nod->Fid = nullptr;
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "PathNodRef.h"
 
 class CGameItemPlacementParam;
+class CSystemFids;
 
 constexpr u32 GameClassId_ItemModel = 0x2E002000u;
 constexpr u32 GameClassId_ItemPlacementParam = 0x2E020000u;
@@ -95,8 +96,11 @@ public:
     // The customisations applied to copies of the archetype's models.
     void ApplyArchetypeCustoms();
     // The nod a path reference names: its nod, or the item file its path names
-    // below the data roots, loaded; null when there is none of class classId.
+    // from ResolveContext through the data roots, loaded; null when there is
+    // none of class classId. A loaded item gets the context of its own file.
     CMwNod* ResolveModelRef(PathNodRef& ref, u32 classId);
+    // The file a path of this item names from ResolveContext; null for none.
+    CSystemFid* ResolvePath(const PathNodRef& ref) const;
 
     void InitNewItem(u32 itemType, const CMwId* collection, const CMwId* author, const CFastString* pageName,
                      const CFastStringInt* name, const CFastBuffer<CGameItemModel*>* items);
@@ -141,12 +145,14 @@ public:
     CMwNod* DefaultPlacementParam = nullptr; // counted, a CGameItemPlacementParam
     CMwNod* ArchetypeCache = nullptr;        // counted, not saved
     PathNodRef Icon;
+    // Where this item's paths are resolved from: the folder of its file and
+    // the root kinds searched from there. Not saved.
     struct
     {
-        CSystemFid* Folder = nullptr;
+        CSystemFids* Folder = nullptr;
         u32 RootMask = 0;
         u32 Word = 0;
-    } ResolveContext; // not saved
+    } ResolveContext;
     u32 CanFlyValue = 0; // not saved
     CFastBuffer<SGameItemClip> ItemClipsExtra;
     CFastBuffer<CMwNod*> Actions; // counted CGameActionModel

@@ -21,7 +21,9 @@
 #include "PlugTrainWagonModelCustom.h"
 #include "PlugTurret.h"
 #include "PlugVehiclePhyModelCustom.h"
+#include "RelFileName.h"
 #include "SystemArchiveNod.h"
+#include "SystemDataRoots.h"
 #include "SystemFid.h"
 #include "SystemParametrizationStack.h"
 #include "SystemPath.h"
@@ -188,17 +190,31 @@ void CGameItemModel::CollectDependencies(CFastBuffer<CSystemFid*>& fids)
     {
         if (DefaultSkinFileRef.Nod && DefaultSkinFileRef.Nod->Fid)
             fids.Add(DefaultSkinFileRef.Nod->Fid);
-        else if (DefaultSkinFileRef.HasSafePath())
-            if (CSystemFid* fid = PlugGameplay_FidOfName(DefaultSkinFileRef.Text))
-                fids.Add(fid);
+        else if (CSystemFid* fid = ResolvePath(DefaultSkinFileRef))
+            fids.Add(fid);
     }
+}
+
+CSystemFid* CGameItemModel::ResolvePath(const PathNodRef& ref) const
+{
+    if (ref.Text.GetLength() == 0)
+        return nullptr;
+    // Without a data-root table the engine has one data folder: plain paths
+    // are looked up below it.
+    if (!CSystemDataRoots_GetActive())
+        return ref.HasSafePath() ? PlugGameplay_FidOfName(ref.Text) : nullptr;
+    // The relative-name rules keep the lookup inside the roots. A context
+    // never set (a new item) searches every root kind.
+    const RelFileNameRef context{ResolveContext.Folder,
+                                 ResolveContext.RootMask ? ResolveContext.RootMask : SystemDataRoot_AllKinds, 0};
+    return RelFileName_ResolveFid(context, ref.Text.GetView(), MwClassId_None, true, nullptr, false);
 }
 
 CMwNod* CGameItemModel::ResolveModelRef(PathNodRef& ref, u32 classId)
 {
     if (ref.Text.GetLength() == 0 || ref.Nod)
         return ref.Nod;
-    CSystemFid* fid = ref.HasSafePath() ? PlugGameplay_FidOfName(ref.Text) : nullptr;
+    CSystemFid* fid = ResolvePath(ref);
     CMwNod* nod = nullptr;
     if (!fid || !CSystemArchiveNod_LoadNodFromFidParametrized(&nod, fid, SystemLoadMode_Full) || !nod)
         return nullptr;
@@ -208,6 +224,16 @@ CMwNod* CGameItemModel::ResolveModelRef(PathNodRef& ref, u32 classId)
         nod->AddRef();
         nod->Release();
         return nullptr;
+    }
+    if (CGameItemModel* item = MwNod_Cast<CGameItemModel>(nod))
+    {
+        // The loaded item resolves its own paths from where its file lies.
+        const RelFileNameRef from{ResolveContext.Folder, SystemDataRoot_AllKinds, ResolveContext.Word};
+        RelFileNameRef own;
+        CSystemDataRoots_MaskFromFid(from, own, fid);
+        item->ResolveContext.Folder = own.folder;
+        item->ResolveContext.RootMask = own.rootMask;
+        item->ResolveContext.Word = own.flags;
     }
     return nod;
 }

@@ -10,7 +10,8 @@
 #include "PlugAnimLocSimple.h"
 #include "PlugGameplayArchive.h"
 #include "PlugParticleEmitterModel.h"
-
+#include "PlugSolid2Model.h"
+#include "PlugSound.h"
 
 namespace
 {
@@ -188,10 +189,13 @@ void CGameObjectVisModel::ArchiveLocAnim(CClassicArchive* archive, u32 version)
 void CGameObjectVisModel::CollectDependencies(CFastBuffer<CSystemFid*>& fids)
 {
     AppendFidOf(Mesh.Nod, fids);
-    AppendFidOf(MeshShaded, fids);
+    if (const CPlugSolid2Model* shaded = MwNod_Cast<CPlugSolid2Model>(MeshShaded))
+        shaded->CollectDependencies(fids);
     for (u32 i = 0; i < GameObjectVisModel_SoundCount; i++)
         if (SoundRefs[i].GetLength() > 0 && !IsNoneText(SoundRefs[i]))
-            AppendFidOf(Sounds[i], fids);
+            if (const CPlugSound* sound = MwNod_Cast<CPlugSound>(Sounds[i]))
+                if (CSystemFid* fid = sound->GetPlugFileFid())
+                    fids.Add(fid);
     AppendFidOf(ParticleModel_Alive, fids);
     AppendFidOf(DestroyParticleModel, fids);
 }

@@ -28,6 +28,7 @@
 #include "PlugFileDds.h"
 #include "PlugFileFidContainer.h"
 #include "PlugFileHdr.h"
+#include "PlugFileSnd.h"
 #include "PlugFileText.h"
 #include "PlugFileTextScript.h"
 #include "PlugFileImg.h"
@@ -87,6 +88,7 @@
 #include "PlugSkelSetup.h"
 #include "PlugSolid.h"
 #include "PlugSolid2Model.h"
+#include "PlugSound.h"
 #include "PlugSphericalHarmonics.h"
 #include "PlugSpriteParam.h"
 #include "PlugSurface.h"
@@ -254,6 +256,7 @@ void PlugEngine_RegisterClasses()
         &CPlugTreeVisualMip::ClassInfo,           // 0x09015000
         &CPlugVisualStrip::ClassInfo,             // 0x09016000
         &CPlugVisualVertexs::ClassInfo,           // 0x09017000
+        &CPlugSound::ClassInfo,                   // 0x0901A000
         &CPlugLight::ClassInfo,                   // 0x0901D000
         &CPlugVisualIndexedTriangles::ClassInfo,  // 0x0901E000
         &CPlugFile::ClassInfo,                    // 0x09020000
@@ -264,6 +267,7 @@ void PlugEngine_RegisterClasses()
         &CPlugVisualIndexedStrip::ClassInfo,      // 0x0902A000
         &CPlug::ClassInfo,                        // 0x0902B000
         &CPlugVisual3D::ClassInfo,                // 0x0902C000
+        &CPlugFileSnd::ClassInfo,                 // 0x09030000
         &CPlugFileTga::ClassInfo,                 // 0x09031000
         &CPlugFileDds::ClassInfo,                 // 0x09032000
         &CPlugFilePng::ClassInfo,                 // 0x09033000

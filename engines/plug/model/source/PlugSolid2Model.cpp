@@ -379,6 +379,23 @@ void CPlugSolid2Model::ComputeLodVertexCounts()
     }
 }
 
+void CPlugSolid2Model::CollectDependencies(CFastBuffer<CSystemFid*>& fids) const
+{
+    auto addFileOf = [&fids](const CMwNod* nod) {
+        if (!nod || !nod->Fid)
+            return;
+        for (CSystemFid* listed : fids)
+            if (listed == nod->Fid)
+                return;
+        fids.Add(nod->Fid);
+    };
+    for (const CPlugSolid2Model_ShadedGeom& geom : ShadedGeoms)
+    {
+        addFileOf(GetVisual(geom.VisualIndex));
+        addFileOf(geom.MaterialIndex < Materials.Count ? Materials[geom.MaterialIndex] : nullptr);
+    }
+}
+
 bool CPlugSolid2Model::MergeVisualsOfLod(CMwNod** out, u32 mask) const
 {
     CFastBuffer<u8> marked;

@@ -96,6 +96,10 @@ public:
     // vertices than 16-bit indices reach (then false).
     bool MergeVisualsOfLod(CMwNod** out, u32 mask) const;
 
+    // The files the shaded geometries draw from (their visuals and materials
+    // loaded from a file), each once, appended to fids.
+    void CollectDependencies(CFastBuffer<CSystemFid*>& fids) const;
+
     // The bitmap bindings (first word neither 0 nor 1) of the custom materials
     // of the materials list, appended to list.
     virtual void CollectMaterialBitmaps(std::vector<SPlugCustomBitmapPair>& list) const;
