@@ -64,10 +64,13 @@ bool CopyKept(const fs::path& source, const fs::path& kept, std::string* why)
         copied = count > 0 ? WriteAll(out, buffer, size_t(count)) : errno == EINTR;
     const timespec times[2] = {info.st_atim, info.st_mtim};
     copied = copied && fchmod(out, info.st_mode & 07777) == 0 && futimens(out, times) == 0;
-    const int error = errno;
+    int error = errno;
     close(in);
-    if (out >= 0 && close(out) != 0)
+    if (out >= 0 && close(out) != 0 && copied)
+    {
         copied = false;
+        error = errno;
+    }
     if (!copied)
     {
         *why = Reason(error);
