@@ -9,6 +9,20 @@
 
 namespace fs = std::filesystem;
 
+namespace
+{
+
+bool ToNative(const CFastStringInt& name, fs::path& out)
+{
+    char native[4 * (WinPath_MaxLength + 1)];
+    if (!WinPath_ToNative(name.GetText(), name.GetLength(), native, sizeof(native)))
+        return false;
+    out = native;
+    return true;
+}
+
+} // namespace
+
 bool ImporterUserFolder_Native(fs::path& out)
 {
     CSystemFids* user = SystemEngine_Get() ? SystemEngine_Get()->GetUserFids() : nullptr;
@@ -16,11 +30,7 @@ bool ImporterUserFolder_Native(fs::path& out)
         return false;
     CFastStringInt name;
     user->GetFullName(name, false);
-    char native[4 * (WinPath_MaxLength + 1)];
-    if (!WinPath_ToNative(name.GetText(), name.GetLength(), native, sizeof(native)))
-        return false;
-    out = native;
-    return true;
+    return ToNative(name, out);
 }
 
 CSystemFid* ImporterUserFolder_Fid(const fs::path& relative)
@@ -29,4 +39,15 @@ CSystemFid* ImporterUserFolder_Fid(const fs::path& relative)
     CFastStringInt wide;
     wide.SetUtf8(path.c_str(), u32(path.size()));
     return SystemEngine_Get()->CreateFidByPath(nullptr, wide.GetView());
+}
+
+bool ImporterUserFolder_FidNative(const CSystemFid* fid, fs::path& out)
+{
+    if (fid)
+        fid = fid->ResolveAlias();
+    if (!fid || !fid->IsDiskFile())
+        return false;
+    CFastStringInt name;
+    fid->GetFullName(name, false, true);
+    return ToNative(name, out);
 }

@@ -8,12 +8,16 @@
 // gets a home, documents and shared data folder of its own, so that nothing
 // outside the test's folder is touched; the sanitizers' leak check of a
 // sanitized build ends a run that leaves anything alive with a failure code.
+// A run may be given a largest file size: a write beyond it fails (EFBIG), as
+// on a full disk, instead of ending the program.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,7 +118,8 @@ protected:
 
     void WriteIni(const std::string& lines) { WriteFile(Install / "Torvu.ini", "[Quindral]\r\n" + lines); }
 
-    SRun Run(const fs::path& program, const std::vector<std::string>& args, const fs::path& workFolder)
+    SRun Run(const fs::path& program, const std::vector<std::string>& args, const fs::path& workFolder,
+             rlim_t fileSizeLimit = RLIM_INFINITY)
     {
         std::vector<std::string> env;
         for (char** entry = environ; *entry; entry++)
@@ -150,6 +155,11 @@ protected:
             dup2(out[1], 1);
             dup2(err, 2);
             close(out[0]);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            // An ignored signal stays ignored in the program the child becomes.
+            if (fileSizeLimit != RLIM_INFINITY &&
+                (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0))
+                _exit(126);
             if (chdir(workFolder.c_str()) == 0)
                 execve(argv[0], argv.data(), envp.data());
             _exit(127);

@@ -20,6 +20,8 @@
 #include "SystemParametrizationStack.h"
 #include "SystemArchiveNod.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -276,6 +278,60 @@ TEST_F(ImporterStaticObjectTest, BadDescriptionsAreOneLineAFailureAndLeaveTheOld
     EXPECT_EQ(Item({"../Crate.Item.xml"}).ExitCode, 1);
     EXPECT_EQ(Item({"Props\\Crate.dae"}).ExitCode, 1);
     EXPECT_TRUE(ReadFile(Out("Crate.Item.hvk")) == before);
+}
+
+// Text that the item file's compression cannot shrink: a long description
+// makes the item file large while the mesh stays as it was.
+std::string Letters(size_t count)
+{
+    std::string text;
+    for (u32 state = 1; text.size() < count;)
+    {
+        state = state * 1103515245u + 12345u;
+        text.push_back(char('a' + (state >> 16) % 26));
+    }
+    return text;
+}
+
+TEST_F(ImporterStaticObjectTest, AWriteThatFailsMidwayRemovesWhatTheRunMadeAndKeepsTheOldItem)
+{
+    ASSERT_EQ(Item({"Props\\Crate.Item.xml"}).ExitCode, 0);
+    // The outputs are written textures first, then the mesh, the shapes and
+    // the item: a small shape made again and an item too large for the limit
+    // give a failure after a file was written.
+    const rlim_t limit = 2048;
+    const fs::path shape = Out("CrateTrigger.Shape.hvk");
+    const fs::path item = Out("Crate.Item.hvk");
+    ASSERT_LT(fs::file_size(shape), limit);
+    fs::remove(shape);
+    const std::string oldItem = ReadFile(item);
+    const fs::file_time_type oldTime = fs::last_write_time(item);
+    std::vector<fs::path> before;
+    for (const fs::directory_entry& entry : fs::directory_iterator(item.parent_path()))
+        before.push_back(entry.path());
+    std::sort(before.begin(), before.end());
+    WriteFile(Work() / "Props" / "Crate.Item.xml",
+              "<Item Description=\"" + Letters(3 * limit) + "\"><Mesh File=\"Crate.dae\"/></Item>");
+
+    const SRun failed = Run(ProgramInInstall, {"Item", "Props\\Crate.Item.xml"}, Folder, limit);
+    EXPECT_EQ(failed.ExitCode, 1) << failed.Out << failed.Err;
+    EXPECT_NE(failed.Out.find("cannot write Props\\Crate.Item.hvk"), std::string::npos) << failed.Out;
+    EXPECT_EQ(failed.Out.find("Created"), std::string::npos) << "no line names a file taken back: " << failed.Out;
+    EXPECT_FALSE(fs::exists(shape)) << "the shape the run made again is removed";
+    EXPECT_TRUE(ReadFile(item) == oldItem);
+    EXPECT_EQ(fs::last_write_time(item), oldTime);
+    std::vector<fs::path> after;
+    for (const fs::directory_entry& entry : fs::directory_iterator(item.parent_path()))
+        after.push_back(entry.path());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << "no kept or temporary file is left";
+
+    // Without the limit the same run writes both, so the failure was the item's.
+    const SRun done = Item({"Props\\Crate.Item.xml"});
+    EXPECT_EQ(done.ExitCode, 0) << done.Out << done.Err;
+    EXPECT_TRUE(HasLinesInOrder(done.Out, {"Created Props\\CrateTrigger.Shape.hvk", "Created Props\\Crate.Item.hvk"}))
+        << done.Out;
+    EXPECT_GT(fs::file_size(item), limit);
 }
 
 } // namespace

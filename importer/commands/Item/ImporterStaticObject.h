@@ -11,8 +11,9 @@
 // Paths are relative to the item's folder.
 //
 // Every output is checked before one is written; a file whose bytes are
-// unchanged is left alone. "Created <path>" per file written, or one line and
-// exit code 1.
+// unchanged is left alone; a write that fails takes back what the run wrote
+// (the Mesh command's WriteOutputs). "Created <path>" per file written, or one
+// line and exit code 1.
 
 class IClassicLog;
 struct SImporterArgs;

@@ -13,6 +13,7 @@
 #include "ImporterArgs.h"
 #include "ImporterFiles.h"
 #include "ImporterMaterialLib.h"
+#include "ImporterOutputSet.h"
 #include "ImporterReport.h"
 #include "ImporterTextures.h"
 #include "ImporterUserFolder.h"
@@ -533,15 +534,18 @@ void KeepCreationTime(CSystemFid* fid, CMwNod* nod)
     previous->Release();
 }
 
-bool SaveOutput(const SMeshCommand& command, const fs::path& relative, CMwNod* nod)
+bool SaveOutput(const SMeshCommand& command, const fs::path& relative, CMwNod* nod, CImporterOutputSet& outputs)
 {
     CSystemFid* fid = ImporterUserFolder_Fid(relative);
     KeepCreationTime(fid, nod);
+    fs::path target;
+    std::string why;
     bool written = false;
-    if (!fid || !CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
-        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative));
+    if (!ImporterUserFolder_FidNative(fid, target) || !outputs.Keep(target, &why) ||
+        !CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
+        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + (why.empty() ? "" : ": " + why));
     if (written)
-        command.Note("Created " + ImporterFiles_EnginePath(relative));
+        outputs.Report("Created " + ImporterFiles_EnginePath(relative));
     return true;
 }
 
@@ -566,8 +570,9 @@ bool CanReplace(const SMeshCommand& command, const fs::path& relative)
     }
 }
 
-// Every output of a source is checked before the first is written, so that
-// one that cannot be written leaves all of them as they were.
+// Every output of a source is checked before the first is written, and a
+// write that fails midway takes back what the run wrote before it: either every
+// output (textures included) is as the run made it, or all are as they were.
 bool WriteOutputs(const SMeshCommand& command, const SMeshSource& source, const std::vector<SMeshOutput>& outputs)
 {
     const fs::path& relative = source.Relative;
@@ -584,17 +589,26 @@ bool WriteOutputs(const SMeshCommand& command, const SMeshSource& source, const 
         writable = CanReplace(command, folder / (relative.stem().string() + output.Suffix)) && writable;
     if (!writable)
         return false;
-    std::error_code error;
-    fs::create_directories(command.UserFolder / folder, error);
-    if (error || ImporterFiles_Kind(command.UserFolder / folder, nullptr) != EImporterFileKind::Folder)
-        return command.Fail("cannot create the output folder " + folderName);
-    // A broken texture fails the source, but its mesh is still written.
-    const SImporterTextures textures{command.Output, command.WorkFolder, command.UserFolder, command.RealUserFolder,
-                                     folder, &command.Library, command.Options.Textures};
-    bool saved = ImporterTextures_Import(textures, source.Params.Materials);
-    for (const SMeshOutput& output : outputs)
-        saved = SaveOutput(command, folder / (relative.stem().string() + output.Suffix), output.Nod.Get()) && saved;
-    return saved;
+    CImporterOutputSet written;
+    std::string why;
+    bool saved = written.MakeFolder(command.UserFolder / folder, &why) &&
+                 ImporterFiles_Kind(command.UserFolder / folder, nullptr) == EImporterFileKind::Folder;
+    if (!saved)
+        command.Fail("cannot create the output folder " + folderName);
+    // A broken texture fails the source, but its mesh is still written; a
+    // texture that cannot be written fails the whole run.
+    SImporterTextures textures{command.Output, command.WorkFolder, command.UserFolder, command.RealUserFolder,
+                               folder, &command.Library, command.Options.Textures};
+    textures.Outputs = &written;
+    bool writeFailed = !saved;
+    if (saved)
+        saved = ImporterTextures_Import(textures, source.Params.Materials, &writeFailed);
+    for (size_t i = 0; i < outputs.size() && !writeFailed; i++)
+        writeFailed = !SaveOutput(command, folder / (relative.stem().string() + outputs[i].Suffix),
+                                  outputs[i].Nod.Get(), written);
+    for (const std::string& line : writeFailed ? written.Rollback() : written.Commit())
+        command.Note(line);
+    return saved && !writeFailed;
 }
 
 // The road of one source up to its outputs: everything is built before

@@ -16,7 +16,8 @@
 //     CarTrigger.Shape.hvk   the "_trigger_..." sub-meshes likewise
 //
 // A file is only written when its bytes changed; each one written is reported
-// as "Created <path below the user folder>". Options: "/Collection=<name>"
+// as "Created <path below the user folder>" once all of the source's files are
+// written (a write that fails takes back the others: CImporterOutputSet). Options: "/Collection=<name>"
 // (checked against the known collections), "/ForceScale=<x>" (replaces the
 // reader's scale), "/NoWeld", "/NoRemoveDegenPolys", "/LogMeshStats", and for
 // the textures its materials name (ImporterTextures.h) "/MaxSize=<n>" (the

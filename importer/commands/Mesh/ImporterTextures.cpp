@@ -3,6 +3,7 @@
 #include "FastString.h"
 #include "ImporterFiles.h"
 #include "ImporterMaterialLib.h"
+#include "ImporterOutputSet.h"
 #include "ImporterReport.h"
 #include "ImporterUserFolder.h"
 #include "MwNodRef.h"
@@ -107,7 +108,7 @@ bool ConvertSource(const SImporterTextures& job, const STextureName& texture, co
 }
 
 // Writes the DDS below the user folder when its bytes changed.
-bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const CFastBuffer<u8>& dds)
+bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const CFastBuffer<u8>& dds, bool* writeFailed)
 {
     // An existing output of another letter case is the same file to the game.
     fs::path target = job.UserFolder / relative;
@@ -117,14 +118,20 @@ bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const C
     const std::string shown = ImporterFiles_EnginePath(relative);
     bool written = false;
     std::string why;
-    if (!ImporterFiles_WriteOutput(target, job.RealUserFolder, dds.Items, dds.Count, &written, &why))
+    if ((job.Outputs && !job.Outputs->Keep(target, &why)) ||
+        !ImporterFiles_WriteOutput(target, job.RealUserFolder, dds.Items, dds.Count, &written, &why))
+    {
+        *writeFailed = true;
         return Fail(job, "cannot write " + shown + ": " + why);
-    if (written)
-        ImporterReport_Line(job.Output, ("Created " + ImporterFiles_EnginePath(relative)).c_str());
+    }
+    if (written && job.Outputs)
+        job.Outputs->Report("Created " + shown);
+    else if (written)
+        ImporterReport_Line(job.Output, ("Created " + shown).c_str());
     return true;
 }
 
-bool ImportOne(const SImporterTextures& job, const STextureName& texture)
+bool ImportOne(const SImporterTextures& job, const STextureName& texture, bool* writeFailed)
 {
     const fs::path relative = job.Folder / texture.Name;
     const fs::path source = FindSource(job, texture.Name);
@@ -138,7 +145,7 @@ bool ImportOne(const SImporterTextures& job, const STextureName& texture)
         return true;
     }
     CFastBuffer<u8> dds;
-    return ConvertSource(job, texture, source, dds) && SaveTexture(job, relative, dds);
+    return ConvertSource(job, texture, source, dds) && SaveTexture(job, relative, dds, writeFailed);
 }
 
 } // namespace
@@ -164,8 +171,12 @@ bool ImporterTextures_ConvertImage(const SImporterTextures& job, const fs::path&
     return true;
 }
 
-bool ImporterTextures_Import(const SImporterTextures& job, const std::vector<CMwNodRef>& materials)
+bool ImporterTextures_Import(const SImporterTextures& job, const std::vector<CMwNodRef>& materials, bool* writeFailed)
 {
+    bool failedWrite = false;
+    if (!writeFailed)
+        writeFailed = &failedWrite;
+    *writeFailed = false;
     std::vector<STextureName> names;
     for (const CMwNodRef& ref : materials)
     {
@@ -189,7 +200,7 @@ bool ImporterTextures_Import(const SImporterTextures& job, const std::vector<CMw
         std::string key = texture.Name;
         std::replace(key.begin(), key.end(), '\\', '/');
         if (done.insert(ImporterFiles_Lower(key)).second)
-            ok = ImportOne(job, {key, texture.Layer, texture.Mandatory, texture.Material}) && ok;
+            ok = ImportOne(job, {key, texture.Layer, texture.Mandatory, texture.Material}, writeFailed) && ok;
     }
     return ok;
 }

@@ -16,7 +16,9 @@
 // Normal layers are filtered as normal maps, every other layer as colours.
 //
 // Each file is written only when its bytes changed (through a temporary file,
-// so that no half-written DDS is ever left) and reported "Created <path>". A
+// so that no half-written DDS is ever left) and reported "Created <path>"; in
+// a run with an output set, each file is kept in the set before it is written
+// and its line waits there for the run's end. A
 // mandatory layer without an image is reported; an optional one is not. A
 // broken image is one line naming it, and the import fails once every
 // texture was tried.
@@ -27,6 +29,7 @@
 #include <vector>
 
 class IClassicLog;
+class CImporterOutputSet;
 class CMwNodRef;
 struct SImporterMaterialLib;
 
@@ -39,11 +42,14 @@ struct SImporterTextures
     std::filesystem::path Folder; // of the source, relative to the work folder
     const SImporterMaterialLib* Library = nullptr;
     SPlugTextureOptions Options; // MaxSize and HighQuality from the command line
+    CImporterOutputSet* Outputs = nullptr; // the run's files, for a rollback; may be null
 };
 
 // The textures of the materials (CPlugMaterialUserInst) of one source; false
-// when an image was broken or a file could not be written.
-bool ImporterTextures_Import(const SImporterTextures& job, const std::vector<CMwNodRef>& materials);
+// when an image was broken or a file could not be written (*writeFailed, may
+// be null, tells the second: only then is the run's writing a failure).
+bool ImporterTextures_Import(const SImporterTextures& job, const std::vector<CMwNodRef>& materials,
+                             bool* writeFailed = nullptr);
 // The DDS of one source image (a regular file inside the user folder), as a
 // normal map or as colours; false after the line that names the image.
 bool ImporterTextures_ConvertImage(const SImporterTextures& job, const std::filesystem::path& source, bool normal,
