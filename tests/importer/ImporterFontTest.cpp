@@ -19,6 +19,8 @@
 #include "SystemParametrizationStack.h"
 #include "windows/WinFileSystem.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -176,6 +178,56 @@ TEST_F(ImporterFontTest, AReadOnlyPageIsKeptWithOneLine)
     EXPECT_NE(run.Out.find("cannot write Fonts\\Sans_Page0.dds: it is read-only\r\n"), std::string::npos) << run.Out;
     EXPECT_EQ(run.Out.find("cannot write Fonts\\Sans_Page0.dds\r\n"), std::string::npos) << "one line, not two";
     EXPECT_EQ(ReadFile(Out("Sans_Page0.dds")), page);
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The pages are written before the font that names them: a font of many more
+// characters changes page 0 (small), adds pages, and then needs a font file
+// larger than the limit, so its write fails after the page's.
+TEST_F(ImporterFontTest, AWriteThatFailsMidwayTakesBackThePagesAndKeepsTheOldFont)
+{
+    Describe("File=\"Sans.ttf\" Size=\"4\" TextureSize=\"64\"");
+    ASSERT_EQ(Font().ExitCode, 0);
+    const rlim_t limit = 8192;
+    const std::vector<std::string> names = {"Sans_Page0.dds", "Sans_Page0.Texture.Hvk", "Sans.Font.hvk"};
+    std::vector<std::string> oldBytes;
+    std::vector<fs::file_time_type> oldTimes;
+    for (const std::string& name : names)
+    {
+        oldBytes.push_back(ReadFile(Out(name)));
+        oldTimes.push_back(fs::last_write_time(Out(name)));
+    }
+    ASSERT_LT(oldBytes[0].size(), limit);
+    const std::vector<fs::path> before = FilesIn(Install / "User" / "Fonts");
+    Describe("File=\"Sans.ttf\" Size=\"4\" Characters=\"32-3000\" TextureSize=\"64\"");
+
+    const SRun failed = Run(ProgramInInstall, {"Font", "Fonts\\Sans.Font.xml"}, Folder, limit);
+    EXPECT_EQ(failed.ExitCode, 1) << failed.Out << failed.Err;
+    EXPECT_NE(failed.Out.find("cannot write Fonts\\Sans.Font.hvk"), std::string::npos) << failed.Out;
+    EXPECT_EQ(failed.Out.find("Created"), std::string::npos) << "no line names a file taken back: " << failed.Out;
+    for (size_t i = 0; i < names.size(); i++)
+    {
+        EXPECT_TRUE(ReadFile(Out(names[i])) == oldBytes[i]) << names[i];
+        EXPECT_EQ(fs::last_write_time(Out(names[i])), oldTimes[i]) << names[i];
+    }
+    EXPECT_EQ(FilesIn(Install / "User" / "Fonts"), before) << "no new page, kept or temporary file is left";
+
+    // Without the limit the same run writes page 0 anew, more pages and the
+    // font, so the failed run had written the page before the font failed.
+    const SRun done = Font();
+    EXPECT_EQ(done.ExitCode, 0) << done.Out << done.Err;
+    EXPECT_TRUE(HasLinesInOrder(done.Out, {"Created Fonts\\Sans_Page0.dds", "Created Fonts\\Sans_Page1.dds",
+                                           "Created Fonts\\Sans_Page1.Texture.Hvk", "Created Fonts\\Sans.Font.hvk"}))
+        << done.Out;
+    EXPECT_GT(fs::file_size(Out("Sans.Font.hvk")), limit);
 }
 
 TEST_F(ImporterFontTest, BrokenDescriptionsFailWithTheirLine)

@@ -5,6 +5,7 @@
 #include "FontFace.h"
 #include "ImporterArgs.h"
 #include "ImporterFiles.h"
+#include "ImporterOutputSet.h"
 #include "ImporterReport.h"
 #include "ImporterUserFolder.h"
 #include "MwNodRef.h"
@@ -302,31 +303,35 @@ bool BuildFont(const SFontCommand& command, const SFontDescription& description,
     return true;
 }
 
-bool SaveNod(const SFontCommand& command, const fs::path& relative, CMwNod* nod)
+bool SaveNod(const SFontCommand& command, const fs::path& relative, CMwNod* nod, CImporterOutputSet& outputs)
 {
     if (!CanReplace(command, relative))
         return false;
     CSystemFid* fid = ImporterUserFolder_Fid(relative);
+    fs::path target;
+    std::string why;
     bool written = false;
-    if (!fid || !CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
-        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative));
+    if (!ImporterUserFolder_FidNative(fid, target) || !outputs.Keep(target, &why) ||
+        !CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
+        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + (why.empty() ? "" : ": " + why));
     if (written)
-        ImporterReport_Line(command.Output, ("Created " + ImporterFiles_EnginePath(relative)).c_str());
+        outputs.Report("Created " + ImporterFiles_EnginePath(relative));
     return true;
 }
 
 // One page: its DDS, then the texture over the image read back from it.
 bool SavePage(const SFontCommand& command, const fs::path& stem, u32 index, const CFastBuffer<u8>& dds,
-              CMwNodRef& texture)
+              CMwNodRef& texture, CImporterOutputSet& outputs)
 {
     const fs::path image = stem.string() + "_Page" + std::to_string(index) + ".dds";
     bool written = false;
     std::string why;
-    if (!ImporterFiles_WriteOutput(command.UserFolder / image, command.RealUserFolder, dds.Items, dds.Count, &written,
+    if (!outputs.Keep(command.UserFolder / image, &why) ||
+        !ImporterFiles_WriteOutput(command.UserFolder / image, command.RealUserFolder, dds.Items, dds.Count, &written,
                                    &why))
         return command.Fail("cannot write " + ImporterFiles_EnginePath(image) + ": " + why);
     if (written)
-        ImporterReport_Line(command.Output, ("Created " + ImporterFiles_EnginePath(image)).c_str());
+        outputs.Report("Created " + ImporterFiles_EnginePath(image));
     CSystemArchiveNod archive;
     archive.LoadMode = 7;
     archive.Fid = ImporterUserFolder_Fid(image);
@@ -337,24 +342,35 @@ bool SavePage(const SFontCommand& command, const fs::path& stem, u32 index, cons
     texture.Set(bitmap);
     bitmap->SetImage(nod);
     bitmap->SetTexAddress(PlugTexAddress_Clamp, PlugTexAddress_Clamp, PlugTexAddress_Clamp);
-    return SaveNod(command, stem.string() + "_Page" + std::to_string(index) + ".Texture.Hvk", bitmap);
+    return SaveNod(command, stem.string() + "_Page" + std::to_string(index) + ".Texture.Hvk", bitmap, outputs);
 }
 
+// The pages, their textures, then the font: the font names the pages, so it
+// comes last. Either every file is as this run made it, or a write that fails
+// takes back the ones written before it (a font never names pages of another
+// run), and no "Created" line is shown for them.
 bool SaveFont(const SFontCommand& command, SBuiltFont& built)
 {
     const std::string file = command.Description.filename().string();
     const fs::path stem =
         command.Description.parent_path() / file.substr(0, file.size() - std::strlen(DescriptionSuffix));
-    std::error_code error;
-    fs::create_directories(command.UserFolder / stem.parent_path(), error);
-    if (error || ImporterFiles_Kind(command.UserFolder / stem.parent_path(), nullptr) != EImporterFileKind::Folder)
+    CImporterOutputSet outputs;
+    std::string why;
+    if (!outputs.MakeFolder(command.UserFolder / stem.parent_path(), &why) ||
+        ImporterFiles_Kind(command.UserFolder / stem.parent_path(), nullptr) != EImporterFileKind::Folder)
+    {
+        outputs.Rollback();
         return command.Fail("cannot create the output folder " + ImporterFiles_EnginePath(stem.parent_path()));
+    }
     CPlugFontBitmap* font = static_cast<CPlugFontBitmap*>(built.Font.Get());
     font->Pages.assign(built.PageFiles.size(), CMwNodRef());
-    for (u32 i = 0; i < built.PageFiles.size(); i++)
-        if (!SavePage(command, stem, i, built.PageFiles[i], font->Pages[i]))
-            return false;
-    return SaveNod(command, stem.string() + ".Font.hvk", font);
+    bool saved = true;
+    for (u32 i = 0; i < built.PageFiles.size() && saved; i++)
+        saved = SavePage(command, stem, i, built.PageFiles[i], font->Pages[i], outputs);
+    saved = saved && SaveNod(command, stem.string() + ".Font.hvk", font, outputs);
+    for (const std::string& line : saved ? outputs.Commit() : outputs.Rollback())
+        ImporterReport_Line(command.Output, line.c_str());
+    return saved;
 }
 
 // The description the command line names, below the work folder.

@@ -35,8 +35,10 @@
 // smaller levels would only blur glyphs into their neighbours' padding.
 //
 // Everything is built before anything is written; each file is written only
-// when its bytes changed and reported "Created <path>". Any failure is one
-// line and exit code 1, with the outputs left as they were.
+// when its bytes changed and reported "Created <path>" once every file is
+// written. Any failure is one line and exit code 1, with the outputs left as
+// they were: a write that fails midway takes back the files written before it
+// (CImporterOutputSet), so that a font never names pages of another run.
 
 class IClassicLog;
 struct SImporterArgs;
