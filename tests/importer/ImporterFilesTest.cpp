@@ -5,6 +5,7 @@
 #include "ImporterMaterialLib.h"
 #include "PlugImportMeshParam.h"
 #include "PlugTestEnvironment.h"
+#include "TempFolderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,15 @@ namespace fs = std::filesystem;
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-class CTempFolder
+class CTempFolder : public CTestTempFolder
 {
 public:
-    CTempFolder()
-    {
-        char pattern[] = "/tmp/ImporterFilesTest.XXXXXX";
-        if (mkdtemp(pattern))
-            Path = pattern;
-    }
-    ~CTempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(Path, ignored);
-    }
+    CTempFolder() : CTestTempFolder("ImporterFilesTest") {}
     fs::path Write(const std::string& name, const std::string& text) const
     {
         std::ofstream(Path / name, std::ios::binary) << text;
         return Path / name;
     }
-    fs::path Path;
 };
 
 TEST(ImporterFilesTest, WildcardsMatchAsBeforeWithoutRegardToCase)

@@ -2,6 +2,7 @@
 // after a rollback (or a set dropped unfinished) exactly what it held before,
 // old bytes and time stamps included; neither leaves a kept file behind.
 #include "ImporterOutputSet.h"
+#include "TempFolderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,7 @@ namespace fs = std::filesystem;
 class ImporterOutputSetTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ImporterOutputSetTest.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Folder = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(Folder, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(Folder.empty()); }
 
     static void Write(const fs::path& path, const std::string& text)
     {
@@ -54,7 +45,8 @@ protected:
         return out;
     }
 
-    fs::path Folder;
+    CTestTempFolder Temp{"ImporterOutputSetTest"};
+    const fs::path& Folder = Temp.Path;
 };
 
 TEST_F(ImporterOutputSetTest, ACommitKeepsTheRunsFilesAndARollbackPutsBackTheOldOnes)

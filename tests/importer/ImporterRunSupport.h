@@ -10,6 +10,8 @@
 // sanitized build ends a run that leaves anything alive with a failure code.
 // A run may be given a largest file size: a write beyond it fails (EFBIG), as
 // on a full disk, instead of ending the program.
+#include "TempFolderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -88,19 +90,11 @@ class ImporterInstallTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/TorvuImporterRun.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Folder = pattern;
+        ASSERT_FALSE(Folder.empty());
         Install = Folder / "Game";
         fs::create_directories(Install);
         Program = ProgramPath();
         ASSERT_TRUE(fs::exists(Program)) << Program << " is not built";
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(Folder, ignored);
     }
 
     // The program inside the installation, as a player has it: a hard link
@@ -174,7 +168,8 @@ protected:
         return run;
     }
 
-    fs::path Folder;
+    CTestTempFolder Temp{"TorvuImporterRun"};
+    const fs::path& Folder = Temp.Path;
     fs::path Install;
     fs::path Program;
 };

@@ -18,6 +18,7 @@
 #include "PlugSkel.h"
 #include "PlugTestEnvironment.h"
 #include "StringLogTestSupport.h"
+#include "TempFolderTestSupport.h"
 #include "SystemFidMemory.h"
 
 #include <gtest/gtest.h>
@@ -52,16 +53,9 @@ class PlugAnimFileXmlIncludeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/PlugAnimFileXml.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Root = pattern;
+        ASSERT_FALSE(Root.empty());
         Folder = Root / "Skin";
         fs::create_directories(Folder);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(Root, ignored);
     }
     void Write(const fs::path& path, const std::string& text)
     {
@@ -70,7 +64,9 @@ protected:
     }
     bool Expand(std::string& text) { return CPlugAnimFile_ExpandIncludes(Folder.string(), Pattern, text, &Log); }
 
-    fs::path Root, Folder;
+    CTestTempFolder Temp{"PlugAnimFileXml"};
+    const fs::path& Root = Temp.Path;
+    fs::path Folder;
     CStringLog Log;
 };
 

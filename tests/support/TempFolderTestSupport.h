@@ -1,0 +1,32 @@
+#pragma once
+// A fresh folder under /tmp for one test, removed with everything in it when
+// the holder goes. Path is empty when the folder could not be made: a test
+// checks it before writing there.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+class CTestTempFolder
+{
+public:
+    // prefix names the folder ("/tmp/<prefix>.XXXXXX"), so that a leftover
+    // of a crashed test tells whose it was.
+    explicit CTestTempFolder(const std::string& prefix)
+    {
+        std::string pattern = "/tmp/" + prefix + ".XXXXXX";
+        if (mkdtemp(pattern.data()))
+            Path = pattern;
+    }
+    ~CTestTempFolder()
+    {
+        std::error_code ignored;
+        if (!Path.empty())
+            std::filesystem::remove_all(Path, ignored);
+    }
+    CTestTempFolder(const CTestTempFolder&) = delete;
+    CTestTempFolder& operator=(const CTestTempFolder&) = delete;
+
+    std::filesystem::path Path;
+};
