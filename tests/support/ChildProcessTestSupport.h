@@ -4,6 +4,8 @@
 // Both report how the process ended; the folder fixture keeps whatever the
 // child writes inside one temporary folder.
 
+#include "TempFolderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,42 +28,6 @@ inline int ChildExitCode(int status)
 {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-// A fresh folder under /tmp, removed with everything in it.
-class CTestTempFolder
-{
-public:
-    CTestTempFolder()
-    {
-        char pattern[] = "/tmp/TorvuChildTest.XXXXXX";
-        if (mkdtemp(pattern))
-            Path = pattern;
-    }
-    ~CTestTempFolder()
-    {
-        std::error_code ignored;
-        if (!Path.empty())
-            std::filesystem::remove_all(Path, ignored);
-    }
-    CTestTempFolder(const CTestTempFolder&) = delete;
-    CTestTempFolder& operator=(const CTestTempFolder&) = delete;
-
-    // The names of the files in the folder.
-    std::set<std::string> Files() const
-    {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Path))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream file(Path / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-
-    std::filesystem::path Path;
-};
 
 // Runs program with args, its standard error into errorFile; the exit code.
 inline int RunChildProgram(const std::string& program, const std::vector<std::string>& args,

@@ -5,6 +5,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -13,7 +16,7 @@ class CTestTempFolder
 public:
     // prefix names the folder ("/tmp/<prefix>.XXXXXX"), so that a leftover
     // of a crashed test tells whose it was.
-    explicit CTestTempFolder(const std::string& prefix)
+    explicit CTestTempFolder(const std::string& prefix = "TorvuChildTest")
     {
         std::string pattern = "/tmp/" + prefix + ".XXXXXX";
         if (mkdtemp(pattern.data()))
@@ -27,6 +30,20 @@ public:
     }
     CTestTempFolder(const CTestTempFolder&) = delete;
     CTestTempFolder& operator=(const CTestTempFolder&) = delete;
+
+    // The names of the files in the folder.
+    std::set<std::string> Files() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Path))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream file(Path / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
 
     std::filesystem::path Path;
 };
