@@ -2,7 +2,6 @@
 
 #include "ImporterFiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,55 +28,38 @@ std::string Shown(const fs::path& path)
     return ImporterFiles_Printable(path.string());
 }
 
-bool WriteAll(int fd, const char* bytes, size_t size)
-{
-    while (size)
-    {
-        const ssize_t count = write(fd, bytes, size);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        bytes += count;
-        size -= size_t(count);
-    }
-    return true;
-}
-
-// The bytes, mode and time stamps of the regular file source in a new file
-// kept, for a file system without hard links.
+// A copy of the regular file source (bytes, mode, time of change) in a new
+// file kept, for a file system without hard links.
 bool CopyKept(const fs::path& source, const fs::path& kept, std::string* why)
 {
-    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    struct stat info;
-    if (in < 0 || fstat(in, &info) != 0 || !S_ISREG(info.st_mode))
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(source, error)))
     {
-        *why = in < 0 ? Reason(errno) : "it is not a regular file";
-        if (in >= 0)
-            close(in);
+        *why = error ? error.message() : "it is not a regular file";
         return false;
     }
-    const int out = open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool copied = out >= 0;
-    char buffer[65536];
-    for (ssize_t count = 0; copied && (count = read(in, buffer, sizeof(buffer))) != 0;)
-        copied = count > 0 ? WriteAll(out, buffer, size_t(count)) : errno == EINTR;
-    const timespec times[2] = {info.st_atim, info.st_mtim};
-    copied = copied && fchmod(out, info.st_mode & 07777) == 0 && futimens(out, times) == 0;
-    int error = errno;
-    close(in);
-    if (out >= 0 && close(out) != 0 && copied)
+    const fs::file_time_type changed = fs::last_write_time(source, error);
+    if (error)
     {
-        copied = false;
-        error = errno;
+        *why = error.message();
+        return false;
     }
-    if (!copied)
+    // The copy refuses a name someone else took meanwhile; that file stays.
+    fs::copy_file(source, kept, fs::copy_options::none, error);
+    if (error == std::errc::file_exists)
     {
-        *why = Reason(error);
-        if (out >= 0)
-            unlink(kept.c_str());
+        *why = error.message();
+        return false;
     }
-    return copied;
+    if (!error)
+        fs::last_write_time(kept, changed, error);
+    if (error)
+    {
+        *why = error.message();
+        std::error_code ignored;
+        fs::remove(kept, ignored); // a partial copy is no kept file
+    }
+    return !error;
 }
 
 // A hidden name beside target that no other file has, holding target's bytes.
