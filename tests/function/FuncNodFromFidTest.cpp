@@ -17,6 +17,10 @@ namespace {
 
 u32 Live = 0;
 
+} // namespace
+
+// The doubles stand outside the unnamed namespace: the class info's weak
+// reference to its member table must have external linkage.
 class CTestMaterial : public CMwNod
 {
     MW_DECLARE_CLASS(CTestMaterial, CMwNod)
@@ -38,6 +42,8 @@ public:
 MW_DEFINE_CLASS(CTestBitmap, 0x09011000, "CTestBitmap", MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestBitmap);
 MW_DEFINE_NO_MEMBERS(CTestBitmap);
+
+namespace {
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(
     new CFunctionTestEnvironment({&CTestMaterial::ClassInfo, &CTestBitmap::ClassInfo}));

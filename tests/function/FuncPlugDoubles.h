@@ -140,6 +140,11 @@ class CTestFogBlender : public CMwNod
     MW_DECLARE_CLASS(CTestFogBlender, CMwNod)
 };
 
+} // namespace
+
+// The definitions stand outside the unnamed namespace: the class info's weak
+// reference to its member table must have external linkage.
+
 MW_DEFINE_CLASS(CTestGpuProgram, 0x0902D000, "CTestGpuProgram", MwClass_Creatable);
 MW_DEFINE_CLASS(CTestPlugShader, 0x09002000, "CTestPlugShader", MwClass_Creatable);
 MW_DEFINE_CLASS(CTestPlugMaterial, 0x09079000, "CTestPlugMaterial", MwClass_Creatable);
@@ -170,6 +175,8 @@ MW_DEFINE_NO_MEMBERS(CTestTree);
 MW_DEFINE_NO_MEMBERS(CTestVisual3D);
 MW_DEFINE_NO_MEMBERS(CTestVisual);
 MW_DEFINE_NO_MEMBERS(CTestFogBlender);
+
+namespace {
 
 #define FuncPlugDoubles_Classes                                                                              \
     &CTestGpuProgram::ClassInfo, &CTestPlugShader::ClassInfo, &CTestPlugMaterial::ClassInfo,                 \

@@ -132,10 +132,8 @@ constinit const SMwChunkTable NoChunks = {nullptr, 0};
 namespace
 {
 
-constexpr u32 Creatable = MwClass_Creatable;
 constexpr u32 Abstract = MwClass_Abstract;
-CMwClassInfo* const NodInfo = &CMwNod::ClassInfo;
-CMwClassInfo* const PlugInfo = &CPlug::ClassInfo;
+constexpr CMwClassInfo* NodInfo = &CMwNod::ClassInfo;
 
 } // namespace
 
