@@ -929,10 +929,10 @@ bool ReadNodeLocation(const XMLElement* node, f32 scale, IClassicLog* log, GmIso
 
 // The building of one visual scene. The scene is measured first: every node
 // it would place, through <instance_node> too, is counted with the triangles
-// and vertices of every placed copy of a geometry, nesting and loops are
-// checked, and what is not read is reported once an element; only then is the
-// tree built, with nothing left to refuse but transforms and geometries placed
-// more often than a mesh can count its references.
+// and vertices of every placed copy of a geometry and the copies of each
+// geometry, nesting and loops are checked, and what is not read is reported
+// once an element; only then is the tree built, with nothing left to refuse
+// but transforms.
 class CColladaSceneBuild
 {
 public:
