@@ -172,7 +172,12 @@ TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
          },
          {"Props\\Crate.dae"},
          "geometry \"ZoneGeo\": 1 <tristrips> not read (only triangles, polylist and polygons are)\r\n"
-         "No scene / sceneinstance found\r\n"},
+         "visual scene \"Scene\" places nothing to import (nodes: 2, <instance_geometry> naming no geometry read: 2, "
+         "<instance_controller>: 0, geometries read: 0)\r\n"},
+        {"unit of 0", [&] { ReplaceIn(source, "meter=\"1\"", "meter=\"0\""); }, {"Props\\Crate.dae"},
+         "<unit> \"meter\" is \"0\": not a length above 0\r\n"},
+        {"negative unit", [&] { ReplaceIn(source, "meter=\"1\"", "meter=\"-1\""); }, {"Props\\Crate.dae"},
+         "<unit> \"meter\" is \"-1\": not a length above 0\r\n"},
         {"unreadable FBX", [&] { WriteFile(Work() / "Props" / "Crate.fbx", "Kaydara FBX Binary  \0garbage"); },
          {"Props\\Crate.fbx"}, "Crate.fbx .Error reported:"},
         {"unreadable FBX, named", [&] { WriteFile(Work() / "Props" / "Crate.fbx", "not a model"); },
@@ -457,6 +462,46 @@ TEST_F(ImporterMeshTest, ForceScaleScalesEveryKindOfSourceOnce)
         EXPECT_EQ(v.y, 6.f);
 }
 
+// Collada files as modelling tools write them: transforms one per axis and
+// scales, numbers with a decimal comma, primitives without a material, a node
+// holding several geometries. Each imports at its size with all its triangles.
+TEST_F(ImporterMeshTest, ColladaNodesAndUnitsAsToolsWriteThemImportAtTheirSize)
+{
+    const std::string crate = "<instance_geometry url=\"#CrateGeo\"/>";
+    const struct
+    {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Edits;
+        const char* Size;
+        u32 Triangles;
+    } Cases[] = {
+        {"scaled, then turned", {{crate, "<rotate>0 0 1 90</rotate><scale>2 1 1</scale>" + crate}}, "2.00 4.00 2.00", 12},
+        {"one rotation an axis",
+         {{crate, "<rotate>0 0 1 0</rotate><rotate>0 1 0 0</rotate><rotate>1 0 0 90</rotate><scale>1 3 1</scale>" + crate}},
+         "2.00 2.00 6.00", 12},
+        {"a scale with a decimal comma", {{crate, "<scale>1,5 1 1</scale>" + crate}}, "3.00 2.00 2.00", 12},
+        {"a unit with a decimal comma", {{"meter=\"1\"", "meter=\"0,5\""}}, "1.00 1.00 1.00", 12},
+        {"primitives without a material", {{" material=\"Sides\"", ""}, {" material=\"Lid\"", ""}}, "2.00 2.00 2.00", 12},
+        {"two geometries in one node", {{crate, crate + "<instance_geometry url=\"#ZoneGeo\"/>"}}, "2.00 2.00 2.00", 14},
+    };
+    const fs::path source = Work() / "Props" / "Crate.dae";
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(c.Name);
+        CopySample();
+        for (const auto& [what, with] : c.Edits)
+            ReplaceIn(source, what, with);
+        const SRun run = Mesh({"Props\\Crate.dae", "/LogMeshStats"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_EQ(LoggedSize(run.Out), c.Size);
+        const CPlugSolid2Model* solid = Load<CPlugSolid2Model>(Out("Crate.Mesh.hvk"));
+        ASSERT_NE(solid, nullptr);
+        u32 vertices = 0, triangles = 0, primitives = 0;
+        solid->GetLodStatistics(1, &vertices, &triangles, &primitives);
+        EXPECT_EQ(triangles, c.Triangles);
+    }
+}
+
 // A small file that places one geometry a thousand times over stops before
 // the copies are made, with the file and the limit named.
 TEST_F(ImporterMeshTest, AModelPastTheBudgetIsRefusedBeforeItIsBuilt)
@@ -476,9 +521,12 @@ TEST_F(ImporterMeshTest, AModelPastTheBudgetIsRefusedBeforeItIsBuilt)
     WriteFile(Work() / "Props" / "Crate.dae", dae);
     const SRun run = Mesh({"Props\\Crate.dae"});
     EXPECT_EQ(run.ExitCode, 1) << run.Err;
-    EXPECT_NE(run.Out.find("model too large: Props\\Crate.dae places 50100012 triangles"), std::string::npos)
+    // The reader counts the copies before it places them; the file is named
+    // on the next line.
+    EXPECT_NE(run.Out.find("model too large: the Collada scene places 50100012 triangles"), std::string::npos)
         << run.Out.substr(0, 2000);
     EXPECT_NE(run.Out.find(", the limit is 50000000\r\n"), std::string::npos);
+    EXPECT_NE(run.Out.find("cannot read the model of Props\\Crate.dae"), std::string::npos);
     EXPECT_FALSE(fs::exists(Out("Crate.Mesh.hvk")));
 }
 

@@ -147,8 +147,32 @@ TEST_F(ColladaReaderTest, TrianglesPolylistAndPolygonsGiveTheSameMesh)
     CPlugModelMesh* mesh = ReadMesh(Document(twoPolygons));
     ASSERT_NE(mesh, nullptr) << Log.Text;
     EXPECT_EQ(mesh->GetPolyCount(), 2u);
-    EXPECT_EQ(mesh->GetMaterialCount(), 0u);
-    EXPECT_FALSE(mesh->HasPolyFlag(PlugMeshPoly_IsMaterialIndex));
+}
+
+// A primitive without a "material" is valid Collada: it gets its one slot like
+// any other, so that the export finds a material for its polygons.
+TEST_F(ColladaReaderTest, PrimitivesWithoutAMaterialGetASlot)
+{
+    const std::string tri = "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#vtx\" offset=\"0\"/>"
+                            "<p>0 1 2</p></triangles>";
+    const std::string named = "<triangles count=\"1\" material=\"Mat\"><input semantic=\"VERTEX\" "
+                              "source=\"#vtx\" offset=\"0\"/><p>0 2 3</p></triangles>";
+    for (const u32 noMaterialNames : {0u, 1u})
+    {
+        CPlugModel* model = Read(Document(QuadSources + tri), noMaterialNames);
+        ASSERT_NE(model, nullptr) << Log.Text;
+        CPlugModelMesh* mesh = FirstMesh(model->GetModelTree()->GetChild(0));
+        ASSERT_EQ(mesh->GetMaterialCount(), 1u) << noMaterialNames;
+        EXPECT_EQ(MeshIdText(mesh->MaterialSlots[0].Id), "NoMat");
+        ASSERT_TRUE(mesh->HasPolyFlag(PlugMeshPoly_IsMaterialIndex));
+        EXPECT_EQ(mesh->PolyMaterialIndices[0], 0u);
+    }
+    // Beside a named one, each keeps its own slot.
+    CPlugModelMesh* mesh = ReadMesh(Document(QuadSources + tri + named));
+    ASSERT_NE(mesh, nullptr) << Log.Text;
+    ASSERT_EQ(mesh->GetMaterialCount(), 2u);
+    EXPECT_EQ(MeshIdText(mesh->MaterialSlots[mesh->PolyMaterialIndices[0]].Id), "NoMat");
+    EXPECT_EQ(MeshIdText(mesh->MaterialSlots[mesh->PolyMaterialIndices[1]].Id), "Mat");
 }
 
 TEST_F(ColladaReaderTest, UnitScalesLengthsButNotNormals)
@@ -162,19 +186,87 @@ TEST_F(ColladaReaderTest, UnitScalesLengthsButNotNormals)
     ExpectNear(mesh->Positions[2], {0.02f, 0.02f, 0.f}, 1e-7f);
     ExpectNear(mesh->Normals[0], {0.f, 0.f, 1.f}, 0.f);
 
+    // The matrix applies first, then the translation above it.
     const std::string matrix = "<translate>5 5 5</translate><matrix>0 -1 0 100  1 0 0 200  0 0 1 300  0 0 0 1</matrix>";
     child = Read(Document(QuadPolylist(), matrix, "<unit meter=\"0.01\"/>"))->GetModelTree()->GetChild(0);
-    ExpectNear(child->Location.trans, {1.f, 2.f, 3.f}, 1e-6f);
+    ExpectNear(child->Location.trans, {1.05f, 2.05f, 3.05f}, 1e-6f);
     ExpectNear(child->Location.rot.GetRow(0), {0.f, -1.f, 0.f}, 0.f);
+
+    // A unit written with a decimal comma.
+    child = Read(Document(QuadPolylist(), "<translate>100 0 0</translate>", "<unit meter=\"0,01\"/>"))
+                ->GetModelTree()
+                ->GetChild(0);
+    ExpectNear(child->Location.trans, {1.f, 0.f, 0.f}, 1e-6f);
+    ExpectNear(FirstMesh(child)->Positions[2], {0.01f, 0.01f, 0.f}, 1e-7f);
 }
 
-TEST_F(ColladaReaderTest, OnlyTheFirstRotationCounts)
+TEST_F(ColladaReaderTest, UnitsThatAreNoLengthAboveZeroAreRefused)
 {
-    const std::string node = "<rotate>0 0 1 90</rotate><rotate>1 0 0 45</rotate>";
-    CPlugModelTree* child = Read(Document(QuadPolylist(), node))->GetModelTree()->GetChild(0);
-    GmVec3 x = {1.f, 0.f, 0.f};
-    GmVec3_TransformByIso4(x, child->Location);
-    ExpectNear(x, {0.f, 1.f, 0.f}, 1e-6f);
+    const SBrokenDocument cases[] = {
+        {"zero", Document(QuadPolylist(), "", "<unit meter=\"0\"/>"), "<unit> \"meter\" is \"0\": not a length above 0\r\n"},
+        {"zero with a comma", Document(QuadPolylist(), "", "<unit meter=\"0,0\"/>"),
+         "<unit> \"meter\" is \"0,0\": not a length above 0\r\n"},
+        {"negative", Document(QuadPolylist(), "", "<unit meter=\"-0.01\"/>"),
+         "<unit> \"meter\" is \"-0.01\": not a length above 0\r\n"},
+        {"unreadable", Document(QuadPolylist(), "", "<unit meter=\"cm\"/>"),
+         "<unit> \"meter\" is \"cm\": not a length above 0\r\n"},
+        {"empty", Document(QuadPolylist(), "", "<unit meter=\"\"/>"), "<unit> \"meter\" is \"\": not a length above 0\r\n"},
+    };
+    ExpectRefused(cases);
+}
+
+struct SNodeTransform
+{
+    const char* Name;
+    std::string Node; // the node's transform elements
+    GmVec3 Point;     // where (1, 2, 3) of the geometry stands
+};
+
+// Collada composes a node's transforms in document order: the last one
+// written applies to the geometry first.
+TEST_F(ColladaReaderTest, NodeTransformsComposeInDocumentOrder)
+{
+    const SNodeTransform cases[] = {
+        // Exporters write one rotation an axis: x first, then y, then z.
+        {"three rotations", "<rotate>0 0 1 90</rotate><rotate>0 1 0 90</rotate><rotate>1 0 0 90</rotate>",
+         {3.f, 2.f, -1.f}},
+        {"scale", "<scale>2 3 4</scale>", {2.f, 6.f, 12.f}},
+        {"translate, then rotate", "<translate>10 0 0</translate><rotate>0 0 1 90</rotate>", {8.f, 1.f, 3.f}},
+        {"rotate, then translate", "<rotate>0 0 1 90</rotate><translate>10 0 0</translate>", {-2.f, 11.f, 3.f}},
+        {"translations around a scale", "<translate>1 0 0</translate><scale>2 2 2</scale><translate>1 0 0</translate>",
+         {5.f, 4.f, 6.f}},
+        {"a matrix after a translation",
+         "<translate>5 0 0</translate><matrix>0 -1 0 1  1 0 0 2  0 0 1 3  0 0 0 1</matrix>", {4.f, 3.f, 6.f}},
+        {"a scale after a matrix", "<matrix>1 0 0 1  0 1 0 2  0 0 1 3  0 0 0 1</matrix><scale>2 2 2</scale>",
+         {3.f, 6.f, 9.f}},
+        {"decimal commas",
+         "<translate>0,5 0 0</translate><rotate>0 0 1 90,0</rotate><scale>1,5 1 1</scale>", {-1.5f, 1.5f, 3.f}},
+        {"a matrix with decimal commas", "<matrix>1 0 0 0,5  0 1 0 0  0 0 1 0  0 0 0 1</matrix>", {1.5f, 2.f, 3.f}},
+        {"a text that does not hold its numbers", "<translate>1 2</translate><scale>2 2 2</scale>", {2.f, 4.f, 6.f}},
+    };
+    for (const SNodeTransform& c : cases)
+    {
+        CPlugModel* model = Read(Document(QuadPolylist(), c.Node));
+        ASSERT_NE(model, nullptr) << c.Name << ": " << Log.Text;
+        GmVec3 p = {1.f, 2.f, 3.f};
+        GmVec3_TransformByIso4(p, model->GetModelTree()->GetChild(0)->Location);
+        SCOPED_TRACE(c.Name);
+        ExpectNear(p, c.Point, 1e-5f);
+    }
+
+    // A lone matrix is the whole location, as written.
+    const std::string matrix = "<matrix>0 -2 0 1  2 0 0 2  0 0 2 3  0 0 0 1</matrix>";
+    const GmIso4& location = Read(Document(QuadPolylist(), matrix))->GetModelTree()->GetChild(0)->Location;
+    ExpectNear(location.rot.GetRow(0), {0.f, -2.f, 0.f}, 0.f);
+    ExpectNear(location.rot.GetRow(1), {2.f, 0.f, 0.f}, 0.f);
+    ExpectNear(location.rot.GetRow(2), {0.f, 0.f, 2.f}, 0.f);
+    ExpectNear(location.trans, {1.f, 2.f, 3.f}, 0.f);
+
+    // A scaled node places its geometry at its size.
+    const SModelSummary s =
+        SummarizeModel(Read(Document(QuadPolylist(), "<translate>0 0 1</translate><scale>2 3 1</scale>")));
+    ExpectNear(s.Min, {0.f, 0.f, 1.f}, 0.f);
+    ExpectNear(s.Max, {2.f, 3.f, 1.f}, 0.f);
 }
 
 TEST_F(ColladaReaderTest, TexCoordSetsOfOnePairAreNoLayerAndAFourthIsIgnored)
@@ -248,7 +340,12 @@ TEST_F(ColladaReaderTest, BrokenDocumentsGiveAMessageAndNoModel)
         {"scene without url", "<COLLADA><scene><instance_visual_scene/></scene></COLLADA>",
          "url attribute not found\r\n"},
         {"no geometry", "<COLLADA>" + scenes + "<scene><instance_visual_scene url=\"#Scene\"/></scene></COLLADA>",
-         "No scene / sceneinstance found"},
+         "visual scene \"Scene\" places nothing to import (nodes: 1, <instance_geometry> naming no geometry read: 1, "
+         "<instance_controller>: 0, geometries read: 0)\r\n"},
+        {"empty geometry library",
+         "<COLLADA><library_geometries/>" + scenes + "<scene><instance_visual_scene url=\"#Scene\"/></scene></COLLADA>",
+         "visual scene \"Scene\" places nothing to import (nodes: 1, <instance_geometry> naming no geometry read: 1, "
+         "<instance_controller>: 0, geometries read: 0)\r\n"},
         {"primitive without count", Document(QuadSources + "<triangles>" + vertex + "<p>0 1 2</p></triangles>"),
          "\"count\" attribute not found"},
         {"input without offset",
@@ -392,6 +489,68 @@ TEST_F(ColladaReaderTest, InstanceNodesPlaceEveryCopy)
     EXPECT_EQ(SummarizeModel(model).Triangles, 2u);
 }
 
+// One exporter writes a node holding several geometries: each is placed.
+TEST_F(ColladaReaderTest, EveryGeometryInstanceOfANodeIsPlaced)
+{
+    const std::string tri = "<triangles count=\"1\">" + VertexInput + "<p>0 1 2</p></triangles>";
+    const std::string text =
+        "<COLLADA><library_geometries><geometry id=\"A\"><mesh>" + QuadSources + tri +
+        "</mesh></geometry><geometry id=\"B\"><mesh>" + QuadSources + tri +
+        "</mesh></geometry></library_geometries><library_visual_scenes><visual_scene id=\"S\"><node name=\"Both\">"
+        "<translate>0 0 5</translate><instance_geometry url=\"#A\"/><instance_geometry url=\"#gone\"/>"
+        "<instance_geometry url=\"#B\"/><instance_geometry url=\"#A\"/></node></visual_scene>"
+        "</library_visual_scenes><scene><instance_visual_scene url=\"#S\"/></scene></COLLADA>";
+    CPlugModel* model = Read(text);
+    ASSERT_NE(model, nullptr) << Log.Text;
+    CFastBuffer<CMwNod*> meshes;
+    CFastBuffer<GmIso4> locations;
+    ModelTree_CollectMeshes(model->GetModelTree(), {}, meshes, locations);
+    ASSERT_EQ(meshes.Count, 3u);
+    EXPECT_EQ(MeshIdText(static_cast<CPlugModelMesh*>(meshes[0])->Id), "A");
+    EXPECT_EQ(MeshIdText(static_cast<CPlugModelMesh*>(meshes[1])->Id), "B");
+    EXPECT_EQ(meshes[2], meshes[0]);
+    for (const GmIso4& location : locations)
+        ExpectNear(location.trans, {0.f, 0.f, 5.f}, 0.f);
+    EXPECT_EQ(SummarizeModel(model).Triangles, 3u);
+}
+
+// Nodes of a library, each placing the next twice, the last one placing a
+// geometry of one polygon of the given corners.
+std::string DoublingDocument(u32 levels, u32 corners)
+{
+    std::string p, nodes;
+    for (u32 c = 0; c < corners; c++)
+        p += std::to_string(c % 4) + " ";
+    for (u32 i = 0; i < levels; i++)
+        nodes += "<node id=\"n" + std::to_string(i) + "\"><instance_node url=\"#n" + std::to_string(i + 1) +
+                 "\"/><instance_node url=\"#n" + std::to_string(i + 1) + "\"/></node>";
+    nodes += "<node id=\"n" + std::to_string(levels) + "\"><instance_geometry url=\"#Geo\"/></node>";
+    return "<COLLADA><library_geometries><geometry id=\"Geo\"><mesh>" + QuadSources + "<polylist count=\"1\">" +
+           VertexInput + "<vcount>" + std::to_string(corners) + "</vcount><p>" + p +
+           "</p></polylist></mesh></geometry></library_geometries><library_nodes>" + nodes +
+           "</library_nodes><library_visual_scenes><visual_scene id=\"Scene\"><node><instance_node url=\"#n0\"/>"
+           "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#Scene\"/></scene>"
+           "</COLLADA>";
+}
+
+// Every placed copy counts: a small document that places one geometry over
+// and over is refused before the copies are made, and a geometry is never
+// placed more often than its reference count can hold.
+TEST_F(ColladaReaderTest, PlacedCopiesAreCountedBeforeTheyAreMade)
+{
+    const SBrokenDocument cases[] = {
+        // 2^18 copies of 198 triangles of 4 vertices.
+        {"past the budget", DoublingDocument(18, 200),
+         "model too large: the Collada scene places 51904512 triangles and 1048576 vertices, the limit is "
+         "50000000\r\n"},
+        {"placed too often", DoublingDocument(16, 3), "geometry \"Geo\" is placed 65536 times, the limit is 32767\r\n"},
+    };
+    ExpectRefused(cases);
+    CPlugModel* model = Read(DoublingDocument(12, 3));
+    ASSERT_NE(model, nullptr) << Log.Text;
+    EXPECT_EQ(SummarizeModel(model).Triangles, 4096u);
+}
+
 TEST_F(ColladaReaderTest, InstanceNodesThatPlaceTheirOwnAncestorsAreRefused)
 {
     const SBrokenDocument cases[] = {
@@ -434,7 +593,8 @@ TEST_F(ColladaReaderTest, PrimitivesNotReadAreNamedWithTheirGeometry)
                         "geometry \"Geo\": 1 <trifans> not read (only triangles, polylist and polygons are)\r\n"
                         "geometry \"Geo\": 1 <lines> not read (only triangles, polylist and polygons are)\r\n"
                         "geometry \"Geo\": 1 <linestrips> not read (only triangles, polylist and polygons are)\r\n"
-                        "No scene / sceneinstance found\r\n");
+                        "visual scene \"Scene\" places nothing to import (nodes: 1, <instance_geometry> naming no "
+                        "geometry read: 1, <instance_controller>: 0, geometries read: 0)\r\n");
 
     const std::string skinned = "<COLLADA><library_controllers><controller id=\"skin\"><skin source=\"#Body-mesh\"/>"
                                 "</controller></library_controllers><library_visual_scenes><visual_scene id=\"S\"><node name=\"Body\">"
@@ -443,7 +603,8 @@ TEST_F(ColladaReaderTest, PrimitivesNotReadAreNamedWithTheirGeometry)
     EXPECT_EQ(Read(skinned), nullptr);
     EXPECT_EQ(Log.Text, "node \"Body\": <instance_controller url=\"#skin\"> of geometry \"#Body-mesh\" not read (controllers "
                         "are not imported)\r\n"
-                        "No scene / sceneinstance found\r\n");
+                        "visual scene \"S\" places nothing to import (nodes: 1, <instance_geometry> naming no geometry "
+                        "read: 0, <instance_controller>: 1, geometries read: 0)\r\n");
 }
 
 TEST_F(ColladaReaderTest, FloatArraysTakeDecimalCommasAndCountValues)

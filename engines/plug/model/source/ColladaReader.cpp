@@ -150,17 +150,38 @@ bool ParseReal(const char* token, const char* end, f32* out)
     return FastString_ParseReal(CFastStringView(token, u32(end - token)), out);
 }
 
-// A float_array token written with a decimal comma ("0,500000", from tools run
-// under some locales): one comma between digits stands for the point.
-bool ParseArrayReal(const char* token, const char* end, f32* out)
+// A number written with a decimal comma ("0,500000", from tools run under
+// some locales): the token's one comma, between digits, stands for the point.
+// Null when the token has no such comma.
+const char* DecimalComma(const char* token, const char* end)
 {
     const char* comma = static_cast<const char*>(std::memchr(token, ',', size_t(end - token)));
     if (!comma || comma == token || comma + 1 == end || !IsDigit(comma[-1]) || !IsDigit(comma[1]) ||
         std::memchr(comma + 1, ',', size_t(end - comma - 1)))
+        return nullptr;
+    return comma;
+}
+
+bool ParseArrayReal(const char* token, const char* end, f32* out)
+{
+    const char* comma = DecimalComma(token, end);
+    if (!comma)
         return ParseReal(token, end, out);
     std::string copy(token, end);
     copy[size_t(comma - token)] = '.';
     return ParseReal(copy.data(), copy.data() + copy.size(), out);
+}
+
+// The text with every decimal comma read as the point, for the readers of
+// single numbers and short lists (the unit, the transforms).
+std::string WithDecimalPoints(const char* text)
+{
+    std::string copy(text);
+    ForEachToken(copy.c_str(), [&copy](const char* token, const char* end) {
+        if (const char* comma = DecimalComma(token, end))
+            copy[size_t(comma - copy.c_str())] = '.';
+    });
+    return copy;
 }
 
 // A read either goes on or is abandoned as a whole.
@@ -196,6 +217,7 @@ struct SColladaRead
     ElementList VisualScenes;
     ElementList NodeHolders; // visual scenes and node libraries, in document order
     ElementList Controllers;
+    bool SceneFound = false; // a visual scene was instanced and measured
 };
 
 struct SColladaPrimitive
@@ -476,8 +498,9 @@ ERead ReadCornerCounts(const XMLElement* elem, SColladaPrimitive& prim, IClassic
 CPlugModelMesh* CreatePrimitiveMesh(SColladaPrimitive& prim, const SColladaRead& read)
 {
     CPlugModelMesh* mesh = new CPlugModelMesh();
-    if (prim.Material)
-        mesh->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, true);
+    // A primitive without a material gets its slot too: the export needs one
+    // for every polygon.
+    mesh->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, true);
     if (prim.Normals.Count)
         mesh->SetChannelPresent(PlugMeshChannel_Normal, true);
     mesh->SetUvLayerCount(prim.UvCount);
@@ -485,13 +508,10 @@ CPlugModelMesh* CreatePrimitiveMesh(SColladaPrimitive& prim, const SColladaRead&
         return mesh; // without its positions: the caller sees the count
     for (u32 v = 0; v < Scratch.Positions.Count; v++)
         mesh->SetPosition(v, Scratch.Positions[v] * read.Scale);
-    if (prim.Material)
-    {
-        mesh->SetMaterialCount(1);
-        CMwId id;
-        id.SetFromName(read.Options->NoMaterialNames ? "NoMat" : prim.Material);
-        mesh->SetMaterialId(0, id);
-    }
+    mesh->SetMaterialCount(1);
+    CMwId id;
+    id.SetFromName(read.Options->NoMaterialNames || !prim.Material ? "NoMat" : prim.Material);
+    mesh->SetMaterialId(0, id);
     mesh->Normals.MoveFrom(prim.Normals);
     for (u32 k = 0; k < prim.UvCount; k++)
         mesh->TexCoords[k].MoveFrom(prim.Uvs[k]);
@@ -746,16 +766,25 @@ ERead ReadGeometry(const XMLElement* geometry, SColladaRead& read)
     return ERead::Ok;
 }
 
-// The unit's "meter" (1 when absent or unreadable) times the caller's scale.
+// The unit's "meter" (1 when absent) times the caller's scale. A unit that is
+// not a length above 0 is refused: 0 would collapse every position into one
+// point, a negative one mirror the model.
 ERead ReadUnitScale(const XMLElement* root, f32 scale, IClassicLog* log, f32* out)
 {
     f32 meter = 1.f;
     const XMLElement* asset = root->FirstChildElement("asset");
     const XMLElement* unit = asset ? asset->FirstChildElement("unit") : nullptr;
     const char* text = unit ? unit->Attribute("meter") : nullptr;
-    f32 value = 0.f;
-    if (text && Text_ScanReals1(text, &value))
-        meter = value;
+    if (text)
+    {
+        const bool read = Text_ScanReals1(WithDecimalPoints(text).c_str(), &meter);
+        // Not finite is told apart below.
+        if (!read || (std::isfinite(meter) && !(meter > 0.f)))
+        {
+            IClassicLog::Printf(log, "<unit> \"meter\" is \"%s\": not a length above 0\r\n", text);
+            return ERead::Abandon;
+        }
+    }
     *out = scale * meter;
     if (!std::isfinite(meter) || !std::isfinite(*out))
     {
@@ -772,82 +801,148 @@ const char* NodeName(const XMLElement* node)
     return IdOf(node);
 }
 
-// The node's place from its transforms. False, with a message, when a number
-// of them or the scaled translation is not finite.
+// The transform elements of a node, each with the count of reals its text
+// holds. <lookat> and <skew> are not read.
+enum class ETransform
+{
+    Translate,
+    Rotate,
+    Scale,
+    Matrix,
+};
+struct STransformElement
+{
+    const char* Name;
+    ETransform Kind;
+    u32 Reals;
+};
+constexpr STransformElement TransformElements[] = {
+    {"translate", ETransform::Translate, 3},
+    {"rotate", ETransform::Rotate, 4},
+    {"scale", ETransform::Scale, 3},
+    {"matrix", ETransform::Matrix, 16},
+};
+
+const STransformElement* TransformElementOf(const XMLElement* elem)
+{
+    for (const STransformElement& t : TransformElements)
+        if (std::strcmp(elem->Name(), t.Name) == 0)
+            return &t;
+    return nullptr;
+}
+
+// The reals of a transform's text, a decimal comma read as the point: the
+// first ones as the engine's scanner takes them, or for a matrix exactly 16
+// as its list reader takes them. False when the text does not hold them.
+bool ReadTransformReals(const XMLElement* elem, const STransformElement& kind, f32* out)
+{
+    const char* text = TextOf(elem);
+    if (!text)
+        return false;
+    if (kind.Kind != ETransform::Matrix)
+    {
+        f32* outs[4] = {out, out + 1, out + 2, out + 3};
+        return Text_ScanReals(WithDecimalPoints(text).c_str(), outs, kind.Reals);
+    }
+    u32 read = 0;
+    ForEachToken(text, [&](const char* token, const char* end) {
+        f32 value = 0.f;
+        if (!ParseArrayReal(token, end, &value))
+            return;
+        if (read < kind.Reals)
+            out[read] = value;
+        if (read != 0xFFFFFFFFu)
+            read++;
+    });
+    return read == kind.Reals;
+}
+
+// The placement one transform gives, in the document's lengths.
+GmIso4 TransformOf(ETransform kind, const f32* v)
+{
+    GmIso4 t;
+    t.SetIdentity();
+    switch (kind)
+    {
+    case ETransform::Translate:
+        t.trans = {v[0], v[1], v[2]};
+        break;
+    case ETransform::Rotate:
+    {
+        // Axis x, y, z and an angle in degrees; the axis is taken as written.
+        const f32 h = v[3] * 3.14159265f / 180.f * 0.5f;
+        t.rot.SetFromQuat({std::cos(h), v[0] * std::sin(h), v[1] * std::sin(h), v[2] * std::sin(h)});
+        break;
+    }
+    case ETransform::Scale:
+        t.SetScaleTranslation({v[0], v[1], v[2]}, {0.f, 0.f, 0.f});
+        break;
+    case ETransform::Matrix:
+        // 16 reals in row order; the last row is not read.
+        t.rot = {v[0], v[1], v[2], v[4], v[5], v[6], v[8], v[9], v[10]};
+        t.trans = {v[3], v[7], v[11]};
+        break;
+    }
+    return t;
+}
+
+// The node's place: its transforms composed in document order, each applied
+// before the ones written above it, as Collada composes them; a scale stays
+// in the rotation part. A transform whose text does not hold its numbers is
+// skipped. False, with a message, when a number of them or the result is not
+// finite.
 bool ReadNodeLocation(const XMLElement* node, f32 scale, IClassicLog* log, GmIso4* out)
 {
-    const auto refuse = [&](const char* what) {
-        IClassicLog::Printf(log, "node \"%s\": %s\r\n", NodeName(node), what);
+    const auto refuse = [&](const std::string& what) {
+        IClassicLog::Printf(log, "node \"%s\": %s\r\n", NodeName(node), what.c_str());
         return false;
     };
-    GmVec3 translation = {0.f, 0.f, 0.f};
-    for (const XMLElement* t = node->FirstChildElement("translate"); t; t = t->NextSiblingElement("translate"))
-    {
-        GmVec3 v = {0.f, 0.f, 0.f};
-        if (!SystemXml_ReadElementVec3(t, &v))
-            continue;
-        if (!IsFinite(v))
-            return refuse("<translate> holds a number that is not finite");
-        translation = translation + v;
-    }
-    GmVec4 axisAngle = {1.f, 0.f, 0.f, 0.f};
-    if (const XMLElement* rotate = node->FirstChildElement("rotate"))
-    {
-        if (!SystemXml_ReadElementVec4(rotate, &axisAngle))
-            axisAngle = {1.f, 0.f, 0.f, 0.f};
-        else if (!IsFinite({axisAngle.x, axisAngle.y, axisAngle.z}) || !std::isfinite(axisAngle.w))
-            return refuse("<rotate> holds a number that is not finite");
-    }
-    const f32 h = axisAngle.w * 3.14159265f / 180.f * 0.5f;
-    const GmQuat q = {std::cos(h), axisAngle.x * std::sin(h), axisAngle.y * std::sin(h), axisAngle.z * std::sin(h)};
     GmIso4 location;
-    location.rot.SetFromQuat(q);
-    location.trans = translation * scale;
-
-    // A matrix text that does not hold its 16 values leaves the location as
-    // the other transforms gave it.
-    f32 m[16];
-    const XMLElement* matrix = node->FirstChildElement("matrix");
-    if (matrix && SystemXml_ReadRealArray(matrix, m, 16))
+    location.SetIdentity();
+    bool placed = false;
+    for (const XMLElement* child = node->FirstChildElement(); child; child = child->NextSiblingElement())
     {
-        for (f32 value : m)
-            if (!std::isfinite(value))
-                return refuse("<matrix> holds a number that is not finite");
-        location.rot = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-        location.trans = GmVec3{m[3], m[7], m[11]} * scale;
+        const STransformElement* kind = TransformElementOf(child);
+        f32 v[16];
+        if (!kind || !ReadTransformReals(child, *kind, v))
+            continue;
+        for (u32 i = 0; i < kind->Reals; i++)
+            if (!std::isfinite(v[i]))
+                return refuse(std::string("<") + kind->Name + "> holds a number that is not finite");
+        // The first one is taken as it stands: a lone matrix is the whole place.
+        const GmIso4 t = TransformOf(kind->Kind, v);
+        if (placed)
+            location.PostMultiply(t);
+        else
+            location = t;
+        placed = true;
     }
+    location.trans = location.trans * scale;
     if (!IsFinite(location.trans))
         return refuse("its translation is not a finite number");
+    for (u32 row = 0; row < 3; row++)
+        if (!IsFinite(location.rot.GetRow(row)))
+            return refuse("its rotation and scale are not finite numbers");
     *out = location;
     return true;
 }
 
-void AttachGeometry(CPlugModelTree* tree, const XMLElement* node, const CFastBuffer<CMwNod*>& geometries)
-{
-    const XMLElement* instance = node->FirstChildElement("instance_geometry");
-    const char* url = instance ? instance->Attribute("url") : nullptr;
-    if (!url || !*url)
-        return;
-    CMwId id;
-    id.SetFromName(url + 1);
-    const u32 i = geometries.IndexOfId(id);
-    if (i == PlugMesh_NoValue)
-        return;
-    tree->SetLodMeshCount(1);
-    tree->SetLodMesh(0, CPlugModelLodMesh_CreateSingle(geometries[i]));
-}
-
 // The building of one visual scene. The scene is measured first: every node
-// it would place, through <instance_node> too, is counted, nesting and loops
-// are checked, and what is not read is reported once an element; only then
-// is the tree built, with nothing left to refuse but transforms.
+// it would place, through <instance_node> too, is counted with the triangles
+// and vertices of every placed copy of a geometry and the copies of each
+// geometry, nesting and loops are checked, and what is not read is reported
+// once an element; only then is the tree built, with nothing left to refuse
+// but transforms.
 class CColladaSceneBuild
 {
 public:
     CColladaSceneBuild(const CFastBuffer<CMwNod*>& geometries, f32 scale, IClassicLog* log,
                        const ElementList* controllers = nullptr)
-        : Geometries(geometries), Scale(scale), LogTo(log), Controllers(controllers)
+        : Geometries(geometries), Scale(scale), LogTo(log), Controllers(controllers),
+          GeometrySizes(geometries.Count)
     {
+        for (u32 i = 0; i < geometries.Count; i++)
+            GeometrySizes[i].AddMesh(*static_cast<const CPlugModelMesh*>(geometries[i]));
     }
 
     // Nodes of these elements (visual scenes, node libraries) may be placed
@@ -873,13 +968,31 @@ public:
     {
         if (!Measure(root, 0))
             return Fail();
-        if (Measures.at(root).Nodes > MaxSceneNodes)
+        const SMeasure& measure = Measures.at(root);
+        if (measure.Nodes > MaxSceneNodes)
         {
             IClassicLog::Printf(LogTo, "the scene places more than %llu nodes\r\n", (unsigned long long)MaxSceneNodes);
             return Fail();
         }
+        if (!measure.Size.FitsImportBudget())
+        {
+            measure.Size.PrintTooLarge(LogTo, "the Collada scene");
+            return Fail();
+        }
+        if (!CountPlacements(root))
+            return Fail();
         CPlugModelTree* tree = BuildNode(root);
         return Failed ? nullptr : tree;
+    }
+
+    // What a scene that places nothing holds, as one line.
+    void PrintNothingPlaced(const XMLElement* scene) const
+    {
+        IClassicLog::Printf(LogTo,
+                            "visual scene \"%s\" places nothing to import (nodes: %u, <instance_geometry> naming no "
+                            "geometry read: %u, <instance_controller>: %u, geometries read: %u)\r\n",
+                            IdOf(scene), u32(Measures.size() - 1), GeometryInstances, ControllerInstances,
+                            Geometries.Count);
     }
 
     bool Failed = false;
@@ -890,7 +1003,37 @@ private:
         u64 Nodes = 1;   // placed by the node, itself included (saturated)
         u32 Height = 1;  // levels of nodes from the node down
         bool Busy = true; // being measured: placing it again is a loop
+        SModelTreeSize Size; // of every copy the node places (saturated)
+        bool Places = false; // a geometry read, at the node or below
     };
+
+    // A mesh placed more often than this could not count the references of
+    // its placements (and of the conversion's own) without saturating.
+    static constexpr u32 MaxPlacementsPerGeometry = MwNod_RefCountLimit / 2;
+
+    static u64 AddSaturated(u64 a, u64 b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+    static void AddSize(SModelTreeSize& to, const SModelTreeSize& size)
+    {
+        to.Triangles = AddSaturated(to.Triangles, size.Triangles);
+        to.Vertices = AddSaturated(to.Vertices, size.Vertices);
+    }
+
+    // The geometry an <instance_geometry> names among those read, or
+    // PlugMesh_NoValue.
+    u32 GeometryOf(const XMLElement* instance) const
+    {
+        const char* url = instance->Attribute("url");
+        if (!url || !*url)
+            return PlugMesh_NoValue;
+        CMwId id;
+        id.SetFromName(url + 1);
+        return Geometries.IndexOfId(id);
+    }
+
+    static bool IsGeometryInstance(const XMLElement* elem)
+    {
+        return std::strcmp(elem->Name(), "instance_geometry") == 0;
+    }
 
     CPlugModelTree* Fail()
     {
@@ -926,10 +1069,13 @@ private:
             IClassicLog::Printf(LogTo, "node \"%s\": <instance_node url=\"%s\"> names no node\r\n", NodeName(node),
                                 url ? url : "");
         else if (std::strcmp(child->Name(), "instance_controller") == 0)
+        {
+            ControllerInstances++;
             IClassicLog::Printf(LogTo,
                                 "node \"%s\": <instance_controller url=\"%s\"> of geometry \"%s\" not read (controllers "
                                 "are not imported)\r\n",
                                 NodeName(node), url ? url : "", ControlledGeometry(url));
+        }
     }
 
     // The geometry a controller skins or morphs, as its url names it.
@@ -952,6 +1098,18 @@ private:
         SMeasure* self = &Measures[node];
         for (const XMLElement* child = node->FirstChildElement(); child; child = child->NextSiblingElement())
         {
+            if (IsGeometryInstance(child))
+            {
+                const u32 geometry = GeometryOf(child);
+                if (geometry == PlugMesh_NoValue)
+                    GeometryInstances++;
+                else
+                {
+                    AddSize(self->Size, GeometrySizes[geometry]);
+                    self->Places = true;
+                }
+                continue;
+            }
             const XMLElement* placed = ChildNode(child);
             if (!placed)
             {
@@ -971,9 +1129,44 @@ private:
             if (depth + 1 + below.Height - 1 > MaxNodeDepth)
                 return refuse("the node hierarchy is deeper than 4096 levels");
             self->Nodes = std::min(self->Nodes + below.Nodes, MaxSceneNodes + 1);
+            AddSize(self->Size, below.Size);
+            self->Places = self->Places || below.Places;
             self->Height = std::max(self->Height, below.Height + 1);
         }
         self->Busy = false;
+        Measured.push_back(node);
+        return true;
+    }
+
+    // Each geometry's placed copies, counted down the measured scene: a
+    // node's copies pass on to everything it places (the measuring order
+    // reversed puts every node before what it places). False, with a message,
+    // for a geometry placed too often.
+    bool CountPlacements(const XMLElement* root)
+    {
+        std::unordered_map<const XMLElement*, u64> copies{{root, 1}};
+        std::vector<u64> placements(Geometries.Count, 0);
+        for (auto node = Measured.rbegin(); node != Measured.rend(); ++node)
+        {
+            const u64 n = copies[*node];
+            for (const XMLElement* child = (*node)->FirstChildElement(); child; child = child->NextSiblingElement())
+            {
+                const u32 geometry = IsGeometryInstance(child) ? GeometryOf(child) : PlugMesh_NoValue;
+                if (geometry != PlugMesh_NoValue)
+                    placements[geometry] = AddSaturated(placements[geometry], n);
+                else if (const XMLElement* placed = ChildNode(child))
+                    copies[placed] = AddSaturated(copies[placed], n);
+            }
+        }
+        for (u32 i = 0; i < Geometries.Count; i++)
+            if (placements[i] > MaxPlacementsPerGeometry)
+            {
+                IClassicLog::Printf(LogTo, "geometry \"%s\" is placed %llu times, the limit is %u\r\n",
+                                    static_cast<const CPlugModelMesh*>(Geometries[i])->Id.GetName(),
+                                    (unsigned long long)placements[i],
+                                    MaxPlacementsPerGeometry);
+                return false;
+            }
         return true;
     }
 
@@ -986,11 +1179,16 @@ private:
         CPlugModelTree* tree = new CPlugModelTree();
         if (const char* name = node->Attribute("name"))
             tree->Id.SetFromName(name);
-        AttachGeometry(tree, node, Geometries);
+        AttachGeometries(tree, node);
         tree->Location = location;
         for (const XMLElement* child = node->FirstChildElement(); child && !Failed; child = child->NextSiblingElement())
-            if (const XMLElement* placed = ChildNode(child))
+        {
+            // A node that places nothing would be built only to be destroyed,
+            // and a document can place it a million times.
+            const XMLElement* placed = ChildNode(child);
+            if (placed && Measures.at(placed).Places)
                 tree->AddChild(BuildNode(placed));
+        }
         if (Failed || (tree->LodMeshes.Count == 0 && tree->Childs.Count == 0 && tree->ChildGens.Count == 0))
         {
             CMwNodRef discard(tree);
@@ -999,12 +1197,32 @@ private:
         return tree;
     }
 
+    // One LOD-mesh slot for every <instance_geometry> that names a geometry
+    // read; an unknown url is skipped.
+    void AttachGeometries(CPlugModelTree* tree, const XMLElement* node)
+    {
+        for (const XMLElement* instance = node->FirstChildElement("instance_geometry"); instance;
+             instance = instance->NextSiblingElement("instance_geometry"))
+        {
+            const u32 geometry = GeometryOf(instance);
+            if (geometry == PlugMesh_NoValue)
+                continue;
+            const u32 slot = tree->AddLodMesh();
+            tree->SetLodMesh(slot, CPlugModelLodMesh_CreateSingle(Geometries[geometry]));
+        }
+    }
+
     const CFastBuffer<CMwNod*>& Geometries;
     f32 Scale;
     IClassicLog* LogTo;
     const ElementList* Controllers;
     std::unordered_map<std::string_view, const XMLElement*> Ids;
     std::unordered_map<const XMLElement*, SMeasure> Measures;
+    std::vector<SModelTreeSize> GeometrySizes;
+    std::vector<const XMLElement*> Measured; // each once, after all it places
+    // Of the elements measured, for a scene that places nothing.
+    u32 GeometryInstances = 0; // naming no geometry read
+    u32 ControllerInstances = 0;
 };
 
 // The model of a scene, null to go on, or an abandoned read.
@@ -1031,11 +1249,14 @@ ERead ReadScene(const XMLElement* scene, SColladaRead& read, CPlugModel** out)
     CPlugModelTree* root = build.Build(visualScene);
     if (build.Failed)
         return ERead::Abandon;
-    if (root)
+    read.SceneFound = true;
+    if (!root)
     {
-        *out = new CPlugModel();
-        (*out)->SetModelTree(root);
+        build.PrintNothingPlaced(visualScene);
+        return ERead::Ok;
     }
+    *out = new CPlugModel();
+    (*out)->SetModelTree(root);
     return ERead::Ok;
 }
 
@@ -1076,7 +1297,9 @@ CPlugModel* ReadDocument(const XMLElement* root, SColladaRead& read)
                 return model;
         }
     }
-    Log(read.Log, "No scene / sceneinstance found\r\n");
+    // A scene that placed nothing said so itself.
+    if (!read.SceneFound)
+        Log(read.Log, "No scene / sceneinstance found\r\n");
     return nullptr;
 }
 

@@ -4,16 +4,20 @@
 // CPlugModelMesh per geometry. It reads a small subset: the unit, positions,
 // normals, up to three texture-coordinate sets (each source through its
 // accessor), triangles, polygon lists and polygons with one material name
-// each, and the node hierarchy (names, translations, one rotation, a matrix,
-// one geometry instance per node, nodes placed again by <instance_node>).
-// Effects, materials, images, lights, cameras, controllers, animations and the
-// up axis are left to the document; primitives and controllers it does not
-// read are reported.
+// each (a primitive without one gets a slot "NoMat"), and the node hierarchy
+// (names, translations, rotations, scales and matrices composed in document
+// order, every geometry instance, nodes placed again by <instance_node>).
+// Effects, materials, images, lights, cameras, controllers, animations, the
+// up axis and the <lookat> and <skew> transforms are left to the document;
+// primitives and controllers it does not read are reported, and so is a scene
+// that places nothing.
 //
 // Every count, offset and index of the document is checked against the lists
-// it refers to, and every number it keeps must be finite; a document that does
-// not fit together gives a message and no model. Not re-entrant: scratch lists
-// are kept from one read to the next.
+// it refers to, every number it keeps must be finite and the unit a length
+// above 0; a document that does not fit together gives a message and no model.
+// What a scene places, every copy counted, is held to ModelTree_ImportBudget
+// before it is built. Numbers written with a decimal comma read as decimals.
+// Not re-entrant: scratch lists are kept from one read to the next.
 
 #include "ClassicTypes.h"
 #include "FastBuffer.h"
@@ -44,7 +48,8 @@ CPlugModel* CPlugFileModelCollada_CreateModel(CClassicBuffer& source, const SCol
 
 // One scene node and its descendants; null when none of them holds a mesh, or
 // when the hierarchy is refused (deeper than 4096 levels, a transform that is
-// not finite). Reports nothing; <instance_node> children are not followed.
+// not finite, past the import budget, a geometry placed more than 32767
+// times). Reports nothing; <instance_node> children are not followed.
 CPlugModelTree* Collada_BuildSceneNode(const tinyxml2::XMLElement* node, const CFastBuffer<CMwNod*>& geometries,
                                        f32 scale);
 
