@@ -4,6 +4,7 @@
 #include "ImporterArgs.h"
 #include "ImporterCarSkin.h"
 #include "ImporterCharacterSkin.h"
+#include "ImporterFiles.h"
 #include "ImporterFont.h"
 #include "ImporterItem.h"
 #include "ImporterMesh.h"
@@ -11,39 +12,66 @@
 #include "ImporterStaticObject.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
-// The commands, one line each; the last entry ends the table.
-static const SImporterCommand ImporterCommands_Table[] = {
-    {"Mesh", ImporterMesh_Run},
-    {"Font", ImporterFont_Run},
-    {"CarSkin", ImporterCarSkin_Run},
-    {"CharacterSkin", ImporterCharacterSkin_Run},
-    {"Item", ImporterItem_Run},
-    {"StaticObject", ImporterStaticObject_Run},
-    {nullptr, nullptr},
+namespace
+{
+
+// The options of the Mesh command, which every command that imports meshes
+// takes as well.
+constexpr SImporterOption MeshOptions[] = {
+    {"/Collection", EImporterOptionKind::Text},    {"/ForceScale", EImporterOptionKind::PositiveReal},
+    {"/NoWeld", EImporterOptionKind::Switch},      {"/NoRemoveDegenPolys", EImporterOptionKind::Switch},
+    {"/LogMeshStats", EImporterOptionKind::Switch}, {"/MaxSize", EImporterOptionKind::WholeNumber},
+    {"/HqDds", EImporterOptionKind::Switch},
 };
+constexpr u32 MeshOptionCount = u32(std::size(MeshOptions));
+
+// The commands, one line each.
+const SImporterCommand Commands[] = {
+    {"Mesh", ImporterMesh_Run, "<source below User\\Work, \"*\" and \"?\" allowed> [options of Mesh]",
+     {"Mesh", "source", MeshOptions, MeshOptionCount, true}},
+    {"StaticObject", ImporterStaticObject_Run, "<mesh source below User\\Work> [options of Mesh]",
+     {"StaticObject", "source", MeshOptions, MeshOptionCount, false}},
+    {"Item", ImporterItem_Run, "<description below User\\Work, ending \".Item.xml\"> [options of Mesh]",
+     {"Item", "description", MeshOptions, MeshOptionCount, false}},
+    {"Font", ImporterFont_Run, "<description below User\\Work, ending \".Font.xml\">",
+     {"Font", "description", nullptr, 0, false}},
+    {"CarSkin", ImporterCarSkin_Run, "<folder below User\\Work> [options of Mesh]",
+     {"CarSkin", "skin folder", MeshOptions, MeshOptionCount, false}},
+    {"CharacterSkin", ImporterCharacterSkin_Run, "<folder below User\\Work>",
+     {"CharacterSkin", "folder", nullptr, 0, false}},
+};
+
+// "Mesh, StaticObject, Item, Font, CarSkin, CharacterSkin".
+std::string CommandNames()
+{
+    std::string names;
+    for (const SImporterCommand& command : Commands)
+        names += std::string(names.empty() ? "" : ", ") + command.Name;
+    return names;
+}
+
+void ReportUsage(IClassicLog* output)
+{
+    for (const SImporterCommand& command : Commands)
+    {
+        std::string line = std::string("  TorvuImporter ") + command.Name + " " + command.Usage;
+        ImporterReport_Line(output, line.c_str());
+    }
+    const std::string options = "  options of Mesh: " + ImporterCommandLine_DescribeOptions(Commands[0].Rule);
+    ImporterReport_Line(output, options.c_str());
+}
+
+} // namespace
 
 const SImporterCommand* ImporterCommands_Find(const char* word8, u32 length)
 {
-    for (const SImporterCommand* command = ImporterCommands_Table; command->Name; command++)
-        if (std::strlen(command->Name) == length && CFastStringView(command->Name).IsEqualNoCase(word8, length))
-            return command;
+    for (const SImporterCommand& command : Commands)
+        if (std::strlen(command.Name) == length && CFastStringView(command.Name).IsEqualNoCase(word8, length))
+            return &command;
     return nullptr;
-}
-
-// The word as it may appear inside a report line: a control character of the
-// command line would start a line of its own.
-static void ImporterCommands_QuoteWord(const CFastStringInt& word, CFastString& out)
-{
-    CFastString word8;
-    word.GetUtf8(word8);
-    out.Append("\"");
-    for (u32 i = 0; i < word8.GetLength(); i++)
-    {
-        const unsigned char c = static_cast<unsigned char>(word8.GetText()[i]);
-        out.AppendChar(c < 32 || c == 127 ? '?' : char(c));
-    }
-    out.Append("\"");
 }
 
 s32 ImporterCommands_Run(const SImporterArgs& args, IClassicLog* output)
@@ -51,16 +79,27 @@ s32 ImporterCommands_Run(const SImporterArgs& args, IClassicLog* output)
     const CFastStringInt* word = args.GetCommand();
     if (!word)
     {
-        ImporterReport_Line(output, "no command given");
-        return ImporterExit_Success;
+        ImporterReport_Line(output, ("no command given: the commands are " + CommandNames()).c_str());
+        ReportUsage(output);
+        return ImporterExit_Failure;
     }
     CFastString word8;
     word->GetUtf8(word8);
-    if (const SImporterCommand* command = ImporterCommands_Find(word8.GetText(), word8.GetLength()))
-        return command->Run(args, output) ? ImporterExit_Success : ImporterExit_Failure;
-
-    CFastString line("unknown command ");
-    ImporterCommands_QuoteWord(*word, line);
-    ImporterReport_Line(output, line.GetText());
-    return ImporterExit_Failure;
+    const SImporterCommand* command = ImporterCommands_Find(word8.GetText(), word8.GetLength());
+    if (!command)
+    {
+        const std::string line = "unknown command \"" +
+                                 ImporterFiles_Printable(std::string(word8.GetText(), word8.GetLength())) +
+                                 "\"; the commands are:";
+        ImporterReport_Line(output, line.c_str());
+        ReportUsage(output);
+        return ImporterExit_Failure;
+    }
+    std::string why;
+    if (!ImporterCommandLine_Check(args, command->Rule, &why))
+    {
+        ImporterReport_Line(output, why.c_str());
+        return ImporterExit_Failure;
+    }
+    return command->Run(args, output) ? ImporterExit_Success : ImporterExit_Failure;
 }

@@ -1,14 +1,18 @@
 #pragma once
-// The least of the command dispatcher: it finds the command that the command
-// word names (letter case ignored) in the table of commands and runs it. The
-// table is empty until the commands themselves exist, so for now:
+// The command dispatcher: it finds the command that the command word names
+// (letter case ignored) in the table of commands, checks the command line
+// against what that command takes (ImporterCommandLine.h) and runs it.
 //
-//     no command word          "no command given", exit code 0
-//     a word no command has    "unknown command "<word>"", exit code 1
+//     no command word          "no command given: the commands are ...", the
+//                              usage of each command, exit code 1
+//     a word no command has    "unknown command "<word>"", the usage of each
+//                              command, exit code 1
+//     a refused command line   its one line, exit code 1
 //
 // Each line goes to the log and the output text.
 
 #include "ClassicTypes.h"
+#include "ImporterCommandLine.h"
 
 class IClassicLog;
 struct SImporterArgs;
@@ -17,12 +21,15 @@ struct SImporterArgs;
 constexpr s32 ImporterExit_Success = 0;
 constexpr s32 ImporterExit_Failure = 1;
 
-// A command: its word and its run, which answers true on success.
+// A command: its word, its run (true on success), its usage line and what its
+// command line may hold.
 using ImporterCommandFunction = bool (*)(const SImporterArgs& args, IClassicLog* output);
 struct SImporterCommand
 {
     const char* Name;
     ImporterCommandFunction Run;
+    const char* Usage; // what follows "TorvuImporter <Name> "
+    SImporterCommandLineRule Rule;
 };
 
 // The command of the word, or null.

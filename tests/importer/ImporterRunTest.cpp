@@ -11,6 +11,28 @@ const char InitFailedText[] = "failed to init importer. (ini file not found). ha
 
 using ImporterRunTest = ImporterInstallTest;
 
+// A run without a command word that got through the start-up: the engines
+// stood, and the dispatcher refused the empty command line.
+const std::vector<std::string> UsageLines = {
+    "  TorvuImporter Mesh <source below User\\Work, \"*\" and \"?\" allowed> [options of Mesh]",
+    "  TorvuImporter StaticObject <mesh source below User\\Work> [options of Mesh]",
+    "  TorvuImporter Item <description below User\\Work, ending \".Item.xml\"> [options of Mesh]",
+    "  TorvuImporter Font <description below User\\Work, ending \".Font.xml\">",
+    "  TorvuImporter CarSkin <folder below User\\Work> [options of Mesh]",
+    "  TorvuImporter CharacterSkin <folder below User\\Work>",
+    "  options of Mesh: /Collection=<name> /ForceScale=<x> /NoWeld /NoRemoveDegenPolys /LogMeshStats /MaxSize=<n> "
+    "/HqDds",
+};
+
+void ExpectStartedWithoutCommand(const SRun& run)
+{
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    EXPECT_NE(run.Out.find("no command given: the commands are Mesh, StaticObject, Item, Font, CarSkin, CharacterSkin\r\n"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_TRUE(HasLinesInOrder(run.Out, UsageLines)) << run.Out;
+}
+
 TEST_F(ImporterRunTest, AGoodInstallationStartsLogsAndEnds)
 {
     const fs::path program = InstallProgram();
@@ -19,9 +41,9 @@ TEST_F(ImporterRunTest, AGoodInstallationStartsLogsAndEnds)
     WriteFile(Install / "User" / "TorvuImporterLog.txt", "a line of the previous run\r\n");
 
     const SRun run = Run(program, {}, Folder);
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    ExpectStartedWithoutCommand(run);
     EXPECT_NE(run.Out.find("TorvuImporter 3.3.0\r\n"), std::string::npos) << run.Out;
-    EXPECT_EQ(run.Out.find("TorvuImporter "), run.Out.rfind("TorvuImporter ")) << "the output is printed once";
+    EXPECT_EQ(run.Out.find("TorvuImporter 3"), run.Out.rfind("TorvuImporter 3")) << "the output is printed once";
 
     const std::string log = ReadFile(Install / "User" / "TorvuImporterLog.txt");
     EXPECT_TRUE(HasLinesInOrder(log, {"[Sys]  BuildInfo   : Date=2017-05-09_12_00 Svn=74561 GameVersion=3.3.0",
@@ -57,7 +79,7 @@ TEST_F(ImporterRunTest, UseCurrentDirMakesTheCurrentFolderTheInstallation)
         SCOPED_TRACE(spelling);
         fs::remove_all(Install / "User");
         const SRun run = Run(Program, {spelling}, Install);
-        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        ExpectStartedWithoutCommand(run);
         EXPECT_TRUE(HasLinesInOrder(ReadFile(Install / "User" / "TorvuImporterLog.txt"), {"TorvuImporter 3.3.0"}));
     }
     // Without the switch the program's own folder holds no ini file.
@@ -87,7 +109,7 @@ TEST_F(ImporterRunTest, EachPlaceholderPlacesTheFolders)
         SCOPED_TRACE(c.Ini);
         WriteIni(c.Ini);
         const SRun run = Run(program, {}, Folder);
-        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+        ExpectStartedWithoutCommand(run);
         EXPECT_TRUE(HasLinesInOrder(ReadFile(Folder / c.LogFolder / "TorvuImporterLog.txt"), {"TorvuImporter 3.3.0"}));
         EXPECT_TRUE(fs::is_directory(Folder / c.CommonFolder));
     }
@@ -101,20 +123,27 @@ TEST_F(ImporterRunTest, ALogFileThatCannotBeMadeIsToldOnStandardError)
     const SRun run = Run(program, {}, Folder);
     EXPECT_NE(run.Err.find("cannot create the log file"), std::string::npos) << run.Err;
     EXPECT_NE(run.Out.find("TorvuImporter 3.3.0\r\n"), std::string::npos);
-    EXPECT_EQ(run.ExitCode, 0);
+    ExpectStartedWithoutCommand(run);
 }
 
 TEST_F(ImporterRunTest, TheCommandWordDecidesTheExitCode)
 {
     const fs::path program = InstallProgram();
     WriteIni("UserDir={exe}\\User\r\n");
-    const SRun none = Run(program, {"/MaxSize=512"}, Folder);
-    EXPECT_EQ(none.ExitCode, 0);
-    EXPECT_NE(none.Out.find("no command given\r\n"), std::string::npos) << none.Out;
+    ExpectStartedWithoutCommand(Run(program, {"/MaxSize=512"}, Folder));
 
-    const SRun unknown = Run(program, {"Bogus\r\nCreated x", "Work\\a.fbx"}, Folder);
-    EXPECT_EQ(unknown.ExitCode, 1);
-    EXPECT_NE(unknown.Out.find("unknown command \"Bogus??Created x\"\r\n"), std::string::npos) << unknown.Out;
+    // An unknown word, a help request included, lists every command's usage.
+    for (const char* word : {"Bogus\r\nCreated x", "--help", "-h", "help", "/?"})
+    {
+        SCOPED_TRACE(word);
+        const SRun unknown = Run(program, {word, "Work\\a.fbx"}, Folder);
+        EXPECT_EQ(unknown.ExitCode, 1);
+        EXPECT_TRUE(HasLinesInOrder(unknown.Out, UsageLines)) << unknown.Out;
+        EXPECT_EQ(unknown.Out.find("\nCreated"), std::string::npos) << unknown.Out;
+    }
+    const SRun bogus = Run(program, {"Bogus\r\nCreated x"}, Folder);
+    EXPECT_NE(bogus.Out.find("unknown command \"Bogus\\x0D\\x0ACreated x\"; the commands are:\r\n"), std::string::npos)
+        << bogus.Out;
     EXPECT_NE(ReadFile(Install / "User" / "TorvuImporterLog.txt").find("unknown command"), std::string::npos);
 }
 

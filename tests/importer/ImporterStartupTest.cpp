@@ -35,7 +35,7 @@ TEST(ImporterStartupTest, ARunStopsEverythingItStarted)
     const u32 nodsBefore = CMwNod_GetLiveCount();
     ClassicI18n_StaticInit();
     const char* const argv[] = {"TorvuImporter", "/usecurrentdir"};
-    EXPECT_EQ(Importer_Run(2, argv), 0);
+    EXPECT_EQ(Importer_Run(2, argv), 1); // no command given
 
     EXPECT_EQ(CMwNod_GetLiveCount(), nodsBefore);
     EXPECT_EQ(MwEngineMain_Get(), nullptr);

@@ -142,8 +142,8 @@ TEST_F(ImporterStaticObjectTest, BadSourcesAreOneLineAFailureAndNoItem)
         std::string Argument;
         std::string Line;
     } cases[] = {
-        {"../Outside.dae", "is not a file below the work folder"},
-        {"/abs/Crate.dae", "no source given"}, // a leading slash starts an option
+        {"../Outside.dae", "the source \"../Outside.dae\" is not below the work folder"},
+        {"/abs/Crate.dae", "the source \"/abs/Crate.dae\" is an absolute path"},
         {"Props\\Missing.dae", "no source Props\\Missing.dae in the work folder"},
         {"Props\\Crate.MeshParams.xml", "is not a mesh source"},
     };

@@ -1,0 +1,113 @@
+// The command line as the frame checks it before any command runs: the same
+// refusals, one line each, for every command.
+#include "ImporterRunSupport.h"
+
+namespace
+{
+
+class ImporterCommandLineTest : public ImporterUserInstallTest
+{
+protected:
+    void SetUp() override
+    {
+        ImporterUserInstallTest::SetUp();
+        CopySample();
+        // A file whose Linux name holds a backslash, which an engine path
+        // would read as a folder separator.
+        WriteFile(Work() / "Props" / "Cr\\ate.dae", ReadFile(Work() / "Props" / "Crate.dae"));
+    }
+
+    // A refused run: exit code 1, the version line and exactly one line
+    // more, holding the expected text, and nothing created.
+    void ExpectRefused(const std::vector<std::string>& args, const std::string& text)
+    {
+        std::string shown;
+        for (const std::string& arg : args)
+            shown += "[" + arg + "] ";
+        SCOPED_TRACE(shown);
+        const SRun run = Run(ProgramInInstall, args, Folder);
+        EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
+        const std::string version = "TorvuImporter 3.3.0\r\n";
+        ASSERT_EQ(run.Out.rfind(version, 0), 0u) << run.Out;
+        const std::string rest = run.Out.substr(version.size());
+        EXPECT_EQ(rest.find("\r\n"), rest.size() - 2) << "one line: " << run.Out;
+        EXPECT_NE(rest.find(text), std::string::npos) << run.Out;
+        EXPECT_EQ(("\n" + run.Out).find("\nCreated"), std::string::npos) << run.Out;
+    }
+};
+
+constexpr const char* Commands[] = {"Mesh", "StaticObject", "Item", "Font", "CarSkin", "CharacterSkin"};
+
+TEST_F(ImporterCommandLineTest, EveryCommandRefusesAnArgumentThatIsNoPathBelowTheWorkFolder)
+{
+    const struct
+    {
+        const char* Argument;
+        const char* Text;
+    } cases[] = {
+        {"x\nCreated Fonts\\Evil.Font.hvk\ny.Font.xml", "is refused: a control character"},
+        {"..\\..\\Torvu.ini", "is not below the work folder: \"..\" leads out of it"},
+        {"Props\\..\\..\\Torvu.ini", "is not below the work folder: \"..\" leads out of it"},
+        {"/tmp/Crate.dae", "is an absolute path"},
+        {"C:\\Work\\Props\\Crate.dae", "is not below the work folder: a drive"},
+        {"Props/Cr\\ate.dae", ""}, // each command's own "not found" line
+    };
+    for (const char* command : Commands)
+        for (const auto& test : cases)
+            ExpectRefused({command, test.Argument}, test.Text);
+}
+
+TEST_F(ImporterCommandLineTest, OptionsAreTheCommandsOwnWithValuesOfTheirKind)
+{
+    const struct
+    {
+        std::vector<std::string> Args;
+        const char* Text;
+    } cases[] = {
+        {{"Mesh", "Props\\Crate.dae", "/Bogus"}, "Mesh does not take the option \"/Bogus\" (its options: /Collection"},
+        {{"Font", "Fonts\\Sans.Font.xml", "/MaxSize=64"}, "Font does not take the option \"/MaxSize=64\" (it takes no"},
+        {{"/Bogus", "CharacterSkin", "Characters\\Hero"}, "CharacterSkin does not take the option \"/Bogus\""},
+        {{"Mesh", "Props\\Crate.dae", "/MaxSize=abc"}, "option \"/MaxSize=abc\": the value must be a whole number"},
+        {{"Mesh", "Props\\Crate.dae", "/MaxSize"}, "option \"/MaxSize\": the value must be a whole number"},
+        {{"Mesh", "Props\\Crate.dae", "/MaxSize="}, "the value must be a whole number from 0 to 2147483647 (/MaxSize=<n>)"},
+        {{"Mesh", "Props\\Crate.dae", "/MaxSize=-5"}, "the value must be a whole number"},
+        {{"Mesh", "Props\\Crate.dae", "/MaxSize=64abc"}, "the value must be a whole number"},
+        {{"Mesh", "Props\\Crate.dae", "/MaxSize=4294967360"}, "the value must be a whole number"},
+        {{"CarSkin", "Skins\\Red", "/MaxSize=2147483648"}, "the value must be a whole number"},
+        {{"Mesh", "Props\\Crate.dae", "/ForceScale=abc"}, "option \"/ForceScale=abc\": the value must be a number above 0"},
+        {{"Item", "Props\\Crate.Item.xml", "/ForceScale=0"}, "the value must be a number above 0 (/ForceScale=<x>)"},
+        {{"Mesh", "Props\\Crate.dae", "/ForceScale=inf"}, "the value must be a number above 0"},
+        {{"Mesh", "Props\\Crate.dae", "/ForceScale=1e39"}, "the value must be a number above 0"},
+        {{"Mesh", "Props\\Crate.dae", "/NoWeld=0"}, "option \"/NoWeld=0\": a switch takes no value (/NoWeld)"},
+        {{"StaticObject", "Props\\Crate.dae", "/Collection"}, "option \"/Collection\": the value is missing"},
+    };
+    for (const auto& test : cases)
+        ExpectRefused(test.Args, test.Text);
+}
+
+TEST_F(ImporterCommandLineTest, OneArgumentAndAPatternOnlyWhereTheCommandTakesOne)
+{
+    ExpectRefused({"Mesh", "Props\\Crate.dae", "Skins\\Red\\Body.dae"},
+                  "Mesh takes one argument: \"Skins\\Red\\Body.dae\" is one too many");
+    const struct
+    {
+        const char* Command;
+        const char* Argument;
+        const char* Text;
+    } patterns[] = {
+        {"Item", "Props\\*.Item.xml", "Item takes one description, not a pattern: \"Props\\*.Item.xml\""},
+        {"StaticObject", "Props\\Cr?te.dae", "StaticObject takes one source, not a pattern"},
+        {"Font", "Fonts\\*.Font.xml", "Font takes one description, not a pattern"},
+        {"CharacterSkin", "Characters\\*", "CharacterSkin takes one folder, not a pattern"},
+        {"CarSkin", "Skins\\*", "CarSkin takes one skin folder, not a pattern"},
+    };
+    for (const auto& test : patterns)
+        ExpectRefused({test.Command, test.Argument}, test.Text);
+
+    // A pattern is the Mesh command's to take, with its options as given.
+    const SRun run = Command("Mesh", {"Props\\Cra*.dae", "/MaxSize=64", "/NoWeld", "/ForceScale=1.5"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Created Props\\Crate.Mesh.hvk\r\n"), std::string::npos) << run.Out;
+}
+
+} // namespace
