@@ -17,6 +17,7 @@
 #include "MwNod.h"
 #include "SystemEngine.h"
 #include "SystemFile.h"
+#include "SystemInfo.h"
 #include "SystemStartup.h"
 
 #include <cstdio>
@@ -62,7 +63,10 @@ static int Importer_RunWithEngines(int argc, const char* const* argv, bool engin
 
     CFastStringInt logFolder;
     CSystemEngine_GetLogFolder(Importer_Section, Importer_IniName, Importer_UserMode, logFolder);
-    ImporterReport_OpenLogFile(logFolder);
+    // The machine's description was captured while the engines started, before
+    // the log had its file: it is written now that it has one.
+    if (ImporterReport_OpenLogFile(logFolder))
+        CSystemEngine_LogSystemReport();
 
     const bool initialised =
         enginesRegistered && CSystemEngine_InitForHvkGame(SystemEngine_Get(), Importer_InitKind, nullptr,

@@ -55,6 +55,13 @@ TEST_F(ImporterRunTest, AGoodInstallationStartsLogsAndEnds)
                                       "[Sys] Gpu Adapter 0 selected.", "[Sys] \"Software Adapter\"(0x1414,0x008C)",
                                       "TorvuImporter 3.3.0"}))
         << log;
+    // The machine's description, once the log has its file.
+    for (const char* line : {"\r\n[Sys] Os = ", "\r\n[Sys] Cpu = ", "\r\n[Sys] Physical memory = "})
+        EXPECT_EQ(log.find(line), log.rfind(line)) << line << log;
+    EXPECT_TRUE(HasLinesInOrder(log, {"[Sys] Maximum app. @ = 0x00007FFFFFFFEFFF", "[Sys] Gpu Adapter 0 selected."}));
+    EXPECT_NE(log.find("\r\n[Sys] Os = "), std::string::npos) << log;
+    EXPECT_NE(log.find("MHz (bench)   (Nb="), std::string::npos) << log;
+    EXPECT_NE(log.find(" Mb\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("previous run"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(Install / "Common"));
     EXPECT_FALSE(fs::exists(Install / "TorvuImporterLog.txt"));

@@ -1,12 +1,12 @@
 #include "ImporterItem.h"
 
 #include "FastString.h"
-#include "GameCollection.h"
 #include "GameItemPlacementParam.h"
 #include "GameItemModel.h"
 #include "GameObjectPhyModel.h"
 #include "GameObjectVisModel.h"
 #include "ImporterArgs.h"
+#include "ImporterCollections.h"
 #include "ImporterFiles.h"
 #include "ImporterReport.h"
 #include "PlugAnimLocSimple.h"
@@ -311,16 +311,9 @@ bool ParseDescription(const std::string& text, SImporterItemDescription& out, st
         return false;
     if (const char* collection = root->Attribute("Collection"))
     {
-        // The same check as the Mesh command's /Collection: a name of the table, as it is written there.
-        CFastString name;
-        name.Set(collection, u32(std::strlen(collection)));
-        const CMwId* id = GameCollection_FindByName(name);
-        if (GameCollection_GetIndex(id) < 0 || std::string(GameCollection_GetName(id)) != collection)
-        {
-            *error = std::string("unknown collection \"") + ImporterFiles_Printable(collection) + "\"";
+        out.Collection = ImporterCollections_Find(collection, error);
+        if (!out.Collection)
             return false;
-        }
-        out.Collection = id;
     }
     if (const char* author = root->Attribute("Author"))
         out.Author = author;

@@ -8,7 +8,7 @@
 #include "FastStringInt.h"
 #include "FbxImportScene.h"
 #include "File3dsReader.h"
-#include "GameCollection.h"
+#include "ImporterCollections.h"
 #include "GameCtnImporterMeshOptions.h"
 #include "ImporterArgs.h"
 #include "ImporterFiles.h"
@@ -180,16 +180,6 @@ bool CheckSourceName(const SMeshCommand& command, const fs::path& relative)
     return true;
 }
 
-// An argument that starts with "/" is an option, but one whose name holds a
-// "/" or a "." (as "/home/me/Crate.dae") is an absolute path given for a source.
-bool LooksLikeAbsolutePath(const CFastStringInt& arg)
-{
-    CFastString text;
-    arg.GetUtf8(text);
-    const std::string name = std::string(text.GetText()).substr(0, std::string(text.GetText()).find('='));
-    return name.size() > 1 && name[0] == '/' && name.find_first_of("/.", 1) != std::string::npos;
-}
-
 bool ReadOptions(const SImporterArgs& args, SMeshCommand& command)
 {
     const CSystemCmdLine& options = args.Options;
@@ -197,9 +187,9 @@ bool ReadOptions(const SImporterArgs& args, SMeshCommand& command)
     {
         CFastString name;
         options.GetString("/Collection", 11).GetUtf8(name);
-        const CMwId* id = GameCollection_FindByName(name);
-        if (GameCollection_GetIndex(id) < 0 || std::string(GameCollection_GetName(id)) != name.GetText())
-            return command.Fail(std::string("unknown collection \"") + name.GetText() + "\"");
+        std::string why;
+        if (!ImporterCollections_Find(name.GetText(), &why))
+            return command.Fail(why);
     }
     command.Options.Consolidate.IsWeld = options.Find("/NoWeld", 7) < 0;
     command.Options.Consolidate.IsRemoveDegenPolys = options.Find("/NoRemoveDegenPolys", 19) < 0;
@@ -668,19 +658,8 @@ bool ImporterMesh_Run(const SImporterArgs& args, IClassicLog* output)
     if (!StartCommand(args, command))
         return false;
 
-    const CFastStringInt* argument = nullptr;
-    for (u32 i = u32(args.CommandIndex) + 1; i < args.Args.Count && !argument; i++)
-    {
-        if (LooksLikeAbsolutePath(args.Args[i]))
-        {
-            CFastString path;
-            args.Args[i].GetUtf8(path);
-            return command.Fail("the source \"" + ImporterFiles_Printable(path.GetText()) +
-                                "\" is an absolute path: a source must be a path below the work folder");
-        }
-        if (args.Args[i].GetLength() && args.Args[i].GetText()[0] != '/')
-            argument = &args.Args[i];
-    }
+    // The frame has checked the command line: one source, below the work folder.
+    const CFastStringInt* argument = args.GetCommandArgument();
     if (!argument)
         return command.Fail("Mesh: no source given (TorvuImporter Mesh <source below the work folder>)");
     CFastString argument8;
