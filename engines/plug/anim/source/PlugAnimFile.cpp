@@ -230,6 +230,9 @@ s32 CPlugAnimFile::AddPoseGroup(CMwId name, s32 jointGroupPosition, u32 poseCoun
     group->PoseCount = poseCount;
     const u32 joints = group->JointGroup ? group->JointGroup->Joints.Count : 0;
     group->Poses.SetCount(poseCount * joints);
+    // A pose whose take cannot be sampled keeps its row: the identity, so that
+    // the saved bytes never depend on what the memory held.
+    group->Poses.Fill(PlugAnim_IdentityTransQuat());
     return Append(PoseGroups, group);
 }
 
