@@ -15,6 +15,7 @@
 #include "MwId.h"
 #include "MwNod.h"
 #include "PlugAnimFileItem.h"
+#include "PlugAnimNameIndex.h"
 #include "PlugAnimSkelPoseData.h"
 
 class CPlugAnimBakedClip;
@@ -46,8 +47,10 @@ public:
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     void ArchiveHeaderChunk(CClassicArchive* archive, u32* chunkId, u32* isHeavy) override;
 
-    // Each Find gives the position of the first item of that name, or -1; each
-    // Add appends a new item and gives its position.
+    // Each Find gives the position of the first item of that name, or -1,
+    // through a hashed index of its list; each Add appends a new item and
+    // gives its position. (Code that renames or replaces an item in place, not
+    // at the end, clears the file or empties that list first.)
     s32 AddSkel(CMwId name);
     s32 FindSkel(CMwId name) const;
     s32 AddJointGroup(CMwId name, s32 skelPosition);
@@ -126,4 +129,12 @@ private:
     void ArchiveCurveClips(CClassicArchive* archive, const SPlugAnimVersions& versions);
     void ArchiveNamedIds(CClassicArchive* archive, const SPlugAnimVersions& versions);
     static void DropLegacyTimings(CClassicArchive* archive);
+
+    // Of the lists found by name, in the order of the fields.
+    mutable CPlugAnimNameIndex SkelIndex;
+    mutable CPlugAnimNameIndex JointGroupIndex;
+    mutable CPlugAnimNameIndex ClipIndex;
+    mutable CPlugAnimNameIndex VariantGroupIndex;
+    mutable CPlugAnimNameIndex PoseGroupIndex;
+    mutable CPlugAnimNameIndex PoseGridIndex;
 };
