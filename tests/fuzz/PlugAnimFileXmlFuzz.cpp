@@ -12,17 +12,21 @@
 #include "PlugAnimFileXml.h"
 #include "PlugAnimGraph.h"
 #include "PlugAnimGraphNode.h"
+#include "PlugAnimClip.h"
 #include "PlugAnimPoseGrid.h"
+#include "PlugAnimPoseGroup.h"
 #include "PlugSkel.h"
 #include "SystemFidMemory.h"
 #include "windows/WinFileSystem.h"
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 namespace
@@ -68,7 +72,22 @@ void CheckRoom(const CPlugAnimFile& file)
             FuzzCheck(state.FromStateCount <= AnimGraphTransitionState::MaxFromStates);
     }
     for (const CPlugAnimPoseGrid* grid : file.PoseGrids)
+    {
         FuzzCheck(grid->PoseNames.Count == grid->Xs.Count * grid->Ys.Count && grid->PoseNames.Count <= 65536);
+        for (const CFastBuffer<f32>* list : {&grid->Xs, &grid->Ys})
+            for (const f32 value : *list)
+                FuzzCheck(std::isfinite(value));
+    }
+    // No number that is not finite is taken from the description.
+    for (const CPlugAnimPoseGroup* group : file.PoseGroups)
+        for (const GmVec2& coord : group->Coordinates)
+            FuzzCheck(std::isfinite(coord.x) && std::isfinite(coord.y));
+    for (const CPlugAnimClip* clip : file.Clips)
+    {
+        const SPlugAnimClipParams& p = clip->Params;
+        FuzzCheck(std::isfinite(p.WorldSpeed) && std::isfinite(p.MinPlaySpeed) && std::isfinite(p.MaxPlaySpeed) &&
+                  std::isfinite(p.PlaySpeed));
+    }
     for (const CPlugSkel* skel : file.Skels)
         if (skel->Setup)
             FuzzCheck(skel->Setup->LookIKJointCount <= PlugSkelSetup_MaxLookIKJoints);
