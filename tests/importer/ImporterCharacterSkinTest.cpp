@@ -298,6 +298,14 @@ TEST_F(ImporterCharacterSkinTest, ALinkOutOfTheFolderIsNotFollowed)
              nameFbx("Shared/Hero.fbx");
          },
          "file name refused (outside the description's folder) \"Shared/Hero.fbx\" "},
+        {"skeleton file linked out",
+         [&] {
+             fs::create_symlink(outside / "Player.Anim.xml", Skin() / "Linked.fbx");
+             std::string text = original;
+             text.replace(text.find("<Skels>"), 7, "<Skels><Skel Name=\"Copy\" Skel=\"Linked.fbx\"/>");
+             WriteFile(description, text);
+         },
+         "file name refused (outside the description's folder) \"Linked.fbx\" "},
         {"fbx linked inside the folder",
          [&] {
              fs::create_symlink(Skin() / "Hero.fbx", Skin() / "Linked.fbx");
@@ -320,6 +328,7 @@ TEST_F(ImporterCharacterSkinTest, ALinkOutOfTheFolderIsNotFollowed)
         }
         EXPECT_EQ(run.ExitCode, 1) << c.What << run.Out;
         EXPECT_NE(run.Out.find(c.Line), std::string::npos) << c.What << run.Out;
+        EXPECT_EQ(run.Out.find("file not found"), std::string::npos) << c.What << run.Out;
         EXPECT_EQ(ReadFile(OutputPath()), first) << c.What;
     }
 }

@@ -248,7 +248,9 @@ private:
     bool PathOf(const char* name, CFastStringInt& out);
     bool LeadsOutOfBase(const CFastStringInt& path);
     bool NativePathOf(const char* name, std::string& out);
-    CPlugSkel* LoadSkelFile(const char* name, bool* found);
+    // The skeleton of a skeleton file, or null; *refused when the name was
+    // refused (its message written).
+    CPlugSkel* LoadSkelFile(const char* name, bool* refused);
     // A new skeleton of the file named name, a copy of source otherwise.
     CPlugSkel* AddCopy(CMwId name, const CPlugSkel& source);
 
@@ -313,16 +315,13 @@ bool CXmlReader::NativePathOf(const char* name, std::string& out)
     return true;
 }
 
-CPlugSkel* CXmlReader::LoadSkelFile(const char* name, bool* found)
+CPlugSkel* CXmlReader::LoadSkelFile(const char* name, bool* refused)
 {
-    *found = false;
     CFastStringInt path;
-    if (!PathOf(name, path))
-        return nullptr;
-    CSystemFid* fid = FidOfFile(path);
+    *refused = !PathOf(name, path);
+    CSystemFid* fid = *refused ? nullptr : FidOfFile(path);
     if (!fid)
         return nullptr;
-    *found = true;
     CMwNod* nod = nullptr;
     {
         CSystemArchiveNod archive;
@@ -467,10 +466,10 @@ bool CXmlReader::ReadSkel(const XMLElement* elem)
     }
     if (const char* skelFile = elem->Attribute("Skel"))
     {
-        bool found = false;
-        CPlugSkel* loaded = LoadSkelFile(skelFile, &found);
+        bool refused = false;
+        CPlugSkel* loaded = LoadSkelFile(skelFile, &refused);
         if (!loaded)
-            return found || PlugAnimXml_IsSafeName(skelFile) ? FAIL("file not found \"%s\" \r\n", skelFile) : false;
+            return refused ? false : FAIL("file not found \"%s\" \r\n", skelFile);
         skel = AddCopy(name, *loaded);
         loaded->Release();
     }
