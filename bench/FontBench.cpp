@@ -55,7 +55,7 @@ void BM_FontPath(benchmark::State& state)
         face.Load(Face().data(), u32(Face().size()), PixelHeight);
         CPlugFontBitmap font;
         std::vector<SPlugFontPage> pages;
-        const char* reason = "";
+        std::string reason;
         font.BuildWithPages(face, codes, SPlugFontPagesOptions{}, pages, &reason);
         for (const SPlugFontPage& page : pages)
         {

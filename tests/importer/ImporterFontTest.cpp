@@ -113,7 +113,7 @@ TEST_F(ImporterFontTest, TheFontLoadsBackAndMeasuresAsTheFaceItCameFrom)
     ASSERT_TRUE(built.Load(reinterpret_cast<const u8*>(face.data()), u32(face.size()), 32));
     CPlugFontBitmap here;
     std::vector<SPlugFontPage> pages;
-    const char* reason = "";
+    std::string reason;
     ASSERT_TRUE(here.BuildWithPages(built, Range(32, 126), SPlugFontPagesOptions{}, pages, &reason)) << reason;
 
     const CPlugFontBitmap* stored = Load(":user:\\Fonts\\Sans.Font.hvk");
@@ -138,9 +138,10 @@ TEST_F(ImporterFontTest, TheFontLoadsBackAndMeasuresAsTheFaceItCameFrom)
     // The page: 8-bit alpha, one level, the coverage built here.
     const std::string dds = ReadFile(Out("Sans_Page0.dds"));
     SPlugImagePixels page;
+    const char* readReason = "";
     ASSERT_TRUE(PlugImage_Read(EPlugImageFileKind::Dds, reinterpret_cast<const u8*>(dds.data()), u32(dds.size()),
-                               page, &reason))
-        << reason;
+                               page, &readReason))
+        << readReason;
     ASSERT_EQ(page.Width, pages[0].Side);
     EXPECT_EQ(page.MipCount, 1u);
     EXPECT_EQ(std::string(dds.end() - ptrdiff_t(pages[0].Coverage.size()), dds.end()),

@@ -57,7 +57,7 @@ protected:
         if (FaceBytes.empty())
             GTEST_SKIP() << "no TrueType face at " << SansFace;
         ASSERT_TRUE(Face.Load(FaceBytes.data(), u32(FaceBytes.size()), 32));
-        const char* reason = "";
+        std::string reason;
         ASSERT_TRUE(Font.BuildWithPages(Face, Range(32, 126), SPlugFontPagesOptions{}, Pages, &reason)) << reason;
     }
 
@@ -126,7 +126,8 @@ TEST_F(CSansPages, TheKernedPairsAreThoseOfEveryPairAsked)
 {
     const std::vector<u32> codes = Range(32, 126);
     std::vector<SFontFaceKerning> listed;
-    Face.GetKernings(codes, listed);
+    std::string why;
+    ASSERT_TRUE(Face.GetKernings(codes, listed, &why)) << why;
     std::vector<SFontFaceKerning> asked;
     for (u32 left : codes)
         for (u32 right : codes)
