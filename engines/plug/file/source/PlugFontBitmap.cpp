@@ -374,8 +374,8 @@ bool RenderGlyphs(const CFontFace& face, const std::vector<u32>& codes, const SP
         const u32 width = u32(glyph.Metrics.Width), height = u32(glyph.Metrics.Height);
         if (width && height && std::max(width, height) + 2 * u64(options.Padding) > options.MaxSide)
         {
-            *why = "the glyph of " + CodeName(code) + " (" + std::to_string(width) + " x " + std::to_string(height) +
-                   " pixels and its padding) is larger than the largest texture page (" +
+            *why = "the glyph of " + CodeName(code) + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels, larger with its padding than the largest texture page (" +
                    std::to_string(options.MaxSide) + " pixels)";
             return false;
         }
