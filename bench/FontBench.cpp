@@ -6,6 +6,7 @@
 
 #include "BenchSeconds.h"
 #include "FontFace.h"
+#include "FontPagePacker.h"
 #include "PlugDdsWriter.h"
 #include "PlugFontBitmap.h"
 
@@ -85,6 +86,34 @@ void BM_BareFreeType(benchmark::State& state)
     });
 }
 BENCHMARK(BM_BareFreeType)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// 45,000 glyph boxes (a font of whole scripts at a small size: 6 to 17
+// pixels wide, 8 to 21 tall) packed into pages of 1024, as the glyphs of a
+// face are, and half as many: the time about doubles with the count, where
+// walking the whole free-region tree for each box made it grow fourfold.
+void BM_PackGlyphs(benchmark::State& state)
+{
+    std::vector<SFontPageBox> boxes;
+    u32 seed = 12345;
+    auto next = [&](u32 range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 16) % range;
+    };
+    for (s64 i = 0; i < state.range(0); i++)
+        boxes.push_back({6 + next(12), 8 + next(14)});
+    u32 pages = 0;
+    for (auto _ : state)
+    {
+        SFontPageLayout layout;
+        const char* reason = "";
+        if (!FontPages_Pack(boxes, 1, 1024, 16, layout, &reason))
+            return state.SkipWithError(reason);
+        pages = u32(layout.Sides.size());
+        benchmark::DoNotOptimize(layout.Places.data());
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PackGlyphs)->Arg(22500)->Arg(45000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Runs last: the ratio of the two above.
 void BM_Ratio(benchmark::State& state)
