@@ -115,6 +115,29 @@ void BM_PackGlyphs(benchmark::State& state)
 }
 BENCHMARK(BM_PackGlyphs)->Arg(22500)->Arg(45000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The positioning kerning of DejaVu Sans, every pair of the set shaped
+// alone: Latin-1 (224 codes) and FontFace_MaxShapedGlyphs codes, the most
+// that are shaped.
+void BM_ShapeEveryPair(benchmark::State& state)
+{
+    std::vector<u32> codes;
+    for (u32 c = First; codes.size() < u32(state.range(0)); c++)
+        codes.push_back(c);
+    CFontFace face;
+    if (Face().empty() || !face.Load(Face().data(), u32(Face().size()), PixelHeight))
+        return state.SkipWithError("no DejaVu Sans (fonts-dejavu-core)");
+    size_t pairs = 0;
+    for (auto _ : state)
+    {
+        std::vector<SFontFaceKerning> out;
+        std::string why;
+        face.GetPositioningKernings(codes, out, &why);
+        pairs = out.size();
+    }
+    state.counters["pairs"] = f64(pairs);
+}
+BENCHMARK(BM_ShapeEveryPair)->Arg(224)->Arg(FontFace_MaxShapedGlyphs)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Runs last: the ratio of the two above.
 void BM_Ratio(benchmark::State& state)
 {

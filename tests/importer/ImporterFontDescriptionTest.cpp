@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -46,6 +47,35 @@ TEST(ImporterFontDescription, ASetNamedOverAndOverIsNoLargerThanTheCodeSpace)
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes.front(), 0u);
     EXPECT_EQ(codes.back(), 0x10FFFFu);
+}
+
+} // namespace
+
+namespace
+{
+
+// An attribute value may hold line breaks and tabs; the message that quotes
+// it stays one line.
+TEST(ImporterFontDescription, AMessageQuotingAValueIsOneLine)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Why;
+    } Cases[] = {
+        {"<Font File=\"Sans.ttf\" Size=\"32\" Characters=\"65,\n66x\"/>",
+         "Characters: \" 66x\" is not a code or a range of codes"},
+        {"<Font File=\"Sans.ttf\" Size=\"32\" Characters=\"70-\r\n60\"/>", "Characters: the range \"70- 60\" is reversed"},
+        {"<Font File=\"Sans.ttf\" Size=\"3\t2\"/>", "Size \"3 2\" is not a whole number from 4 to 256"},
+        {"<Font File=\"Sans\nText.txt\" Size=\"32\"/>", "File \"Sans Text.txt\" is not a \".ttf\" or \".otf\" file"},
+    };
+    for (const auto& c : Cases)
+    {
+        SImporterFontDescription description;
+        std::string why;
+        EXPECT_FALSE(ImporterFontDescription_Read(c.Text, std::strlen(c.Text), description, &why)) << c.Text;
+        EXPECT_EQ(why, c.Why);
+    }
 }
 
 } // namespace

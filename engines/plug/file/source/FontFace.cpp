@@ -296,6 +296,29 @@ struct SHarfBuzzFont
     hb_buffer_t* Buffer = nullptr;
 };
 
+// The glyphs that the lookups of the positioning table's "kern" feature (of
+// any script and language) cover: a pair with a glyph outside is not kerned
+// there, and is not shaped.
+struct SKernedGlyphs
+{
+    explicit SKernedGlyphs(hb_face_t* face)
+    {
+        hb_set_t* lookups = hb_set_create();
+        const hb_tag_t features[] = {HB_TAG('k', 'e', 'r', 'n'), HB_TAG_NONE};
+        hb_ot_layout_collect_lookups(face, HB_OT_TAG_GPOS, nullptr, nullptr, features, lookups);
+        for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; hb_set_next(lookups, &lookup);)
+            hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GPOS, lookup, Glyphs, Glyphs, Glyphs, nullptr);
+        hb_set_destroy(lookups);
+    }
+    ~SKernedGlyphs() { hb_set_destroy(Glyphs); }
+    SKernedGlyphs(const SKernedGlyphs&) = delete;
+    SKernedGlyphs& operator=(const SKernedGlyphs&) = delete;
+
+    bool Has(FT_UInt glyph) const { return hb_set_has(Glyphs, glyph); }
+
+    hb_set_t* Glyphs = hb_set_create();
+};
+
 // The pairs of the "GPOS" table between glyphs of the set, each pair shaped
 // alone (HarfBuzz has no list of a face's pairs to give): a pair already
 // known from the "kern" table keeps that table's value.
@@ -307,11 +330,14 @@ void AddPositioningKernings(FT_Face face, const std::vector<u8>& bytes, const CC
     SHarfBuzzFont font(bytes);
     if (!hb_ot_layout_has_positioning(font.Face))
         return;
+    const SKernedGlyphs kerned(font.Face);
     for (const auto& [left, leftCodes] : glyphs)
-        for (const auto& [right, rightCodes] : glyphs)
-            if (const hb_position_t units = font.Shape(leftCodes.front(), left, rightCodes.front(), right))
-                if (const FT_Pos correction = ScaleAsKerning(face, units))
-                    out.emplace(SGlyphPair{left, right}, correction);
+        if (kerned.Has(left))
+            for (const auto& [right, rightCodes] : glyphs)
+                if (kerned.Has(right))
+                    if (const hb_position_t units = font.Shape(leftCodes.front(), left, rightCodes.front(), right))
+                        if (const FT_Pos correction = ScaleAsKerning(face, units))
+                            out.emplace(SGlyphPair{left, right}, correction);
 }
 
 // Each glyph pair for every pair of codes that use its glyphs, within the limit.

@@ -66,7 +66,8 @@ public:
 
     // The glyphs of characters (each once; those the face lacks are left
     // out), packed in rows into a texture atlasWidth pixels wide. False, the
-    // font left as it was, when the face is not loaded or has no glyph at all.
+    // font left as it was, when the face is not loaded, has no glyph at all
+    // or its kerning pairs are more than a font stores.
     bool BuildFromFace(const CFontFace& face, const std::u16string& characters, u32 atlasWidth = 1024);
     // The glyphs of codes rendered by the face (anti-aliased coverage) and
     // packed in square pages (FontPagePacker.h), whose pixels pages receives;
