@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
-#include <unordered_map>
 #include <utility>
 
 namespace
