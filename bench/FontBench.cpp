@@ -2,7 +2,10 @@
 // the font path (the face read, every glyph rendered, packed into its page,
 // the kerning looked up, the page written as a DDS) against a bare FreeType
 // loop that only renders the same characters with FT_Load_Char
-// (FT_LOAD_RENDER). Aim: within 1.5x. The last benchmark prints the ratio.
+// (FT_LOAD_RENDER). Aim: within 1.5x for the rendering and packing; the
+// kerning of the positioning table, each pair of kerned glyphs shaped alone,
+// comes on top (BM_ShapeEveryPair measures it). The last benchmark prints
+// the ratio.
 
 #include "BenchSeconds.h"
 #include "FontFace.h"
