@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SClassRow{"CPlugVisualQuads2D: 19", 0x0904B000, 0x0904A000, 14, 19, 0x0904A000}));
 
 // The indexed base lists its two chunks after the 3-D visual's, and none of the
-// three old index lists that its concrete classes list as their own; it still
-// reads each of them.
+// three old index lists that its concrete classes list as their own; every
+// indexed class still reads each of them.
 TEST(PlugVisualIndexed, ListsItsTwoChunksAndLeavesTheOldListsToItsClasses)
 {
     for (u32 classId : {0x09009000u, 0x0901E000u, 0x0902A000u})
@@ -122,7 +122,8 @@ TEST(PlugVisualIndexed, ListsItsTwoChunksAndLeavesTheOldListsToItsClasses)
         EXPECT_EQ(nod->GetChunkId(23), 0x0906A000u);
         EXPECT_EQ(nod->GetChunkId(24), 0x0906A001u);
         EXPECT_EQ(nod->GetChunkId(25), classId);
-        EXPECT_EQ(nod->GetChunkFlags(classId), MwChunk_ReadOnly);
+        for (u32 oldList : {0x09009000u, 0x0901E000u, 0x0902A000u})
+            EXPECT_EQ(nod->GetChunkFlags(oldList), MwChunk_ReadOnly) << oldList;
     }
 }
 

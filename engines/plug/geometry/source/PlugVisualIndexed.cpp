@@ -31,6 +31,21 @@ MW_DEFINE_CHUNKS(CPlugVisualIndexed,
     {0x0906A000, MwChunk_ReadOnly},
     {0x0906A001, MwChunk_ReadWrite});
 
+namespace
+{
+
+constexpr u32 OldIndexListIds[] = {0x09009000, 0x0901E000, 0x0902A000};
+
+} // namespace
+
+u32 CPlugVisualIndexed::GetChunkFlags(u32 chunkId) const
+{
+    for (u32 id : OldIndexListIds)
+        if (chunkId == id)
+            return MwChunk_ReadOnly;
+    return Super::GetChunkFlags(chunkId);
+}
+
 bool CPlugVisualIndexed::EnsureIndexBuffer()
 {
     if (!IndexBuffer)
