@@ -238,6 +238,33 @@ TEST_F(FuncShaderLayerUVTest, ReadsAFileSavedInRotate)
     EXPECT_EQ(Bytes(saved.end() - long(tail.size()), saved.end()), tail);
 }
 
+// The sprite-sheet chunk, written by hand with a different value in each
+// field: the frame count, the frames per line, the frames per column, then the
+// top-to-bottom flag.
+TEST_F(FuncShaderLayerUVTest, TheSpriteSheetChunkStoresItsCountsInOrder)
+{
+    Bytes tail = NameAndFlags(CFuncShaderLayerUV::TransSubTexture);
+    for (u32 word : {0x05015015u, 12u, 4u, 3u, 1u})
+        Word(tail, word);
+    EndMarker(tail);
+    func()->SetAnimKind(CFuncShaderLayerUV::TransSubTexture);
+    EXPECT_EQ(SetNat("NbSubTexture", 12), MwParam_Ok);
+    EXPECT_EQ(SetNat("NbSubTexturePerLine", 4), MwParam_Ok);
+    EXPECT_EQ(SetNat("NbSubTexturePerColumn", 3), MwParam_Ok);
+    EXPECT_EQ(SetNat("TopToBottom", 1), MwParam_Ok);
+    const Bytes saved = FuncTest_Save(Func.Get());
+    ASSERT_GE(saved.size(), tail.size());
+    EXPECT_EQ(Bytes(saved.end() - long(tail.size()), saved.end()), tail);
+
+    CMwNodRef read(new CFuncShaderLayerUV());
+    ASSERT_EQ(FuncTest_Load(read.Get(), tail), 0u);
+    const CFuncShaderLayerUV* loaded = static_cast<CFuncShaderLayerUV*>(read.Get());
+    EXPECT_EQ(loaded->Natural(0), 12u);
+    EXPECT_EQ(loaded->Natural(1), 4u);
+    EXPECT_EQ(loaded->Natural(2), 3u);
+    EXPECT_TRUE(loaded->Bit(5, 0));
+}
+
 TEST_F(FuncShaderLayerUVTest, FrameCountsOfZeroFromAFileReadAsOne)
 {
     Bytes bytes = NameAndFlags(CFuncShaderLayerUV::TransSubTexture);

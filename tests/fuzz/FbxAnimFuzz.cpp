@@ -47,6 +47,8 @@ void SampleTakes(SFbxAnimScene& scene, CPlugSkel& skel, const FbxAnim_JointNodes
         if (!FbxAnim_GetKeyTimes(take, false, take.Name.c_str(), times, nullptr))
             continue;
         FuzzCheck(times.Count <= FbxAnim_MaxKeyCount);
+        // Stored periods are whole milliseconds: none may be 0.
+        FuzzCheck(times.Step >= FbxAnim_MinFrameTicks);
         const u32 step = std::max<u32>(1, times.Count / MaxSampledKeys);
         for (u32 k = 0; k < times.Count; k += step)
         {

@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<u8> stream(data, data + size);
     SFuzzPlainAndOther<CPlugBulletModel> refs;
     {
+        const CFuzzThrowingReads throwing;
         CGameActionModel* action = new CGameActionModel;
         action->AddRef();
         if (Fuzz_ReadWithRefs(*action, stream, refs.Known()))

@@ -1,22 +1,33 @@
 // Fuzz target of the character skin's animation description: the input is read
-// from memory (no include, no base folder) into an animation file over a small
-// given skeleton with a set-up, from an empty working folder, so that every
-// FBX import answers false. Nothing may crash or leak; the in-place records
-// stay within their room.
+// from memory (no include) into an animation file over a small given skeleton
+// with a set-up, with an empty folder of its own under the system's temporary
+// folder as the base folder, so that every file name finds nothing and every
+// FBX import answers false. The current folder is left as it is (libFuzzer
+// reads its corpus by relative paths). Nothing may crash or leak; the in-place
+// records stay within their room.
 #include "ClassicBufferMemory.h"
+#include "FastStringInt.h"
 #include "FuzzSupport.h"
 #include "PlugAnimFile.h"
+#include "PlugAnimFileXml.h"
 #include "PlugAnimGraph.h"
 #include "PlugAnimGraphNode.h"
+#include "PlugAnimClip.h"
 #include "PlugAnimPoseGrid.h"
+#include "PlugAnimPoseGroup.h"
 #include "PlugSkel.h"
 #include "SystemFidMemory.h"
+#include "windows/WinFileSystem.h"
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
 
 namespace
 {
@@ -61,10 +72,45 @@ void CheckRoom(const CPlugAnimFile& file)
             FuzzCheck(state.FromStateCount <= AnimGraphTransitionState::MaxFromStates);
     }
     for (const CPlugAnimPoseGrid* grid : file.PoseGrids)
+    {
         FuzzCheck(grid->PoseNames.Count == grid->Xs.Count * grid->Ys.Count && grid->PoseNames.Count <= 65536);
+        for (const CFastBuffer<f32>* list : {&grid->Xs, &grid->Ys})
+            for (const f32 value : *list)
+                FuzzCheck(std::isfinite(value));
+    }
+    // No number that is not finite is taken from the description.
+    for (const CPlugAnimPoseGroup* group : file.PoseGroups)
+        for (const GmVec2& coord : group->Coordinates)
+            FuzzCheck(std::isfinite(coord.x) && std::isfinite(coord.y));
+    for (const CPlugAnimClip* clip : file.Clips)
+    {
+        const SPlugAnimClipParams& p = clip->Params;
+        FuzzCheck(std::isfinite(p.WorldSpeed) && std::isfinite(p.MinPlaySpeed) && std::isfinite(p.MaxPlaySpeed) &&
+                  std::isfinite(p.PlaySpeed));
+    }
     for (const CPlugSkel* skel : file.Skels)
         if (skel->Setup)
             FuzzCheck(skel->Setup->LookIKJointCount <= PlugSkelSetup_MaxLookIKJoints);
+}
+
+// An empty folder of the run's own under TMPDIR (or the system's temporary
+// folder), removed at exit; its engine form, ending with a backslash.
+const CFastStringInt& EmptyBaseFolder()
+{
+    static std::string folder;
+    static CFastStringInt base;
+    if (!folder.empty())
+        return base;
+    std::error_code error;
+    folder = (std::filesystem::temp_directory_path(error) / "PlugAnimFileXmlFuzz.XXXXXX").string();
+    FuzzCheck(!error && mkdtemp(folder.data()) != nullptr);
+    std::atexit([] { rmdir(folder.c_str()); });
+    u16 engine[WinPath_MaxLength + 1];
+    const u32 length = WinPath_FromNative(folder.c_str(), engine, WinPath_MaxLength);
+    FuzzCheck(length != 0 && length < WinPath_MaxLength);
+    engine[length] = '\\';
+    base.Set(engine, length + 1);
+    return base;
 }
 
 } // namespace
@@ -73,15 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static CPlugSkel* const given = [] {
         Fuzz_StartEngines();
-        // An empty folder of its own: no file name of the description finds
-        // anything to open.
-        static char folder[] = "/tmp/PlugAnimFileXmlFuzz.XXXXXX";
-        FuzzCheck(mkdtemp(folder) != nullptr && chdir(folder) == 0);
-        std::atexit([] { rmdir(folder); });
         CPlugSkel* skel = MakeSkel();
         Fuzz_ExpectLeak(skel);
         return skel;
     }();
+    // The folder the run started in stays the current one.
+    static const std::filesystem::path start = std::filesystem::current_path();
+    const CFastStringInt& base = EmptyBaseFolder();
     std::string text(reinterpret_cast<const char*>(data), size);
     CClassicBufferMemory buffer;
     buffer.AttachData(text.data(), u32(text.size()));
@@ -89,8 +133,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fid.AttachBuffer(&buffer);
     CPlugAnimFile* file = new CPlugAnimFile();
     file->AddRef();
-    file->LoadFromXml(&fid, given, nullptr);
+    // The loader and the sections of CPlugAnimFile::LoadFromXml, the sections
+    // over the empty folder.
+    tinyxml2::XMLDocument doc;
+    CFastStringInt noFolder;
+    if (CPlugAnimFile_LoadXmlText(&fid, doc, noFolder, nullptr))
+        PlugAnimXml_ReadDocument(*file, doc, base, given, nullptr);
     CheckRoom(*file);
+    std::error_code error;
+    FuzzCheck(std::filesystem::current_path(error) == start);
     file->Release();
     fid.AttachBuffer(nullptr);
     buffer.AttachData(nullptr, 0);

@@ -11,6 +11,7 @@
 #include "SystemXml.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -133,7 +134,10 @@ void ReadAttribute(const XMLElement* e, const char* name, SystemXmlReadContext& 
 void ReadContents(const XMLElement* e)
 {
     CFastBuffer<f32> reals;
-    SystemXml_ReadRealList(e, reals);
+    // A list it hands out holds only finite numbers.
+    if (SystemXml_ReadRealList(e, reals))
+        for (const f32 value : reals)
+            FuzzCheck(std::isfinite(value));
     CFastBuffer<u32> nats;
     SystemXml_ReadNatList(e, nats);
     f32 three[3];

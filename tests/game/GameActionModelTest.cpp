@@ -627,6 +627,35 @@ TEST(GameActionModel, ElementsAreNamedByTheirModelsAndMembersAreGrouped)
     EXPECT_EQ(groups.Groups[5].Flags, 0u);
 }
 
+// The lists of the custom bullets and beams a read replaces go with them: an
+// action whose chunk is read twice holds the references of its second read only.
+TEST(GameActionModel, AChunkReadTwiceLetsTheFirstModelsListsGo)
+{
+    CMwNodRef listed(new CPlugBulletModel);
+    Bytes chunk;
+    {
+        CGameActionModel action;
+        auto* bullet = new CPlugCustomBulletModel;
+        auto* beam = new CPlugCustomBeamModel;
+        MwNodBuffer_AddNod(action.Projectiles, bullet);
+        MwNodBuffer_AddNod(action.Beams, beam);
+        MwNodBuffer_AddNod(bullet->AliveParticleEmitterSubModels, listed.Get());
+        MwNodBuffer_AddNod(beam->NodList1, listed.Get());
+        chunk = RefArchive_WriteChunks(action, {listed.Get()});
+        chunk.resize(chunk.size() - ChunkStreamEnd.size());
+    }
+    ASSERT_EQ(listed->RefCount, 1u);
+    {
+        CGameActionModel back;
+        for (int read = 0; read < 2; read++)
+            EXPECT_EQ(RefArchive_ReadChunk(back, chunk, {listed.Get()}), 0u);
+        ASSERT_EQ(back.Projectiles.Count, 1u);
+        ASSERT_EQ(back.Beams.Count, 1u);
+        EXPECT_EQ(listed->RefCount, 3u);
+    }
+    EXPECT_EQ(listed->RefCount, 1u);
+}
+
 TEST(GameActionModel, NewerVersionLeavesTheFieldsAsTheyWere)
 {
     Bytes body = NewActionBody();

@@ -3,11 +3,14 @@
 #include "GameCommonItemEntityModel.h"
 #include "GameCommonItemEntityModelEdition.h"
 #include "MwClassInfo.h"
+#include "MwParamInfo.h"
 
+#include "GameActionModel.h"
 #include "GameItemModel.h"
 #include "GameObjectPhyModel.h"
 #include "GameObjectVisModel.h"
 #include "GameTestEnvironment.h"
+#include "MemberAccessTestSupport.h"
 #include "RefArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +159,46 @@ TEST(GameCommonItemEntityModelEdition, MembersAreGrouped)
     EXPECT_STREQ(groups->Groups[2].Name, "Inventory parameters");
     EXPECT_EQ(groups->Groups[2].LastMemberId, 0x2E026010u);
     EXPECT_EQ(groups->Groups[2].Flags, 1u);
+}
+
+// The whole list of triggered actions is shown for a Spot only; one element
+// keeps the flags the base gave it, whatever the type, and is shown by the
+// name of its action.
+TEST(GameCommonItemEntityModelEdition, TriggeredActionElementKeepsItsFlagAndNamesItsAction)
+{
+    constexpr u32 TriggeredActionsMember = 0x0B;
+    const CMwClassInfo& info = CGameCommonItemEntityModelEdition::ClassInfo;
+    auto* edition = new CGameCommonItemEntityModelEdition;
+    edition->AddRef();
+    auto* action = new CGameActionModel;
+    action->ActionName.Append("Jump");
+    MwNodBuffer_AddNod(edition->TriggeredActions, action);
+    struct SRecords
+    {
+        CMwParamInfo Own, Base;
+    };
+    auto records = [&](std::optional<u32> element) {
+        SRecords out;
+        CTestMemberPath own(info, TriggeredActionsMember, element);
+        edition->GetParamInfo(&own.Path, &out.Own, 0);
+        CTestMemberPath base(info, TriggeredActionsMember, element);
+        edition->CMwNod::GetParamInfo(&base.Path, &out.Base, 0);
+        return out;
+    };
+    for (u32 type : {u32(GameItemType_Spot), u32(GameItemType_PickUp)})
+    {
+        SCOPED_TRACE(type);
+        edition->ItemType = type;
+        const SRecords list = records(std::nullopt);
+        EXPECT_EQ(list.Own.Words[0] & 0x4u, type == GameItemType_Spot ? 0x4u : 0u);
+        const SRecords first = records(0u);
+        EXPECT_EQ(first.Own.Words[0], first.Base.Words[0]);
+        EXPECT_EQ(first.Own.Text, &action->ActionName);
+        const SRecords missing = records(1u);
+        EXPECT_EQ(missing.Own.Words[0], missing.Base.Words[0]);
+        EXPECT_NE(missing.Own.Text, &action->ActionName) << "no element 1: the record keeps its own text";
+    }
+    edition->Release();
 }
 
 } // namespace

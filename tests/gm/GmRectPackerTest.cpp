@@ -97,3 +97,35 @@ TEST(GmRectPacker, NothingToLayOut)
             EXPECT_TRUE(IsIdentity(p)) << c.What;
     }
 }
+
+// Insert takes the first free region in the tree's order that holds the
+// rectangle, passing over the regions already full: 6 x 4 and 4 x 4 fill
+// the top strip of a 10 x 10 region, so 3 x 3 goes below them, and 4 x 6
+// then beside it, in the rest of the lower part.
+TEST(GmRectPacker, InsertTakesTheFirstRegionThatHolds)
+{
+    GmRectPacker packer;
+    packer.Nodes = new CFastBuffer<GmRectPackerNode>();
+    GmRectPackerNode* root = packer.Nodes->AddSlot();
+    *root = GmRectPackerNode{};
+    root->W = root->H = 10.0f;
+    const struct
+    {
+        GmVec2 Size;
+        f32 X, Y;
+    } Steps[] = {{{6, 4}, 0, 0}, {{4, 4}, 6, 0}, {{3, 3}, 0, 4}, {{4, 6}, 3, 4}, {{3, 3}, 0, 7}, {{4, 4}, -1, -1}};
+    for (const auto& step : Steps)
+    {
+        const s32 leaf = packer.Insert(0, &step.Size);
+        if (step.X < 0)
+        {
+            EXPECT_EQ(leaf, -1) << "no region left holds " << step.Size.x << " x " << step.Size.y;
+            continue;
+        }
+        ASSERT_GE(leaf, 0) << step.Size.x << " x " << step.Size.y;
+        GmRectPackerNode& node = (*packer.Nodes)[leaf];
+        node.RectIndex = 0;
+        EXPECT_EQ(node.X, step.X);
+        EXPECT_EQ(node.Y, step.Y);
+    }
+}

@@ -22,6 +22,8 @@
 #include "SystemObjectFileFormat.h"
 #include "SystemParametrizationStack.h"
 
+#include <functional>
+
 namespace
 {
 
@@ -206,11 +208,23 @@ TEST_F(ImporterCharacterSkinTest, ABrokenDescriptionIsItsLineAndLeavesTheOlderFi
     ASSERT_EQ(CharacterSkin({"Characters\\Hero"}).ExitCode, 0);
     const std::string first = ReadFile(OutputPath());
     const std::string original = ReadFile(Skin() / "Player.Anim.xml");
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string text = original;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
     const struct
     {
         std::string Description;
         std::string Line;
     } cases[] = {
+        // A clip the file bake leaves without baked data, a scale that is no
+        // finite number.
+        {edited("<Clips DefaultJointGroup=\"All\">",
+                "<Clips DefaultJointGroup=\"All\" FbxFileName=\"Hero.fbx\" FbxInitPose=\"Init\"><Clip Name=\"Walk\"/>"),
+         "AnimStack not found \"Walk\""},
+        {edited("ForceScale=\"1\"", "ForceScale=\"inf\""),
+         "ForceScale \"inf\" refused: the scale must be a finite number other than 0"},
         {"<Anim><!--#include=\"../Hero.xml\"!--></Anim>",
          "Include refused (not a file of the description's folder): <!--#include=\"../Hero.xml\"!-->"},
         {"<Anim><Clips>", "Failed to parse xml anim file: XML Error"},
@@ -238,6 +252,85 @@ TEST_F(ImporterCharacterSkinTest, ABrokenDescriptionIsItsLineAndLeavesTheOlderFi
         EXPECT_EQ(CharacterSkin({argument}).ExitCode, 1) << argument;
     EXPECT_EQ(CharacterSkin({}).ExitCode, 1);
     WriteFile(Skin() / "Player.Anim.xml", original);
+}
+
+// Every input is read only where its real path lies: the description inside
+// the user folder, the files it names inside its own folder (a link that stays
+// there is followed).
+TEST_F(ImporterCharacterSkinTest, ALinkOutOfTheFolderIsNotFollowed)
+{
+    ASSERT_EQ(CharacterSkin({"Characters\\Hero"}).ExitCode, 0);
+    const std::string first = ReadFile(OutputPath());
+    const fs::path outside = Folder / "Outside";
+    fs::create_directories(outside);
+    fs::copy(Skin(), outside, fs::copy_options::recursive);
+    const std::string original = ReadFile(Skin() / "Player.Anim.xml");
+    const std::string skel = "FbxFileName=\"Hero.fbx\"";
+    const fs::path description = Skin() / "Player.Anim.xml";
+    auto linkDescription = [&](const fs::path& target) {
+        fs::remove(description);
+        fs::create_symlink(target, description);
+    };
+    auto nameFbx = [&](const std::string& name) {
+        std::string text = original;
+        text.replace(text.find(skel), skel.size(), "FbxFileName=\"" + name + "\"");
+        WriteFile(description, text);
+    };
+    const std::string outsideLine =
+        "cannot read Characters\\Hero\\Player.Anim.xml: it lies outside the user folder (through a symbolic link)";
+    const struct
+    {
+        const char* What;
+        std::function<void()> Make;
+        std::string Line; // empty: the run succeeds
+    } cases[] = {
+        {"description linked out", [&] { linkDescription(outside / "Player.Anim.xml"); }, outsideLine},
+        {"description linked to a system file", [&] { linkDescription("/etc/hostname"); }, outsideLine},
+        {"fbx linked out",
+         [&] {
+             fs::create_symlink(outside / "Hero.fbx", Skin() / "Linked.fbx");
+             nameFbx("Linked.fbx");
+         },
+         "file name refused (outside the description's folder) \"Linked.fbx\" "},
+        {"fbx in a folder linked out",
+         [&] {
+             fs::create_directory_symlink(outside, Skin() / "Shared");
+             nameFbx("Shared/Hero.fbx");
+         },
+         "file name refused (outside the description's folder) \"Shared/Hero.fbx\" "},
+        {"skeleton file linked out",
+         [&] {
+             fs::create_symlink(outside / "Player.Anim.xml", Skin() / "Linked.fbx");
+             std::string text = original;
+             text.replace(text.find("<Skels>"), 7, "<Skels><Skel Name=\"Copy\" Skel=\"Linked.fbx\"/>");
+             WriteFile(description, text);
+         },
+         "file name refused (outside the description's folder) \"Linked.fbx\" "},
+        {"fbx linked inside the folder",
+         [&] {
+             fs::create_symlink(Skin() / "Hero.fbx", Skin() / "Linked.fbx");
+             nameFbx("Linked.fbx");
+         },
+         ""},
+    };
+    for (const auto& c : cases)
+    {
+        c.Make();
+        const SRun run = CharacterSkin({"Characters\\Hero"});
+        fs::remove(description);
+        fs::remove(Skin() / "Linked.fbx");
+        fs::remove(Skin() / "Shared");
+        WriteFile(description, original);
+        if (c.Line.empty())
+        {
+            EXPECT_EQ(run.ExitCode, 0) << c.What << run.Out;
+            continue;
+        }
+        EXPECT_EQ(run.ExitCode, 1) << c.What << run.Out;
+        EXPECT_NE(run.Out.find(c.Line), std::string::npos) << c.What << run.Out;
+        EXPECT_EQ(run.Out.find("file not found"), std::string::npos) << c.What << run.Out;
+        EXPECT_EQ(ReadFile(OutputPath()), first) << c.What;
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "SystemArchiveNod.h"
 #include "SystemEngine.h"
 #include "SystemParametrizationStack.h"
+#include "TrueTypeTestFaces.h"
 #include "windows/WinFileSystem.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ TEST_F(ImporterFontTest, TheFontLoadsBackAndMeasuresAsTheFaceItCameFrom)
     ASSERT_TRUE(built.Load(reinterpret_cast<const u8*>(face.data()), u32(face.size()), 32));
     CPlugFontBitmap here;
     std::vector<SPlugFontPage> pages;
-    const char* reason = "";
+    std::string reason;
     ASSERT_TRUE(here.BuildWithPages(built, Range(32, 126), SPlugFontPagesOptions{}, pages, &reason)) << reason;
 
     const CPlugFontBitmap* stored = Load(":user:\\Fonts\\Sans.Font.hvk");
@@ -138,9 +139,10 @@ TEST_F(ImporterFontTest, TheFontLoadsBackAndMeasuresAsTheFaceItCameFrom)
     // The page: 8-bit alpha, one level, the coverage built here.
     const std::string dds = ReadFile(Out("Sans_Page0.dds"));
     SPlugImagePixels page;
+    const char* readReason = "";
     ASSERT_TRUE(PlugImage_Read(EPlugImageFileKind::Dds, reinterpret_cast<const u8*>(dds.data()), u32(dds.size()),
-                               page, &reason))
-        << reason;
+                               page, &readReason))
+        << readReason;
     ASSERT_EQ(page.Width, pages[0].Side);
     EXPECT_EQ(page.MipCount, 1u);
     EXPECT_EQ(std::string(dds.end() - ptrdiff_t(pages[0].Coverage.size()), dds.end()),
@@ -233,6 +235,23 @@ TEST_F(ImporterFontTest, AWriteThatFailsMidwayTakesBackThePagesAndKeepsTheOldFon
 TEST_F(ImporterFontTest, BrokenDescriptionsFailWithTheirLine)
 {
     WriteFile(Work() / "Fonts" / "Text.ttf", "this is no font\n");
+    auto writeFace = [&](const char* name, const STestFaceOptions& options) {
+        const std::vector<u8> bytes = TestFace_Build(options);
+        WriteFile(Work() / "Fonts" / name, std::string(bytes.begin(), bytes.end()));
+    };
+    STestFaceOptions damaged; // 'A' and 'B' cut short
+    damaged.CutGlyphs = {34, 35};
+    writeFace("Damaged.ttf", damaged);
+    STestFaceOptions strikes;
+    strikes.StrikeTable = "EBLC";
+    writeFace("Strikes.ttf", strikes);
+    strikes.StrikeTable = "CBLC";
+    writeFace("Colour.ttf", strikes);
+    STestFaceOptions oneGlyph; // every code one glyph, kerned with itself
+    oneGlyph.OneGlyph = true;
+    oneGlyph.LastCode = 20000;
+    oneGlyph.KernPairs = {{1, 1, -100}};
+    writeFace("OneGlyph.ttf", oneGlyph);
     const struct
     {
         const char* Name;
@@ -268,6 +287,21 @@ TEST_F(ImporterFontTest, BrokenDescriptionsFailWithTheirLine)
         {"20,000 characters at 256 px", "<Font File=\"Sans.ttf\" Size=\"256\" Characters=\"32-20031\"/>",
          "Fonts\\Sans.Font.xml: the characters need more texture pages than a font may have (at most 16 pages of "
          "1024 pixels)"},
+        // Only the page count's failure names the pages.
+        {"none of the characters", "<Font File=\"Sans.ttf\" Size=\"32\" Characters=\"0x10FFF0\"/>",
+         "Fonts\\Sans.Font.xml: the face has none of the characters\r\n"},
+        {"a glyph larger than a page", "<Font File=\"Sans.ttf\" Size=\"256\" TextureSize=\"64\"/>",
+         "Fonts\\Sans.Font.xml: the glyph of U+0021 is 26 x 187 pixels, larger with its padding than the "
+         "largest texture page (64 pixels)\r\n"},
+        {"a glyph the face cannot render", "<Font File=\"Damaged.ttf\" Size=\"32\"/>",
+         "Fonts\\Damaged.ttf: cannot render the glyph of U+0041 (FreeType error 20)\r\n"},
+        {"bitmap strikes only", "<Font File=\"Strikes.ttf\" Size=\"16\"/>",
+         "Fonts\\Strikes.ttf has no scalable outlines (only bitmap or colour glyphs)\r\n"},
+        {"colour strikes only", "<Font File=\"Colour.ttf\" Size=\"16\"/>",
+         "Fonts\\Colour.ttf has no scalable outlines (only bitmap or colour glyphs)\r\n"},
+        {"more kerning pairs than a font stores",
+         "<Font File=\"OneGlyph.ttf\" Size=\"32\" Characters=\"32-300\"/>",
+         "Fonts\\Sans.Font.xml: the characters have 72361 kerning pairs, more than a font may store (65536)\r\n"},
         {"no description", "", "missing font description Fonts\\Sans.Font.xml"},
     };
     for (const auto& c : Cases)

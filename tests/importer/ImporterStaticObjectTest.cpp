@@ -244,8 +244,17 @@ TEST_F(ImporterStaticObjectTest, BadDescriptionsAreOneLineAFailureAndLeaveTheOld
         {"<Item Type=\"Boat\">" + mesh + "</Item>", "unknown item type \"Boat\""},
         {"<Item Type=\"Cannon\">" + mesh + "</Item>", "Cannon"},
         {"<Item Colour=\"red\">" + mesh + "</Item>", "unknown attribute \"Colour\""},
+        // The name follows the rule of source names.
+        {"<Item Name=\"Cra&#10;te\">" + mesh + "</Item>",
+         "Name \"Cra\\x0Ate\" is refused: it holds a control character"},
+        {"<Item Name=\"Cra&#27;[2Jte\">" + mesh + "</Item>", "it holds a control character"},
+        {"<Item Name=\"Props\\Crate\">" + mesh + "</Item>", "Name \"Props\\Crate\" is refused: it holds a backslash"},
         {"<Item>" + mesh + "<Sound/></Item>", "unknown element \"Sound\""},
         {"<Item>" + mesh + "<DynaPointModel Radius=\"big\"/></Item>", "is not a number"},
+        // A value shows its control characters escaped: it cannot start a line of its own.
+        {"<Item>" + mesh + "<DynaPointModel Radius=\"1&#10;Forged x\"/></Item>",
+         "Radius \"1\\x0AForged x\" is not a number"},
+        {"<Item Type=\"Orna&#13;&#10;ment\">" + mesh + "</Item>", "unknown item type \"Orna\\x0D\\x0Ament\""},
         {"<Item><Mesh File=\"..\\Crate.dae\"/></Item>", "must be a file below"},
         {"<Item><Mesh File=\"/tmp/Crate.dae\"/></Item>", "must be a file below"},
         {"<Item><Mesh File=\"C:\\Crate.dae\"/></Item>", "must be a file below"},

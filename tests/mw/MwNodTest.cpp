@@ -7,6 +7,7 @@
 #include "ClassicLog.h"
 #include "FastString.h"
 #include "MwId.h"
+#include "MwNodBufferOwner.h"
 #include "MwNodDependants.h"
 #include "MwNodRef.h"
 #include "StreamBuf.h"
@@ -345,6 +346,29 @@ TEST_F(MwNodTest, HolderRuleCountsEachStoredNodOnce)
     }
     EXPECT_EQ(CTestWatchedNod::Destroyed, 1u) << "b went with the holder";
     a->Release();
+}
+
+// A local list lets its nods go on every way out of its scope, a throw
+// included; items set to null on the way (adopted elsewhere) are left alone.
+TEST_F(MwNodTest, BufferOwnerReleasesItsNodsHoweverTheScopeEnds)
+{
+    CTestWatchedNod* kept = NewNod();
+    kept->AddRef(); // the test's own reference
+    try
+    {
+        CMwNodBufferOwner owner;
+        ASSERT_TRUE(MwNodBuffer_AddNod(owner.Nods, kept));
+        ASSERT_TRUE(MwNodBuffer_AddNod(owner.Nods, NewNod()));
+        ASSERT_TRUE(MwNodBuffer_AddNod(owner.Nods, nullptr));
+        EXPECT_EQ(kept->RefCount, 2u);
+        throw 1;
+    }
+    catch (int)
+    {
+    }
+    EXPECT_EQ(kept->RefCount, 1u);
+    EXPECT_EQ(CTestWatchedNod::Destroyed, 1u) << "the nod only the list held went with it";
+    kept->Release();
 }
 
 TEST_F(MwNodTest, RemoveNodRangeReleasesTheRangeAndKeepsTheRest)

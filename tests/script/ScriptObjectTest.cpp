@@ -187,6 +187,22 @@ TEST_F(CTestObject, EngineArrayBuiltins)
     EXPECT_EQ(CompileError("log(Values.sort());"), "Can only sort a script array");
 }
 
+// An engine array prints its items as a script array does, each read through
+// the array's path; an empty one prints as an empty list.
+TEST_F(CTestObject, EngineArraysPrintTheirItems)
+{
+    Object.Values.Add(4);
+    Object.Values.Add(-9);
+    Object.Ids.Add(CMwId(CMwId_Unassigned));
+    CMwId bob(CMwId_Unassigned);
+    bob.SetFromName("Bob");
+    Object.Ids.Add(bob);
+    ASSERT_EQ(Run("log(Values); log(Ids); log(AddOnly); log(\"V=\" ^ Values);"), ScriptRun_Running)
+        << Host.ErrorText();
+    EXPECT_EQ(Host.Warnings(), "[4, -9]\n[NullId, Bob]\n[]\nV=[4, -9]\n");
+    EXPECT_EQ(Host.ErrorText(), "");
+}
+
 // The first item is an item like any other: found at position 0, removed
 // there, and the later items move down one place.
 TEST_F(CTestObject, EngineArrayRemovesItsFirstItem)

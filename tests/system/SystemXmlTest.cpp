@@ -466,6 +466,26 @@ TEST_F(SystemXmlTest, ElementContents)
     EXPECT_FALSE(SystemXml_ReadElementVec4(nullptr, &v4));
 }
 
+// The real list never hands out a number that is not finite: one such token
+// makes the whole list unreadable, the list as it was.
+TEST_F(SystemXmlTest, ARealListRefusesNumbersThatAreNotFinite)
+{
+    for (const char* text : {"1 nan 2", "inf", "-inf 3", "1 1e39", "-1e39", "NAN"})
+    {
+        XMLElement* root = Parse((std::string("<R><L>") + text + "</L></R>").c_str());
+        CFastBuffer<f32> reals;
+        reals.Add(99.0f);
+        EXPECT_FALSE(SystemXml_ReadRealList(root->FirstChildElement("L"), reals)) << text;
+        ASSERT_EQ(reals.Count, 1u) << text;
+        EXPECT_EQ(reals[0], 99.0f) << text;
+    }
+    XMLElement* root = Parse("<R><L>3.4e38 -1e-50 0</L></R>");
+    CFastBuffer<f32> reals;
+    ASSERT_TRUE(SystemXml_ReadRealList(root->FirstChildElement("L"), reals));
+    ASSERT_EQ(reals.Count, 2u); // a value too small for a float is no number
+    EXPECT_EQ(reals[0], 3.4e38f);
+}
+
 TEST_F(SystemXmlTest, StructureQueries)
 {
     XMLElement* root = Parse("<R k=\"v\"><Lod i=\"0\"/><Other/><Lod i=\"1\"/><Lod i=\"2\"/></R>");

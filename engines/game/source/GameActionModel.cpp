@@ -280,16 +280,8 @@ CGameActionModel::CGameActionModel()
 
 CGameActionModel::~CGameActionModel()
 {
-    // The action made its custom bullets and beams and is their one owner:
-    // their lists go with them.
-    for (u32 i = 0; i < Beams.Count; ++i)
-        if (Beams.Items[i])
-            static_cast<CPlugCustomBeamModel*>(Beams.Items[i])->ReleaseLists();
-    for (u32 i = 0; i < Projectiles.Count; ++i)
-        if (Projectiles.Items[i])
-            static_cast<CPlugCustomBulletModel*>(Projectiles.Items[i])->ReleaseLists();
-    MwNodBuffer_ReleaseAll(Projectiles);
-    MwNodBuffer_ReleaseAll(Beams);
+    ReleaseProjectiles();
+    ReleaseBeams();
     MwNodBuffer_ReleaseAll(BulletModels);
     DeleteAll(Steps);
     DeleteAll(ParticleBlocks);
@@ -635,6 +627,24 @@ void CGameActionModel::ArchiveSteps(CClassicArchive* archive, u32 chunkId)
     }
 }
 
+// The action made its custom bullets and beams and is their one owner: their
+// lists go with them.
+void CGameActionModel::ReleaseProjectiles()
+{
+    for (u32 i = 0; i < Projectiles.Count; ++i)
+        if (Projectiles.Items[i])
+            static_cast<CPlugCustomBulletModel*>(Projectiles.Items[i])->ReleaseLists();
+    MwNodBuffer_ReleaseAll(Projectiles);
+}
+
+void CGameActionModel::ReleaseBeams()
+{
+    for (u32 i = 0; i < Beams.Count; ++i)
+        if (Beams.Items[i])
+            static_cast<CPlugCustomBeamModel*>(Beams.Items[i])->ReleaseLists();
+    MwNodBuffer_ReleaseAll(Beams);
+}
+
 void CGameActionModel::ArchiveProjectiles(CClassicArchive* archive, u32 version)
 {
     if (version < 6)
@@ -648,7 +658,7 @@ void CGameActionModel::ArchiveProjectiles(CClassicArchive* archive, u32 version)
     if (!DoCount(archive, Projectiles.Count, 4, &count))
         return;
     if (!archive->IsWriting) {
-        MwNodBuffer_ReleaseAll(Projectiles);
+        ReleaseProjectiles();
         for (u32 i = 0; i < count; ++i) {
             auto* bullet = new CPlugCustomBulletModel;
             bullet->AddRef();
@@ -669,7 +679,7 @@ void CGameActionModel::ArchiveBeams(CClassicArchive* archive, u32 version)
     if (!DoCount(archive, Beams.Count, 4, &count))
         return;
     if (!archive->IsWriting) {
-        MwNodBuffer_ReleaseAll(Beams);
+        ReleaseBeams();
         for (u32 i = 0; i < count; ++i) {
             auto* beam = new CPlugCustomBeamModel;
             beam->AddRef();

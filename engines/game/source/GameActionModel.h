@@ -173,6 +173,8 @@ public:
 private:
     void ArchiveMain(CClassicArchive* archive, u32 chunkId, u32 version);
     void ArchiveSteps(CClassicArchive* archive, u32 chunkId);
+    void ReleaseProjectiles();
+    void ReleaseBeams();
     void ArchiveProjectiles(CClassicArchive* archive, u32 version);
     void ArchiveBeams(CClassicArchive* archive, u32 version);
     void ReadOldBulletModels(CClassicArchive* archive);

@@ -165,6 +165,12 @@ bool CGameCommonItemEntityModelEdition::ArchiveSpotLists(CClassicArchive* archiv
     return GameObject_ArchiveTriggers(archive, Triggers, s32(triggerVersion));
 }
 
+void CGameCommonItemEntityModelEdition::NameTriggeredAction(uintptr_t index, CMwParamInfo* info) const
+{
+    if (index < TriggeredActions.Count && TriggeredActions.Items[index])
+        info->Text = &static_cast<const CGameActionModel*>(TriggeredActions.Items[index])->ActionName;
+}
+
 void CGameCommonItemEntityModelEdition::GetParamInfo(CMwParamPath* path, CMwParamInfo* info, u32 context)
 {
     const CMwMemberInfo* member = path ? path->PeekMember() : nullptr;
@@ -191,9 +197,14 @@ void CGameCommonItemEntityModelEdition::GetParamInfo(CMwParamPath* path, CMwPara
         case Member_PickupActionModel: shown = pickUp; break;
         case Member_Triggers: shown = spot; break;
         case Member_TriggeredActions:
-            // One element of the list keeps its flag.
-            if (path->GetRemaining() == 1 && path->PeekKind(0) != 0)
+            // One element of the list (the base leaves the path at the member,
+            // with the index one step on) keeps its flag and is shown by the
+            // name of its action.
+            if (path->GetRemaining() == 2 && path->PeekKind(1) == MwParamPathKind_Index)
+            {
+                NameTriggeredAction(path->PeekEntry(1), info);
                 return;
+            }
             shown = spot;
             break;
         default:

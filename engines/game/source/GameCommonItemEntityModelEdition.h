@@ -73,4 +73,5 @@ private:
     void ArchiveBody(CClassicArchive* archive, u32 version);
     bool ArchiveShapes(CClassicArchive* archive);
     bool ArchiveSpotLists(CClassicArchive* archive);
+    void NameTriggeredAction(uintptr_t index, CMwParamInfo* info) const;
 };

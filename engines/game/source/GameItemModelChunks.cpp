@@ -10,6 +10,7 @@
 #include "GameObjectArchive.h"
 #include "GameObjectPhyModel.h"
 #include "GameObjectVisModel.h"
+#include "MwNodBufferOwner.h"
 #include "MwNodFidRef.h"
 #include "MwNodRef.h"
 #include "PlugGameplayArchive.h"
@@ -213,10 +214,9 @@ void CGameItemModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         }
         case 0x2E002009:
         {
-            CFastBuffer<CMwNod*> dropped;
-            CFastBuffer<CMwNod*>& cameras = archetype ? dropped : Cameras;
+            CMwNodBufferOwner dropped;
+            CFastBuffer<CMwNod*>& cameras = archetype ? dropped.Nods : Cameras;
             PlugGameplay_ArchiveClassRefs(archive, cameras, MwClassId_None, chunkId);
-            MwNodBuffer_ReleaseAll(dropped);
             return;
         }
         case 0x2E00200C: archive->DoFid(&LegacyFileRef); return;
@@ -392,9 +392,8 @@ void CGameItemModel::ArchiveParts(CClassicArchive* archive, u32 chunkId)
         archive->DoNodRef(VisModelCustom);
     if (version >= 6)
     {
-        CFastBuffer<CMwNod*> dropped;
-        const bool ok = ArchiveActionStreams(archive, archetype ? dropped : Actions);
-        MwNodBuffer_ReleaseAll(dropped);
+        CMwNodBufferOwner dropped;
+        const bool ok = ArchiveActionStreams(archive, archetype ? dropped.Nods : Actions);
         if (!ok)
             return;
     }

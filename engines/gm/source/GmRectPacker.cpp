@@ -99,17 +99,52 @@ s32 GmRectPacker::AddNode()
     return s32(Nodes->Count - 1);
 }
 
+bool GmRectPacker::MayHold(s32 n, const GmVec2* size) const
+{
+    const GmRectPackerNode& node = (*Nodes)[n];
+    if (node.Child0 == -1)
+        return node.RectIndex == -1;
+    // A negative margin makes the room a rectangle needs smaller than it.
+    const f32 slack = Margin < 0.0f ? Margin : 0.0f;
+    return node.FreeW >= size->x + slack && node.FreeH >= size->y + slack;
+}
+
+void GmRectPacker::UpdateFreeAbove(s32 leaf)
+{
+    auto extents = [&](s32 n, f32* w, f32* h) {
+        const GmRectPackerNode& node = (*Nodes)[n];
+        const bool free = node.Child0 == -1 && node.RectIndex == -1 && n != leaf;
+        *w = node.Child0 != -1 ? node.FreeW : free ? node.W : 0.0f;
+        *h = node.Child0 != -1 ? node.FreeH : free ? node.H : 0.0f;
+    };
+    for (s32 n = (*Nodes)[leaf].Parent; n != -1; n = (*Nodes)[n].Parent)
+    {
+        f32 w0, h0, w1, h1;
+        extents((*Nodes)[n].Child0, &w0, &h0);
+        extents((*Nodes)[n].Child1, &w1, &h1);
+        (*Nodes)[n].FreeW = w0 > w1 ? w0 : w1;
+        (*Nodes)[n].FreeH = h0 > h1 ? h0 : h1;
+    }
+}
+
 s32 GmRectPacker::Insert(s32 n, const GmVec2* size)
 {
     for (;;)
     {
+        if (!MayHold(n, size))
+            return -1;
         // Indices, not references: the list grows below.
         while ((*Nodes)[n].Child0 != -1)
         {
-            const s32 found = Insert((*Nodes)[n].Child0, size);
-            if (found != -1)
-                return found;
+            if (MayHold((*Nodes)[n].Child0, size))
+            {
+                const s32 found = Insert((*Nodes)[n].Child0, size);
+                if (found != -1)
+                    return found;
+            }
             n = (*Nodes)[n].Child1;
+            if (!MayHold(n, size))
+                return -1;
         }
         const GmRectPackerNode leaf = (*Nodes)[n];
         if (leaf.RectIndex != -1)
@@ -121,12 +156,16 @@ s32 GmRectPacker::Insert(s32 n, const GmVec2* size)
         if (dw < 0.0f || dh < 0.0f)
             return -1;
         if (dw == 0.0f && dh == 0.0f)
+        {
+            UpdateFreeAbove(n);
             return n;
+        }
 
         const s32 c0 = AddNode();
         const s32 c1 = AddNode();
         GmRectPackerNode& first = (*Nodes)[c0];
         GmRectPackerNode& second = (*Nodes)[c1];
+        first.Parent = second.Parent = n;
         first.X = second.X = leaf.X;
         first.Y = second.Y = leaf.Y;
         if (dw > dh)

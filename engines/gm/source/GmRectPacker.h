@@ -6,7 +6,11 @@
 // arranged from its corner.
 //
 // Placement walks a tree of free regions, each split in two when a rectangle
-// takes a part of it, filled largest first.
+// takes a part of it, filled largest first. Each split region keeps the
+// largest width and the largest height of the free regions below it, so
+// that the walk passes over the parts that are full or too narrow: without
+// that every placement walked the whole tree, and a few ten thousand
+// rectangles took the square of their count.
 
 #include "FastBuffer.h"
 #include "GmIso3.h"
@@ -19,6 +23,8 @@ struct GmRectPackerNode {
     f32 X = 0.0f, Y = 0.0f;
     f32 W = 0.0f, H = 0.0f;
     s32 RectIndex = -1; // -1: free
+    s32 Parent = -1;
+    f32 FreeW = 0.0f, FreeH = 0.0f; // of a split region: the largest of its free regions
 };
 
 class GmRectPacker
@@ -33,7 +39,9 @@ public:
     // identity, when there is nothing to lay out: no rectangle, no rectangle
     // with an area, or sizes that are not finite numbers.
     bool Pack();
-    // The leaf below node that now holds a rectangle of the size, or -1.
+    // The leaf below node that now holds a rectangle of the size, or -1. The
+    // caller takes the leaf (sets its RectIndex): the regions above it
+    // already count it as taken.
     s32 Insert(s32 node, const GmVec2* size);
 
     CFastBuffer<GmRect> Rects;   // filled by the caller
@@ -44,5 +52,9 @@ public:
 
 private:
     s32 AddNode();
+    // Whether a rectangle of the size might fit below the node.
+    bool MayHold(s32 node, const GmVec2* size) const;
+    // The free extents of the regions from the taken leaf up to the root.
+    void UpdateFreeAbove(s32 leaf);
     void SetIdentityPlacements();
 };

@@ -12,6 +12,7 @@
 #include "ScriptProgram.h"
 #include "ScriptStoredValue.h"
 #include "ScriptStringTable.h"
+#include "ScriptVariable.h"
 
 #include <algorithm>
 #include <climits>
@@ -701,6 +702,39 @@ void ScriptEnum_AppendValueText(const void* labels, u32 index, CFastStringInt* o
     AppendAscii(out, found->Labels[index < found->ValueCount ? index : 0]);
 }
 
+// An engine member array holds no items of its own: each is reached through
+// the array's path plus its index, an object as an object value, anything else
+// read into a value first. An item whose read fails prints nothing.
+void CScriptExecContext::AppendMemberArrayText(const CScriptValue* array, const CScriptType& type,
+                                               CFastStringInt* out, bool quote)
+{
+    AppendAscii(out, "[");
+    CScriptType element;
+    const CMwMemberInfo* member = ScriptType_MemberArrayRecord(type);
+    const u32 count = array && ScriptType_MemberArrayElement(type, &element) ? GetArrayItemCount(array) : 0;
+    for (u32 i = 0; i < count && State != ScriptRun_Stopped; i++)
+    {
+        if (i > 0)
+            AppendAscii(out, ", ");
+        CScriptValue* item = nullptr;
+        Pool.Assign(&item, const_cast<CScriptValue*>(array));
+        Pool.PathAppendIndex(&item, i);
+        item->Payload[0] = 0;
+        if (element.Kind == ScriptType_Class)
+            AppendValueText(item, element, out, quote);
+        else
+        {
+            CScriptValue* read = nullptr;
+            Pool.SetDefault(&read, element.Kind);
+            if (ReadMember(&read, member ? member->Tail.Container.ItemType : 0, item->Path))
+                AppendValueText(read, element, out, quote);
+            Pool.Release(&read);
+        }
+        Pool.Release(&item);
+    }
+    AppendAscii(out, "]");
+}
+
 void CScriptExecContext::AppendValueText(const CScriptValue* value, const CScriptType& type, CFastStringInt* out,
                                          bool quote)
 {
@@ -769,9 +803,7 @@ void CScriptExecContext::AppendValueText(const CScriptValue* value, const CScrip
             return;
         }
         case ScriptType_MemberArray:
-            // Engine member arrays are read through their path from the
-            // context object; without one there is nothing to list.
-            AppendAscii(out, "[]");
+            AppendMemberArrayText(value, type, out, quote);
             return;
         default:
             if (type.Kind > ScriptType_Int2)

@@ -236,6 +236,7 @@ public:
     // Values as text and equality.
     void AppendValueText(const CScriptValue* value, const CScriptType& type, CFastStringInt* out, bool quote);
     void AppendScalarText(const CScriptValue* value, const CScriptType& type, CFastStringInt* out, bool quote);
+    void AppendMemberArrayText(const CScriptValue* array, const CScriptType& type, CFastStringInt* out, bool quote);
     bool ValuesEqual(const CScriptValue* a, const CScriptValue* b, const CScriptType& type);
     bool ValueEqualsStored(const CScriptValue* value, const CScriptStoredValue& stored);
 
@@ -262,7 +263,8 @@ public:
     bool CheckPath(CMwParamPath* path);
     u32 GetParam(CMwParamPath* path, CMwParamValue* out);
     void SetParam(CMwParamPath* path, const void* value);
-    void ReadMember(CScriptValue** handle, u32 code, CMwParamPath* path);
+    // False when the member could not be read (the handle is left as it was).
+    bool ReadMember(CScriptValue** handle, u32 code, CMwParamPath* path);
     void WriteMember(const CScriptValue* value, u32 code, CMwParamPath* path, const CMwMemberInfo* member);
     void AppendKeyToPath(CScriptValue** handle, const CScriptValue* key, const CScriptType& keyType);
     bool IndexPath(CScriptValue** handle, const CScriptValue* key, const CScriptType& keyType);

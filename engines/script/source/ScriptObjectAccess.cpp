@@ -234,29 +234,30 @@ void CScriptExecContext::SetParam(CMwParamPath* path, const void* value)
         ErrorWithPath(this, "Invalid access to parameter (Object is read-only) : ", path);
 }
 
-void CScriptExecContext::ReadMember(CScriptValue** handle, u32 code, CMwParamPath* path)
+bool CScriptExecContext::ReadMember(CScriptValue** handle, u32 code, CMwParamPath* path)
 {
     CMwParamValue out;
     const u32 result = GetParam(path, &out);
     if (State == ScriptRun_Stopped || result != 0 || code == 0 || code > MwMemberType_Nat3 || !out.Value)
-        return;
+        return false;
     if (code == MwMemberType_String)
     {
         const CFastString* text = static_cast<const CFastString*>(out.Value);
         Pool.SetTextUtf8(handle, text->GetText(), text->GetLength());
-        return;
+        return true;
     }
     if (code == MwMemberType_StringInt)
     {
         const CFastStringInt* text = static_cast<const CFastStringInt*>(out.Value);
         Pool.SetText(handle, text->GetText(), text->GetLength());
-        return;
+        return true;
     }
     const u32 count = WordCount(code);
     if (count == 0)
-        return;
+        return false;
     Pool.MakeUnique(handle);
     std::memcpy((*handle)->Payload, out.Value, count * sizeof(u32));
+    return true;
 }
 
 void CScriptExecContext::WriteMember(const CScriptValue* value, u32 code, CMwParamPath* path,

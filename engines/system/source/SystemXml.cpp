@@ -13,6 +13,7 @@
 #include "SystemPath.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 using tinyxml2::XMLDocument;
@@ -528,9 +529,21 @@ bool ReadTokenList(const XMLElement* elem, CFastBuffer<T>& out, TParse parse)
 
 bool SystemXml_ReadRealList(const XMLElement* elem, CFastBuffer<f32>& out)
 {
-    return ReadTokenList(elem, out, [](const CFastStringView& token, f32* value) {
-        return FastString_ParseReal(token, value);
+    // As the attribute reader, the list never hands out nan or an infinity
+    // (nor a value beyond the float range, read as one): such a number makes
+    // the whole list unreadable, rather than a shorter list.
+    bool finite = true;
+    CFastBuffer<f32> reals;
+    const bool read = ReadTokenList(elem, reals, [&finite](const CFastStringView& token, f32* value) {
+        if (!FastString_ParseReal(token, value))
+            return false;
+        finite = finite && std::isfinite(*value);
+        return true;
     });
+    if (!read || !finite)
+        return false;
+    out.MoveFrom(reals);
+    return true;
 }
 
 bool SystemXml_ReadNatList(const XMLElement* elem, CFastBuffer<u32>& out)

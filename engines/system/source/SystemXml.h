@@ -188,7 +188,9 @@ bool SystemXml_ReadPathAttribute(const tinyxml2::XMLElement* elem, const char* n
 
 // Tokens separated by runs of blank, tab, carriage return and line feed; each
 // token that parses (FastString_ParseReal / FastString_ParseNatural) is
-// appended to the cleared array, the others are skipped. True.
+// appended to the cleared array, the others are skipped. True. A real token
+// that parses to nan or an infinity (a value beyond the float range among
+// them) makes the real list unreadable: false, out untouched.
 bool SystemXml_ReadRealList(const tinyxml2::XMLElement* elem, CFastBuffer<f32>& out);
 bool SystemXml_ReadNatList(const tinyxml2::XMLElement* elem, CFastBuffer<u32>& out);
 // The same into out[0..count-1]; values beyond count are counted but not

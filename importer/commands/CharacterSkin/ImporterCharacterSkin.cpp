@@ -103,6 +103,11 @@ bool FindFolder(const SImporterArgs& args, SSkinCommand& command)
         return command.Fail("no skin folder " + ImporterFiles_EnginePath(relative) + " in the work folder");
     if (ImporterFiles_Kind(folder / DescriptionName, nullptr) != EImporterFileKind::Regular)
         return command.Fail("no " + std::string(DescriptionName) + " in " + ImporterFiles_EnginePath(relative));
+    // The description itself may be a link: like every input it is read only
+    // from inside the user folder.
+    if (!ImporterFiles_IsInside(folder / DescriptionName, command.RealUserFolder))
+        return command.Fail("cannot read " + ImporterFiles_EnginePath(relative / DescriptionName) +
+                            ": it lies outside the user folder (through a symbolic link)");
     command.Relative = relative;
     return true;
 }

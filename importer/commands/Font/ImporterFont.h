@@ -10,10 +10,14 @@
 //
 //     File         a ".ttf" or ".otf" file, relative to the description's
 //                  folder and below the work folder (required)
-//     Size         the glyph height in pixels, 4 to 256 (required)
+//     Size         the em size in pixels FreeType sets on the face, 4 to 256
+//                  (required); not the line height, in which the metrics
+//                  are stored (DejaVu Sans at 32 has a 38-pixel line)
 //     Characters   code points and ranges, decimal or "0x" hexadecimal,
-//                  apart by commas (default "32-126"); surrogates are passed
-//                  over, the face's missing characters left out
+//                  apart by commas (default "32-126"); overlapping ranges
+//                  count once, surrogates are passed over, the face's missing
+//                  characters left out (a glyph it has but cannot render is
+//                  an error)
 //     Padding      pixels between glyphs and around them, 0 to 32 (default 1)
 //     TextureSize  the largest page side, a power of two from 64 to 4096
 //                  (default 1024)

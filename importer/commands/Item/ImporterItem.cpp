@@ -75,7 +75,8 @@ bool ReadReal(const XMLElement* element, const char* name, f32* out, std::string
     const float value = std::strtof(text, &end);
     if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value))
     {
-        *error = std::string(element->Name()) + " " + name + " \"" + text + "\" is not a number";
+        *error = std::string(element->Name()) + " " + name + " \"" + ImporterFiles_Printable(text) +
+                 "\" is not a number";
         return false;
     }
     *out = value;
@@ -92,7 +93,8 @@ bool ReadNatural(const XMLElement* element, const char* name, u32* out, std::str
     const unsigned long value = std::strtoul(text, &end, 10);
     if (end == text || *end != '\0' || errno == ERANGE || value > 0xFFFFFFFFul || text[0] == '-')
     {
-        *error = std::string(element->Name()) + " " + name + " \"" + text + "\" is not a whole number";
+        *error = std::string(element->Name()) + " " + name + " \"" + ImporterFiles_Printable(text) +
+                 "\" is not a whole number";
         return false;
     }
     *out = u32(value);
@@ -110,7 +112,8 @@ bool ReadVector(const XMLElement* element, const char* name, f32 (&out)[3], std:
     if (!(in >> values[0] >> values[1] >> values[2]) || (in >> rest) ||
         !std::all_of(std::begin(values), std::end(values), [](f32 v) { return std::isfinite(v); }))
     {
-        *error = std::string(element->Name()) + " " + name + " \"" + text + "\" is not three numbers";
+        *error = std::string(element->Name()) + " " + name + " \"" + ImporterFiles_Printable(text) +
+                 "\" is not three numbers";
         return false;
     }
     std::copy(std::begin(values), std::end(values), out);
@@ -133,7 +136,7 @@ bool TypeOfLabel(const std::string& label, u32* type, std::string* error)
             *type = t;
             return true;
         }
-    *error = "unknown item type \"" + label + "\"";
+    *error = "unknown item type \"" + ImporterFiles_Printable(label) + "\"";
     return false;
 }
 
@@ -198,7 +201,7 @@ bool ReadPlacement(const XMLElement* child, SImporterItemDescription& out, std::
         const std::string text = a->Value();
         if (text != "0" && text != "1")
         {
-            *error = "Placement " + name + " \"" + text + "\" is not 0 or 1";
+            *error = "Placement " + name + " \"" + ImporterFiles_Printable(text) + "\" is not 0 or 1";
             return false;
         }
         (text == "1" ? out.PlacementFlagsSet : out.PlacementFlagsClear) |= flag->Bit;
@@ -293,18 +296,20 @@ bool ReadElement(const XMLElement* child, SImporterItemDescription& out, std::st
     return false;
 }
 
-bool ParseDescription(const std::string& text, SImporterItemDescription& out, std::string* error)
+} // namespace
+
+bool ImporterItem_ReadDescription(const std::string& text, SImporterItemDescription& out, std::string* error)
 {
     tinyxml2::XMLDocument document;
     if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
     {
-        *error = std::string("not an XML document (") + document.ErrorStr() + ")";
+        *error = std::string("not an XML document (") + ImporterFiles_Printable(document.ErrorStr()) + ")";
         return false;
     }
     const XMLElement* root = document.RootElement();
     if (!root || std::strcmp(root->Name(), "Item") != 0)
     {
-        *error = "the root element is \"" + std::string(root ? root->Name() : "") + "\", not \"Item\"";
+        *error = "the root element is \"" + ImporterFiles_Printable(root ? root->Name() : "") + "\", not \"Item\"";
         return false;
     }
     if (!CheckAttributes(root, {"Type", "Name", "PageName", "Description", "Collection", "Author"}, error))
@@ -324,6 +329,13 @@ bool ParseDescription(const std::string& text, SImporterItemDescription& out, st
                                     {"Description", &out.Description}})
         if (const char* value = root->Attribute(attribute))
             *field = value;
+    // The item is known by its name in the game's lists and in reports: the
+    // same rule as the names of the sources its files are named after.
+    if (const char* why = out.Name.empty() ? nullptr : ImporterFiles_WhyNotEngineName(out.Name))
+    {
+        *error = "Name \"" + ImporterFiles_Printable(out.Name) + "\" is refused: " + why;
+        return false;
+    }
     for (const XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement())
         if (!ReadElement(child, out, error))
             return false;
@@ -334,6 +346,9 @@ bool ParseDescription(const std::string& text, SImporterItemDescription& out, st
     }
     return true;
 }
+
+namespace
+{
 
 const CFastStringInt* DescriptionArgument(const SImporterArgs& args)
 {
@@ -460,7 +475,7 @@ bool ImporterItem_Run(const SImporterArgs& args, IClassicLog* output)
         return Fail(output, ImporterFiles_EnginePath(relative) + ": " + why);
     SImporterItemDescription description;
     std::string error;
-    if (!ParseDescription(content, description, &error))
+    if (!ImporterItem_ReadDescription(content, description, &error))
         return Fail(output, ImporterFiles_EnginePath(relative) + ": " + error);
 
     std::string meshText = description.MeshFile;

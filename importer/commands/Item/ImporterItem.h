@@ -25,7 +25,8 @@
 // folder (a particle effect of the game data, not imported here). The mesh is imported as the Mesh command imports it (its
 // parameter file, textures and collision shapes), and "<mesh name>.Item.hvk"
 // is written beside its outputs; a missing attribute keeps its default; an
-// unknown element or attribute is an error. The StaticObject command makes
+// unknown element or attribute is an error. Name must be a name engine paths
+// carry as it is (the rule of source names). The StaticObject command makes
 // the same item over a source without a description (ImporterItem_Make).
 
 #include "ImporterMesh.h"
@@ -64,6 +65,10 @@ struct SImporterItemDescription
     f32 DynaCenter[3] = {0.f, 0.f, 0.f};
     f32 DynaValues[4] = {0.5f, 0.5f, 0.8f, 1.f}; // Radius, Restitution, Friction, GravityCoef
 };
+
+// Reads a description's text: false with a one-line reason when it is not a
+// description this command takes (out may then be partly filled).
+bool ImporterItem_ReadDescription(const std::string& text, SImporterItemDescription& out, std::string* error);
 
 // The item over a mesh import's outputs (files, named after stem): its
 // visual and physics models name them by path, relative to the item's folder.

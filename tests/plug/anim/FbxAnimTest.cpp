@@ -14,12 +14,14 @@
 #include "PlugSkel.h"
 #include "PlugTestEnvironment.h"
 #include "StringLogTestSupport.h"
+#include "TempFolderTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -366,18 +368,86 @@ TEST(FbxAnimTest, ADifferenceFromItsOwnTakeStartsAtTheIdentity)
     }
 }
 
-TEST(FbxAnimTest, ClipsThatCannotBeBakedKeepTheirBakedClip)
+// The humanoid with one text replaced, written to a folder of the test's own.
+std::string EditedHumanoid(const CTestTempFolder& folder, const std::string& from, const std::string& to)
 {
+    std::ifstream in(Humanoid, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    const std::string path = (folder.Path / "edited.fbx").string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+const char* const RunStop = "\"LocalStop\", \"KTime\", \"Time\", \"\",46186158000";
+const char* const ThirtyFps = "\"TimeMode\", \"enum\", \"\", \"\",6";
+
+// A clip the file bake cannot bake fails it after its message, and nothing is
+// added for it: saved without baked data it would not play.
+TEST(FbxAnimTest, AClipTheFileBakeCannotBakeFailsIt)
+{
+    CTestTempFolder folder("FbxAnimTest");
+    ASSERT_FALSE(folder.Path.empty());
+    const struct
+    {
+        const char* Name;
+        std::string From, To; // the edit of the file, none when empty
+        u32 GroupJoints;      // 0: the full group
+        s32 JointGroup;
+        const char* Message;
+    } cases[] = {
+        {"Walk", "", "", 0, 0, "AnimStack not found \"Walk\"\r\n"},
+        {"Run", "", "", 0, -1, "No joint group for clip \"Run\"\r\n"},
+        {"Run", RunStop, "\"LocalStop\", \"KTime\", \"Time\", \"\",1847446320000000", 0, 0,
+         "Too many keys for anim stack \"Run\" (more than 1000000)\r\n"},
+        {"Run", RunStop, "\"LocalStop\", \"KTime\", \"Time\", \"\",1539523204614000", 100, 0,
+         "Too many keys for anim stack \"Run\"\r\n"},
+        {"Run", ThirtyFps, "\"TimeMode\", \"enum\", \"\", \"\",14\n\t\tP: \"CustomFrameRate\", \"double\", \"Number\", \"\",2000",
+         0, 0, "Frame shorter than 1 ms for anim stack \"Run\" (more than 1000 frames per second)\r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = c.From.empty() ? Humanoid : EditedHumanoid(folder, c.From, c.To);
+        SAnimSetup setup;
+        ASSERT_TRUE(setup.Import(Humanoid, 1));
+        CPlugAnimJointGroup& group = *setup.File.JointGroups[0];
+        for (u32 j = 0; j < c.GroupJoints; j++)
+        {
+            group.Joints.Add(0);
+            group.Weights.Add(1.0f);
+        }
+        setup.AddClip(c.Name, PlugAnimClip_Looping).JointGroupPosition = c.JointGroup;
+        EXPECT_FALSE(setup.BakeFile(path.c_str())) << c.Message;
+        EXPECT_EQ(setup.Log.Text, c.Message);
+        EXPECT_EQ(setup.File.BakedClips.Count, 0u) << c.Message;
+        EXPECT_EQ(setup.File.Clips[0]->BakedClip, nullptr);
+
+        // A clip the caller bakes from a take of its own, or one that keeps
+        // the baked clip it has, is only skipped.
+        setup.Log.Text.clear();
+        const u32 own[] = {0};
+        EXPECT_TRUE(setup.File.BakeFbxFile(path.c_str(), &setup.Skel(), Id("Init"), false, 1.0f, &setup.Log, own, 1))
+            << c.Message;
+        EXPECT_EQ(setup.Log.Text, c.Message);
+        CPlugAnimClip& clip = *setup.File.Clips[0];
+        clip.BakedClip = setup.File.BakedClips[u32(setup.File.AddBakedClip({}, clip.Params, 0))];
+        EXPECT_TRUE(setup.BakeFile(path.c_str())) << c.Message;
+        EXPECT_EQ(clip.BakedClip, setup.File.BakedClips[0]);
+        EXPECT_EQ(setup.File.BakedClips.Count, 1u) << c.Message;
+    }
+
+    // A thousand frames a second is the fastest rate: periods of 1 ms.
     SAnimSetup setup;
     ASSERT_TRUE(setup.Import(Humanoid, 1));
-    setup.AddClip("Walk", PlugAnimClip_Looping);
-    setup.AddClip("Run", PlugAnimClip_Looping).JointGroupPosition = -1;
-    ASSERT_TRUE(setup.File.BakeFbxFile(Humanoid, &setup.Skel(), Id("Pose"), false, 1.0f, &setup.Log));
-    EXPECT_EQ(setup.Log.Text, "Init take not found \"Pose\"\r\n"
-                              "AnimStack not found \"Walk\"\r\n"
-                              "No joint group for clip \"Run\"\r\n");
-    EXPECT_EQ(setup.File.BakedClips.Count, 0u);
-    EXPECT_EQ(setup.File.Clips[0]->BakedClip, nullptr);
+    setup.AddClip("Run", PlugAnimClip_Looping);
+    ASSERT_TRUE(setup.BakeFile(EditedHumanoid(folder, ThirtyFps, "\"TimeMode\", \"enum\", \"\", \"\",12").c_str()))
+        << setup.Log.Text;
+    ASSERT_EQ(setup.File.BakedClips.Count, 1u);
+    EXPECT_EQ(setup.File.BakedClips[0]->Timing.KeyPeriodMs, 1u);
+    EXPECT_EQ(setup.File.BakedClips[0]->Timing.KeyCount, 1000u);
 }
 
 TEST(FbxAnimTest, KeyTimesThatNeverEndOrRunBackFailTheClip)
@@ -396,6 +466,12 @@ TEST(FbxAnimTest, KeyTimesThatNeverEndOrRunBackFailTheClip)
         {0, Second / 30, false, true, 1, ""},
         {0, Second / 30, true, true, 0, ""},
         {Second, 0, false, false, 0, "Frame of no time for anim stack \"Clip\"\r\n"},
+        // Periods are whole milliseconds: a faster rate would store 0.
+        {Second, Second / 1000, false, true, 1001, ""},
+        {Second, Second / 1000 - 1, false, false, 0,
+         "Frame shorter than 1 ms for anim stack \"Clip\" (more than 1000 frames per second)\r\n"},
+        {Second, 1, true, false, 0,
+         "Frame shorter than 1 ms for anim stack \"Clip\" (more than 1000 frames per second)\r\n"},
         {-1, Second / 30, false, false, 0, "Anim stack \"Clip\" stops before it starts\r\n"},
         {Second * 40000, Second / 30, false, false, 0, "Too many keys for anim stack \"Clip\" (more than 1000000)\r\n"},
     };
@@ -493,6 +569,11 @@ TEST(FbxAnimTest, PoseGroupsAndGrids)
     // identity.
     for (u32 j = 0; j < joints; j++)
         EXPECT_TRUE(IsIdentity(group.Poses[2 * joints + j], 1e-5f)) << j;
+    // Walk's row was never sampled: it holds the identity exactly, so two
+    // bakes of one description save the same bytes.
+    const GmQuatTrans identity = PlugAnim_IdentityTransQuat();
+    for (u32 j = 0; j < joints; j++)
+        EXPECT_EQ(std::memcmp(&group.Poses[joints + j], &identity, sizeof(identity)), 0) << j;
     ASSERT_EQ(grid.ReferencePose.Count, joints);
     // Model space: the hips' 2.5 turned by the Dummy_Root onto -Z.
     EXPECT_NEAR(grid.ReferencePose[0].trans.z, -2.5f, 1e-5);

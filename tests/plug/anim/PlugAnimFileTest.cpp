@@ -541,6 +541,36 @@ TEST(PlugAnimFileTest, FindAndAdd)
     EXPECT_EQ(file.FindVariantGroup(Id("Other")), -1);
 }
 
+// The lookups by name are hashed: they follow their lists as they grow, give
+// the first of two items of one name, and forget what a clear or a read
+// replaced.
+TEST(PlugAnimFileTest, FindByNameFollowsItsList)
+{
+    CPlugAnimFile file;
+    for (const char* name : {"V0", "V1", "V2", "V1"})
+        file.AddVariantGroup(Id(name));
+    EXPECT_EQ(file.FindVariantGroup(Id("V1")), 1);
+    EXPECT_EQ(file.AddVariantGroup(Id("V3")), 4);
+    EXPECT_EQ(file.FindVariantGroup(Id("V3")), 4);
+    file.Clear();
+    EXPECT_EQ(file.FindVariantGroup(Id("V1")), -1);
+    file.AddVariantGroup(Id("V9"));
+    EXPECT_EQ(file.FindVariantGroup(Id("V9")), 0);
+
+    for (const char* name : {"Run", "Jump", "Curvy"})
+        file.AddClip(Id(name), -1, -1);
+    EXPECT_EQ(file.FindClip(Id("Curvy")), 2);
+    ASSERT_EQ(ReadChunkStream(file, FullFile()), 0u);
+    EXPECT_EQ(file.FindClip(Id("Walk")), 0);
+    EXPECT_EQ(file.FindClip(Id("Curvy")), 1);
+    EXPECT_EQ(file.FindClip(Id("Run")), -1);
+    EXPECT_EQ(file.FindVariantGroup(Id("V9")), -1);
+    // An item renamed where it stands, once it was found.
+    file.Clips[0]->Name = Id("Stroll");
+    EXPECT_EQ(file.FindClip(Id("Walk")), -1);
+    EXPECT_EQ(file.FindClip(Id("Stroll")), 0);
+}
+
 TEST(PlugAnimFileTest, RestTransformFillsEveryKeyOfTheJoint)
 {
     CPlugAnimFile file;

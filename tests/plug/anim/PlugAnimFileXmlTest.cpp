@@ -141,7 +141,7 @@ protected:
         File->Release();
         Given->Release();
     }
-    bool Load(const std::string& body)
+    bool Load(const std::string& body, const std::string& rootAttributes = "")
     {
         if (File->Skels.Count)
         {
@@ -149,7 +149,7 @@ protected:
             File = new CPlugAnimFile();
             File->AddRef();
         }
-        Text = "<Anim>" + std::string(Skels) + body + "</Anim>";
+        Text = "<Anim" + rootAttributes + ">" + std::string(Skels) + body + "</Anim>";
         CClassicBufferMemory buffer;
         buffer.AttachData(Text.data(), u32(Text.size()));
         CSystemFidMemory fid;
@@ -508,6 +508,54 @@ TEST_F(PlugAnimFileXmlTest, BrokenDescriptions)
         EXPECT_FALSE(Load(c.Body)) << c.Body;
         EXPECT_EQ(Log.Text, c.Message) << c.Body;
     }
+}
+
+// A number that is not finite, or a scale of 0, would be saved as it stands
+// (or turn every key into one): refused with a line naming its attribute.
+TEST_F(PlugAnimFileXmlTest, NumbersThatAreNotFiniteAreRefused)
+{
+    for (const char* scale : {"inf", "-inf", "1e39", "-1e39", "0", "-0", "nan"})
+    {
+        EXPECT_FALSE(Load("", std::string(" ForceScale=\"") + scale + "\"")) << scale;
+        EXPECT_EQ(Log.Text, std::string("ForceScale \"") + scale +
+                                "\" refused: the scale must be a finite number other than 0\r\n");
+    }
+    const std::string grid = "<PoseGrids><PoseGrid Name=\"P\" JointGroup=\"All\" RefPose=\"R\">";
+    const std::string pose = "<Pose Name=\"A\" iX=\"1\" iY=\"1\"/></PoseGrid></PoseGrids>";
+    const std::string group = "<PoseGroups><PoseGroup Name=\"P\" JointGroup=\"All\"><Poses><Pose Name=\"A\"";
+    const struct
+    {
+        std::string Body;
+        std::string Message;
+    } cases[] = {
+        {grid + "<Xs>1 nan</Xs><Ys>1</Ys>" + pose, "Failed to read Xs for pose grid \"P\"\r\n"},
+        {grid + "<Xs>inf</Xs><Ys>1</Ys>" + pose, "Failed to read Xs for pose grid \"P\"\r\n"},
+        {grid + "<Xs>1</Xs><Ys>-1e39</Ys>" + pose, "Failed to read Ys for pose grid \"P\"\r\n"},
+        {group + " Coord=\"nan 1\"/></Poses></PoseGroup></PoseGroups>",
+         "failed to read coord attribute for pose group pose A\r\n"},
+        {group + " Coord=\"1 -inf\"/></Poses></PoseGroup></PoseGroups>",
+         "failed to read coord attribute for pose group pose A\r\n"},
+        {"<Clips DefaultJointGroup=\"All\"><Clip Name=\"C\" PlaySpeed=\"inf\"/></Clips>",
+         "PlaySpeed \"inf\" refused on clip \"C\": not a finite number\r\n"},
+        {"<Clips DefaultJointGroup=\"All\"><Clip Name=\"C\" MinPlaySpeed=\"-inf\"/></Clips>",
+         "MinPlaySpeed \"-inf\" refused on clip \"C\": not a finite number\r\n"},
+        {"<Clips DefaultJointGroup=\"All\"><Clip Name=\"C\" MaxPlaySpeed=\"1e39\"/></Clips>",
+         "MaxPlaySpeed \"1e39\" refused on clip \"C\": not a finite number\r\n"},
+        {"<Clips DefaultJointGroup=\"All\"><Clip Name=\"C\" WorldSpeed=\"nan\"/></Clips>",
+         "WorldSpeed \"nan\" refused on clip \"C\": not a finite number\r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(Load(c.Body)) << c.Body;
+        EXPECT_EQ(Log.Text, c.Message) << c.Body;
+    }
+    // Finite values, a negative scale among them, are read as before.
+    ASSERT_TRUE(Load("<Clips DefaultJointGroup=\"All\"><Clip Name=\"C\" PlaySpeed=\"-2\" WorldSpeed=\"3.4e38\"/>"
+                     "</Clips>",
+                     " ForceScale=\"-2.5\""))
+        << Log.Text;
+    EXPECT_EQ(File->Clips[0]->Params.PlaySpeed, -2.0f);
+    EXPECT_EQ(File->Clips[0]->Params.WorldSpeed, 3.4e38f);
 }
 
 TEST_F(PlugAnimFileXmlTest, BrokenXmlAndAFailedStackLeavesTheOthers)

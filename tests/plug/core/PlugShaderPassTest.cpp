@@ -149,6 +149,55 @@ TEST(PlugShaderPassTest, ASlotIsSavedByFileOrInside)
     file->Delete(1);
 }
 
+// A stored binding, written by hand with a different value in each of its
+// fields (name, type, rows, count, register) and a value list of distinct
+// reals: saving gives these bytes and reading them gives each field back.
+TEST(PlugShaderPassTest, ABindingStoresEachOfItsFieldsInItsPlace)
+{
+    constexpr u32 Registers = 5 + 3 * 4; // the binding's register, then its rows times its count
+    CMwNodRef program(MakeProgram<CPlugFileGPUV>({{"Glow", 2, 3, 4, 5}}, Registers));
+    CPlugShaderPass pass;
+    pass.SetProgram(0, Gpu(program), nullptr);
+    ASSERT_EQ(pass.Values[0].size(), Registers);
+    for (u32 i = 0; i < Registers; i++)
+        for (u32 j = 0; j < 4; j++)
+            pass.Values[0][i].V[j] = f32(i * 4 + j + 1);
+
+    Bytes expected;
+    CIdBytes ids;
+    Word(expected, 0); // no skip maps
+    Word(expected, 0); // the vertex program inside
+    Word(expected, 0);
+    Word(expected, 1);
+    Binding(expected, ids, "Glow", 2, 3, 4, 5);
+    Word(expected, Registers);
+    for (u32 i = 0; i < Registers * 4; i++)
+        Real(expected, f32(i + 1));
+    Word(expected, 0); // no pixel program
+    Word(expected, None);
+    CTestRefArchive writer(true);
+    writer.Nods = {program.Get()};
+    pass.ArchiveChunk(&writer, 0x0906700A);
+    EXPECT_EQ(writer.Content(), expected);
+
+    Bytes chunk;
+    Word(chunk, 0x0906700A);
+    chunk.insert(chunk.end(), expected.begin(), expected.end());
+    CPlugShaderPass back;
+    ASSERT_EQ(Read(back, chunk, {program.Get()}), 0u);
+    ASSERT_EQ(back.Bindings[0].size(), 1u);
+    const SPlugGpuParamBinding& binding = back.Bindings[0][0];
+    EXPECT_STREQ(binding.Name.GetName(), "Glow");
+    EXPECT_EQ(binding.Type(), 2u);
+    EXPECT_EQ(binding.Rows(), 3u);
+    EXPECT_EQ(binding.Count(), 4u);
+    EXPECT_EQ(binding.Register(), 5u);
+    ASSERT_EQ(back.Values[0].size(), Registers);
+    EXPECT_EQ(back.Values[0][Registers - 1].V[3], f32(Registers * 4));
+    pass.SetProgram(0, nullptr, nullptr);
+    back.SetProgram(0, nullptr, nullptr);
+}
+
 TEST(PlugShaderPassTest, ConstantsKeepTheirValuesWhenTheyMove)
 {
     CMwNodRef program(MakeProgram<CPlugFileGPUV>({{"A", 1, 2, 1, 0}, {"B", 1, 1, 1, 2}}, 3));

@@ -9,6 +9,7 @@
 
 #include "PlugTestEnvironment.h"
 #include "RefArchiveTestSupport.h"
+#include "TrueTypeTestFaces.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ protected:
         if (FaceBytes.empty())
             GTEST_SKIP() << "no TrueType face at " << SansFace;
         ASSERT_TRUE(Face.Load(FaceBytes.data(), u32(FaceBytes.size()), 32));
-        const char* reason = "";
+        std::string reason;
         ASSERT_TRUE(Font.BuildWithPages(Face, Range(32, 126), SPlugFontPagesOptions{}, Pages, &reason)) << reason;
     }
 
@@ -126,7 +127,8 @@ TEST_F(CSansPages, TheKernedPairsAreThoseOfEveryPairAsked)
 {
     const std::vector<u32> codes = Range(32, 126);
     std::vector<SFontFaceKerning> listed;
-    Face.GetKernings(codes, listed);
+    std::string why;
+    ASSERT_TRUE(Face.GetKernings(codes, listed, &why)) << why;
     std::vector<SFontFaceKerning> asked;
     for (u32 left : codes)
         for (u32 right : codes)
@@ -139,6 +141,83 @@ TEST_F(CSansPages, TheKernedPairsAreThoseOfEveryPairAsked)
         EXPECT_EQ(listed[i].Left, asked[i].Left);
         EXPECT_EQ(listed[i].Right, asked[i].Right);
         EXPECT_EQ(listed[i].Correction, asked[i].Correction);
+    }
+}
+
+// DejaVu Sans holds its kerning in both tables: the pairs shaped from its
+// positioning table are those FreeType reads from its "kern" table.
+TEST_F(CSansPages, ThePositioningPairsAgreeWithTheKernTable)
+{
+    const std::vector<u32> codes = Range(32, 126);
+    std::vector<SFontFaceKerning> positioned;
+    std::string why;
+    ASSERT_TRUE(Face.GetPositioningKernings(codes, positioned, &why)) << why;
+    ASSERT_GT(positioned.size(), 100u);
+    size_t inKernTable = 0;
+    for (const SFontFaceKerning& pair : positioned)
+        if (const f32 k = Face.GetKerning(pair.Left, pair.Right); k != 0.f)
+        {
+            inKernTable++;
+            EXPECT_EQ(pair.Correction, k) << pair.Left << " " << pair.Right;
+        }
+    EXPECT_GT(inKernTable, positioned.size() * 9 / 10) << inKernTable << " of " << positioned.size();
+}
+
+// Most current faces kern only in their positioning table.
+TEST(FontFaceKerning, AFaceWithOnlyAPositioningTableKernsItsPairs)
+{
+    const std::vector<u8> bytes = ReadFile("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
+    if (bytes.empty())
+        GTEST_SKIP() << "no Noto Sans (fonts-noto-core)";
+    CFontFace face;
+    ASSERT_TRUE(face.Load(bytes.data(), u32(bytes.size()), 32));
+    std::vector<SFontFaceKerning> pairs;
+    std::string why;
+    ASSERT_TRUE(face.GetKernings(Range(32, 126), pairs, &why)) << why;
+    EXPECT_GT(pairs.size(), 100u);
+    auto correction = [&](u32 left, u32 right) {
+        for (const SFontFaceKerning& pair : pairs)
+            if (pair.Left == left && pair.Right == right)
+                return pair.Correction;
+        return 0.f;
+    };
+    EXPECT_LT(correction('A', 'V'), 0.f);
+    EXPECT_LT(correction('T', 'o'), 0.f);
+    EXPECT_EQ(correction('H', 'H'), 0.f);
+}
+
+// A face mapping every code to one glyph kerned with itself: each pair of
+// codes is a pair, and the font stores at most FontFace_MaxKerningPairs.
+TEST(FontFaceKerning, PairsOfCodesThatShareGlyphsAreBounded)
+{
+    STestFaceOptions options;
+    options.OneGlyph = true;
+    options.LastCode = 20000;
+    options.KernPairs = {{1, 1, -100}};
+    const std::vector<u8> bytes = TestFace_Build(options);
+    CFontFace face;
+    ASSERT_TRUE(face.Load(bytes.data(), u32(bytes.size()), 32));
+    const struct
+    {
+        u32 Last;
+        bool Stored;
+        const char* Why;
+    } Cases[] = {
+        {250, true, ""},
+        {300, false, "the characters have 72361 kerning pairs, more than a font may store (65536)"},
+        {20000, false, "the characters have 398760961 kerning pairs, more than a font may store (65536)"},
+    };
+    for (const auto& c : Cases)
+    {
+        std::vector<SFontFaceKerning> pairs;
+        std::string why;
+        EXPECT_EQ(face.GetKernings(Range(32, c.Last), pairs, &why), c.Stored) << c.Last;
+        EXPECT_EQ(why, c.Why);
+        EXPECT_EQ(pairs.size(), c.Stored ? size_t(c.Last - 31) * (c.Last - 31) : 0u) << c.Last;
+        if (!pairs.empty())
+        {
+            EXPECT_EQ(pairs.front().Correction, -3.f) << "-100 of 1000 units at 32 pixels, rounded";
+        }
     }
 }
 

@@ -454,6 +454,57 @@ TEST_F(PlugCharPhyTest, MaterialSetRemapCounts)
     EXPECT_EQ(RefArchive_WriteChunks(set, {material.Get()}), CatBytes({written.B, ChunkStreamEnd}));
 }
 
+// The recoil model's and the special property's current chunks written by
+// hand from their layouts, a distinct value in every field and every bool a
+// full word: saving gives these bytes and reading them gives each field back.
+TEST_F(PlugCharPhyTest, RecoilAndSpecialPropertyStoreEveryFieldInItsPlace)
+{
+    CIdBytes ids;
+    CChunkBytes recoilBytes;
+    recoilBytes.W(0x090E0000);
+    ids.Name(recoilBytes.B, "Kick");
+    recoilBytes.W(77).R(1.25, -2.5);
+    CPlugCharPhyRecoilModel recoil;
+    recoil.Id.SetFromName("Kick");
+    recoil.NatParam = 77;
+    recoil.RealParamA = 1.25f;
+    recoil.RealParamB = -2.5f;
+    EXPECT_EQ(RefArchive_WriteChunks(recoil), CatBytes({recoilBytes.B, ChunkStreamEnd}));
+    CPlugCharPhyRecoilModel recoilBack;
+    ASSERT_EQ(RefArchive_ReadChunk(recoilBack, recoilBytes.B), 0u);
+    EXPECT_STREQ(recoilBack.Id.GetName(), "Kick");
+    EXPECT_EQ(recoilBack.NatParam, 77u);
+    EXPECT_EQ(recoilBack.RealParamA, 1.25f);
+    EXPECT_EQ(recoilBack.RealParamB, -2.5f);
+
+    // Bool1 set and Bool2 clear, against their defaults.
+    const Bytes propertyBytes =
+        CChunkBytes().W(0x090F2000, 4, 11).W(1, 12).R(13).W(14).R(15).W(16).R(17, 18, 19, 20).W(21).W(0).B;
+    CPlugCharPhySpecialProperty property;
+    property.Nat1 = 11;
+    property.Bool1 = 1;
+    property.Nat2 = 12;
+    property.Real2 = 13;
+    property.Nat3 = 14;
+    property.Real3 = 15;
+    property.Nat4 = 16;
+    property.Vec1 = {17, 18, 19};
+    property.Real1 = 20;
+    property.Nat5 = 21;
+    property.Bool2 = 0;
+    EXPECT_EQ(RefArchive_WriteChunks(property), CatBytes({propertyBytes, ChunkStreamEnd}));
+    CPlugCharPhySpecialProperty back;
+    ASSERT_EQ(RefArchive_ReadChunk(back, propertyBytes), 0u);
+    const u32 words[] = {back.Nat1, back.Bool1, back.Nat2, back.Nat3, back.Nat4, back.Nat5, back.Bool2};
+    const u32 storedWords[] = {11, 1, 12, 14, 16, 21, 0};
+    for (u32 i = 0; i < 7; i++)
+        EXPECT_EQ(words[i], storedWords[i]) << i;
+    const f32 reals[] = {back.Real2, back.Real3, back.Vec1.x, back.Vec1.y, back.Vec1.z, back.Real1};
+    const f32 storedReals[] = {13, 15, 17, 18, 19, 20};
+    for (u32 i = 0; i < 6; i++)
+        EXPECT_EQ(reals[i], storedReals[i]) << i;
+}
+
 TEST_F(PlugCharPhyTest, SpecialPropertyVersionOne)
 {
     CPlugCharPhySpecialProperty property;

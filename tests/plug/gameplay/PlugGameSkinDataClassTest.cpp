@@ -143,6 +143,31 @@ TEST_F(PlugGameSkinDataClassTest, APathFromAFileReachesNothingOutsideTheDataFold
     EXPECT_FALSE(ExistsNative("Secret.dds"));
 }
 
+// A version above the current one is read by the current one's rules: every
+// field up to the skin's flag, and nothing past it.
+TEST_F(PlugGameSkinDataClassTest, ANewerVersionReadsAsTheCurrentOne)
+{
+    for (u32 version : {6u, 255u})
+    {
+        SCOPED_TRACE(version);
+        Bytes bytes = PathSkinData({"Skins\\Car\\Diffuse.dds"}, version);
+        bytes.resize(bytes.size() - 4);
+        Word(bytes, 1); // the skin's flag
+        CArchiveOver in(false, false, bytes);
+        CReadFailureCounter failures;
+        CPlugGameSkin skin;
+        skin.ArchiveSkinData(&in.Archive, true);
+        EXPECT_EQ(failures.Calls(), 0u);
+        EXPECT_TRUE(in.AtEnd());
+        EXPECT_STREQ(skin.DirName.GetText(), "Dir");
+        ASSERT_EQ(skin.GetEntryCount(), 1u);
+        EXPECT_NE(skin.Fids[0], nullptr);
+        EXPECT_EQ(skin.EntryFlags[0], 1u);
+        EXPECT_STREQ(skin.Text3.GetText(), "Three");
+        EXPECT_EQ(skin.SkinFlag, 1u);
+    }
+}
+
 TEST_F(PlugGameSkinDataClassTest, ADestroyedFileNullsItsEntryOnly)
 {
     WriteNative("Data/A.dds", "x");
@@ -166,7 +191,6 @@ TEST_F(PlugGameSkinDataClassTest, DamagedSkinsFailTheirReadOrSave)
         {"0x090F4001 counts disagree", Words({0x090F4001, 1, 2}), "counts disagree", {&fid}},
         {"0x090F4002 counts disagree", CatBytes({Words({0x090F4002}), CChunkBytes().S("Dir").W(1, 1, 2).B}),
          "counts disagree", {&fid}},
-        {"skin data version 6", CatBytes({Words({0x090F4004}), Bytes{6}}), "skin data uses an unknown version 6"},
     };
     for (const SDamagedStream& row : rows)
     {

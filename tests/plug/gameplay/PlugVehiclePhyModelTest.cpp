@@ -507,6 +507,88 @@ TEST_F(PlugVehiclePhyModelTest, ShapeChunkVersions)
     }
 }
 
+// The shape's current chunk with a distinct value in every field, written by
+// hand from its layout: saving gives these bytes, and reading them gives every
+// field back in its place.
+TEST_F(PlugVehiclePhyModelTest, TheShapeChunkStoresEveryFieldInItsPlace)
+{
+    CIdBytes ids;
+    CChunkBytes expected;
+    expected.W(0x0910E000, 2).R(0.5).Null().Null(); // version, TrackCenterX, no model, no surface
+    expected.W(1, 1, 0);                              // one wheel: FlagA, FlagB
+    ids.Name(expected.B, "WheelFL");
+    expected.R(1, 2, 3, 4, 5, 6).W(0);                // BodyBox, UseAxleLayout
+    expected.R(7, 8, 9, 10, 11, 12, 13, 14, 15);      // WheelHeight .. RearWheelWidth
+    expected.W(1, 0x11, 0x12, 0x13, 0x14);            // one shape point
+    expected.R(21, 22, 23, 24, 25, 26).W(1, 0);       // BodyParamsBox, BodyFlag1, BodyFlag2
+    expected.R(27, 28).W(1).R(29).W(0).R(30).W(1).R(31); // BodyReal3, 4, Flag3, Real8, Flag4, Real9, Flag5, Real10
+    expected.R(32, 33, 34, 35, 36);                   // BodyReal1, 2, 5, 6, 7
+
+    CPlugNameless0910E000 shape;
+    shape.TrackCenterX = 0.5f;
+    shape.WheelList.SetCount(1);
+    shape.WheelList[0] = SVehicleWheelEntry();
+    shape.WheelList[0].FlagA = 1;
+    shape.WheelList[0].Id = Name("WheelFL");
+    shape.BodyBox = {{1, 2, 3}, {4, 5, 6}};
+    shape.UseAxleLayout = 0;
+    f32* axle[] = {&shape.WheelHeight,      &shape.FrontAxleZ,      &shape.RearAxleZ,
+                   &shape.FrontHalfTrack,   &shape.RearHalfTrack,   &shape.FrontWheelRadius,
+                   &shape.RearWheelRadius,  &shape.FrontWheelWidth, &shape.RearWheelWidth};
+    for (u32 i = 0; i < 9; i++)
+        *axle[i] = f32(7 + i);
+    shape.ShapePoints.SetCount(1);
+    shape.ShapePoints[0] = {{0x11, 0x12, 0x13, 0x14}};
+    SVehicleBodyParams& p = shape.BodyParams;
+    p.BodyParamsBox = {{21, 22, 23}, {24, 25, 26}};
+    p.BodyFlag1 = 1;
+    p.BodyFlag2 = 0;
+    p.BodyReal3 = 27;
+    p.BodyReal4 = 28;
+    p.BodyFlag3 = 1;
+    p.BodyReal8 = 29;
+    p.BodyFlag4 = 0;
+    p.BodyReal9 = 30;
+    p.BodyFlag5 = 1;
+    p.BodyReal10 = 31;
+    p.BodyReal1 = 32;
+    p.BodyReal2 = 33;
+    p.BodyReal5 = 34;
+    p.BodyReal6 = 35;
+    p.BodyReal7 = 36;
+    EXPECT_EQ(RefArchive_WriteChunks(shape), CatBytes({expected.B, ChunkStreamEnd}));
+
+    CPlugNameless0910E000 back;
+    ASSERT_EQ(RefArchive_ReadChunk(back, expected.B), 0u);
+    EXPECT_EQ(back.TrackCenterX, 0.5f);
+    ASSERT_EQ(back.WheelList.GetCount(), 1u);
+    EXPECT_EQ(back.WheelList[0].FlagA, 1u);
+    EXPECT_EQ(back.WheelList[0].FlagB, 0u);
+    EXPECT_STREQ(back.WheelList[0].Id.GetName(), "WheelFL");
+    EXPECT_EQ(back.BodyBox.Center.x, 1.0f);
+    EXPECT_EQ(back.BodyBox.HalfSize.z, 6.0f);
+    EXPECT_EQ(back.UseAxleLayout, 0u);
+    const f32* backAxle[] = {&back.WheelHeight,     &back.FrontAxleZ,      &back.RearAxleZ,
+                             &back.FrontHalfTrack,  &back.RearHalfTrack,   &back.FrontWheelRadius,
+                             &back.RearWheelRadius, &back.FrontWheelWidth, &back.RearWheelWidth};
+    for (u32 i = 0; i < 9; i++)
+        EXPECT_EQ(*backAxle[i], f32(7 + i)) << i;
+    ASSERT_EQ(back.ShapePoints.GetCount(), 1u);
+    EXPECT_EQ(back.ShapePoints[0].Words[3], 0x14u);
+    const SVehicleBodyParams& b = back.BodyParams;
+    EXPECT_EQ(b.BodyParamsBox.Center.y, 22.0f);
+    EXPECT_EQ(b.BodyParamsBox.HalfSize.x, 24.0f);
+    const f32 reals[] = {b.BodyReal3, b.BodyReal4, b.BodyReal8, b.BodyReal9, b.BodyReal10, b.BodyReal1,
+                         b.BodyReal2, b.BodyReal5, b.BodyReal6, b.BodyReal7};
+    const f32 stored[] = {27, 28, 29, 30, 31, 32, 33, 34, 35, 36};
+    for (u32 i = 0; i < 10; i++)
+        EXPECT_EQ(reals[i], stored[i]) << i;
+    const u32 flags[] = {b.BodyFlag1, b.BodyFlag2, b.BodyFlag3, b.BodyFlag4, b.BodyFlag5};
+    const u32 storedFlags[] = {1, 0, 1, 0, 1};
+    for (u32 i = 0; i < 5; i++)
+        EXPECT_EQ(flags[i], storedFlags[i]) << i;
+}
+
 // The payload of 0x090F1010 after SurfaceId, by version.
 Bytes SurfaceTail(u32 version)
 {

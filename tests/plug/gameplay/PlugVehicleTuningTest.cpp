@@ -328,6 +328,27 @@ TEST_F(PlugVehicleTuningTest, ATuningListSurvivesAnObjectFile)
     EXPECT_EQ(SaveToMemory(back.Get()), first);
 }
 
+// The list's chunk written by hand from its layout, with values that differ
+// from each other and from the list marker: the entries, then the selection.
+TEST_F(PlugVehicleTuningTest, TheListChunkStoresItsEntriesThenTheSelection)
+{
+    CMwNodRef first(new CPlugNameless090ED000());
+    CMwNodRef second(new CPlugNameless090EB000());
+    const Bytes expected = Words({0x090EC000, 10, 2, 1, 0, 7});
+    CPlugNameless090EC000 list;
+    MwNodBuffer_AddNod(list.Entries, second.Get());
+    MwNodBuffer_AddNod(list.Entries, first.Get());
+    list.SelectedIndex = 7;
+    EXPECT_EQ(RefArchive_WriteChunks(list, {first.Get(), second.Get()}), CatBytes({expected, ChunkStreamEnd}));
+
+    CPlugNameless090EC000 back;
+    ASSERT_EQ(RefArchive_ReadChunk(back, expected, {first.Get(), second.Get()}), 0u);
+    ASSERT_EQ(back.Entries.GetCount(), 2u);
+    EXPECT_EQ(back.Entries[0], second.Get());
+    EXPECT_EQ(back.Entries[1], first.Get());
+    EXPECT_EQ(back.SelectedIndex, 7u);
+}
+
 // The row of the vehicle a file name names: the whole vehicle name must begin
 // it.
 TEST(PlugVehicleTuningList, TheFileNameMustBeginWithTheWholeVehicleName)

@@ -1,4 +1,5 @@
 #include "GmGeometry.h"
+#include "MwChunk.h"
 #include "MwParamPath.h"
 #include "PlugGeometryTestSupport.h"
 #include "PlugTestEnvironment.h"
@@ -55,12 +56,18 @@ bool Contains(const Bytes& haystack, const Bytes& needle)
 
 struct SClassRow
 {
+    const char* Name;
     u32 ClassId;
     u32 ParentId;
     u32 Kind;
     u32 ChunkCount;
     u32 LastChunk;
 };
+
+void PrintTo(const SClassRow& row, std::ostream* os)
+{
+    *os << row.Name;
+}
 
 class PlugVisualFamily : public ::testing::TestWithParam<SClassRow>
 {
@@ -69,6 +76,7 @@ class PlugVisualFamily : public ::testing::TestWithParam<SClassRow>
 TEST_P(PlugVisualFamily, ClassKindAndChunkChain)
 {
     const SClassRow& row = GetParam();
+    SCOPED_TRACE(row.Name);
     CMwNod* nod = CMwNod_CreateByClassId(row.ClassId);
     ASSERT_NE(nod, nullptr);
     std::unique_ptr<CMwNod, void (*)(CMwNod*)> owned(nod, [](CMwNod* n) { n->Delete(1); });
@@ -81,20 +89,43 @@ TEST_P(PlugVisualFamily, ClassKindAndChunkChain)
     EXPECT_EQ(nod->GetChunkId(row.ChunkCount - 1), row.LastChunk);
 }
 
+// Each count is the class's own list: the chunks of its ancestors from CMwNod
+// down (18 of CPlugVisual, 5 more of CPlugVisual3D, 2 more of
+// CPlugVisualIndexed, 1 more of CPlugVisual2D), then the class's own.
 INSTANTIATE_TEST_SUITE_P(
     Classes, PlugVisualFamily,
-    ::testing::Values(SClassRow{0x0903B000, 0x0902C000, 0, 24, 0x0903B000},
-                      SClassRow{0x0903C000, 0x0903B000, 0, 24, 0x0903B000},
-                      SClassRow{0x09009000, 0x0906A000, 1, 29, 0x09009001},
-                      SClassRow{0x0902A000, 0x0906A000, 3, 28, 0x0902A000},
-                      SClassRow{0x09013000, 0x0902C000, 4, 23, 0x0902C004},
-                      SClassRow{0x09027000, 0x0902C000, 6, 23, 0x0902C004},
-                      SClassRow{0x09016000, 0x0902C000, 8, 23, 0x0902C004},
-                      SClassRow{0x09028000, 0x0902C000, 9, 23, 0x0902C004},
-                      SClassRow{0x09017000, 0x0902C000, 10, 23, 0x0902C004},
-                      SClassRow{0x090B1000, 0x09006000, 11, 18, 0x09006010},
-                      SClassRow{0x09014000, 0x0904A000, 13, 19, 0x0904A000},
-                      SClassRow{0x0904B000, 0x0904A000, 14, 19, 0x0904A000}));
+    ::testing::Values(SClassRow{"CPlugVisualGrid: 23 + 1", 0x0903B000, 0x0902C000, 0, 24, 0x0903B000},
+                      SClassRow{"CPlugVisualPath: the grid's", 0x0903C000, 0x0903B000, 0, 24, 0x0903B000},
+                      SClassRow{"CPlugVisualIndexedLines: 25 + 2", 0x09009000, 0x0906A000, 1, 27, 0x09009001},
+                      SClassRow{"CPlugVisualIndexedTriangles: 25 + 1", 0x0901E000, 0x0906A000, 2, 26, 0x0901E000},
+                      SClassRow{"CPlugVisualIndexedStrip: 25 + 1", 0x0902A000, 0x0906A000, 3, 26, 0x0902A000},
+                      SClassRow{"CPlugVisualLines: 23", 0x09013000, 0x0902C000, 4, 23, 0x0902C004},
+                      SClassRow{"CPlugVisualQuads: 23", 0x09027000, 0x0902C000, 6, 23, 0x0902C004},
+                      SClassRow{"CPlugVisualStrip: 23", 0x09016000, 0x0902C000, 8, 23, 0x0902C004},
+                      SClassRow{"CPlugVisualTriangles: 23", 0x09028000, 0x0902C000, 9, 23, 0x0902C004},
+                      SClassRow{"CPlugVisualVertexs: 23", 0x09017000, 0x0902C000, 10, 23, 0x0902C004},
+                      SClassRow{"CPlugVisualCelEdge: 18", 0x090B1000, 0x09006000, 11, 18, 0x09006010},
+                      SClassRow{"CPlugVisualLines2D: 19", 0x09014000, 0x0904A000, 13, 19, 0x0904A000},
+                      SClassRow{"CPlugVisualQuads2D: 19", 0x0904B000, 0x0904A000, 14, 19, 0x0904A000}));
+
+// The indexed base lists its two chunks after the 3-D visual's, and none of the
+// three old index lists that its concrete classes list as their own; every
+// indexed class still reads each of them.
+TEST(PlugVisualIndexed, ListsItsTwoChunksAndLeavesTheOldListsToItsClasses)
+{
+    for (u32 classId : {0x09009000u, 0x0901E000u, 0x0902A000u})
+    {
+        SCOPED_TRACE(classId);
+        CMwNod* nod = CMwNod_CreateByClassId(classId);
+        ASSERT_NE(nod, nullptr);
+        std::unique_ptr<CMwNod, void (*)(CMwNod*)> owned(nod, [](CMwNod* n) { n->Delete(1); });
+        EXPECT_EQ(nod->GetChunkId(23), 0x0906A000u);
+        EXPECT_EQ(nod->GetChunkId(24), 0x0906A001u);
+        EXPECT_EQ(nod->GetChunkId(25), classId);
+        for (u32 oldList : {0x09009000u, 0x0901E000u, 0x0902A000u})
+            EXPECT_EQ(nod->GetChunkFlags(oldList), MwChunk_ReadOnly) << oldList;
+    }
+}
 
 TEST(PlugVisualQuads, ExportsCompleteQuadsOnly)
 {

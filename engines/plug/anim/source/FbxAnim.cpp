@@ -291,6 +291,14 @@ bool FbxAnim_GetKeyTimes(const Take& take, bool looping, const char* clipName, S
         IClassicLog::Printf(log, "Frame of no time for anim stack \"%s\"\r\n", clipName);
         return false;
     }
+    // The key period is stored in whole milliseconds, truncated: a shorter
+    // frame would play in no time at all.
+    if (out.Step < FbxAnim_MinFrameTicks)
+    {
+        IClassicLog::Printf(log, "Frame shorter than 1 ms for anim stack \"%s\" (more than %u frames per second)\r\n",
+                            clipName, FbxAnim_MaxFramesPerSecond);
+        return false;
+    }
     if (take.Stop < take.Start)
     {
         IClassicLog::Printf(log, "Anim stack \"%s\" stops before it starts\r\n", clipName);
@@ -465,7 +473,7 @@ public:
     {
     }
 
-    bool Run(CMwId initTake, bool importAllTakes)
+    bool Run(CMwId initTake, bool importAllTakes, const u32* ownTakeClips, u32 ownTakeClipCount)
     {
         DummyRoot = Scene.FindNode("Dummy_Root");
         FbxAnim_FindJointNodes(Scene, Skel.Retarget ? Skel.Retarget->SourceJointNames : Skel.JointNames, Nodes);
@@ -474,8 +482,12 @@ public:
         BakePoseGrids();
         if (importAllTakes)
             AddTakeClips();
+        std::vector<bool> ownTake(File.Clips.Count, false);
+        for (u32 i = 0; i < ownTakeClipCount; i++)
+            if (ownTakeClips[i] < ownTake.size())
+                ownTake[ownTakeClips[i]] = true;
         for (u32 c = 0; c < File.Clips.Count; c++)
-            if (!BakeClip(*File.Clips[c]))
+            if (!BakeClip(*File.Clips[c], c < ownTake.size() && ownTake[c]))
                 return false;
         const CMwId jaw = MakeId("LowerJaw");
         for (u32 b = 0; b < File.BakedClips.Count; b++)
@@ -590,9 +602,14 @@ private:
         }
     }
 
-    // False only when the difference reference cannot be sampled; a clip
-    // that cannot be baked otherwise keeps its baked clip.
-    bool BakeClip(CPlugAnimClip& clip)
+    // A clip this file cannot bake (its take missing, too long or too large
+    // for its keys, no joint group) fails the bake, after its message, unless
+    // it keeps the baked clip it has or is baked from a take of its own later:
+    // a clip left without baked data would be saved as if it played.
+    static bool MaySkip(const CPlugAnimClip& clip, bool ownTake) { return ownTake || clip.BakedClip; }
+
+    // False also when the difference reference cannot be sampled.
+    bool BakeClip(CPlugAnimClip& clip, bool ownTake)
     {
         const char* clipName = NameOf(clip.Name);
         CFastBuffer<GmQuatTrans> reference;
@@ -604,7 +621,7 @@ private:
         if (!take)
         {
             IClassicLog::Printf(Log, "AnimStack not found \"%s\"\r\n", clipName);
-            return true;
+            return MaySkip(clip, ownTake);
         }
         Scene.Evaluator.SetContext(take);
         const bool looping = clip.Params.Flags & PlugAnimClip_Looping;
@@ -612,7 +629,7 @@ private:
         CPlugAnimJointGroup* group = GroupOfClip(File, clip, Log);
         if (!group || !FbxAnim_GetKeyTimes(*take, looping, clipName, times, Log) ||
             !FitsKeyBuffer(times.Count, group->Joints.Count, clipName, Log))
-            return true;
+            return MaySkip(clip, ownTake);
         const s32 at = File.AddBakedClip(MakeTiming(times, looping), clip.Params, clip.JointGroupPosition);
         CPlugAnimBakedClip& baked = *File.BakedClips[u32(at)];
         if ((clip.Params.Flags & PlugAnimClip_RootRotation) && !DummyRoot)
@@ -635,14 +652,14 @@ private:
 } // namespace
 
 bool CPlugAnimFile::BakeFbxFile(const char* path, CPlugSkel* skel, CMwId initTake, bool importAllTakes, f32 scale,
-                                IClassicLog* log)
+                                IClassicLog* log, const u32* ownTakeClips, u32 ownTakeClipCount)
 {
     if (!skel)
         return false;
     SFbxAnimScene scene;
     if (!FbxAnim_OpenScene(path, scene, log))
         return false;
-    return CFileBake(scene, *this, *skel, scale, log).Run(initTake, importAllTakes);
+    return CFileBake(scene, *this, *skel, scale, log).Run(initTake, importAllTakes, ownTakeClips, ownTakeClipCount);
 }
 
 bool CPlugAnimFile::BakeFbxTakes(const char* path, const u32* clips, u32 clipCount, const CMwId* takes, u32 takeCount,

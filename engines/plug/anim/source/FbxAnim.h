@@ -24,6 +24,9 @@ class IClassicLog;
 constexpr s64 FbxAnim_TicksPerMs = 46186158;
 // A take that would give more keys fails its clip.
 constexpr u32 FbxAnim_MaxKeyCount = 1000000;
+// Key periods are whole milliseconds: a take of a faster rate fails its clip.
+constexpr u32 FbxAnim_MaxFramesPerSecond = 1000;
+constexpr s64 FbxAnim_MinFrameTicks = FbxAnim_TicksPerMs;
 // A skeleton's joint count is a u16 whose 0xFFFF means none.
 constexpr u32 FbxAnim_MaxJointCount = 0xFFFE;
 
@@ -85,8 +88,8 @@ bool FbxAnim_SampleFirstFrameModel(SFbxAnimScene& scene, const CPlugSkel& skel, 
                                    IClassicLog* log);
 
 // The key times of the take set as the evaluator's context; false, with a
-// message naming the clip, for a frame of no ticks, a stop before the start or
-// more than FbxAnim_MaxKeyCount keys.
+// message naming the clip, for a frame shorter than FbxAnim_MinFrameTicks, a
+// stop before the start or more than FbxAnim_MaxKeyCount keys.
 bool FbxAnim_GetKeyTimes(const torvufbx::Take& take, bool looping, const char* clipName, SFbxAnimKeyTimes& out,
                          IClassicLog* log);
 // The root's yaw at a time: the x and z parts of the Dummy_Root's negated Y

@@ -16,6 +16,8 @@
 #include "PlugSkel.h"
 #include "PlugSkelSetup.h"
 
+#include <initializer_list>
+
 namespace
 {
 
@@ -43,15 +45,6 @@ void ArchiveItems(CClassicArchive* archive, CFastBuffer<TItem*>& items, TArchive
     }
     for (u32 i = 0; i < count; i++)
         archiveOne(*items[i]);
-}
-
-template <class TItem>
-s32 FindByName(const CFastBuffer<TItem*>& items, CMwId name)
-{
-    for (u32 i = 0; i < items.Count; i++)
-        if (items[i]->Name == name)
-            return s32(i);
-    return -1;
 }
 
 template <class TItem>
@@ -157,6 +150,9 @@ void CPlugAnimFile::Clear()
     NamedIds.Free();
     TextA.Free();
     TextB.Free();
+    for (CPlugAnimNameIndex* index :
+         {&SkelIndex, &JointGroupIndex, &ClipIndex, &VariantGroupIndex, &PoseGroupIndex, &PoseGridIndex})
+        index->Reset();
 }
 
 s32 CPlugAnimFile::AddSkel(CMwId name)
@@ -169,7 +165,7 @@ s32 CPlugAnimFile::AddSkel(CMwId name)
 
 s32 CPlugAnimFile::FindSkel(CMwId name) const
 {
-    return FindByName(Skels, name);
+    return SkelIndex.Find(Skels, name);
 }
 
 s32 CPlugAnimFile::AddJointGroup(CMwId name, s32 skelPosition)
@@ -182,7 +178,7 @@ s32 CPlugAnimFile::AddJointGroup(CMwId name, s32 skelPosition)
 
 s32 CPlugAnimFile::FindJointGroup(CMwId name) const
 {
-    return FindByName(JointGroups, name);
+    return JointGroupIndex.Find(JointGroups, name);
 }
 
 s32 CPlugAnimFile::AddBakedClip(const SPlugAnimKeyTiming& timing, const SPlugAnimClipParams& params,
@@ -210,7 +206,7 @@ s32 CPlugAnimFile::AddClip(CMwId name, s32 bakedClipPosition, s32 curveClipPosit
 
 s32 CPlugAnimFile::FindClip(CMwId name) const
 {
-    return FindByName(Clips, name);
+    return ClipIndex.Find(Clips, name);
 }
 
 s32 CPlugAnimFile::FindBakedClipOfClip(CMwId name) const
@@ -230,12 +226,15 @@ s32 CPlugAnimFile::AddPoseGroup(CMwId name, s32 jointGroupPosition, u32 poseCoun
     group->PoseCount = poseCount;
     const u32 joints = group->JointGroup ? group->JointGroup->Joints.Count : 0;
     group->Poses.SetCount(poseCount * joints);
+    // A pose whose take cannot be sampled keeps its row: the identity, so that
+    // the saved bytes never depend on what the memory held.
+    group->Poses.Fill(PlugAnim_IdentityTransQuat());
     return Append(PoseGroups, group);
 }
 
 s32 CPlugAnimFile::FindPoseGroup(CMwId name) const
 {
-    return FindByName(PoseGroups, name);
+    return PoseGroupIndex.Find(PoseGroups, name);
 }
 
 s32 CPlugAnimFile::AddPoseGrid(CMwId name, s32 jointGroupPosition)
@@ -248,7 +247,7 @@ s32 CPlugAnimFile::AddPoseGrid(CMwId name, s32 jointGroupPosition)
 
 s32 CPlugAnimFile::FindPoseGrid(CMwId name) const
 {
-    return FindByName(PoseGrids, name);
+    return PoseGridIndex.Find(PoseGrids, name);
 }
 
 s32 CPlugAnimFile::AddVariantGroup(CMwId name)
@@ -260,7 +259,7 @@ s32 CPlugAnimFile::AddVariantGroup(CMwId name)
 
 s32 CPlugAnimFile::FindVariantGroup(CMwId name) const
 {
-    return FindByName(VariantGroups, name);
+    return VariantGroupIndex.Find(VariantGroups, name);
 }
 
 void CPlugAnimFile::ArchiveBody(CClassicArchive* archive, u32 version)

@@ -15,6 +15,7 @@
 #include "MwId.h"
 #include "MwNod.h"
 #include "PlugAnimFileItem.h"
+#include "PlugAnimNameIndex.h"
 #include "PlugAnimSkelPoseData.h"
 
 class CPlugAnimBakedClip;
@@ -46,8 +47,10 @@ public:
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
     void ArchiveHeaderChunk(CClassicArchive* archive, u32* chunkId, u32* isHeavy) override;
 
-    // Each Find gives the position of the first item of that name, or -1; each
-    // Add appends a new item and gives its position.
+    // Each Find gives the position of the first item of that name, or -1,
+    // through a hashed index of its list; each Add appends a new item and
+    // gives its position. (Code that renames or replaces an item in place, not
+    // at the end, clears the file or empties that list first.)
     s32 AddSkel(CMwId name);
     s32 FindSkel(CMwId name) const;
     s32 AddJointGroup(CMwId name, s32 skelPosition);
@@ -59,6 +62,7 @@ public:
     s32 FindClip(CMwId name) const;
     // The position of the named clip's baked clip, or -1.
     s32 FindBakedClipOfClip(CMwId name) const;
+    // Poses sized to poseCount x the group's joints, every one the identity.
     s32 AddPoseGroup(CMwId name, s32 jointGroupPosition, u32 poseCount);
     s32 FindPoseGroup(CMwId name) const;
     s32 AddPoseGrid(CMwId name, s32 jointGroupPosition);
@@ -86,9 +90,12 @@ public:
     bool ImportFbxSkel(const char* path, CMwId initTake, CMwId name, const char* rootNodeName, u32 type, f32 scale,
                        IClassicLog* log);
     // Bakes the file's pose groups, pose grids and clips from the takes of
-    // the same names (a clip for each take first when importAllTakes).
+    // the same names (a clip for each take first when importAllTakes). A clip
+    // it cannot bake fails it, unless the clip keeps a baked clip of its own
+    // or is one of ownTakeClips, the clips the caller bakes from their own
+    // takes afterwards.
     bool BakeFbxFile(const char* path, CPlugSkel* skel, CMwId initTake, bool importAllTakes, f32 scale,
-                     IClassicLog* log);
+                     IClassicLog* log, const u32* ownTakeClips = nullptr, u32 ownTakeClipCount = 0);
     // Bakes clip clips[i] from take takes[i], in order; the first failure
     // stops.
     bool BakeFbxTakes(const char* path, const u32* clips, u32 clipCount, const CMwId* takes, u32 takeCount, f32 scale,
@@ -122,4 +129,12 @@ private:
     void ArchiveCurveClips(CClassicArchive* archive, const SPlugAnimVersions& versions);
     void ArchiveNamedIds(CClassicArchive* archive, const SPlugAnimVersions& versions);
     static void DropLegacyTimings(CClassicArchive* archive);
+
+    // Of the lists found by name, in the order of the fields.
+    mutable CPlugAnimNameIndex SkelIndex;
+    mutable CPlugAnimNameIndex JointGroupIndex;
+    mutable CPlugAnimNameIndex ClipIndex;
+    mutable CPlugAnimNameIndex VariantGroupIndex;
+    mutable CPlugAnimNameIndex PoseGroupIndex;
+    mutable CPlugAnimNameIndex PoseGridIndex;
 };

@@ -1,6 +1,7 @@
 #include "PlugAnimFileXml.h"
 
 #include "ClassicBuffer.h"
+#include "ClassicParse.h"
 #include "FastString.h"
 #include "FastStringInt.h"
 #include "IClassicLog.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -193,6 +195,18 @@ void AppendName(const CFastStringInt& base, const char* name, CFastStringInt& ou
 }
 
 // ---------------------------------------------------------------------------
+// Numbers.
+
+// The attribute's number as written, or false when it is absent or no number.
+// Unlike the attribute reader this keeps nan and the infinities (a value beyond
+// the float range reads as one), so that they can be refused.
+bool ScanWrittenReal(const XMLElement* elem, const char* name, f32* out)
+{
+    const char* text = elem->Attribute(name);
+    return text && Text_ScanReals1(text, out);
+}
+
+// ---------------------------------------------------------------------------
 // The reader of one description.
 
 using SIdText = SPlugAnimXmlIdText;
@@ -224,15 +238,25 @@ private:
     bool ReadClips(const XMLElement* section);
     bool ReadClip(const XMLElement* elem, s32 defaultGroup, s32 defaultChannels);
     bool ReadVariantGroups(const XMLElement* section);
-    // base + name in engine form; false after its message for a refused name.
+    bool ReadForceScale(const XMLElement* root);
+    // A real of a clip's play parameters, kept when absent; false after its
+    // message for a number that is not finite.
+    bool ReadPlayReal(const XMLElement* elem, const char* name, const char* clip, f32* out);
+    // base + name in engine form; false after its message for a refused name:
+    // one that could leave the description's folder, or (for a disk
+    // description) one that does through a symbolic link, as includes are.
     bool PathOf(const char* name, CFastStringInt& out);
+    bool LeadsOutOfBase(const CFastStringInt& path);
     bool NativePathOf(const char* name, std::string& out);
-    CPlugSkel* LoadSkelFile(const char* name, bool* found);
+    // The skeleton of a skeleton file, or null; *refused when the name was
+    // refused (its message written).
+    CPlugSkel* LoadSkelFile(const char* name, bool* refused);
     // A new skeleton of the file named name, a copy of source otherwise.
     CPlugSkel* AddCopy(CMwId name, const CPlugSkel& source);
 
     CPlugAnimFile& File;
     const CFastStringInt& Base;
+    fs::path RealBase; // the base folder's real path, once asked for
     const CPlugSkel* Given;
     IClassicLog* Log;
     f32 ForceScale = 1.0f;
@@ -252,7 +276,25 @@ bool CXmlReader::PathOf(const char* name, CFastStringInt& out)
     if (!PlugAnimXml_IsSafeName(name))
         return FAIL("file name refused (not a file of the description's folder) \"%s\" \r\n", name);
     AppendName(Base, name, out);
+    if (Base.GetLength() && LeadsOutOfBase(out))
+        return FAIL("file name refused (outside the description's folder) \"%s\" \r\n", name);
     return true;
+}
+
+bool CXmlReader::LeadsOutOfBase(const CFastStringInt& path)
+{
+    std::string native;
+    std::error_code error;
+    if (RealBase.empty() && ToNative(Base, native))
+        RealBase = fs::weakly_canonical(native, error);
+    // A name too long for the system is no file: the callers report it as not
+    // found. A path whose real place cannot be told is not followed.
+    if (!ToNative(path, native))
+        return false;
+    if (RealBase.empty() || error)
+        return true;
+    const fs::path real = fs::weakly_canonical(native, error);
+    return error || !IsInsideFolder(real, RealBase);
 }
 
 bool CXmlReader::NativePathOf(const char* name, std::string& out)
@@ -273,16 +315,13 @@ bool CXmlReader::NativePathOf(const char* name, std::string& out)
     return true;
 }
 
-CPlugSkel* CXmlReader::LoadSkelFile(const char* name, bool* found)
+CPlugSkel* CXmlReader::LoadSkelFile(const char* name, bool* refused)
 {
-    *found = false;
     CFastStringInt path;
-    if (!PathOf(name, path))
-        return nullptr;
-    CSystemFid* fid = FidOfFile(path);
+    *refused = !PathOf(name, path);
+    CSystemFid* fid = *refused ? nullptr : FidOfFile(path);
     if (!fid)
         return nullptr;
-    *found = true;
     CMwNod* nod = nullptr;
     {
         CSystemArchiveNod archive;
@@ -314,7 +353,8 @@ bool CXmlReader::Read(const XMLDocument& doc)
     const XMLElement* root = doc.FirstChildElement();
     if (!root)
         return FAIL("No root element in xml anim file\r\n");
-    SystemXml_ReadRealAttribute(root, "ForceScale", &ForceScale, nullptr, -RealMax, RealMax);
+    if (!ReadForceScale(root))
+        return false;
     for (const XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement())
     {
         const char* name = child->Name();
@@ -343,6 +383,18 @@ bool CXmlReader::Read(const XMLDocument& doc)
         if (!ok)
             return false;
     }
+    return true;
+}
+
+bool CXmlReader::ReadForceScale(const XMLElement* root)
+{
+    // Every translation of the FBX files is multiplied by it: an infinite
+    // scale, or one of 0, leaves no skeleton and no clip worth saving.
+    f32 written = 0.0f;
+    if (ScanWrittenReal(root, "ForceScale", &written) && (!std::isfinite(written) || written == 0.0f))
+        return FAIL("ForceScale \"%s\" refused: the scale must be a finite number other than 0\r\n",
+                    root->Attribute("ForceScale"));
+    SystemXml_ReadRealAttribute(root, "ForceScale", &ForceScale, nullptr, -RealMax, RealMax);
     return true;
 }
 
@@ -414,10 +466,10 @@ bool CXmlReader::ReadSkel(const XMLElement* elem)
     }
     if (const char* skelFile = elem->Attribute("Skel"))
     {
-        bool found = false;
-        CPlugSkel* loaded = LoadSkelFile(skelFile, &found);
+        bool refused = false;
+        CPlugSkel* loaded = LoadSkelFile(skelFile, &refused);
         if (!loaded)
-            return found || PlugAnimXml_IsSafeName(skelFile) ? FAIL("file not found \"%s\" \r\n", skelFile) : false;
+            return refused ? false : FAIL("file not found \"%s\" \r\n", skelFile);
         skel = AddCopy(name, *loaded);
         loaded->Release();
     }
@@ -661,7 +713,8 @@ bool CXmlReader::ReadPoseGroup(const XMLElement* elem)
             if (!SystemXml_ReadIdAttribute(p, "Name", &poseName, nullptr))
                 return FAIL("No name attribute for pose in pose group \"%s\"", n);
             GmVec2 coord{};
-            if (!SystemXml_ReadVec2Attribute(p, "Coord", &coord))
+            if (!SystemXml_ReadVec2Attribute(p, "Coord", &coord) || !std::isfinite(coord.x) ||
+                !std::isfinite(coord.y))
                 return FAIL("failed to read coord attribute for pose group pose %s\r\n", ID_TEXT(poseName));
             coords.Add(coord);
             names.Add(poseName);
@@ -709,10 +762,15 @@ bool CXmlReader::ReadClips(const XMLElement* section)
             return FAIL("no FbxInitPose defined for fbx import\r\n");
         u32 allTakes = 0;
         SystemXml_ReadBoolAttribute(section, "FbxImportAllTakes", &allTakes, nullptr);
+        // Clips with a take of their own are baked from it below: this file
+        // need not hold a take of their name.
+        std::vector<u32> ownTakeClips;
+        for (const SBakeTake& take : BakeTakes)
+            ownTakeClips.push_back(take.Clip);
         std::string path;
         if (!NativePathOf(fbx, path) ||
             !File.BakeFbxFile(path.c_str(), File.JointGroups[u32(defaultGroup)]->Skel, initPose, allTakes != 0,
-                              ForceScale, Log))
+                              ForceScale, Log, ownTakeClips.data(), u32(ownTakeClips.size())))
             return false;
     }
     for (u32 f = 0; f < BakeFiles.size(); f++)
@@ -761,10 +819,11 @@ bool CXmlReader::ReadClip(const XMLElement* elem, s32 defaultGroup, s32 defaultC
     clip->JointGroupPosition = groupAt;
     clip->DefaultChannelGroupPosition = defaultChannels;
     SPlugAnimClipParams& params = clip->Params;
-    SystemXml_ReadRealAttribute(elem, "WorldSpeed", &params.WorldSpeed, nullptr, -RealMax, RealMax);
-    SystemXml_ReadRealAttribute(elem, "MinPlaySpeed", &params.MinPlaySpeed, nullptr, -RealMax, RealMax);
-    SystemXml_ReadRealAttribute(elem, "MaxPlaySpeed", &params.MaxPlaySpeed, nullptr, -RealMax, RealMax);
-    SystemXml_ReadRealAttribute(elem, "PlaySpeed", &params.PlaySpeed, nullptr, -RealMax, RealMax);
+    if (!ReadPlayReal(elem, "WorldSpeed", n, &params.WorldSpeed) ||
+        !ReadPlayReal(elem, "MinPlaySpeed", n, &params.MinPlaySpeed) ||
+        !ReadPlayReal(elem, "MaxPlaySpeed", n, &params.MaxPlaySpeed) ||
+        !ReadPlayReal(elem, "PlaySpeed", n, &params.PlaySpeed))
+        return false;
     ReadFlag(elem, "Looping", PlugAnimClip_Looping, params.Flags);
     ReadFlag(elem, "RootRotation", PlugAnimClip_RootRotation, params.Flags);
     ReadFlag(elem, "FootCasting", PlugAnimClip_FootCasting, params.Flags);
@@ -799,6 +858,15 @@ bool CXmlReader::ReadClip(const XMLElement* elem, s32 defaultGroup, s32 defaultC
             BakeFiles.push_back(fbx);
         BakeTakes.push_back({f, take, u32(clipAt)});
     }
+    return true;
+}
+
+bool CXmlReader::ReadPlayReal(const XMLElement* elem, const char* name, const char* clip, f32* out)
+{
+    f32 written = 0.0f;
+    if (ScanWrittenReal(elem, name, &written) && !std::isfinite(written))
+        return FAIL("%s \"%s\" refused on clip \"%s\": not a finite number\r\n", name, elem->Attribute(name), clip);
+    SystemXml_ReadRealAttribute(elem, name, out, nullptr, -RealMax, RealMax);
     return true;
 }
 

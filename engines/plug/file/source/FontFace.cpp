@@ -4,9 +4,11 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include <hb-ot.h>
+#include <hb.h>
 
 #include <algorithm>
-#include <unordered_map>
+#include <map>
 #include <utility>
 
 namespace
@@ -39,28 +41,32 @@ void CFontFace::Unload()
     Bytes.clear();
 }
 
-bool CFontFace::Load(const u8* data, u32 size, u32 pixelHeight)
+bool CFontFace::Load(const u8* data, u32 size, u32 pixelHeight, std::string* why)
 {
     Unload();
-    if (!data || size == 0 || pixelHeight == 0)
+    auto fail = [&](const char* what) {
+        Unload();
+        if (why)
+            *why = what;
         return false;
+    };
+    if (!data || size == 0 || pixelHeight == 0)
+        return fail("is not a font");
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)
-        return false;
+        return fail("is not a font");
     Library = library;
     Bytes.assign(data, data + size);
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(library, Bytes.data(), FT_Long(Bytes.size()), 0, &face) != 0)
-    {
-        Unload();
-        return false;
-    }
+        return fail("is not a font");
     Face = face;
+    // Strikes of bitmaps (colour ones too) come in a few sizes and would
+    // render in colour or one bit: the pages hold grey coverage of outlines.
+    if (!FT_IS_SCALABLE(face))
+        return fail("has no scalable outlines (only bitmap or colour glyphs)");
     if (FT_Set_Pixel_Sizes(face, 0, pixelHeight) != 0 || !face->size)
-    {
-        Unload();
-        return false;
-    }
+        return fail("is not a font");
     return true;
 }
 
@@ -72,6 +78,11 @@ f32 CFontFace::GetAscender() const
 f32 CFontFace::GetDescender() const
 {
     return Face ? FromFixed(static_cast<FT_Face>(Face)->size->metrics.descender) : 0.f;
+}
+
+bool CFontFace::HasGlyph(u32 code) const
+{
+    return Face && FT_Get_Char_Index(static_cast<FT_Face>(Face), code) != 0;
 }
 
 bool CFontFace::GetGlyph(u32 code, SFontFaceGlyph* out) const
@@ -91,19 +102,30 @@ bool CFontFace::GetGlyph(u32 code, SFontFaceGlyph* out) const
     return true;
 }
 
-bool CFontFace::RenderGlyph(u32 code, SFontFaceGlyph* out, std::vector<u8>& coverage) const
+bool CFontFace::RenderGlyph(u32 code, SFontFaceGlyph* out, std::vector<u8>& coverage, std::string* why) const
 {
     FT_Face face = static_cast<FT_Face>(Face);
     coverage.clear();
     if (!face)
         return false;
     const FT_UInt index = FT_Get_Char_Index(face, code);
-    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0)
+    if (index == 0)
         return false;
+    if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_RENDER); error != 0)
+    {
+        if (why)
+            *why = "FreeType error " + std::to_string(error);
+        return false;
+    }
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     if (bitmap.width && bitmap.rows && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
-        return false; // FT_LOAD_RENDER renders in grey levels: anything else is a bitmap-only face
+    {
+        // FT_LOAD_RENDER renders outlines in grey levels: anything else is a bitmap.
+        if (why)
+            *why = "a bitmap, not an outline";
+        return false;
+    }
     out->Advance = FromFixed(slot->advance.x);
     out->Left = f32(slot->bitmap_left);
     out->Top = f32(slot->bitmap_top);
@@ -122,9 +144,25 @@ namespace
 {
 
 using SGlyphPair = std::pair<FT_UInt, FT_UInt>;
+// The correction of each kerned pair of glyphs, in 26.6 pixels.
+using CGlyphKernings = std::map<SGlyphPair, FT_Pos>;
+// The codes of the set that use each glyph.
+using CCodesOfGlyph = std::map<FT_UInt, std::vector<u32>>;
+
 // Without a table to list the pairs, each pair is asked: a large set (whole
 // scripts of ideographs, which kerning does not concern) is built without.
 constexpr size_t AskEveryPairLimit = 512;
+
+CCodesOfGlyph CodesOfGlyphs(FT_Face face, std::vector<u32> codes)
+{
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    CCodesOfGlyph glyphs;
+    for (u32 code : codes)
+        if (const FT_UInt index = FT_Get_Char_Index(face, code); index != 0)
+            glyphs[index].push_back(code);
+    return glyphs;
+}
 
 // The glyph pairs that the format-0 subtables of horizontal kerning in the
 // face's "kern" table list, so that only those are asked of FreeType, which
@@ -169,46 +207,187 @@ bool ListKernedPairs(FT_Face face, std::vector<SGlyphPair>& out)
     return true;
 }
 
-} // namespace
-
-void CFontFace::GetKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out) const
+// The pairs of the "kern" table between glyphs of the set, as FreeType gives them.
+void AddTableKernings(FT_Face face, const CCodesOfGlyph& glyphs, CGlyphKernings& out)
 {
-    out.clear();
-    FT_Face face = static_cast<FT_Face>(Face);
-    if (!face || !FT_HAS_KERNING(face))
+    if (!FT_HAS_KERNING(face))
         return;
-    std::unordered_map<FT_UInt, std::vector<u32>> codesOfGlyph;
-    std::vector<FT_UInt> indices(codes.size());
-    for (size_t i = 0; i < codes.size(); i++)
-        if ((indices[i] = FT_Get_Char_Index(face, codes[i])) != 0)
-            codesOfGlyph[indices[i]].push_back(codes[i]);
     auto add = [&](FT_UInt left, FT_UInt right) {
         FT_Vector delta = {0, 0};
-        if (FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &delta) != 0 || delta.x == 0)
-            return;
-        for (u32 l : codesOfGlyph[left])
-            for (u32 r : codesOfGlyph[right])
-                out.push_back({l, r, FromFixed(delta.x)});
+        if (FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &delta) == 0 && delta.x != 0)
+            out.emplace(SGlyphPair{left, right}, delta.x);
     };
     std::vector<SGlyphPair> listed;
     if (ListKernedPairs(face, listed))
     {
         for (const SGlyphPair& pair : listed)
-            if (codesOfGlyph.count(pair.first) && codesOfGlyph.count(pair.second))
+            if (glyphs.count(pair.first) && glyphs.count(pair.second))
                 add(pair.first, pair.second);
     }
-    else if (codesOfGlyph.size() <= AskEveryPairLimit)
-        for (const auto& [left, leftCodes] : codesOfGlyph)
-            for (const auto& [right, rightCodes] : codesOfGlyph)
+    else if (glyphs.size() <= AskEveryPairLimit)
+        for (const auto& [left, leftCodes] : glyphs)
+            for (const auto& [right, rightCodes] : glyphs)
                 add(left, right);
+}
+
+// A correction in font units at the face's size, scaled and rounded as
+// FreeType does those of the "kern" table (FT_KERNING_DEFAULT): damped below
+// 25 pixels per em, where rounding would make it too strong, then rounded to
+// whole pixels, so that the pairs of both tables agree.
+FT_Pos ScaleAsKerning(FT_Face face, FT_Pos units)
+{
+    const FT_Size_Metrics& metrics = face->size->metrics;
+    FT_Pos x = FT_MulFix(units, metrics.x_scale);
+    if (metrics.x_ppem < 25)
+        x = FT_MulDiv(x, metrics.x_ppem, 25);
+    return (x + 32) & ~FT_Pos(63);
+}
+
+struct SHarfBuzzFont
+{
+    explicit SHarfBuzzFont(const std::vector<u8>& bytes)
+    {
+        hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
+                                         HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+        Face = hb_face_create(blob, 0);
+        hb_blob_destroy(blob);
+        Font = hb_font_create(Face);
+        Buffer = hb_buffer_create();
+    }
+    ~SHarfBuzzFont()
+    {
+        hb_buffer_destroy(Buffer);
+        hb_font_destroy(Font);
+        hb_face_destroy(Face);
+    }
+    SHarfBuzzFont(const SHarfBuzzFont&) = delete;
+    SHarfBuzzFont& operator=(const SHarfBuzzFont&) = delete;
+
+    // The change the face's positioning makes to the left glyph's advance
+    // when the two codes are shaped alone, in font units; 0 when shaping
+    // them gives other glyphs (a ligature, a decomposition).
+    hb_position_t Shape(u32 left, FT_UInt leftGlyph, u32 right, FT_UInt rightGlyph)
+    {
+        // Substitutions that join or swap glyphs by their context are off:
+        // only the pair's own glyphs are measured.
+        static const hb_feature_t Features[] = {{HB_TAG('k', 'e', 'r', 'n'), 1, 0, ~0u},
+                                                {HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u},
+                                                {HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u},
+                                                {HB_TAG('c', 'a', 'l', 't'), 0, 0, ~0u},
+                                                {HB_TAG('r', 'c', 'l', 't'), 0, 0, ~0u}};
+        hb_buffer_clear_contents(Buffer);
+        const uint32_t text[2] = {left, right};
+        hb_buffer_add_utf32(Buffer, text, 2, 0, 2);
+        hb_buffer_set_direction(Buffer, HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(Buffer);
+        hb_shape(Font, Buffer, Features, unsigned(std::size(Features)));
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(Buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(Buffer, nullptr);
+        if (count != 2 || infos[0].codepoint != leftGlyph || infos[1].codepoint != rightGlyph)
+            return 0;
+        return positions[0].x_advance - hb_font_get_glyph_h_advance(Font, leftGlyph);
+    }
+
+    hb_face_t* Face = nullptr;
+    hb_font_t* Font = nullptr;
+    hb_buffer_t* Buffer = nullptr;
+};
+
+// The glyphs that the lookups of the positioning table's "kern" feature (of
+// any script and language) cover: a pair with a glyph outside is not kerned
+// there, and is not shaped.
+struct SKernedGlyphs
+{
+    explicit SKernedGlyphs(hb_face_t* face)
+    {
+        hb_set_t* lookups = hb_set_create();
+        const hb_tag_t features[] = {HB_TAG('k', 'e', 'r', 'n'), HB_TAG_NONE};
+        hb_ot_layout_collect_lookups(face, HB_OT_TAG_GPOS, nullptr, nullptr, features, lookups);
+        for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; hb_set_next(lookups, &lookup);)
+            hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GPOS, lookup, Glyphs, Glyphs, Glyphs, nullptr);
+        hb_set_destroy(lookups);
+    }
+    ~SKernedGlyphs() { hb_set_destroy(Glyphs); }
+    SKernedGlyphs(const SKernedGlyphs&) = delete;
+    SKernedGlyphs& operator=(const SKernedGlyphs&) = delete;
+
+    bool Has(FT_UInt glyph) const { return hb_set_has(Glyphs, glyph); }
+
+    hb_set_t* Glyphs = hb_set_create();
+};
+
+// The pairs of the "GPOS" table between glyphs of the set, each pair shaped
+// alone (HarfBuzz has no list of a face's pairs to give): a pair already
+// known from the "kern" table keeps that table's value.
+void AddPositioningKernings(FT_Face face, const std::vector<u8>& bytes, const CCodesOfGlyph& glyphs,
+                            CGlyphKernings& out)
+{
+    if (glyphs.size() > FontFace_MaxShapedGlyphs)
+        return;
+    SHarfBuzzFont font(bytes);
+    if (!hb_ot_layout_has_positioning(font.Face))
+        return;
+    const SKernedGlyphs kerned(font.Face);
+    for (const auto& [left, leftCodes] : glyphs)
+        if (kerned.Has(left))
+            for (const auto& [right, rightCodes] : glyphs)
+                if (kerned.Has(right))
+                    if (const hb_position_t units = font.Shape(leftCodes.front(), left, rightCodes.front(), right))
+                        if (const FT_Pos correction = ScaleAsKerning(face, units))
+                            out.emplace(SGlyphPair{left, right}, correction);
+}
+
+// Each glyph pair for every pair of codes that use its glyphs, within the limit.
+bool ToCodePairs(const CGlyphKernings& kernings, const CCodesOfGlyph& glyphs, std::vector<SFontFaceKerning>& out,
+                 std::string* why)
+{
+    u64 total = 0;
+    for (const auto& [pair, correction] : kernings)
+        total += u64(glyphs.at(pair.first).size()) * glyphs.at(pair.second).size();
+    if (total > FontFace_MaxKerningPairs)
+    {
+        *why = "the characters have " + std::to_string(total) + " kerning pairs, more than a font may store (" +
+               std::to_string(FontFace_MaxKerningPairs) + ")";
+        return false;
+    }
+    for (const auto& [pair, correction] : kernings)
+        for (u32 l : glyphs.at(pair.first))
+            for (u32 r : glyphs.at(pair.second))
+                out.push_back({l, r, FromFixed(correction)});
     std::sort(out.begin(), out.end(), [](const SFontFaceKerning& a, const SFontFaceKerning& b) {
         return a.Left != b.Left ? a.Left < b.Left : a.Right < b.Right;
     });
-    out.erase(std::unique(out.begin(), out.end(),
-                          [](const SFontFaceKerning& a, const SFontFaceKerning& b) {
-                              return a.Left == b.Left && a.Right == b.Right;
-                          }),
-              out.end());
+    return true;
+}
+
+} // namespace
+
+bool CFontFace::GetKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out,
+                            std::string* why) const
+{
+    out.clear();
+    FT_Face face = static_cast<FT_Face>(Face);
+    if (!face)
+        return true;
+    const CCodesOfGlyph glyphs = CodesOfGlyphs(face, codes);
+    CGlyphKernings kernings;
+    AddTableKernings(face, glyphs, kernings);
+    AddPositioningKernings(face, Bytes, glyphs, kernings);
+    return ToCodePairs(kernings, glyphs, out, why);
+}
+
+bool CFontFace::GetPositioningKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out,
+                                       std::string* why) const
+{
+    out.clear();
+    FT_Face face = static_cast<FT_Face>(Face);
+    if (!face)
+        return true;
+    const CCodesOfGlyph glyphs = CodesOfGlyphs(face, codes);
+    CGlyphKernings kernings;
+    AddPositioningKernings(face, Bytes, glyphs, kernings);
+    return ToCodePairs(kernings, glyphs, out, why);
 }
 
 f32 CFontFace::GetKerning(u32 left, u32 right) const

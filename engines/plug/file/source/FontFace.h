@@ -3,10 +3,25 @@
 // vertical metrics, the metrics of each glyph and the kerning between two.
 // Every value is in pixels. The face keeps its own copy of the file's bytes,
 // which FreeType reads for as long as the face lives.
+//
+// Kerning comes from both of a face's tables: the old "kern" table, read
+// through FreeType, and the pair positioning of the "GPOS" table, which most
+// current faces carry alone, read by shaping each pair through HarfBuzz. A
+// pair both tables hold keeps the "kern" table's value.
 
 #include "ClassicTypes.h"
 
+#include <string>
 #include <vector>
+
+// The kerning pairs a font stores at most: each glyph pair a table lists is
+// stored for every pair of codes that use the two glyphs, which a face that
+// maps many codes to one glyph multiplies without bound.
+constexpr u32 FontFace_MaxKerningPairs = 65536;
+// The glyphs of a set whose every pair is shaped for its positioning kerning
+// (the pairs of a whole script of ideographs, which kerning does not concern,
+// are not shaped): above it only the "kern" table's pairs are read.
+constexpr u32 FontFace_MaxShapedGlyphs = 512;
 
 struct SFontFaceGlyph
 {
@@ -32,26 +47,36 @@ public:
     CFontFace(const CFontFace&) = delete;
     CFontFace& operator=(const CFontFace&) = delete;
 
-    // False, the face left empty, when the bytes are no face FreeType reads
-    // or the height cannot be set.
-    bool Load(const u8* data, u32 size, u32 pixelHeight);
+    // False, the face left empty, when the bytes are no face FreeType reads,
+    // the face has no outlines to scale (bitmap or colour strikes only) or
+    // the height cannot be set; *why (when given) then completes "<file> ...".
+    bool Load(const u8* data, u32 size, u32 pixelHeight, std::string* why = nullptr);
     bool IsLoaded() const { return Face != nullptr; }
 
     // Above the baseline (positive) and below it (negative).
     f32 GetAscender() const;
     f32 GetDescender() const;
+    // Whether the face maps the character to a glyph of its own.
+    bool HasGlyph(u32 code) const;
     // False when the face has no glyph for the character.
     bool GetGlyph(u32 code, SFontFaceGlyph* out) const;
     f32 GetKerning(u32 left, u32 right) const;
-    // Every ordered pair of codes that the face kerns (its "kern" table),
-    // sorted by left code, then right code: the pairs the table lists are
-    // asked of FreeType, not every pair of the set.
-    void GetKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out) const;
+    // Every ordered pair of codes that the face kerns, of both its tables,
+    // sorted by left code, then right code: the pairs the "kern" table lists
+    // are asked of FreeType, not every pair of the set. False, with *why,
+    // when they are more than FontFace_MaxKerningPairs.
+    bool GetKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out, std::string* why) const;
+    // The pairs of the positioning table alone, rounded to whole pixels as
+    // FreeType rounds those of the "kern" table; none for a face without one
+    // or a set of more than FontFace_MaxShapedGlyphs glyphs.
+    bool GetPositioningKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out,
+                                std::string* why) const;
     // The glyph rendered with anti-aliasing: its metrics, those of its pixels
     // (Left and Top from the bitmap's corner, Width and Height its size), and
     // its coverage, Width x Height bytes, rows top first. False when the face
-    // has no glyph for the character or it cannot be rendered.
-    bool RenderGlyph(u32 code, SFontFaceGlyph* out, std::vector<u8>& coverage) const;
+    // has no glyph for the character, or, with *why (when given), when
+    // FreeType cannot load or render the glyph it has.
+    bool RenderGlyph(u32 code, SFontFaceGlyph* out, std::vector<u8>& coverage, std::string* why = nullptr) const;
 
 private:
     void Unload();

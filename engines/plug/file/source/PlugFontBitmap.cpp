@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 
 namespace
@@ -286,20 +287,21 @@ bool CPlugFontBitmap::BuildFromFace(const CFontFace& face, const std::u16string&
         g.U1 = (corners[i].x + g.U1) / atlas.Width;
         g.V1 = (corners[i].y + g.V1) / atlasHeight;
     }
-    TakeFaceMetrics(face, std::move(glyphs));
-    return true;
+    std::string why;
+    return TakeFaceMetrics(face, std::move(glyphs), &why);
 }
 
-void CPlugFontBitmap::TakeFaceMetrics(const CFontFace& face, std::vector<SPlugFontGlyph>&& glyphs)
+bool CPlugFontBitmap::TakeFaceMetrics(const CFontFace& face, std::vector<SPlugFontGlyph>&& glyphs, std::string* why)
 {
     const f32 ascender = face.GetAscender(), descender = face.GetDescender();
     const f32 lineHeight = ascender - descender;
-    Kernings.clear();
     std::vector<u32> codes;
     for (const SPlugFontGlyph& g : glyphs)
         codes.push_back(g.Code);
     std::vector<SFontFaceKerning> pairs;
-    face.GetKernings(codes, pairs);
+    if (!face.GetKernings(codes, pairs, why))
+        return false;
+    Kernings.clear();
     for (const SFontFaceKerning& pair : pairs)
         Kernings.emplace_hint(Kernings.end(), std::pair{pair.Left, pair.Right}, pair.Correction / lineHeight);
     Glyphs = std::move(glyphs);
@@ -309,6 +311,7 @@ void CPlugFontBitmap::TakeFaceMetrics(const CFontFace& face, std::vector<SPlugFo
     VerticalMetrics[1] = 0.f;
     VerticalMetrics[2] = capitalTop / lineHeight;
     VerticalMetrics[3] = ascender / lineHeight;
+    return true;
 }
 
 namespace
@@ -321,6 +324,12 @@ struct SRenderedGlyph
     std::vector<u8> Coverage;
 };
 
+std::string PagesExceeded(const SPlugFontPagesOptions& options)
+{
+    return "the characters need more texture pages than a font may have (at most " +
+           std::to_string(options.MaxPages) + " pages of " + std::to_string(options.MaxSide) + " pixels)";
+}
+
 void Blit(const SRenderedGlyph& glyph, const SFontPagePlace& place, SPlugFontPage& page)
 {
     const u32 width = u32(glyph.Metrics.Width), height = u32(glyph.Metrics.Height);
@@ -331,51 +340,96 @@ void Blit(const SRenderedGlyph& glyph, const SFontPagePlace& place, SPlugFontPag
 
 } // namespace
 
+namespace
+{
+
+std::string CodeName(u32 code)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", code);
+    return text;
+}
+
+// The glyphs of the codes the face has, each rendered once; false, with
+// *why, at a glyph the face cannot render, one larger than a page, or once
+// their area is beyond every page, before the rest is rendered for nothing.
+bool RenderGlyphs(const CFontFace& face, const std::vector<u32>& codes, const SPlugFontPagesOptions& options,
+                  std::vector<SRenderedGlyph>& rendered, std::string* why, bool* faceFault)
+{
+    const u64 pageArea = u64(options.MaxPages) * options.MaxSide * options.MaxSide;
+    u64 area = 0;
+    for (u32 code : codes)
+    {
+        if (!face.HasGlyph(code))
+            continue;
+        SRenderedGlyph glyph;
+        glyph.Code = code;
+        std::string failure;
+        if (!face.RenderGlyph(code, &glyph.Metrics, glyph.Coverage, &failure))
+        {
+            *why = "cannot render the glyph of " + CodeName(code) + " (" + failure + ")";
+            *faceFault = true;
+            return false;
+        }
+        const u32 width = u32(glyph.Metrics.Width), height = u32(glyph.Metrics.Height);
+        if (width && height && std::max(width, height) + 2 * u64(options.Padding) > options.MaxSide)
+        {
+            *why = "the glyph of " + CodeName(code) + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels, larger with its padding than the largest texture page (" +
+                   std::to_string(options.MaxSide) + " pixels)";
+            return false;
+        }
+        area += u64(width + options.Padding) * (height + options.Padding);
+        if (area > pageArea)
+        {
+            *why = PagesExceeded(options);
+            return false;
+        }
+        rendered.push_back(std::move(glyph));
+    }
+    return true;
+}
+
+} // namespace
+
 bool CPlugFontBitmap::BuildWithPages(const CFontFace& face, const std::vector<u32>& codes,
                                      const SPlugFontPagesOptions& options, std::vector<SPlugFontPage>& pages,
-                                     const char** reason)
+                                     std::string* why, bool* faceFault)
 {
+    bool faceFaultHere = false;
+    if (!faceFault)
+        faceFault = &faceFaultHere;
+    *faceFault = false;
     pages.clear();
     const f32 lineHeight = face.GetAscender() - face.GetDescender();
     if (!face.IsLoaded() || !(lineHeight > 0.f))
     {
-        *reason = "the face has no line height";
+        *why = "the face has no line height";
+        *faceFault = true;
         return false;
     }
     std::vector<u32> unique = codes;
     std::sort(unique.begin(), unique.end());
     unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
-    // The pixels of every glyph are needed before they can be packed; the
-    // running area stops a set that could never fit before all of it is
-    // rendered.
-    const u64 pageArea = u64(options.MaxPages) * options.MaxSide * options.MaxSide;
-    u64 area = 0;
+    // The pixels of every glyph are needed before they can be packed.
     std::vector<SRenderedGlyph> rendered;
-    std::vector<SFontPageBox> boxes;
-    for (u32 code : unique)
-    {
-        SRenderedGlyph glyph;
-        glyph.Code = code;
-        if (!face.RenderGlyph(code, &glyph.Metrics, glyph.Coverage))
-            continue;
-        const SFontPageBox box = {u32(glyph.Metrics.Width), u32(glyph.Metrics.Height)};
-        area += u64(box.Width + options.Padding) * (box.Height + options.Padding);
-        if (area > pageArea)
-        {
-            *reason = "the characters need more texture pages than a font may have";
-            return false;
-        }
-        boxes.push_back(box);
-        rendered.push_back(std::move(glyph));
-    }
+    if (!RenderGlyphs(face, unique, options, rendered, why, faceFault))
+        return false;
     if (rendered.empty())
     {
-        *reason = "the face has none of the characters";
+        *why = "the face has none of the characters";
         return false;
     }
+    std::vector<SFontPageBox> boxes;
+    for (const SRenderedGlyph& glyph : rendered)
+        boxes.push_back({u32(glyph.Metrics.Width), u32(glyph.Metrics.Height)});
     SFontPageLayout layout;
-    if (!FontPages_Pack(boxes, options.Padding, options.MaxSide, options.MaxPages, layout, reason))
+    const char* reason = "";
+    if (!FontPages_Pack(boxes, options.Padding, options.MaxSide, options.MaxPages, layout, &reason))
+    {
+        *why = PagesExceeded(options);
         return false;
+    }
     pages.resize(layout.Sides.size());
     for (size_t p = 0; p < pages.size(); p++)
     {
@@ -406,7 +460,11 @@ bool CPlugFontBitmap::BuildWithPages(const CFontFace& face, const std::vector<u3
         }
         glyphs.push_back(g);
     }
-    TakeFaceMetrics(face, std::move(glyphs));
+    if (!TakeFaceMetrics(face, std::move(glyphs), why))
+    {
+        pages.clear();
+        return false;
+    }
     Pages.clear();
     return true;
 }

@@ -26,6 +26,7 @@
 #include "PlugFont.h"
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -65,16 +66,20 @@ public:
 
     // The glyphs of characters (each once; those the face lacks are left
     // out), packed in rows into a texture atlasWidth pixels wide. False, the
-    // font left as it was, when the face is not loaded or has no glyph at all.
+    // font left as it was, when the face is not loaded, has no glyph at all
+    // or its kerning pairs are more than a font stores.
     bool BuildFromFace(const CFontFace& face, const std::u16string& characters, u32 atlasWidth = 1024);
     // The glyphs of codes rendered by the face (anti-aliased coverage) and
     // packed in square pages (FontPagePacker.h), whose pixels pages receives;
     // Pages is left for the caller to fill with their textures. Codes the
-    // face lacks are left out. False, with *reason set and the font left as
-    // it was, when the face is not loaded, has none of the glyphs, or the
-    // glyphs do not fit the pages.
+    // face lacks are left out. False, with *why set and the font left as it
+    // was, when the face is not loaded, has none of the glyphs, has a glyph
+    // it cannot render (then *faceFault, when given, is set: the fault lies
+    // in the face, not in what was asked of it), a glyph is larger than a
+    // page, the glyphs do not fit the pages or their kerning pairs are more
+    // than a font stores.
     bool BuildWithPages(const CFontFace& face, const std::vector<u32>& codes, const SPlugFontPagesOptions& options,
-                        std::vector<SPlugFontPage>& pages, const char** reason);
+                        std::vector<SPlugFontPage>& pages, std::string* why, bool* faceFault = nullptr);
     // The same from the bytes of a TrueType file.
     bool BuildFromTrueType(const u8* data, u32 size, u32 pixelHeight, const std::u16string& characters);
 
@@ -92,8 +97,9 @@ public:
     std::vector<CMwNodRef> Pages;
 
 private:
-    // The metrics and the kerning of the face, once the glyphs are known.
-    void TakeFaceMetrics(const CFontFace& face, std::vector<SPlugFontGlyph>&& glyphs);
+    // The metrics and the kerning of the face, once the glyphs are known;
+    // false, the font left as it was, when the kerning is more than a font stores.
+    bool TakeFaceMetrics(const CFontFace& face, std::vector<SPlugFontGlyph>&& glyphs, std::string* why);
     bool ReadStoredForm(CClassicArchive* archive);
     void WriteStoredForm(CClassicArchive* archive);
 };

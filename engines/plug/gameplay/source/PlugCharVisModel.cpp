@@ -4,6 +4,7 @@
 #include "FuncKeysReal.h"
 #include "GxLightBall.h"
 #include "MwMemberTable.h"
+#include "MwNodBufferOwner.h"
 #include "MwNodRef.h"
 #include "PlugBeamEmitterSubModel.h"
 #include "PlugCharPhyModelIo.h"
@@ -344,9 +345,8 @@ void CPlugCharVisModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         case 0x090C7002:
             if (versioned(0))
             {
-                CFastBuffer<CMwNod*> dropped;
-                PlugGameplay_ArchiveClassRefs(archive, dropped, MwClassId_None, chunkId);
-                MwNodBuffer_ReleaseAll(dropped);
+                CMwNodBufferOwner dropped;
+                PlugGameplay_ArchiveClassRefs(archive, dropped.Nods, MwClassId_None, chunkId);
             }
             break;
         case 0x090C7003:

@@ -198,15 +198,9 @@ bool CPlugGameSkin::RefuseOversizedWrite(CClassicArchive* archive) const
 void CPlugGameSkin::ArchiveSkinData(CClassicArchive* archive, bool pathForm)
 {
     u8 version = SkinDataVersion;
+    // A newer version is read with the rules of the current one, so that a
+    // skin saved by a later game still loads.
     archive->DoNat8(&version);
-    // A later form may hold fields between the entries that this one does not
-    // know: reading on would take them for entries.
-    if (version > SkinDataVersion)
-    {
-        ClassicLog_LogLinef("[Plug] skin data uses an unknown version %u (> %u)", u32(version), SkinDataVersion);
-        ClassicArchive_OnReadFailure();
-        return;
-    }
     archive->DoString(&DirName);
     if (version >= 1)
     {

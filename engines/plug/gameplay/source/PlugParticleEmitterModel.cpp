@@ -2,6 +2,7 @@
 
 #include "ClassicArchive.h"
 #include "MwMemberTable.h"
+#include "MwNodBufferOwner.h"
 #include "MwNodRef.h"
 #include "MwParamByPath.h"
 #include "MwParamPath.h"
@@ -80,9 +81,8 @@ void CPlugParticleEmitterModel::ArchiveSubModels(CClassicArchive* archive)
                                       0x090B3000);
         return;
     }
-    CFastBuffer<CMwNod*> dropped;
-    PlugGameplay_ArchiveClassRefs(archive, dropped, PlugClassId_ParticleEmitterSubModel, 0x090B3000);
-    MwNodBuffer_ReleaseAll(dropped);
+    CMwNodBufferOwner dropped;
+    PlugGameplay_ArchiveClassRefs(archive, dropped.Nods, PlugClassId_ParticleEmitterSubModel, 0x090B3000);
 }
 
 void CPlugParticleEmitterModel::ArchiveSettings(CClassicArchive* archive)

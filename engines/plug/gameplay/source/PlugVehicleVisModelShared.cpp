@@ -5,6 +5,7 @@
 #include "FuncNoise.h"
 #include "MwMemberInfo.h"
 #include "MwMemberTable.h"
+#include "MwNodBufferOwner.h"
 #include "MwNodRef.h"
 #include "PlugCamControlModel.h"
 #include "PlugGameplayArchive.h"
@@ -301,9 +302,8 @@ void CPlugVehicleVisModelShared::ArchiveOldChunk(CClassicArchive* archive, u32 c
             break;
         case 0x090E8014:
         {
-            CFastBuffer<CMwNod*> dropped;
-            MwNodBuffer_ArchiveNods(dropped, archive);
-            MwNodBuffer_ReleaseAll(dropped);
+            CMwNodBufferOwner dropped;
+            MwNodBuffer_ArchiveNods(dropped.Nods, archive);
             break;
         }
         case 0x090E8017: PlugVehicleVis_DropReals(archive, 8); break;
@@ -383,9 +383,8 @@ void CPlugVehicleVisModelShared::ArchiveVariantChunk(CClassicArchive* archive, u
             break;
         case 0x090E8011:
         {
-            CFastBuffer<CMwNod*> dropped;
-            MwNodBuffer_ArchiveNods(dropped, archive);
-            MwNodBuffer_ReleaseAll(dropped);
+            CMwNodBufferOwner dropped;
+            MwNodBuffer_ArchiveNods(dropped.Nods, archive);
             ForEachVariant(archive, VariantCount, [&](bool) {
                 CFastBuffer<u32> values;
                 PlugGameplay_ArchiveNaturals(archive, values);

@@ -5,6 +5,7 @@
 #include "ClassicPrintf.h"
 #include "FastHashTable.h"
 #include "MwMemberTable.h"
+#include "MwNodBufferOwner.h"
 #include "MwNodRef.h"
 #include "PlugSolidGenInfo.h"
 #include "PlugBitmap.h"
@@ -279,9 +280,8 @@ void CPlugSolid::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
             break;
         case 0x09005018:
         {
-            CFastBuffer<CMwNod*> dropped;
-            ArchiveNodArray(archive, dropped);
-            MwNodBuffer_ReleaseAll(dropped);
+            CMwNodBufferOwner dropped;
+            ArchiveNodArray(archive, dropped.Nods);
             break;
         }
         case 0x09005001: case 0x09005002: case 0x09005003: case 0x09005004:

@@ -2,6 +2,7 @@
 
 #include "ClassicArchive.h"
 #include "MwMemberTable.h"
+#include "MwNodBufferOwner.h"
 #include "MwNodRef.h"
 
 #include <algorithm>
@@ -76,17 +77,13 @@ void CPlugTreeVisualMip::ArchiveLevels(CClassicArchive* archive)
     if (!archive->IsText && !archive->CheckSizeRead(u64(count) * 8))
         return;
     CFastBuffer<f32> distances;
-    CFastBuffer<CMwNod*> read;
+    // The references are let go however the read ends; adopted ones are taken out first.
+    CMwNodBufferOwner owner;
+    CFastBuffer<CMwNod*>& read = owner.Nods;
     if (!distances.SetCount(count) || !read.SetCount(count))
         return PlugTree_RefuseChunk("CPlugTreeVisualMip", "no memory for the levels");
     for (CMwNod*& slot : read)
         slot = nullptr;
-    // The references are let go however the read ends; adopted ones are taken out first.
-    struct SGuard
-    {
-        CFastBuffer<CMwNod*>& Nods;
-        ~SGuard() { MwNodBuffer_ReleaseAll(Nods); }
-    } guard{read};
     for (u32 i = 0; i < count; i++)
     {
         archive->DoReal(&distances[i]);

@@ -25,14 +25,26 @@ CPlugVisualIndexed::~CPlugVisualIndexed()
 
 MW_DEFINE_CLASS(CPlugVisualIndexed, 0x0906A000, "CPlugVisualIndexed", MwClass_Abstract);
 
-// The three oldest ids are the class ids of the concrete indexed classes,
-// found as chunk ids in older files of this class.
+// The three oldest index lists carry the class ids of the concrete indexed
+// classes: each concrete class lists its own, and this handler reads them all.
 MW_DEFINE_CHUNKS(CPlugVisualIndexed,
     {0x0906A000, MwChunk_ReadOnly},
-    {0x0906A001, MwChunk_ReadWrite},
-    {0x09009000, MwChunk_ReadOnly},
-    {0x0901E000, MwChunk_ReadOnly},
-    {0x0902A000, MwChunk_ReadOnly});
+    {0x0906A001, MwChunk_ReadWrite});
+
+namespace
+{
+
+constexpr u32 OldIndexListIds[] = {0x09009000, 0x0901E000, 0x0902A000};
+
+} // namespace
+
+u32 CPlugVisualIndexed::GetChunkFlags(u32 chunkId) const
+{
+    for (u32 id : OldIndexListIds)
+        if (chunkId == id)
+            return MwChunk_ReadOnly;
+    return Super::GetChunkFlags(chunkId);
+}
 
 bool CPlugVisualIndexed::EnsureIndexBuffer()
 {

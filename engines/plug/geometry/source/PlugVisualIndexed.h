@@ -15,6 +15,9 @@ public:
     ~CPlugVisualIndexed() override;
 
     void ArchiveChunk(CClassicArchive* archive, u32 chunkId) override;
+    // The three old index lists are read (flags 1) by every indexed class,
+    // whichever of them lists its own.
+    u32 GetChunkFlags(u32 chunkId) const override;
     void OnArchiveLoaded() override;
 
     u32 GetIndexCount() const override { return IndexBuffer ? IndexBuffer->GetIndexCount() : 0; }

@@ -17,8 +17,9 @@ CPlugVisualIndexedLines::~CPlugVisualIndexedLines()
 
 MW_DEFINE_CLASS(CPlugVisualIndexedLines, 0x09009000, "CPlugVisualIndexedLines", MwClass_Creatable);
 
-// The old index list 0x09009000 is listed and read by the indexed base.
+// The old index list is read by the indexed base.
 MW_DEFINE_CHUNKS(CPlugVisualIndexedLines,
+    {0x09009000, MwChunk_ReadOnly},
     {0x09009001, MwChunk_ReadWrite});
 
 void CPlugVisualIndexedLines::ArchiveChunk(CClassicArchive* archive, u32 chunkId)

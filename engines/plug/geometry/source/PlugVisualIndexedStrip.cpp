@@ -12,8 +12,9 @@ CPlugVisualIndexedStrip::~CPlugVisualIndexedStrip()
 
 MW_DEFINE_CLASS(CPlugVisualIndexedStrip, 0x0902A000, "CPlugVisualIndexedStrip", MwClass_Creatable);
 
-// The old index list 0x0902A000 is listed and read by the indexed base.
-MW_DEFINE_NO_CHUNKS(CPlugVisualIndexedStrip);
+// The old index list is read by the indexed base.
+MW_DEFINE_CHUNKS(CPlugVisualIndexedStrip,
+    {0x0902A000, MwChunk_ReadOnly});
 
 void CPlugVisualIndexedStrip::OnArchiveLoaded()
 {

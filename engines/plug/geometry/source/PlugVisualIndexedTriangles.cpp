@@ -22,8 +22,10 @@ CPlugVisualIndexedTriangles::~CPlugVisualIndexedTriangles()
 
 MW_DEFINE_CLASS(CPlugVisualIndexedTriangles, 0x0901E000, "CPlugVisualIndexedTriangles", MwClass_Creatable);
 
-// The class writes nothing of its own; its old chunk is read by the indexed base.
-MW_DEFINE_NO_CHUNKS(CPlugVisualIndexedTriangles);
+// The class writes nothing of its own; its old index list is read by the
+// indexed base.
+MW_DEFINE_CHUNKS(CPlugVisualIndexedTriangles,
+    {0x0901E000, MwChunk_ReadOnly});
 
 u32 CPlugVisualIndexedTriangles::GetTriangleIndices(u16** direct)
 {

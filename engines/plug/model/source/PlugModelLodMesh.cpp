@@ -3,6 +3,7 @@
 #include "ClassicArchive.h"
 #include "GmArchive.h"
 #include "MwMemberTable.h"
+#include "MwNodBufferOwner.h"
 #include "MwNodRef.h"
 #include "MwParam.h"
 #include "MwParamPath.h"
@@ -106,12 +107,11 @@ void CPlugModelLodMesh::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         }
         case 0x0909C000:
         {
-            CFastBuffer<CMwNod*> meshes;
+            CMwNodBufferOwner meshes;
             CFastBuffer<u32> distances;
-            PlugModelArchive_NodList(archive, meshes);
+            PlugModelArchive_NodList(archive, meshes.Nods);
             distances.Archive(archive);
-            PlugModelLodMesh_SetLevelsFromMeshes(this, meshes, distances);
-            MwNodBuffer_ReleaseAll(meshes);
+            PlugModelLodMesh_SetLevelsFromMeshes(this, meshes.Nods, distances);
             break;
         }
         default:

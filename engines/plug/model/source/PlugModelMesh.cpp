@@ -4,6 +4,7 @@
 #include "ClassicLog.h"
 #include "FastString.h"
 #include "MwMemberTable.h"
+#include "MwNodBufferOwner.h"
 #include "MwParam.h"
 #include "MwParamNods.h"
 #include "MwParamPath.h"
@@ -543,8 +544,9 @@ void CPlugModelMesh::ReadLegacyMaterials(CClassicArchive* archive, u32 form)
 {
     if (form == Materials_ByName)
     {
-        CFastBuffer<CMwNod*> nods;
-        PlugModelArchive_NodList(archive, nods);
+        CMwNodBufferOwner owner;
+        const CFastBuffer<CMwNod*>& nods = owner.Nods;
+        PlugModelArchive_NodList(archive, owner.Nods);
         SetMaterialCount(nods.Count);
         for (u32 i = 0; i < nods.Count; i++)
         {
@@ -553,7 +555,6 @@ void CPlugModelMesh::ReadLegacyMaterials(CClassicArchive* archive, u32 form)
             MaterialSlots[i].Id.SetFromName(name);
             SetMaterial(i, nods.Items[i]);
         }
-        MwNodBuffer_ReleaseAll(nods);
         return;
     }
     u32 dropped = 0;

@@ -3,6 +3,7 @@
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
 #include "MwMemberTable.h"
+#include "MwNodBufferOwner.h"
 #include "MwNodRef.h"
 #include "MwParam.h"
 #include "MwParamNods.h"
@@ -150,12 +151,12 @@ void CPlugModelTree::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         case 0x09072004:
         {
             ArchiveHead(archive);
-            CFastBuffer<CMwNod*> meshes;
-            meshes.SetCount(1);
-            meshes[0] = nullptr;
-            archive->DoNodRef(meshes[0]);
-            SetSingleLodMesh(meshes, CFastBuffer<u32>(), chunkId == 0x09072004);
-            MwNodBuffer_ReleaseAll(meshes);
+            CMwNodBufferOwner meshes;
+            meshes.Nods.SetCount(1);
+            meshes.Nods[0] = nullptr;
+            archive->DoNodRef(meshes.Nods[0]);
+            SetSingleLodMesh(meshes.Nods, CFastBuffer<u32>(), chunkId == 0x09072004);
+            MwNodBuffer_ReleaseAll(meshes.Nods);
             ArchiveChilds(archive);
             if (chunkId == 0x09072002)
             {
@@ -167,12 +168,12 @@ void CPlugModelTree::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         case 0x09072005:
         {
             ArchiveHead(archive);
-            CFastBuffer<CMwNod*> meshes;
+            CMwNodBufferOwner meshes;
             CFastBuffer<u32> distances;
-            PlugModelArchive_NodList(archive, meshes);
+            PlugModelArchive_NodList(archive, meshes.Nods);
             distances.Archive(archive);
-            SetSingleLodMesh(meshes, distances, true);
-            MwNodBuffer_ReleaseAll(meshes);
+            SetSingleLodMesh(meshes.Nods, distances, true);
+            MwNodBuffer_ReleaseAll(meshes.Nods);
             ArchiveChilds(archive);
             break;
         }

@@ -4,6 +4,7 @@
 #include "ClassicPrintf.h"
 #include "GmArchive.h"
 #include "MwMemberTable.h"
+#include "MwNodBufferOwner.h"
 #include "MwNodRef.h"
 #include "PlugMaterial.h"
 #include "PlugMaterialCustom.h"
@@ -45,9 +46,8 @@ void ReadRetiredChunk(CClassicArchive* archive)
 {
     for (u32 list = 0; list < 2; list++)
     {
-        CFastBuffer<CMwNod*> nods;
-        PlugModelArchive_NodList(archive, nods);
-        MwNodBuffer_ReleaseAll(nods);
+        CMwNodBufferOwner nods;
+        PlugModelArchive_NodList(archive, nods.Nods);
     }
     // {u32; GmMat3; 3 floats} then {u32; 12 floats}.
     const u32 recordWords[2] = {1 + 9 + 3, 1 + 12};

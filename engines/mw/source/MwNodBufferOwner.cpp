@@ -1,0 +1,8 @@
+#include "MwNodBufferOwner.h"
+
+#include "MwNodRef.h"
+
+CMwNodBufferOwner::~CMwNodBufferOwner()
+{
+    MwNodBuffer_ReleaseAll(Nods);
+}
