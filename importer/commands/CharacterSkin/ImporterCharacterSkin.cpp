@@ -67,17 +67,9 @@ struct SSkinCommand
     }
 };
 
-const CFastStringInt* FolderArgument(const SImporterArgs& args)
-{
-    for (u32 i = u32(args.CommandIndex) + 1; i < args.Args.Count; i++)
-        if (args.Args[i].GetLength() && args.Args[i].GetText()[0] != '/')
-            return &args.Args[i];
-    return nullptr;
-}
-
 bool FindFolder(const SImporterArgs& args, SSkinCommand& command)
 {
-    const CFastStringInt* argument = FolderArgument(args);
+    const CFastStringInt* argument = args.GetCommandArgument();
     if (!argument)
         return command.Fail(
             "CharacterSkin: no folder given (TorvuImporter CharacterSkin <folder below the work folder>)");

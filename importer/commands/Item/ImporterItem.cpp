@@ -350,14 +350,6 @@ bool ImporterItem_ReadDescription(const std::string& text, SImporterItemDescript
 namespace
 {
 
-const CFastStringInt* DescriptionArgument(const SImporterArgs& args)
-{
-    for (u32 i = u32(args.CommandIndex) + 1; i < args.Args.Count; i++)
-        if (args.Args[i].GetLength() && args.Args[i].GetText()[0] != '/')
-            return &args.Args[i];
-    return nullptr;
-}
-
 } // namespace
 
 CMwNodRef ImporterItem_Make(const SImporterItemDescription& description, const std::string& stem,
@@ -447,7 +439,7 @@ bool ImporterItem_Run(const SImporterArgs& args, IClassicLog* output)
     CImporterMeshRoad road(output);
     if (!road.Start(args, false))
         return false;
-    const CFastStringInt* argument = DescriptionArgument(args);
+    const CFastStringInt* argument = args.GetCommandArgument();
     if (!argument)
         return Fail(output, "Item: no description given (TorvuImporter Item <description below the work folder>)");
     CFastString argument8;

@@ -20,14 +20,6 @@ bool Fail(IClassicLog* output, const std::string& line)
     return false;
 }
 
-const CFastStringInt* SourceArgument(const SImporterArgs& args)
-{
-    for (u32 i = u32(args.CommandIndex) + 1; i < args.Args.Count; i++)
-        if (args.Args[i].GetLength() && args.Args[i].GetText()[0] != '/')
-            return &args.Args[i];
-    return nullptr;
-}
-
 } // namespace
 
 bool ImporterStaticObject_Run(const SImporterArgs& args, IClassicLog* output)
@@ -35,7 +27,7 @@ bool ImporterStaticObject_Run(const SImporterArgs& args, IClassicLog* output)
     CImporterMeshRoad road(output);
     if (!road.Start(args, false))
         return false;
-    const CFastStringInt* argument = SourceArgument(args);
+    const CFastStringInt* argument = args.GetCommandArgument();
     if (!argument)
         return Fail(output, "StaticObject: no source given (TorvuImporter StaticObject <source mesh below the work folder>)");
     CFastString argument8;
