@@ -140,6 +140,109 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, S
 
 // TurboJPEG.
 
+// TurboJPEG refuses a progressive file of more than 500 scans when asked to
+// (TJFLAG_LIMITSCANS): each scan is another pass over every coefficient, so a
+// small file of thousands of scans takes minutes. This is its message.
+constexpr const char* JpegScanLimitText = "Progressive JPEG image has more than 500 scans";
+// The decoder's warnings when the data runs out: the file ends before its
+// last scan does, and a scan ends at a marker before its last block. Both
+// leave the rest of the image as made-up grey.
+constexpr const char* JpegEarlyEndTexts[] = {"Premature end of JPEG file",
+                                             "Corrupt JPEG data: premature end of data segment"};
+
+bool IsEarlyEnd(const char* message)
+{
+    for (const char* text : JpegEarlyEndTexts)
+        if (std::strcmp(message, text) == 0)
+            return true;
+    return false;
+}
+
+// The Adobe marker (APP14, "Adobe") before the first scan: print tools that
+// write it store CMYK inverted, 0 meaning full ink.
+bool HasAdobeMarker(const u8* data, u32 size)
+{
+    for (u32 at = 2; at + 4 <= size && data[at] == 0xFF;)
+    {
+        const u8 marker = data[at + 1];
+        const u32 length = u32(data[at + 2]) << 8 | data[at + 3];
+        if (marker == 0xDA || length < 2)
+            return false;
+        if (marker == 0xEE && length >= 7 && at + 9 <= size && std::memcmp(data + at + 4, "Adobe", 5) == 0)
+            return true;
+        at += 2 + length;
+    }
+    return false;
+}
+
+// CMYK pixels to blue, green, red in place (3 bytes are written where 4 were
+// read, so the write never passes the read).
+void CmykToBgr(u8* pixels, size_t count, bool inverted)
+{
+    for (size_t i = 0; i < count; i++)
+    {
+        const u8* from = pixels + i * 4;
+        u32 c = from[0], m = from[1], y = from[2], k = from[3];
+        if (!inverted)
+            c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        // Now 255 means no ink: the light left is the product of the two.
+        u8* to = pixels + i * 3;
+        const u8 red = u8((c * k + 127) / 255), green = u8((m * k + 127) / 255), blue = u8((y * k + 127) / 255);
+        to[0] = blue;
+        to[1] = green;
+        to[2] = red;
+    }
+}
+
+enum class EJpegDecode
+{
+    Done,
+    Warned, // decoded past a flaw, which the handle's message names
+    Failed,
+};
+
+EJpegDecode DecodeJpeg(tjhandle handle, const u8* data, u32 size, u8* to, int width, int height, int pixelFormat,
+                       int flags)
+{
+    if (tjDecompress2(handle, data, size, to, width, 0, height, pixelFormat, flags | TJFLAG_LIMITSCANS) == 0)
+        return EJpegDecode::Done;
+    return tjGetErrorCode(handle) == TJERR_FATAL ? EJpegDecode::Failed : EJpegDecode::Warned;
+}
+
+bool ReadJpegPixels(tjhandle handle, const u8* data, u32 size, int width, int height, bool cmyk, u32 limit,
+                    SPlugImagePixels& out, const char** reason)
+{
+    // CMYK decodes to 4 bytes a pixel, made 3 afterwards in the same bytes.
+    const u32 decodedBytesPerPixel = cmyk ? 4 : 3;
+    if (!StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, 3, 1, decodedBytesPerPixel, limit))
+        return Fail(out, reason, "image too large");
+    const int pixelFormat = cmyk ? TJPF_CMYK : TJPF_BGR;
+    // The first pass stops at the first warning, so that a file whose data
+    // runs out is refused before the rest of it is made up.
+    EJpegDecode result = DecodeJpeg(handle, data, size, out.Bytes.Items, width, height, pixelFormat,
+                                    TJFLAG_STOPONWARNING);
+    if (result == EJpegDecode::Warned && !IsEarlyEnd(tjGetErrorStr2(handle)))
+    {
+        out.Warning = tjGetErrorStr2(handle);
+        result = DecodeJpeg(handle, data, size, out.Bytes.Items, width, height, pixelFormat, 0);
+    }
+    if (result == EJpegDecode::Warned && IsEarlyEnd(tjGetErrorStr2(handle)))
+        return Fail(out, reason, "the JPEG data ends early (the file is cut short or damaged)");
+    if (result == EJpegDecode::Failed)
+    {
+        if (std::strcmp(tjGetErrorStr2(handle), JpegScanLimitText) == 0)
+            return Fail(out, reason, "progressive JPEG with more than 500 scans (refused: such a file takes "
+                                     "minutes to decode)");
+        return Fail(out, reason, "broken JPEG data");
+    }
+    if (cmyk)
+    {
+        CmykToBgr(out.Bytes.Items, size_t(width) * height, HasAdobeMarker(data, size));
+        out.Bytes.SetCount(out.Bytes.Count / 4 * 3);
+    }
+    return true;
+}
+
 bool ReadJpeg(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const char** reason)
 {
     tjhandle handle = tjInitDecompress();
@@ -147,19 +250,16 @@ bool ReadJpeg(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const 
         return Fail(out, reason, "JPEG decoder unavailable");
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     bool read = false;
-    if (tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colorspace) != 0)
+    // A header read past a flaw gives its sizes with a warning; the decode
+    // below meets the flaw again and keeps it.
+    if (tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colorspace) != 0 &&
+        (tjGetErrorCode(handle) == TJERR_FATAL || width <= 0 || height <= 0))
         Fail(out, reason, "not a JPEG file");
     else if (!SideAllowed(width, height))
         Fail(out, reason, "image size out of range");
-    else if (!StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, 3, 1, 3, limit))
-        Fail(out, reason, "image too large");
-    // A damaged stream still decodes with a warning; only a fatal error
-    // refuses the file.
-    else if (tjDecompress2(handle, data, size, out.Bytes.Items, width, 0, height, TJPF_BGR, 0) != 0 &&
-             tjGetErrorCode(handle) == TJERR_FATAL)
-        Fail(out, reason, "broken JPEG data");
     else
-        read = true;
+        read = ReadJpegPixels(handle, data, size, width, height,
+                              colorspace == TJCS_CMYK || colorspace == TJCS_YCCK, limit, out, reason);
     tjDestroy(handle);
     return read;
 }
@@ -392,6 +492,7 @@ void SPlugImagePixels::Clear()
     MipCount = 0;
     Bytes.Free();
     StoredFourCC = StoredDxgiFormat = 0;
+    Warning.clear();
 }
 
 bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, const char** reason,

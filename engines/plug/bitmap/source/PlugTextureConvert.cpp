@@ -71,7 +71,7 @@ EPlugDdsFormat ChooseBlockFormat(const SPlugImagePixels& image)
 void Describe(SPlugTextureInfo* info, EPlugDdsFormat format, u32 width, u32 height, u32 levels, bool copy)
 {
     if (info)
-        *info = {format, width, height, levels, copy};
+        *info = {format, width, height, levels, copy, {}};
 }
 
 bool WriteLevels(EPlugDdsFormat format, const std::vector<SPlugMipLevel>& levels, const std::vector<u8>& bytes,
@@ -225,7 +225,9 @@ bool PlugTexture_Convert(EPlugImageFileKind kind, const u8* data, u32 size, cons
     const char* readReason = "unreadable image";
     if (!PlugImage_Read(kind, data, size, image, &readReason, options.MaxPixelBytes))
         return Fail(dds, reason, readReason);
-    if (!image.IsReadable())
-        return ConvertCompressed(data, size, image, options, dds, reason, info);
-    return ConvertImage(image, options, dds, reason, info);
+    const bool made = image.IsReadable() ? ConvertImage(image, options, dds, reason, info)
+                                         : ConvertCompressed(data, size, image, options, dds, reason, info);
+    if (made && info)
+        info->Warning = image.Warning;
+    return made;
 }

@@ -22,6 +22,8 @@
 #include "PlugDdsWriter.h"
 #include "PlugImageReader.h"
 
+#include <string>
+
 enum class EPlugTextureKind : u32
 {
     Colour, // sRGB colours
@@ -45,6 +47,7 @@ struct SPlugTextureInfo
     u32 Height = 0;
     u32 LevelCount = 0;
     bool IsCopy = false; // the source's own bytes
+    std::string Warning; // a flaw of the source that its reader read past, or empty
 };
 
 // The image-file kind of a file name's ending (".tga", ".dds", ".png", ".jpg",
