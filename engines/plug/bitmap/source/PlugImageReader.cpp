@@ -26,6 +26,13 @@ bool SideAllowed(s64 width, s64 height)
     return width > 0 && height > 0 && width <= PlugImage_MaxSide && height <= PlugImage_MaxSide;
 }
 
+// Why sides are refused: too large, or empty.
+const char* SideReason(s64 width, s64 height)
+{
+    return width > PlugImage_MaxSide || height > PlugImage_MaxSide ? "image too large (more than 16384 pixels a side)"
+                                                                   : "image size out of range";
+}
+
 // The bytes of a chain of mip levels, or 0 when they exceed the limit.
 u32 ChainBytes(u32 width, u32 height, u32 mipCount, u32 bytesPerPixel, u32 limit = PlugImage_MaxPixelBytes)
 {
@@ -81,10 +88,59 @@ bool IsTgaShort(const u8* data, u32 size)
     return HeaderSize + data[0] + mapBytes + pixelBytes > size;
 }
 
+// The decoder's terse reasons that have plainer words.
+constexpr struct
+{
+    const char* Stb;
+    const char* Words;
+} StbReasonWords[] = {
+    {"outofdata", "the file ends early"},
+    {"too large", "image too large"},
+};
+
 const char* StbReason()
 {
     const char* reason = stbi_failure_reason();
-    return reason ? reason : "undecodable image";
+    if (!reason || !*reason)
+        return "undecodable image";
+    for (const auto& row : StbReasonWords)
+        if (std::strcmp(reason, row.Stb) == 0)
+            return row.Words;
+    return reason;
+}
+
+u32 LoadBigWord(const u8* at)
+{
+    return u32(at[0]) << 24 | u32(at[1]) << 16 | u32(at[2]) << 8 | at[3];
+}
+
+// The PNG's chunks, walked before the decoder sees them: a chunk that runs
+// past the end means the file was cut short, and the header's sides are
+// checked here, since the decoder names neither fault.
+const char* PngChunkReason(const u8* data, u32 size)
+{
+    constexpr u32 SignatureSize = 8, ChunkFrame = 12, HeaderDataSize = 13;
+    u32 at = SignatureSize;
+    for (bool first = true;; first = false)
+    {
+        if (at == size && !first)
+            return nullptr; // no end chunk: the decoder decides
+        if (size - at < ChunkFrame || LoadBigWord(data + at) > size - at - ChunkFrame)
+            return "the file ends early (a chunk runs past its end)";
+        const u32 length = LoadBigWord(data + at);
+        const u8* type = data + at + 4;
+        if (first)
+        {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != HeaderDataSize)
+                return "not a PNG file (no header chunk)";
+            const u32 width = LoadBigWord(type + 4), height = LoadBigWord(type + 8);
+            if (!SideAllowed(width, height))
+                return SideReason(width, height);
+        }
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return nullptr;
+        at += ChunkFrame + length;
+    }
 }
 
 bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, SPlugImagePixels& out,
@@ -94,6 +150,9 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, S
         return Fail(out, reason, "truncated TGA file");
     if (kind == EPlugImageFileKind::Png && !HasPrefix(data, size, "\x89PNG\r\n\x1A\n"))
         return Fail(out, reason, "not a PNG file");
+    if (kind == EPlugImageFileKind::Png)
+        if (const char* why = PngChunkReason(data, size))
+            return Fail(out, reason, why);
     if (kind == EPlugImageFileKind::Hdr && !HasPrefix(data, size, "#?RADIANCE\n") && !HasPrefix(data, size, "#?RGBE\n"))
         return Fail(out, reason, "not a Radiance HDR file");
     if (size > 0x7FFFFFFFu)
@@ -102,7 +161,7 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, S
     if (!stbi_info_from_memory(data, int(size), &width, &height, &components))
         return Fail(out, reason, StbReason());
     if (!SideAllowed(width, height))
-        return Fail(out, reason, "image size out of range");
+        return Fail(out, reason, SideReason(width, height));
     // Checked before the decoder allocates its own copy.
     const u32 wanted = (components == 2 || components == 4) ? 4 : 3;
     const u32 decodedBytesPerPixel = kind == EPlugImageFileKind::Hdr ? 16 : wanted;
@@ -256,7 +315,7 @@ bool ReadJpeg(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const 
         (tjGetErrorCode(handle) == TJERR_FATAL || width <= 0 || height <= 0))
         Fail(out, reason, "not a JPEG file");
     else if (!SideAllowed(width, height))
-        Fail(out, reason, "image size out of range");
+        Fail(out, reason, SideReason(width, height));
     else
         read = ReadJpegPixels(handle, data, size, width, height,
                               colorspace == TJCS_CMYK || colorspace == TJCS_YCCK, limit, out, reason);
@@ -388,7 +447,7 @@ bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const c
     const u32 fourCC = LoadWord(data + 84);
     const u32 caps2 = LoadWord(data + 112);
     if (!SideAllowed(width, height))
-        return Fail(out, reason, "image size out of range");
+        return Fail(out, reason, SideReason(width, height));
     const u32 depth = (caps2 & DdsCaps2_Volume) && storedDepth > 1 ? storedDepth : 1;
     if (depth > PlugImage_MaxSide)
         return Fail(out, reason, "image size out of range");
