@@ -168,6 +168,46 @@ TEST_F(ImporterMeshTexturesTest, AJpegCutShortFailsAndOneWithAFlawReadPastWarns)
     }
 }
 
+TEST_F(ImporterMeshTexturesTest, NumericOptionsTakeNumbersOrAreRefused)
+{
+    WriteFile(Work() / "Props" / "Crate_D.tga", AsText(Tga(64, 32, Stripes(64, 32, 4), false)));
+    const std::string whole = "it must be a whole number of pixels (0: no limit)";
+    const std::string scale = "it must be a finite number above 0";
+    const struct
+    {
+        std::string Option;
+        std::string Line;
+    } cases[] = {
+        {"/MaxSize=abc", "/MaxSize=\"abc\" is refused: " + whole},
+        {"/MaxSize=-5", "/MaxSize=\"-5\" is refused: " + whole},
+        {"/MaxSize", "/MaxSize=\"\" is refused: " + whole},
+        {"/MaxSize=4294967360", "/MaxSize=\"4294967360\" is refused: " + whole},
+        {"/MaxSize=64abc", "/MaxSize=\"64abc\" is refused: " + whole},
+        {"/MaxSize= 64", "/MaxSize=\" 64\" is refused: " + whole},
+        {"/ForceScale=0", "/ForceScale=\"0\" is refused: " + scale},
+        {"/ForceScale=-2", "/ForceScale=\"-2\" is refused: " + scale},
+        {"/ForceScale=nan", "/ForceScale=\"nan\" is refused: " + scale},
+        {"/ForceScale=inf", "/ForceScale=\"inf\" is refused: " + scale},
+        {"/ForceScale=1e40", "/ForceScale=\"1e40\" is refused: " + scale},
+        {"/ForceScale=2x", "/ForceScale=\"2x\" is refused: " + scale},
+        {"/ForceScale", "/ForceScale=\"\" is refused: " + scale},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Option);
+        const SRun run = Mesh({c.Option});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Out.substr(run.Out.find("\r\n") + 2), c.Line + "\r\n") << "the banner, then one line";
+        EXPECT_FALSE(fs::exists(Out("Crate.Mesh.hvk")));
+        EXPECT_FALSE(fs::exists(Out("Crate_D.dds")));
+    }
+    // 0 is no limit; a number is the limit.
+    ASSERT_EQ(Mesh({"/MaxSize=0", "/ForceScale=1.5"}).ExitCode, 0);
+    EXPECT_EQ(ReadDds(Out("Crate_D.dds")).Width, 64u);
+    ASSERT_EQ(Mesh({"/MaxSize=16"}).ExitCode, 0);
+    EXPECT_EQ(ReadDds(Out("Crate_D.dds")).Width, 16u);
+}
+
 TEST_F(ImporterMeshTexturesTest, ATextureNameThatLeavesTheFolderIsRefused)
 {
     WriteFile(Work() / "Props" / "Crate.MeshParams.xml",
