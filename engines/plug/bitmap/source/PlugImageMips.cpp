@@ -23,6 +23,33 @@ constexpr u32 SamplesPerTap = 32;
 // bytes by a finer table (the dark end of sRGB needs the resolution).
 constexpr u32 EncodeSteps = 65536;
 
+// The byte of step i of the encoding table: the sRGB curve at i / (steps - 1).
+u8 EncodeStep(u32 step)
+{
+    const f64 l = f64(step) / (EncodeSteps - 1);
+    const f64 c = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+    return u8(std::clamp(std::lround(c * 255.0), 0l, 255l));
+}
+
+f64 DecodeUnit(f64 c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// The first step whose byte reaches value. The curve rises, so the table is
+// runs of equal bytes: the inverse curve guesses where each run starts and
+// the curve itself settles it, a few evaluations a byte instead of one a step.
+u32 FirstStepReaching(u32 value, u32 from)
+{
+    u32 step = std::max(from, u32(std::clamp(DecodeUnit((value - 0.5) / 255.0) * (EncodeSteps - 1), 0.0,
+                                             f64(EncodeSteps - 1))));
+    while (step > from && EncodeStep(step - 1) >= value)
+        step--;
+    while (step < EncodeSteps && EncodeStep(step) < value)
+        step++;
+    return step;
+}
+
 struct SSrgbTables
 {
     f32 ToLinear[256];
@@ -31,16 +58,15 @@ struct SSrgbTables
     SSrgbTables()
     {
         for (u32 i = 0; i < 256; i++)
+            ToLinear[i] = f32(DecodeUnit(i / 255.0));
+        u32 start = 0;
+        for (u32 value = 1; value < 256; value++)
         {
-            const f64 c = i / 255.0;
-            ToLinear[i] = f32(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+            const u32 next = FirstStepReaching(value, start);
+            std::memset(ToSrgb + start, int(value - 1), next - start);
+            start = next;
         }
-        for (u32 i = 0; i < EncodeSteps; i++)
-        {
-            const f64 l = f64(i) / (EncodeSteps - 1);
-            const f64 c = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
-            ToSrgb[i] = u8(std::clamp(std::lround(c * 255.0), 0l, 255l));
-        }
+        std::memset(ToSrgb + start, 255, EncodeSteps - start);
     }
 };
 
