@@ -336,6 +336,94 @@ TEST(PlugTextureConvert, LevelsKeepTheAlphaCoverageOfTheTop)
     }
 }
 
+// A grey image of the given alpha: 8-bit pixels, or floats (which the mip
+// chain filters as HDR, plainly: the alpha as filtering alone leaves it).
+SPlugImagePixels AlphaImage(u32 side, const std::function<u8(f32 dx, f32 dy)>& alpha, bool asFloats)
+{
+    SPlugImagePixels image;
+    image.Width = image.Height = side;
+    image.MipCount = 1;
+    const u32 bytesPerPixel = asFloats ? 16 : 4;
+    image.FormatWord = ((asFloats ? PlugImageFormat_RGBAF32 : PlugImageFormat_BGRA) << PlugImageWord_FormatShift) |
+                       (4u << PlugImageWord_BytesPerPixelShift);
+    EXPECT_TRUE(image.Bytes.SetCount(side * side * bytesPerPixel));
+    for (u32 i = 0; i < side * side; i++)
+    {
+        u8* p = image.Bytes.Items + size_t(i) * bytesPerPixel;
+        const u8 a = alpha(f32(i % side) - (side - 1) * 0.5f, f32(i / side) - (side - 1) * 0.5f);
+        const f32 rgba[4] = {0.5f, 0.5f, 0.5f, a / 255.f};
+        if (asFloats)
+            std::memcpy(p, rgba, sizeof(rgba));
+        else
+            p[0] = p[1] = p[2] = 128, p[3] = a;
+    }
+    return image;
+}
+
+f32 Radius(f32 dx, f32 dy)
+{
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+TEST(PlugTextureConvert, TiedAlphasTakeTheNearestCoverageNeverFurtherThanPlainFiltering)
+{
+    struct SCase
+    {
+        const char* What;
+        u32 Side;
+        std::function<u8(f32, f32)> Alpha;
+        std::vector<f64> Coverage; // of levels 1, 2, ... when pinned
+        bool KeepsMean;            // soft alpha keeps its mean (a thin ring's grows, as it must)
+    };
+    const SCase cases[] = {
+        // 5 opaque columns of 16 (0.3125): each level's columns tie.
+        {"columns", 16, [](f32 dx, f32) { return u8(dx < -2.5f ? 255 : 0); }, {0.25, 0.25, 0.5, 0.0}, false},
+        {"a ring", 64, [](f32 dx, f32 dy) { return u8(Radius(dx, dy) > 20.f && Radius(dx, dy) < 22.f ? 255 : 0); },
+         {}, false},
+        {"soft alpha", 64,
+         [](f32 dx, f32 dy) { return u8(std::clamp(255.f * (1.2f - Radius(dx, dy) / 30.f), 0.f, 255.f)); }, {}, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        std::vector<SPlugMipLevel> kept, plain;
+        ASSERT_TRUE(PlugImageMips_Build(AlphaImage(c.Side, c.Alpha, false), {}, kept));
+        ASSERT_TRUE(PlugImageMips_Build(AlphaImage(c.Side, c.Alpha, true), {EPlugMipKind::Hdr, 0, 0}, plain));
+        ASSERT_EQ(kept.size(), plain.size());
+        f64 top = 0, topMean = 0;
+        for (size_t level = 0; level < kept.size(); level++)
+        {
+            SCOPED_TRACE("level " + std::to_string(level));
+            const size_t count = size_t(kept[level].Width) * kept[level].Height;
+            u32 covered = 0, plainCovered = 0;
+            f64 mean = 0;
+            for (size_t i = 0; i < count; i++)
+            {
+                const u8 alpha = kept[level].Rgba8[i * 4 + 3];
+                covered += alpha >= 128;
+                mean += alpha / 255.0 / f64(count);
+                plainCovered += level && plain[level].Rgba32F[i * 4 + 3] * 255.f + 0.5f >= 128.f;
+            }
+            const f64 coverage = f64(covered) / f64(count);
+            if (level == 0)
+            {
+                top = coverage, topMean = mean;
+                continue;
+            }
+            EXPECT_LE(std::fabs(coverage - top), std::fabs(f64(plainCovered) / f64(count) - top) + 1e-9)
+                << "coverage " << coverage << ", top " << top;
+            if (level <= c.Coverage.size())
+            {
+                EXPECT_DOUBLE_EQ(coverage, c.Coverage[level - 1]);
+            }
+            if (c.KeepsMean && level <= 4)
+            {
+                EXPECT_NEAR(mean, topMean, 0.1 * topMean + 0.02) << "the image keeps its mean alpha";
+            }
+        }
+    }
+}
+
 TEST(PlugTextureConvert, MaxSizeDropsTopLevelsAndThreadsChangeNoByte)
 {
     const Bytes file = Tga(256, 256, Checkerboard(256, 256, 7), false);

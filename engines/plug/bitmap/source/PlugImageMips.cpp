@@ -229,11 +229,20 @@ size_t CoveredCount(const u8* rgba, size_t pixelCount)
     return covered;
 }
 
-// The scale that gives the level the top level's coverage: as close to 1 as
-// keeps the same number of pixels at or above one half. With a (the level's
-// alphas, largest first) and k that number, a[k-1] must reach one half and
-// a[k] must stay below it.
-f32 CoverageScale(const std::vector<f32>& pixels, f64 coverage)
+// The two scales that bring the level's coverage to the top level's from
+// either side. With a (the level's alphas, largest first) and k the number of
+// pixels that the top level's coverage gives the level, a[k-1] must reach one
+// half and a[k] stay below it: Reaching is the scale, as close to 1 as may be,
+// that makes it so; Other moves the same alpha to the far side of one half.
+// When alphas tie at a[k-1] or a[k], no scale gives exactly k pixels, and
+// either may land further from the coverage than the other, or than 1.
+struct SCoverageScales
+{
+    f32 Reaching = 1.f;
+    f32 Other = 1.f;
+};
+
+SCoverageScales CoverageScales(const std::vector<f32>& pixels, f64 coverage)
 {
     const size_t count = pixels.size() / 4;
     const size_t covered = std::min(count, size_t(std::llround(coverage * f64(count))));
@@ -246,15 +255,41 @@ f32 CoverageScale(const std::vector<f32>& pixels, f64 coverage)
         const f32 last = alphas[covered - 1];
         // A hair above one half: the byte of exactly one half rounds up.
         if (last < 0.5f)
-            return last > 1e-6f ? 0.50001f / last : 1.f;
+            return last > 1e-6f ? SCoverageScales{0.50001f / last, 0.4999f / last} : SCoverageScales{};
     }
     if (covered < count)
     {
         const f32 next = *std::max_element(alphas.begin() + covered, alphas.end());
         if (next >= 0.5f)
-            return 0.4999f / next;
+            return {0.4999f / next, 0.50001f / next};
     }
-    return 1.f;
+    return {};
+}
+
+// The share of the level's pixels whose stored alpha reaches one half.
+f64 CoverageAt(const std::vector<f32>& pixels, f32 scale)
+{
+    size_t covered = 0;
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        covered += UnitToByte(pixels[i] * scale) >= 128;
+    return pixels.empty() ? 0. : f64(covered) / f64(pixels.size() / 4);
+}
+
+// The scale of the level's alpha: of the two above and 1 (plain filtering),
+// the one whose coverage is nearest the top level's; on a tie, the one
+// reaching it first, then 1.
+f32 CoverageScale(const std::vector<f32>& pixels, f64 coverage)
+{
+    const SCoverageScales scales = CoverageScales(pixels, coverage);
+    f32 best = scales.Reaching;
+    f64 bestDistance = std::fabs(CoverageAt(pixels, best) - coverage);
+    for (const f32 scale : {1.f, scales.Other})
+    {
+        const f64 distance = std::fabs(CoverageAt(pixels, scale) - coverage);
+        if (distance < bestDistance)
+            best = scale, bestDistance = distance;
+    }
+    return best;
 }
 
 // The top level as stored: the source's own bytes, blue and red swapped.
