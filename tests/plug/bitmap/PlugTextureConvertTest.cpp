@@ -471,8 +471,7 @@ TEST(PlugTextureConvert, CompressedDdsSourcesAreCopiedOrCompleted)
     const Bytes chained = CompressedDds(16, 8, 5, "DXT5", 0x35);
     const SConverted copy = Convert(EPlugImageFileKind::Dds, chained);
     ASSERT_TRUE(copy.Ok) << copy.Reason;
-    EXPECT_TRUE(copy.Info.IsCopy);
-    EXPECT_EQ(Bytes(copy.Dds.Items, copy.Dds.Items + copy.Dds.Count), chained);
+    EXPECT_EQ(Bytes(copy.Dds.Items, copy.Dds.Items + copy.Dds.Count), chained) << "a sound chain comes out as it is";
 
     SPlugTextureOptions options;
     options.MaxSize = 4;
@@ -484,9 +483,73 @@ TEST(PlugTextureConvert, CompressedDdsSourcesAreCopiedOrCompleted)
     // A lone top level: decoded, filtered and encoded again.
     const SConverted completed = Convert(EPlugImageFileKind::Dds, CompressedDds(16, 16, 1, "DXT1", 0x00));
     ASSERT_TRUE(completed.Ok) << completed.Reason;
-    EXPECT_FALSE(completed.Info.IsCopy);
     EXPECT_EQ(completed.Info.LevelCount, 5u);
     EXPECT_EQ(DdsFields(completed.Dds.Items).FourCC, FourCC("DXT1"));
+}
+
+// A DXT1 DDS header as a hand-written file would hold it: flags, pitch or
+// linear size, the level count, and the pixel format by FourCC alone.
+Bytes HandDxt1Header(u32 width, u32 height, u32 flags, u32 linearSize, u32 levels)
+{
+    Bytes h = {'D', 'D', 'S', ' '};
+    for (u32 word : {124u, flags, height, width, linearSize, 0u, levels})
+        imagefile::Put16(h, word), imagefile::Put16(h, word >> 16);
+    h.resize(76, 0);
+    for (u32 word : {32u, 0x4u, FourCC("DXT1"), 0u, 0u, 0u, 0u, 0u, 0x1000u, 0u, 0u, 0u, 0u})
+        imagefile::Put16(h, word), imagefile::Put16(h, word >> 16);
+    return h;
+}
+
+TEST(PlugTextureConvert, ACompressedSourceIsWrittenAgainWithAFullChainUnderASoundHeader)
+{
+    // 32 x 32 DXT1: a full chain is 6 levels, 512 + 128 + 32 + 8 + 8 + 8 bytes.
+    const u32 chainBytes[] = {512, 640, 672, 680, 688, 696};
+    Bytes blocks(696);
+    for (size_t i = 0; i < blocks.size(); i++)
+        blocks[i] = u8(i % 8 < 4 ? 0xF8 - i / 8 : 0x55); // opaque colours, varied per block
+    const auto file = [&](u32 flags, u32 linearSize, u32 levels, u32 stored) {
+        Bytes f = HandDxt1Header(32, 32, flags, linearSize, levels);
+        f.insert(f.end(), blocks.begin(), blocks.begin() + stored);
+        return f;
+    };
+    constexpr u32 Sizes = 0x1007, WithMips = 0x1007 | 0x20000, WithLinear = 0x80000;
+    struct SCase
+    {
+        const char* What;
+        Bytes File;
+        u32 OwnBytes; // of the source's levels kept as they are
+    };
+    const SCase cases[] = {
+        {"3 levels declared, 6 stored", file(WithMips | WithLinear, 512, 3, chainBytes[5]), chainBytes[2]},
+        {"no pitch nor linear size", file(WithMips, 0, 6, chainBytes[5]), chainBytes[5]},
+        {"a chain of 2 levels", file(WithMips | WithLinear, 512, 2, chainBytes[1]), chainBytes[1]},
+        {"no level count, the top level alone", file(Sizes, 0, 0, chainBytes[0]), 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        const SConverted made = Convert(EPlugImageFileKind::Dds, c.File);
+        ASSERT_TRUE(made.Ok) << made.Reason;
+        ASSERT_EQ(made.Dds.Count, PlugDds_HeaderSize + chainBytes[5]);
+        const SDdsFields fields = DdsFields(made.Dds.Items);
+        EXPECT_EQ(fields.Flags, 0xA1007u) << "caps, sizes, pixel format, level count, linear size";
+        EXPECT_EQ(fields.PitchOrLinearSize, 512u);
+        EXPECT_EQ(fields.MipCount, 6u);
+        EXPECT_EQ(fields.Caps, 0x401008u);
+        EXPECT_EQ(fields.FourCC, FourCC("DXT1"));
+        EXPECT_EQ(made.Info.LevelCount, 6u);
+        EXPECT_EQ(std::memcmp(made.Dds.Items + PlugDds_HeaderSize, blocks.data(), c.OwnBytes), 0)
+            << "the source's own levels are kept";
+        // The levels made below it hold the last level's colours, not zeros.
+        const Bytes smallest = DecodeLevel(made.Dds, 5);
+        ASSERT_EQ(smallest.size(), 4u);
+        EXPECT_EQ(smallest[3], 255);
+        EXPECT_GT(int(smallest[0]) + smallest[1] + smallest[2], 0);
+    }
+    // Fewer bytes than the header's levels: refused.
+    const SConverted shortFile = Convert(EPlugImageFileKind::Dds, file(WithMips | WithLinear, 512, 6, chainBytes[4]));
+    EXPECT_FALSE(shortFile.Ok);
+    EXPECT_EQ(shortFile.Reason, std::string("truncated DDS pixels"));
 }
 
 TEST(PlugTextureConvert, BrokenImagesAreRefusedWithAReason)
