@@ -424,6 +424,37 @@ TEST(PlugTextureConvert, TiedAlphasTakeTheNearestCoverageNeverFurtherThanPlainFi
     }
 }
 
+TEST(PlugTextureConvert, TheTopLevelCanBeLetGoOfOnceTheLevelBelowIsMade)
+{
+    // The texture path frees the source's pixels when told they are done: the
+    // chain made must not read them after, nor hold a copy of them.
+    struct SCase
+    {
+        u32 Side;
+        u32 MaxSize;
+        bool TopKept;
+    };
+    for (const SCase& c : {SCase{32, 0, true}, SCase{32, 16, false}, SCase{1, 0, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.Side) + " MaxSize " + std::to_string(c.MaxSize));
+        SPlugImagePixels image = AlphaImage(c.Side, [](f32 dx, f32) { return u8(dx < 0 ? 255 : 0); }, false);
+        std::vector<SPlugMipLevel> plain, made;
+        ASSERT_TRUE(PlugImageMips_Build(image, {EPlugMipKind::Colour, c.MaxSize, 1}, plain));
+        u32 calls = 0;
+        ASSERT_TRUE(PlugImageMips_Build(image, {EPlugMipKind::Colour, c.MaxSize, 1}, made, [&](bool topKept) {
+            calls++;
+            EXPECT_EQ(topKept, c.TopKept);
+            std::memset(image.Bytes.Items, 0x77, image.Bytes.Count); // gone, as far as the chain knows
+        }));
+        EXPECT_EQ(calls, 1u);
+        ASSERT_EQ(made.size(), plain.size());
+        EXPECT_EQ(made[0].Width, plain[0].Width);
+        EXPECT_EQ(made[0].Rgba8.empty(), c.TopKept) << "the kept top is the caller's, not copied";
+        for (size_t level = c.TopKept ? 1 : 0; level < made.size(); level++)
+            EXPECT_EQ(made[level].Rgba8, plain[level].Rgba8) << "level " << level;
+    }
+}
+
 TEST(PlugTextureConvert, MaxSizeDropsTopLevelsAndThreadsChangeNoByte)
 {
     const Bytes file = Tga(256, 256, Checkerboard(256, 256, 7), false);

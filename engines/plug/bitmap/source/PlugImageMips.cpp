@@ -344,7 +344,7 @@ u32 PlugImageMips_LevelCount(u32 width, u32 height)
 }
 
 bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& options,
-                         std::vector<SPlugMipLevel>& out)
+                         std::vector<SPlugMipLevel>& out, const PlugImageMipsTopDone& topDone)
 {
     out.clear();
     const u32 bytesPerPixel = image.GetBytesPerPixel();
@@ -365,13 +365,13 @@ bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& o
     const std::unique_ptr<ImageFilter> filter(CreateImageFilter(KaiserFilter, ImageFilter_DefaultParams));
     const f32* toLinear = SrgbTables().ToLinear;
     const bool hasAlpha = bytesPerPixel == 4;
-    SPlugMipLevel top;
-    StoreTop(image, top);
-    const f64 coverage = hasAlpha ? f64(CoveredCount(top.Rgba8.data(), size_t(image.Width) * image.Height)) /
+    const f64 coverage = hasAlpha ? f64(CoveredCount(image.Bytes.Items, size_t(image.Width) * image.Height)) /
                                         (f64(image.Width) * image.Height)
                                   : 1.;
-    if (first == 0)
-        out[0] = std::move(top);
+    if (first == 0 && topDone)
+        out[0].Width = image.Width, out[0].Height = image.Height;
+    else if (first == 0)
+        StoreTop(image, out[0]);
 
     // The top level's rows, read from its bytes.
     RowFetch fetch = [&](u32 y, f32* row) {
@@ -396,6 +396,8 @@ bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& o
     {
         const u32 nextWidth = PlugImage_HalfSide(width), nextHeight = PlugImage_HalfSide(height);
         Resample(width, height, fetch, nextWidth, nextHeight, *filter, options.ThreadCount, made);
+        if (level == 1 && topDone)
+            topDone(first == 0);
         if (options.Kind == EPlugMipKind::Normal)
             Renormalise(made);
         if (isFloat)
@@ -416,5 +418,7 @@ bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& o
             std::memcpy(row, &above[size_t(y) * aboveWidth * 4], size_t(aboveWidth) * 16);
         };
     }
+    if (levelCount == 1 && topDone)
+        topDone(true);
     return true;
 }

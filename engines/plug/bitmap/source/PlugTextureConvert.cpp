@@ -3,6 +3,7 @@
 #include "GmMath.h"
 #include "PlugDxtDecode.h"
 #include "PlugImageMips.h"
+#include "PlugTextureJobs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -104,19 +105,60 @@ bool ConvertHdr(const SPlugImagePixels& image, const SPlugTextureOptions& option
     return WriteLevels(EPlugDdsFormat::Rgba16F, levels, bytes, dds, reason, info);
 }
 
-bool ConvertImage(const SPlugImagePixels& image, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
+// Block rows of the top level converted and encoded at a time: the top is
+// encoded from the source's own pixels, a band at a time, never copied whole.
+constexpr u32 TopBandBlockRows = 16;
+
+// The top level's blocks, made from the source's blue-first pixels.
+void EncodeTop(const SPlugImagePixels& image, EPlugDdsFormat format, const SPlugTextureOptions& options, u8* out)
+{
+    const u32 width = image.Width, height = image.Height, bytesPerPixel = image.GetBytesPerPixel();
+    const size_t bandBytes = size_t(PlugDds_LevelBytes(format, width, TopBandBlockRows * 4));
+    PlugTexture_ParallelFor((height + 3) / 4, TopBandBlockRows, options.ThreadCount, [&](u32 begin, u32 end) {
+        const u32 top = begin * 4, rows = std::min(height, end * 4) - top;
+        std::vector<u8> rgba(size_t(width) * rows * 4);
+        const u8* from = image.Bytes.Items + size_t(top) * width * bytesPerPixel;
+        for (size_t i = 0; i < size_t(width) * rows; i++, from += bytesPerPixel)
+        {
+            rgba[i * 4] = from[2];
+            rgba[i * 4 + 1] = from[1];
+            rgba[i * 4 + 2] = from[0];
+            rgba[i * 4 + 3] = bytesPerPixel >= 4 ? from[3] : 255;
+        }
+        // A band's blocks depend on its pixels alone: the bytes are those of
+        // the level encoded whole.
+        PlugDxt_EncodeLevel(rgba.data(), width, rows, DxtOf(format), options.HighQuality, 1,
+                            out + size_t(begin / TopBandBlockRows) * bandBytes);
+    });
+}
+
+// The source's pixels are let go as soon as the level below the top is made:
+// at its peak the path holds them, that level in float and the top's blocks.
+bool ConvertImage(SPlugImagePixels& image, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
                   const char** reason, SPlugTextureInfo* info)
 {
     if (image.GetBytesPerPixel() == 16)
         return ConvertHdr(image, options, dds, reason, info);
     const EPlugDdsFormat format = ChooseBlockFormat(image);
     const EPlugMipKind kind = options.Kind == EPlugTextureKind::Normal ? EPlugMipKind::Normal : EPlugMipKind::Colour;
-    std::vector<SPlugMipLevel> levels;
-    if (!PlugImageMips_Build(image, {kind, options.MaxSize, options.ThreadCount}, levels))
-        return Fail(dds, reason, "no pixels to filter");
     std::vector<u8> bytes;
+    const auto topDone = [&](bool topKept) {
+        if (topKept)
+        {
+            const u32 levelCount = PlugImageMips_LevelCount(image.Width, image.Height);
+            bytes.reserve(size_t(PlugDds_ChainBytes(format, image.Width, image.Height, levelCount)));
+            bytes.resize(size_t(PlugDds_LevelBytes(format, image.Width, image.Height)));
+            EncodeTop(image, format, options, bytes.data());
+        }
+        image.Bytes.Free();
+    };
+    std::vector<SPlugMipLevel> levels;
+    if (!PlugImageMips_Build(image, {kind, options.MaxSize, options.ThreadCount}, levels, topDone))
+        return Fail(dds, reason, "no pixels to filter");
     for (const SPlugMipLevel& level : levels)
     {
+        if (level.Rgba8.empty())
+            continue; // the top, encoded above
         const size_t at = bytes.size();
         bytes.resize(at + size_t(PlugDds_LevelBytes(format, level.Width, level.Height)));
         PlugDxt_EncodeLevel(level.Rgba8.data(), level.Width, level.Height, DxtOf(format), options.HighQuality,
@@ -251,9 +293,10 @@ bool PlugTexture_Convert(EPlugImageFileKind kind, const u8* data, u32 size, cons
     const char* readReason = "unreadable image";
     if (!PlugImage_Read(kind, data, size, image, &readReason, options.MaxPixelBytes))
         return Fail(dds, reason, readReason);
+    const std::string warning = image.Warning; // the pixels may be let go before the end
     const bool made = image.IsReadable() ? ConvertImage(image, options, dds, reason, info)
                                          : ConvertCompressed(image, options, dds, reason, info);
     if (made && info)
-        info->Warning = image.Warning;
+        info->Warning = warning;
     return made;
 }
