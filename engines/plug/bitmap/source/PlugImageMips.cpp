@@ -159,6 +159,8 @@ void Resample(u32 sourceWidth, u32 sourceHeight, const RowFetch& fetch, u32 widt
     const SAxisTaps across = BuildAxis(sourceWidth, width, filter);
     const SAxisTaps down = BuildAxis(sourceHeight, height, filter);
     out.assign(size_t(width) * height * 4, 0.f);
+    // The job reads the whole level above: its size says whether threads pay.
+    threads = PlugTexture_ThreadsForPixels(u64(sourceWidth) * sourceHeight, threads);
     PlugTexture_ParallelFor(height, BandRows, threads, [&](u32 begin, u32 end) {
         u32 low = sourceHeight, high = 0;
         for (size_t i = size_t(begin) * down.Taps; i < size_t(end) * down.Taps; i++)
