@@ -150,6 +150,14 @@ TEST(PlugJpegReader, AProgressiveFileOfTooManyScansIsRefusedForThem)
     EXPECT_TRUE(Read(WithLastScanRepeated(progressive, 20), pixels, reason)) << "a few scans more are read";
     EXPECT_FALSE(Read(WithLastScanRepeated(progressive, 600), pixels, reason));
     EXPECT_NE(reason.find("more than 500 scans"), std::string::npos) << reason;
+
+    // Scan markers inside a comment segment are no scans.
+    Bytes commented = progressive;
+    Bytes comment = {0xFF, 0xFE, 0x07, 0xD2}; // 2002 bytes: its length, then 1000 scan markers
+    for (int i = 0; i < 1000; i++)
+        comment.insert(comment.end(), {0xFF, 0xDA});
+    commented.insert(commented.begin() + 2, comment.begin(), comment.end());
+    EXPECT_TRUE(Read(commented, pixels, reason)) << reason;
 }
 
 TEST(PlugJpegReader, CmykFilesDecodeToTheirColours)

@@ -201,13 +201,54 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, S
 
 // TurboJPEG refuses a progressive file of more than 500 scans when asked to
 // (TJFLAG_LIMITSCANS): each scan is another pass over every coefficient, so a
-// small file of thousands of scans takes minutes. This is its message.
+// small file of thousands of scans takes minutes. This is its message, and
+// the same limit is checked here before decoding.
+constexpr u32 JpegMaxScans = 500;
 constexpr const char* JpegScanLimitText = "Progressive JPEG image has more than 500 scans";
+constexpr const char* JpegScanLimitReason =
+    "progressive JPEG with more than 500 scans (refused: such a file takes minutes to decode)";
 // The decoder's warnings when the data runs out: the file ends before its
 // last scan does, and a scan ends at a marker before its last block. Both
 // leave the rest of the image as made-up grey.
 constexpr const char* JpegEarlyEndTexts[] = {"Premature end of JPEG file",
                                              "Corrupt JPEG data: premature end of data segment"};
+
+bool IsMarkerAfterScanData(u8 first, u8 second)
+{
+    const bool restart = second >= 0xD0 && second <= 0xD7;
+    return first == 0xFF && second != 0 && !restart;
+}
+
+// The scans of the file, counted by walking its markers (segments by their
+// lengths, entropy-coded data to its next marker) up to the end marker or
+// stopping past limit: TurboJPEG's own limit is met only after it decoded the
+// scans before, which for a large image takes many seconds.
+u32 CountScans(const u8* data, u32 size, u32 limit)
+{
+    u32 scans = 0;
+    for (u32 at = 2; at + 4 <= size && scans <= limit;)
+    {
+        if (data[at] != 0xFF)
+            return scans;
+        const u8 marker = data[at + 1];
+        if (marker == 0xFF)
+        {
+            at++; // fill byte
+            continue;
+        }
+        if (marker == 0xD9)
+            return scans;
+        at += 2 + (u32(data[at + 2]) << 8 | data[at + 3]);
+        if (marker != 0xDA)
+            continue;
+        scans++;
+        // Past the scan's data: a 0xFF there is followed by 0 (a stuffed byte)
+        // or a restart marker, which belong to it.
+        while (at + 1 < size && !IsMarkerAfterScanData(data[at], data[at + 1]))
+            at++;
+    }
+    return scans;
+}
 
 bool IsEarlyEnd(const char* message)
 {
@@ -290,8 +331,7 @@ bool ReadJpegPixels(tjhandle handle, const u8* data, u32 size, int width, int he
     if (result == EJpegDecode::Failed)
     {
         if (std::strcmp(tjGetErrorStr2(handle), JpegScanLimitText) == 0)
-            return Fail(out, reason, "progressive JPEG with more than 500 scans (refused: such a file takes "
-                                     "minutes to decode)");
+            return Fail(out, reason, JpegScanLimitReason);
         return Fail(out, reason, "broken JPEG data");
     }
     if (cmyk)
@@ -316,6 +356,8 @@ bool ReadJpeg(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const 
         Fail(out, reason, "not a JPEG file");
     else if (!SideAllowed(width, height))
         Fail(out, reason, SideReason(width, height));
+    else if (CountScans(data, size, JpegMaxScans) > JpegMaxScans)
+        Fail(out, reason, JpegScanLimitReason);
     else
         read = ReadJpegPixels(handle, data, size, width, height,
                               colorspace == TJCS_CMYK || colorspace == TJCS_YCCK, limit, out, reason);
