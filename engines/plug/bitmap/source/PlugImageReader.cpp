@@ -129,10 +129,8 @@ const char* PngChunkReason(const u8* data, u32 size)
             return "the file ends early (a chunk runs past its end)";
         const u32 length = LoadBigWord(data + at);
         const u8* type = data + at + 4;
-        if (first)
+        if (std::memcmp(type, "IHDR", 4) == 0 && length == HeaderDataSize)
         {
-            if (std::memcmp(type, "IHDR", 4) != 0 || length != HeaderDataSize)
-                return "not a PNG file (no header chunk)";
             const u32 width = LoadBigWord(type + 4), height = LoadBigWord(type + 8);
             if (!SideAllowed(width, height))
                 return SideReason(width, height);
