@@ -84,24 +84,44 @@ bool WriteLevels(EPlugDdsFormat format, const std::vector<SPlugMipLevel>& levels
     return true;
 }
 
-bool ConvertHdr(const SPlugImagePixels& image, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
+// Floats (count of them, stored one after the other) as 16-bit halves,
+// appended to bytes.
+void AppendHalves(const u8* floats, size_t count, std::vector<u8>& bytes)
+{
+    for (size_t i = 0; i < count; i++)
+    {
+        f32 value;
+        std::memcpy(&value, floats + i * 4, 4);
+        // A sun brighter than the largest half stays the brightest, not infinite.
+        const f32 kept = std::min(value, HalfMax);
+        u32 bits;
+        std::memcpy(&bits, &kept, 4);
+        const u32 half = GmReal_ToHalf(bits);
+        bytes.push_back(u8(half));
+        bytes.push_back(u8(half >> 8));
+    }
+}
+
+// As for 8-bit images, the source's floats are let go once the level below
+// the top is made.
+bool ConvertHdr(SPlugImagePixels& image, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
                 const char** reason, SPlugTextureInfo* info)
 {
-    std::vector<SPlugMipLevel> levels;
-    if (!PlugImageMips_Build(image, {EPlugMipKind::Hdr, options.MaxSize, options.ThreadCount}, levels))
-        return Fail(dds, reason, "no pixels to filter");
     std::vector<u8> bytes;
-    for (const SPlugMipLevel& level : levels)
-        for (const f32 value : level.Rgba32F)
+    const auto topDone = [&](bool topKept) {
+        if (topKept)
         {
-            // A sun brighter than the largest half stays the brightest, not infinite.
-            const f32 kept = std::min(value, HalfMax);
-            u32 bits;
-            std::memcpy(&bits, &kept, 4);
-            const u32 half = GmReal_ToHalf(bits);
-            bytes.push_back(u8(half));
-            bytes.push_back(u8(half >> 8));
+            const u32 levelCount = PlugImageMips_LevelCount(image.Width, image.Height);
+            bytes.reserve(size_t(PlugDds_ChainBytes(EPlugDdsFormat::Rgba16F, image.Width, image.Height, levelCount)));
+            AppendHalves(image.Bytes.Items, size_t(image.Width) * image.Height * 4, bytes);
         }
+        image.Bytes.Free();
+    };
+    std::vector<SPlugMipLevel> levels;
+    if (!PlugImageMips_Build(image, {EPlugMipKind::Hdr, options.MaxSize, options.ThreadCount}, levels, topDone))
+        return Fail(dds, reason, "no pixels to filter");
+    for (const SPlugMipLevel& level : levels)
+        AppendHalves(reinterpret_cast<const u8*>(level.Rgba32F.data()), level.Rgba32F.size(), bytes);
     return WriteLevels(EPlugDdsFormat::Rgba16F, levels, bytes, dds, reason, info);
 }
 
