@@ -272,7 +272,8 @@ bool ConvertCompressed(const SPlugImagePixels& stored, const SPlugTextureOptions
             lastWidth = PlugImage_HalfSide(lastWidth), lastHeight = PlugImage_HalfSide(lastHeight);
         SPlugImagePixels last;
         const u8* lastBlocks = bytes.data() + (keptBytes - PlugDds_LevelBytes(format, lastWidth, lastHeight));
-        if (!DecodeLevel(lastBlocks, lastWidth, lastHeight, format, last) || !CompleteChain(last, format, options, bytes))
+        if (!DecodeLevel(lastBlocks, lastWidth, lastHeight, format, last) ||
+            !CompleteChain(last, format, options, bytes))
             return Fail(dds, reason, "image too large");
     }
     if (!PlugDds_Write(format, width, height, fullChain, bytes.data(), bytes.size(), dds))
