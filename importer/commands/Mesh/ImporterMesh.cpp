@@ -37,6 +37,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -190,6 +193,56 @@ bool LooksLikeAbsolutePath(const CFastStringInt& arg)
     return name.size() > 1 && name[0] == '/' && name.find_first_of("/.", 1) != std::string::npos;
 }
 
+// The value of an option as UTF-8 text; false when the option is absent.
+bool OptionText(const CSystemCmdLine& options, const char* name, std::string& text)
+{
+    if (options.Find(name, u32(std::strlen(name))) < 0)
+        return false;
+    CFastString value;
+    options.GetString(name, u32(std::strlen(name))).GetUtf8(value);
+    text = value.GetText();
+    return true;
+}
+
+std::string RefusedOption(const char* name, const std::string& text, const char* rule)
+{
+    return std::string(name) + "=\"" + ImporterFiles_Printable(text) + "\" is refused: " + rule;
+}
+
+// A whole number of 0 or more that fits 32 bits; an absent option keeps *value.
+bool ReadWholeOption(const SMeshCommand& command, const CSystemCmdLine& options, const char* name, const char* rule,
+                     u32* value)
+{
+    std::string text;
+    if (!OptionText(options, name, text))
+        return true;
+    u64 number = 0;
+    bool ok = !text.empty() && text.size() <= 10;
+    for (const char c : text)
+        ok = ok && c >= '0' && c <= '9';
+    if (ok)
+        number = std::stoull(text);
+    if (!ok || number > 0xFFFFFFFFull)
+        return command.Fail(RefusedOption(name, text, rule));
+    *value = u32(number);
+    return true;
+}
+
+// A finite number above 0; an absent option keeps *value.
+bool ReadScaleOption(const SMeshCommand& command, const CSystemCmdLine& options, const char* name, const char* rule,
+                     f32* value)
+{
+    std::string text;
+    if (!OptionText(options, name, text))
+        return true;
+    char* end = nullptr;
+    const double number = text.empty() || std::isspace(u8(text[0])) ? 0.0 : std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(f32(number)) || !(f32(number) > 0.f))
+        return command.Fail(RefusedOption(name, text, rule));
+    *value = f32(number);
+    return true;
+}
+
 bool ReadOptions(const SImporterArgs& args, SMeshCommand& command)
 {
     const CSystemCmdLine& options = args.Options;
@@ -203,12 +256,12 @@ bool ReadOptions(const SImporterArgs& args, SMeshCommand& command)
     }
     command.Options.Consolidate.IsWeld = options.Find("/NoWeld", 7) < 0;
     command.Options.Consolidate.IsRemoveDegenPolys = options.Find("/NoRemoveDegenPolys", 19) < 0;
-    command.Options.ForceScale = options.GetReal("/ForceScale", 11, 0.f);
     command.Options.LogMeshStats = options.GetBool("/LogMeshStats", 13, false);
-    const s32 maxSize = s32(options.GetInt("/MaxSize", 8, 0));
-    command.Options.Textures.MaxSize = maxSize > 0 ? u32(maxSize) : 0;
     command.Options.Textures.HighQuality = options.GetBool("/HqDds", 6, false);
-    return true;
+    return ReadScaleOption(command, options, "/ForceScale", "it must be a finite number above 0",
+                           &command.Options.ForceScale) &&
+           ReadWholeOption(command, options, "/MaxSize", "it must be a whole number of pixels (0: no limit)",
+                           &command.Options.Textures.MaxSize);
 }
 
 bool LoadLibrary(SMeshCommand& command)
