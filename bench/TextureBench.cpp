@@ -180,6 +180,30 @@ void BM_MipChainOneThread(benchmark::State& state)
 }
 BENCHMARK(BM_MipChainOneThread)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// Small images, on the machine's threads (0) and on one: below which side the
+// threads cost more than they save (PlugTexture_MinThreadedPixels).
+void BM_SmallTexture(benchmark::State& state)
+{
+    const u32 side = u32(state.range(0));
+    imagefile::Bytes rgba(size_t(side) * side * 4);
+    for (u32 y = 0; y < side; y++)
+        std::memcpy(&rgba[size_t(y) * side * 4], &SourceRgba()[size_t(y) * Side * 4], size_t(side) * 4);
+    const imagefile::Bytes file = imagefile::Tga(side, side, rgba, true);
+    SPlugTextureOptions options;
+    options.ThreadCount = u32(state.range(1));
+    for (auto _ : state)
+    {
+        CFastBuffer<u8> dds;
+        const char* reason = nullptr;
+        PlugTexture_Convert(EPlugImageFileKind::Tga, file.data(), u32(file.size()), options, dds, &reason);
+        benchmark::DoNotOptimize(dds.Items);
+    }
+}
+BENCHMARK(BM_SmallTexture)
+    ->ArgsProduct({{32, 64, 128, 256, 512}, {0, 1}})
+    ->ArgNames({"side", "threads"})
+    ->Unit(benchmark::kMicrosecond);
+
 // Runs last: the figures of the benchmarks above, side by side.
 void BM_Ratios(benchmark::State& state)
 {

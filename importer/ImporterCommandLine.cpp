@@ -69,8 +69,9 @@ bool IsPositiveReal(const std::string& value)
     double number = 0.0;
     const char* end = value.data() + value.size();
     const auto result = std::from_chars(value.data(), end, number);
+    // Read as the engine reads it: a float that stays a number above 0.
     return !value.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(number) &&
-           number > 0.0 && number <= 3.4e38;
+           number <= 3.4e38 && f32(number) > 0.f;
 }
 
 // Why the value does not fit the kind, or null.

@@ -1,9 +1,10 @@
 // Fuzz target of the texture path: the first byte picks the file kind (TGA,
 // DDS, PNG, JPEG, HDR), the second the options (bit 0 normal map, bit 1 the
 // high-quality encoder, bits 2-5 a MaxSize of 2^n), the rest is the file.
-// Nothing may crash; a file made must be a DDS that the reader takes, with the
-// levels its header counts; a refusal must give a reason and no bytes.
+// Nothing may crash; a file made must be a DDS that the reader takes, with a
+// full chain that its header counts; a refusal must give a reason and no bytes.
 #include "FuzzSupport.h"
+#include "PlugImageMips.h"
 #include "PlugTextureConvert.h"
 
 #include <cstddef>
@@ -40,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SPlugImagePixels back;
     FuzzCheck(PlugImage_Read(EPlugImageFileKind::Dds, dds.Items, dds.Count, back, &reason));
     FuzzCheck(back.Width == info.Width && back.Height == info.Height && back.MipCount == info.LevelCount);
-    FuzzCheck(info.IsCopy || dds.Count == PlugDds_HeaderSize + PlugDds_ChainBytes(info.Format, info.Width,
-                                                                                  info.Height, info.LevelCount));
+    // Every DDS made has a full chain under a header that counts it.
+    FuzzCheck(info.LevelCount == PlugImageMips_LevelCount(info.Width, info.Height));
+    FuzzCheck(dds.Count == PlugDds_HeaderSize + PlugDds_ChainBytes(info.Format, info.Width, info.Height,
+                                                                   info.LevelCount));
     return 0;
 }

@@ -137,6 +137,15 @@ TEST_F(ImporterCarSkinTest, ABadFolderArgumentIsOneLineAndAFailure)
         {"Skins/Blue", "no skin folder Skins\\Blue in the work folder"},
         {"Empty", "no image or mesh in Empty"},
     };
+    // The options of the texture step and of Mesh take numbers or are refused.
+    for (const char* option : {"/MaxSize=64abc", "/ForceScale=0"})
+    {
+        const SRun run = CarSkin({"Skins/Red", option});
+        EXPECT_EQ(run.ExitCode, 1) << option << run.Out;
+        EXPECT_NE(run.Out.find("CarSkin: option \"" + std::string(option) + "\": the value must be"), std::string::npos)
+            << run.Out;
+        EXPECT_FALSE(fs::exists(ZipPath())) << option;
+    }
     for (const auto& test : cases)
     {
         const SRun run = CarSkin({test.Argument});

@@ -5,6 +5,8 @@
 #include "ImporterRunSupport.h"
 #include "PlugImageReader.h"
 
+#include <turbojpeg.h>
+
 namespace
 {
 
@@ -21,6 +23,20 @@ Bytes Stripes(u32 width, u32 height, u32 channels)
 std::string AsText(const Bytes& bytes)
 {
     return std::string(bytes.begin(), bytes.end());
+}
+
+// A 64 x 64 JPEG of the stripes, by TurboJPEG's compressor.
+Bytes StripesJpeg()
+{
+    const Bytes rgb = Stripes(64, 64, 3);
+    tjhandle compressor = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(compressor, rgb.data(), 64, 0, 64, TJPF_RGB, &jpeg, &size, TJSAMP_444, 90, 0);
+    Bytes file(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(compressor);
+    return file;
 }
 
 class ImporterMeshTexturesTest : public ImporterUserInstallTest
@@ -119,6 +135,78 @@ TEST_F(ImporterMeshTexturesTest, ABrokenImageFailsTheSourceButItsMeshIsWritten)
     EXPECT_FALSE(fs::exists(Out("Crate_D.dds")));
     for (const auto& entry : fs::directory_iterator(Install / "User" / "Props"))
         EXPECT_EQ(entry.path().extension(), ".hvk") << entry.path();
+}
+
+TEST_F(ImporterMeshTexturesTest, AJpegCutShortFailsAndOneWithAFlawReadPastWarns)
+{
+    const Bytes good = StripesJpeg();
+    ASSERT_GT(good.size(), 100u);
+    Bytes flawed = good;
+    flawed.insert(flawed.begin() + 2, {0x12, 0x34}); // junk before the first segment
+    struct SCase
+    {
+        const char* What;
+        Bytes File;
+        int ExitCode;
+        const char* Line;
+    };
+    const SCase cases[] = {
+        {"cut in half", Bytes(good.begin(), good.begin() + good.size() / 2), 1,
+         "Props\\Crate_D.jpg: the JPEG data ends early (the file is cut short or damaged)\r\n"},
+        {"junk before a segment", flawed, 0,
+         "Props\\Crate_D.jpg: read past a flaw (Corrupt JPEG data: 2 extraneous bytes before marker 0xe0)\r\n"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        fs::remove(Out("Crate_D.dds"));
+        WriteFile(Work() / "Props" / "Crate_D.jpg", AsText(c.File));
+        const SRun run = Mesh({});
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Out;
+        EXPECT_NE(run.Out.find(c.Line), std::string::npos) << run.Out;
+        EXPECT_EQ(fs::exists(Out("Crate_D.dds")), c.ExitCode == 0);
+    }
+}
+
+TEST_F(ImporterMeshTexturesTest, NumericOptionsTakeNumbersOrAreRefused)
+{
+    WriteFile(Work() / "Props" / "Crate_D.tga", AsText(Tga(64, 32, Stripes(64, 32, 4), false)));
+    const std::string whole = "the value must be a whole number from 0 to 2147483647 (/MaxSize=<n>)";
+    const std::string scale = "the value must be a number above 0 (/ForceScale=<x>)";
+    const struct
+    {
+        std::string Option;
+        std::string Line;
+    } cases[] = {
+        {"/MaxSize=abc", "Mesh: option \"/MaxSize=abc\": " + whole},
+        {"/MaxSize=-5", "Mesh: option \"/MaxSize=-5\": " + whole},
+        {"/MaxSize", "Mesh: option \"/MaxSize\": " + whole},
+        {"/MaxSize=4294967360", "Mesh: option \"/MaxSize=4294967360\": " + whole},
+        {"/MaxSize=64abc", "Mesh: option \"/MaxSize=64abc\": " + whole},
+        {"/MaxSize= 64", "Mesh: option \"/MaxSize= 64\": " + whole},
+        {"/ForceScale=0", "Mesh: option \"/ForceScale=0\": " + scale},
+        {"/ForceScale=-2", "Mesh: option \"/ForceScale=-2\": " + scale},
+        {"/ForceScale=nan", "Mesh: option \"/ForceScale=nan\": " + scale},
+        {"/ForceScale=inf", "Mesh: option \"/ForceScale=inf\": " + scale},
+        {"/ForceScale=1e40", "Mesh: option \"/ForceScale=1e40\": " + scale},
+        {"/ForceScale=1e-50", "Mesh: option \"/ForceScale=1e-50\": " + scale},
+        {"/ForceScale=2x", "Mesh: option \"/ForceScale=2x\": " + scale},
+        {"/ForceScale", "Mesh: option \"/ForceScale\": " + scale},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Option);
+        const SRun run = Mesh({c.Option});
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Out.substr(run.Out.find("\r\n") + 2), c.Line + "\r\n") << "the banner, then one line";
+        EXPECT_FALSE(fs::exists(Out("Crate.Mesh.hvk")));
+        EXPECT_FALSE(fs::exists(Out("Crate_D.dds")));
+    }
+    // 0 is no limit; a number is the limit.
+    ASSERT_EQ(Mesh({"/MaxSize=0", "/ForceScale=1.5"}).ExitCode, 0);
+    EXPECT_EQ(ReadDds(Out("Crate_D.dds")).Width, 64u);
+    ASSERT_EQ(Mesh({"/MaxSize=16"}).ExitCode, 0);
+    EXPECT_EQ(ReadDds(Out("Crate_D.dds")).Width, 16u);
 }
 
 TEST_F(ImporterMeshTexturesTest, ATextureNameThatLeavesTheFolderIsRefused)

@@ -37,6 +37,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -193,11 +196,11 @@ bool ReadOptions(const SImporterArgs& args, SMeshCommand& command)
     }
     command.Options.Consolidate.IsWeld = options.Find("/NoWeld", 7) < 0;
     command.Options.Consolidate.IsRemoveDegenPolys = options.Find("/NoRemoveDegenPolys", 19) < 0;
-    command.Options.ForceScale = options.GetReal("/ForceScale", 11, 0.f);
     command.Options.LogMeshStats = options.GetBool("/LogMeshStats", 13, false);
-    const s32 maxSize = s32(options.GetInt("/MaxSize", 8, 0));
-    command.Options.Textures.MaxSize = maxSize > 0 ? u32(maxSize) : 0;
     command.Options.Textures.HighQuality = options.GetBool("/HqDds", 6, false);
+    // The frame has checked the values: a number above 0, a whole number.
+    command.Options.ForceScale = options.GetReal("/ForceScale", 11, 0.f);
+    command.Options.Textures.MaxSize = u32(options.GetInt("/MaxSize", 8, 0));
     return true;
 }
 

@@ -19,10 +19,11 @@
 // as "Created <path below the user folder>" once all of the source's files are
 // written (a write that fails takes back the others: CImporterOutputSet). Options: "/Collection=<name>"
 // (checked against the known collections), "/ForceScale=<x>" (replaces the
-// reader's scale), "/NoWeld", "/NoRemoveDegenPolys", "/LogMeshStats", and for
-// the textures its materials name (ImporterTextures.h) "/MaxSize=<n>" (the
-// largest side of a texture's top level) and "/HqDds" (the slow, better
-// block compressor).
+// reader's scale; a finite number above 0), "/NoWeld", "/NoRemoveDegenPolys",
+// "/LogMeshStats", and for the textures its materials name (ImporterTextures.h)
+// "/MaxSize=<n>" (the largest side of a texture's top level; a whole number, 0
+// for no limit) and "/HqDds" (the slow, better block compressor). A numeric
+// option whose text is not such a number is one line and nothing is done.
 //
 // Any failure is one line naming the file, the source's outputs are left as
 // they were, and the command fails (exit code 1) once every source was tried.

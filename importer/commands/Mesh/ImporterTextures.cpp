@@ -165,9 +165,12 @@ bool ImporterTextures_ConvertImage(const SImporterTextures& job, const fs::path&
     SPlugTextureOptions options = job.Options;
     options.Kind = normal ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
     const char* reason = "unreadable image";
+    SPlugTextureInfo made;
     if (!PlugTexture_Convert(kind, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), options, dds,
-                             &reason))
+                             &reason, &made))
         return Fail(job, shown + ": " + reason);
+    if (!made.Warning.empty())
+        ImporterReport_Line(job.Output, (shown + ": read past a flaw (" + made.Warning + ")").c_str());
     return true;
 }
 

@@ -21,7 +21,8 @@
 // and its line waits there for the run's end. A
 // mandatory layer without an image is reported; an optional one is not. A
 // broken image is one line naming it, and the import fails once every
-// texture was tried.
+// texture was tried; a flaw that the image's reader reads past (a JPEG
+// decoder's warning) is one line too, and the texture is made.
 
 #include "PlugTextureConvert.h"
 

@@ -284,6 +284,38 @@ TEST(PlugImageReader, BrokenFilesAreRefused)
     EXPECT_EQ(Img(image).ReadPixel(0, 0, 0), 0u);
 }
 
+TEST(PlugImageReader, PngRefusalsNameTheirCause)
+{
+    Bytes huge = Png(1, 1, 2, {1, 2, 3});
+    huge[16] = 0, huge[17] = 0x01, huge[18] = 0x86, huge[19] = 0xA0; // width 100000
+    huge[20] = 0, huge[21] = 0x01, huge[22] = 0x86, huge[23] = 0xA0; // height 100000
+    const Bytes whole = Png(16, 16, 2, Bytes(16 * 16 * 3, 0x40));
+    struct SCase
+    {
+        const char* What;
+        Bytes File;
+        const char* Reason;
+    };
+    const SCase cases[] = {
+        {"100000 x 100000 declared", huge, "image too large (more than 16384 pixels a side)"},
+        {"cut in half", Bytes(whole.begin(), whole.begin() + whole.size() / 2),
+         "the file ends early (a chunk runs past its end)"},
+        {"30 bytes", Bytes(whole.begin(), whole.begin() + 30), "the file ends early (a chunk runs past its end)"},
+        {"signature alone", Bytes(whole.begin(), whole.begin() + 8), "the file ends early (a chunk runs past its end)"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        SPlugImagePixels pixels;
+        const char* reason = nullptr;
+        EXPECT_FALSE(PlugImage_Read(EPlugImageFileKind::Png, c.File.data(), u32(c.File.size()), pixels, &reason));
+        EXPECT_STREQ(reason, c.Reason);
+    }
+    SPlugImagePixels pixels;
+    const char* reason = nullptr;
+    EXPECT_TRUE(PlugImage_Read(EPlugImageFileKind::Png, whole.data(), u32(whole.size()), pixels, &reason)) << reason;
+}
+
 TEST(PlugImageReader, FileClassesByExtension)
 {
     PlugFile_InitExtensionTable();

@@ -336,6 +336,125 @@ TEST(PlugTextureConvert, LevelsKeepTheAlphaCoverageOfTheTop)
     }
 }
 
+// A grey image of the given alpha: 8-bit pixels, or floats (which the mip
+// chain filters as HDR, plainly: the alpha as filtering alone leaves it).
+SPlugImagePixels AlphaImage(u32 side, const std::function<u8(f32 dx, f32 dy)>& alpha, bool asFloats)
+{
+    SPlugImagePixels image;
+    image.Width = image.Height = side;
+    image.MipCount = 1;
+    const u32 bytesPerPixel = asFloats ? 16 : 4;
+    image.FormatWord = ((asFloats ? PlugImageFormat_RGBAF32 : PlugImageFormat_BGRA) << PlugImageWord_FormatShift) |
+                       (4u << PlugImageWord_BytesPerPixelShift);
+    EXPECT_TRUE(image.Bytes.SetCount(side * side * bytesPerPixel));
+    for (u32 i = 0; i < side * side; i++)
+    {
+        u8* p = image.Bytes.Items + size_t(i) * bytesPerPixel;
+        const u8 a = alpha(f32(i % side) - (side - 1) * 0.5f, f32(i / side) - (side - 1) * 0.5f);
+        const f32 rgba[4] = {0.5f, 0.5f, 0.5f, a / 255.f};
+        if (asFloats)
+            std::memcpy(p, rgba, sizeof(rgba));
+        else
+            p[0] = p[1] = p[2] = 128, p[3] = a;
+    }
+    return image;
+}
+
+f32 Radius(f32 dx, f32 dy)
+{
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+TEST(PlugTextureConvert, TiedAlphasTakeTheNearestCoverageNeverFurtherThanPlainFiltering)
+{
+    struct SCase
+    {
+        const char* What;
+        u32 Side;
+        std::function<u8(f32, f32)> Alpha;
+        std::vector<f64> Coverage; // of levels 1, 2, ... when pinned
+        bool KeepsMean;            // soft alpha keeps its mean (a thin ring's grows, as it must)
+    };
+    const SCase cases[] = {
+        // 5 opaque columns of 16 (0.3125): each level's columns tie.
+        {"columns", 16, [](f32 dx, f32) { return u8(dx < -2.5f ? 255 : 0); }, {0.25, 0.25, 0.5, 0.0}, false},
+        {"a ring", 64, [](f32 dx, f32 dy) { return u8(Radius(dx, dy) > 20.f && Radius(dx, dy) < 22.f ? 255 : 0); },
+         {}, false},
+        {"soft alpha", 64,
+         [](f32 dx, f32 dy) { return u8(std::clamp(255.f * (1.2f - Radius(dx, dy) / 30.f), 0.f, 255.f)); }, {}, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        std::vector<SPlugMipLevel> kept, plain;
+        ASSERT_TRUE(PlugImageMips_Build(AlphaImage(c.Side, c.Alpha, false), {}, kept));
+        ASSERT_TRUE(PlugImageMips_Build(AlphaImage(c.Side, c.Alpha, true), {EPlugMipKind::Hdr, 0, 0}, plain));
+        ASSERT_EQ(kept.size(), plain.size());
+        f64 top = 0, topMean = 0;
+        for (size_t level = 0; level < kept.size(); level++)
+        {
+            SCOPED_TRACE("level " + std::to_string(level));
+            const size_t count = size_t(kept[level].Width) * kept[level].Height;
+            u32 covered = 0, plainCovered = 0;
+            f64 mean = 0;
+            for (size_t i = 0; i < count; i++)
+            {
+                const u8 alpha = kept[level].Rgba8[i * 4 + 3];
+                covered += alpha >= 128;
+                mean += alpha / 255.0 / f64(count);
+                plainCovered += level && plain[level].Rgba32F[i * 4 + 3] * 255.f + 0.5f >= 128.f;
+            }
+            const f64 coverage = f64(covered) / f64(count);
+            if (level == 0)
+            {
+                top = coverage, topMean = mean;
+                continue;
+            }
+            EXPECT_LE(std::fabs(coverage - top), std::fabs(f64(plainCovered) / f64(count) - top) + 1e-9)
+                << "coverage " << coverage << ", top " << top;
+            if (level <= c.Coverage.size())
+            {
+                EXPECT_DOUBLE_EQ(coverage, c.Coverage[level - 1]);
+            }
+            if (c.KeepsMean && level <= 4)
+            {
+                EXPECT_NEAR(mean, topMean, 0.1 * topMean + 0.02) << "the image keeps its mean alpha";
+            }
+        }
+    }
+}
+
+TEST(PlugTextureConvert, TheTopLevelCanBeLetGoOfOnceTheLevelBelowIsMade)
+{
+    // The texture path frees the source's pixels when told they are done: the
+    // chain made must not read them after, nor hold a copy of them.
+    struct SCase
+    {
+        u32 Side;
+        u32 MaxSize;
+        bool TopKept;
+    };
+    for (const SCase& c : {SCase{32, 0, true}, SCase{32, 16, false}, SCase{1, 0, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.Side) + " MaxSize " + std::to_string(c.MaxSize));
+        SPlugImagePixels image = AlphaImage(c.Side, [](f32 dx, f32) { return u8(dx < 0 ? 255 : 0); }, false);
+        std::vector<SPlugMipLevel> plain, made;
+        ASSERT_TRUE(PlugImageMips_Build(image, {EPlugMipKind::Colour, c.MaxSize, 1}, plain));
+        u32 calls = 0;
+        ASSERT_TRUE(PlugImageMips_Build(image, {EPlugMipKind::Colour, c.MaxSize, 1}, made, [&](bool topKept) {
+            calls++;
+            EXPECT_EQ(topKept, c.TopKept);
+            std::memset(image.Bytes.Items, 0x77, image.Bytes.Count); // gone, as far as the chain knows
+        }));
+        EXPECT_EQ(calls, 1u);
+        ASSERT_EQ(made.size(), plain.size());
+        EXPECT_EQ(made[0].Width, plain[0].Width);
+        EXPECT_EQ(made[0].Rgba8.empty(), c.TopKept) << "the kept top is the caller's, not copied";
+        for (size_t level = c.TopKept ? 1 : 0; level < made.size(); level++)
+            EXPECT_EQ(made[level].Rgba8, plain[level].Rgba8) << "level " << level;
+    }
+}
+
 TEST(PlugTextureConvert, MaxSizeDropsTopLevelsAndThreadsChangeNoByte)
 {
     const Bytes file = Tga(256, 256, Checkerboard(256, 256, 7), false);
@@ -383,8 +502,7 @@ TEST(PlugTextureConvert, CompressedDdsSourcesAreCopiedOrCompleted)
     const Bytes chained = CompressedDds(16, 8, 5, "DXT5", 0x35);
     const SConverted copy = Convert(EPlugImageFileKind::Dds, chained);
     ASSERT_TRUE(copy.Ok) << copy.Reason;
-    EXPECT_TRUE(copy.Info.IsCopy);
-    EXPECT_EQ(Bytes(copy.Dds.Items, copy.Dds.Items + copy.Dds.Count), chained);
+    EXPECT_EQ(Bytes(copy.Dds.Items, copy.Dds.Items + copy.Dds.Count), chained) << "a sound chain comes out as it is";
 
     SPlugTextureOptions options;
     options.MaxSize = 4;
@@ -396,9 +514,73 @@ TEST(PlugTextureConvert, CompressedDdsSourcesAreCopiedOrCompleted)
     // A lone top level: decoded, filtered and encoded again.
     const SConverted completed = Convert(EPlugImageFileKind::Dds, CompressedDds(16, 16, 1, "DXT1", 0x00));
     ASSERT_TRUE(completed.Ok) << completed.Reason;
-    EXPECT_FALSE(completed.Info.IsCopy);
     EXPECT_EQ(completed.Info.LevelCount, 5u);
     EXPECT_EQ(DdsFields(completed.Dds.Items).FourCC, FourCC("DXT1"));
+}
+
+// A DXT1 DDS header as a hand-written file would hold it: flags, pitch or
+// linear size, the level count, and the pixel format by FourCC alone.
+Bytes HandDxt1Header(u32 width, u32 height, u32 flags, u32 linearSize, u32 levels)
+{
+    Bytes h = {'D', 'D', 'S', ' '};
+    for (u32 word : {124u, flags, height, width, linearSize, 0u, levels})
+        imagefile::Put16(h, word), imagefile::Put16(h, word >> 16);
+    h.resize(76, 0);
+    for (u32 word : {32u, 0x4u, FourCC("DXT1"), 0u, 0u, 0u, 0u, 0u, 0x1000u, 0u, 0u, 0u, 0u})
+        imagefile::Put16(h, word), imagefile::Put16(h, word >> 16);
+    return h;
+}
+
+TEST(PlugTextureConvert, ACompressedSourceIsWrittenAgainWithAFullChainUnderASoundHeader)
+{
+    // 32 x 32 DXT1: a full chain is 6 levels, 512 + 128 + 32 + 8 + 8 + 8 bytes.
+    const u32 chainBytes[] = {512, 640, 672, 680, 688, 696};
+    Bytes blocks(696);
+    for (size_t i = 0; i < blocks.size(); i++)
+        blocks[i] = u8(i % 8 < 4 ? 0xF8 - i / 8 : 0x55); // opaque colours, varied per block
+    const auto file = [&](u32 flags, u32 linearSize, u32 levels, u32 stored) {
+        Bytes f = HandDxt1Header(32, 32, flags, linearSize, levels);
+        f.insert(f.end(), blocks.begin(), blocks.begin() + stored);
+        return f;
+    };
+    constexpr u32 Sizes = 0x1007, WithMips = 0x1007 | 0x20000, WithLinear = 0x80000;
+    struct SCase
+    {
+        const char* What;
+        Bytes File;
+        u32 OwnBytes; // of the source's levels kept as they are
+    };
+    const SCase cases[] = {
+        {"3 levels declared, 6 stored", file(WithMips | WithLinear, 512, 3, chainBytes[5]), chainBytes[2]},
+        {"no pitch nor linear size", file(WithMips, 0, 6, chainBytes[5]), chainBytes[5]},
+        {"a chain of 2 levels", file(WithMips | WithLinear, 512, 2, chainBytes[1]), chainBytes[1]},
+        {"no level count, the top level alone", file(Sizes, 0, 0, chainBytes[0]), 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.What);
+        const SConverted made = Convert(EPlugImageFileKind::Dds, c.File);
+        ASSERT_TRUE(made.Ok) << made.Reason;
+        ASSERT_EQ(made.Dds.Count, PlugDds_HeaderSize + chainBytes[5]);
+        const SDdsFields fields = DdsFields(made.Dds.Items);
+        EXPECT_EQ(fields.Flags, 0xA1007u) << "caps, sizes, pixel format, level count, linear size";
+        EXPECT_EQ(fields.PitchOrLinearSize, 512u);
+        EXPECT_EQ(fields.MipCount, 6u);
+        EXPECT_EQ(fields.Caps, 0x401008u);
+        EXPECT_EQ(fields.FourCC, FourCC("DXT1"));
+        EXPECT_EQ(made.Info.LevelCount, 6u);
+        EXPECT_EQ(std::memcmp(made.Dds.Items + PlugDds_HeaderSize, blocks.data(), c.OwnBytes), 0)
+            << "the source's own levels are kept";
+        // The levels made below it hold the last level's colours, not zeros.
+        const Bytes smallest = DecodeLevel(made.Dds, 5);
+        ASSERT_EQ(smallest.size(), 4u);
+        EXPECT_EQ(smallest[3], 255);
+        EXPECT_GT(int(smallest[0]) + smallest[1] + smallest[2], 0);
+    }
+    // Fewer bytes than the header's levels: refused.
+    const SConverted shortFile = Convert(EPlugImageFileKind::Dds, file(WithMips | WithLinear, 512, 6, chainBytes[4]));
+    EXPECT_FALSE(shortFile.Ok);
+    EXPECT_EQ(shortFile.Reason, std::string("truncated DDS pixels"));
 }
 
 TEST(PlugTextureConvert, BrokenImagesAreRefusedWithAReason)

@@ -1,10 +1,11 @@
 #pragma once
 // The DDS writer: the 128-byte header of a DirectDraw surface, then the mip
 // levels largest first. Block formats are DXT1, DXT3 and DXT5 by FourCC; the
-// float format is 16-bit RGBA under the FourCC value 113 (the format code
-// every DDS reader knows for it, with no extended header); the alpha format is
-// 8 bits of alpha a pixel, described by its bit masks (the alpha flag, an alpha
-// mask of 0xFF), as glyph coverage is stored. The header counts
+// float format is 16-bit RGBA under the FourCC value 113 (Direct3D 9's format
+// code for it, so that no extended header is needed; the engine reads it, but
+// several widespread image libraries open neither this nor the alpha format);
+// the alpha format is 8 bits of alpha a pixel, described by its bit masks (the
+// alpha flag, an alpha mask of 0xFF), as glyph coverage is stored. The header counts
 // the levels (DDSD_MIPMAPCOUNT, with the mip-map caps when there are more than
 // one) and gives the top level's byte size (linear size) or row pitch.
 //

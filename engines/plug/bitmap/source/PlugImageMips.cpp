@@ -23,6 +23,33 @@ constexpr u32 SamplesPerTap = 32;
 // bytes by a finer table (the dark end of sRGB needs the resolution).
 constexpr u32 EncodeSteps = 65536;
 
+// The byte of step i of the encoding table: the sRGB curve at i / (steps - 1).
+u8 EncodeStep(u32 step)
+{
+    const f64 l = f64(step) / (EncodeSteps - 1);
+    const f64 c = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
+    return u8(std::clamp(std::lround(c * 255.0), 0l, 255l));
+}
+
+f64 DecodeUnit(f64 c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// The first step whose byte reaches value. The curve rises, so the table is
+// runs of equal bytes: the inverse curve guesses where each run starts and
+// the curve itself settles it, a few evaluations a byte instead of one a step.
+u32 FirstStepReaching(u32 value, u32 from)
+{
+    u32 step = std::max(from, u32(std::clamp(DecodeUnit((value - 0.5) / 255.0) * (EncodeSteps - 1), 0.0,
+                                             f64(EncodeSteps - 1))));
+    while (step > from && EncodeStep(step - 1) >= value)
+        step--;
+    while (step < EncodeSteps && EncodeStep(step) < value)
+        step++;
+    return step;
+}
+
 struct SSrgbTables
 {
     f32 ToLinear[256];
@@ -31,16 +58,15 @@ struct SSrgbTables
     SSrgbTables()
     {
         for (u32 i = 0; i < 256; i++)
+            ToLinear[i] = f32(DecodeUnit(i / 255.0));
+        u32 start = 0;
+        for (u32 value = 1; value < 256; value++)
         {
-            const f64 c = i / 255.0;
-            ToLinear[i] = f32(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+            const u32 next = FirstStepReaching(value, start);
+            std::memset(ToSrgb + start, int(value - 1), next - start);
+            start = next;
         }
-        for (u32 i = 0; i < EncodeSteps; i++)
-        {
-            const f64 l = f64(i) / (EncodeSteps - 1);
-            const f64 c = l <= 0.0031308 ? l * 12.92 : 1.055 * std::pow(l, 1.0 / 2.4) - 0.055;
-            ToSrgb[i] = u8(std::clamp(std::lround(c * 255.0), 0l, 255l));
-        }
+        std::memset(ToSrgb + start, 255, EncodeSteps - start);
     }
 };
 
@@ -133,6 +159,8 @@ void Resample(u32 sourceWidth, u32 sourceHeight, const RowFetch& fetch, u32 widt
     const SAxisTaps across = BuildAxis(sourceWidth, width, filter);
     const SAxisTaps down = BuildAxis(sourceHeight, height, filter);
     out.assign(size_t(width) * height * 4, 0.f);
+    // The job reads the whole level above: its size says whether threads pay.
+    threads = PlugTexture_ThreadsForPixels(u64(sourceWidth) * sourceHeight, threads);
     PlugTexture_ParallelFor(height, BandRows, threads, [&](u32 begin, u32 end) {
         u32 low = sourceHeight, high = 0;
         for (size_t i = size_t(begin) * down.Taps; i < size_t(end) * down.Taps; i++)
@@ -203,11 +231,20 @@ size_t CoveredCount(const u8* rgba, size_t pixelCount)
     return covered;
 }
 
-// The scale that gives the level the top level's coverage: as close to 1 as
-// keeps the same number of pixels at or above one half. With a (the level's
-// alphas, largest first) and k that number, a[k-1] must reach one half and
-// a[k] must stay below it.
-f32 CoverageScale(const std::vector<f32>& pixels, f64 coverage)
+// The two scales that bring the level's coverage to the top level's from
+// either side. With a (the level's alphas, largest first) and k the number of
+// pixels that the top level's coverage gives the level, a[k-1] must reach one
+// half and a[k] stay below it: Reaching is the scale, as close to 1 as may be,
+// that makes it so; Other moves the same alpha to the far side of one half.
+// When alphas tie at a[k-1] or a[k], no scale gives exactly k pixels, and
+// either may land further from the coverage than the other, or than 1.
+struct SCoverageScales
+{
+    f32 Reaching = 1.f;
+    f32 Other = 1.f;
+};
+
+SCoverageScales CoverageScales(const std::vector<f32>& pixels, f64 coverage)
 {
     const size_t count = pixels.size() / 4;
     const size_t covered = std::min(count, size_t(std::llround(coverage * f64(count))));
@@ -220,15 +257,41 @@ f32 CoverageScale(const std::vector<f32>& pixels, f64 coverage)
         const f32 last = alphas[covered - 1];
         // A hair above one half: the byte of exactly one half rounds up.
         if (last < 0.5f)
-            return last > 1e-6f ? 0.50001f / last : 1.f;
+            return last > 1e-6f ? SCoverageScales{0.50001f / last, 0.4999f / last} : SCoverageScales{};
     }
     if (covered < count)
     {
         const f32 next = *std::max_element(alphas.begin() + covered, alphas.end());
         if (next >= 0.5f)
-            return 0.4999f / next;
+            return {0.4999f / next, 0.50001f / next};
     }
-    return 1.f;
+    return {};
+}
+
+// The share of the level's pixels whose stored alpha reaches one half.
+f64 CoverageAt(const std::vector<f32>& pixels, f32 scale)
+{
+    size_t covered = 0;
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        covered += UnitToByte(pixels[i] * scale) >= 128;
+    return pixels.empty() ? 0. : f64(covered) / f64(pixels.size() / 4);
+}
+
+// The scale of the level's alpha: of the two above and 1 (plain filtering),
+// the one whose coverage is nearest the top level's; on a tie, the one
+// reaching it first, then 1.
+f32 CoverageScale(const std::vector<f32>& pixels, f64 coverage)
+{
+    const SCoverageScales scales = CoverageScales(pixels, coverage);
+    f32 best = scales.Reaching;
+    f64 bestDistance = std::fabs(CoverageAt(pixels, best) - coverage);
+    for (const f32 scale : {1.f, scales.Other})
+    {
+        const f64 distance = std::fabs(CoverageAt(pixels, scale) - coverage);
+        if (distance < bestDistance)
+            best = scale, bestDistance = distance;
+    }
+    return best;
 }
 
 // The top level as stored: the source's own bytes, blue and red swapped.
@@ -283,7 +346,7 @@ u32 PlugImageMips_LevelCount(u32 width, u32 height)
 }
 
 bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& options,
-                         std::vector<SPlugMipLevel>& out)
+                         std::vector<SPlugMipLevel>& out, const PlugImageMipsTopDone& topDone)
 {
     out.clear();
     const u32 bytesPerPixel = image.GetBytesPerPixel();
@@ -304,13 +367,13 @@ bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& o
     const std::unique_ptr<ImageFilter> filter(CreateImageFilter(KaiserFilter, ImageFilter_DefaultParams));
     const f32* toLinear = SrgbTables().ToLinear;
     const bool hasAlpha = bytesPerPixel == 4;
-    SPlugMipLevel top;
-    StoreTop(image, top);
-    const f64 coverage = hasAlpha ? f64(CoveredCount(top.Rgba8.data(), size_t(image.Width) * image.Height)) /
+    const f64 coverage = hasAlpha ? f64(CoveredCount(image.Bytes.Items, size_t(image.Width) * image.Height)) /
                                         (f64(image.Width) * image.Height)
                                   : 1.;
-    if (first == 0)
-        out[0] = std::move(top);
+    if (first == 0 && topDone)
+        out[0].Width = image.Width, out[0].Height = image.Height;
+    else if (first == 0)
+        StoreTop(image, out[0]);
 
     // The top level's rows, read from its bytes.
     RowFetch fetch = [&](u32 y, f32* row) {
@@ -335,6 +398,8 @@ bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& o
     {
         const u32 nextWidth = PlugImage_HalfSide(width), nextHeight = PlugImage_HalfSide(height);
         Resample(width, height, fetch, nextWidth, nextHeight, *filter, options.ThreadCount, made);
+        if (level == 1 && topDone)
+            topDone(first == 0);
         if (options.Kind == EPlugMipKind::Normal)
             Renormalise(made);
         if (isFloat)
@@ -355,5 +420,7 @@ bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& o
             std::memcpy(row, &above[size_t(y) * aboveWidth * 4], size_t(aboveWidth) * 16);
         };
     }
+    if (levelCount == 1 && topDone)
+        topDone(true);
     return true;
 }

@@ -24,6 +24,7 @@
 
 #include "PlugImageReader.h"
 
+#include <functional>
 #include <vector>
 
 enum class EPlugMipKind : u32
@@ -50,11 +51,18 @@ struct SPlugMipOptions
     u32 ThreadCount = 0; // PlugTexture_ThreadCount
 };
 
+// Called once the top level's pixels are no longer read, after the level
+// below it is made; topKept: the top is one of the kept levels.
+using PlugImageMipsTopDone = std::function<void(bool topKept)>;
+
 // The number of levels of a full chain.
 u32 PlugImageMips_LevelCount(u32 width, u32 height);
 
 // The kept levels of the chain of the top level of a readable image (8-bit
 // pixels for colour and normal maps, floats for HDR), largest first. False,
 // with out empty, for an image that holds no such top level.
+// With topDone, the top level is not copied into the chain (its level keeps
+// its sides but no pixels: the caller has them), and the caller may free them
+// when topDone is called.
 bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& options,
-                         std::vector<SPlugMipLevel>& out);
+                         std::vector<SPlugMipLevel>& out, const PlugImageMipsTopDone& topDone = {});

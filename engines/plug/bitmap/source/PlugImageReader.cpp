@@ -26,6 +26,13 @@ bool SideAllowed(s64 width, s64 height)
     return width > 0 && height > 0 && width <= PlugImage_MaxSide && height <= PlugImage_MaxSide;
 }
 
+// Why sides are refused: too large, or empty.
+const char* SideReason(s64 width, s64 height)
+{
+    return width > PlugImage_MaxSide || height > PlugImage_MaxSide ? "image too large (more than 16384 pixels a side)"
+                                                                   : "image size out of range";
+}
+
 // The bytes of a chain of mip levels, or 0 when they exceed the limit.
 u32 ChainBytes(u32 width, u32 height, u32 mipCount, u32 bytesPerPixel, u32 limit = PlugImage_MaxPixelBytes)
 {
@@ -81,10 +88,57 @@ bool IsTgaShort(const u8* data, u32 size)
     return HeaderSize + data[0] + mapBytes + pixelBytes > size;
 }
 
+// The decoder's terse reasons that have plainer words.
+constexpr struct
+{
+    const char* Stb;
+    const char* Words;
+} StbReasonWords[] = {
+    {"outofdata", "the file ends early"},
+    {"too large", "image too large"},
+};
+
 const char* StbReason()
 {
     const char* reason = stbi_failure_reason();
-    return reason ? reason : "undecodable image";
+    if (!reason || !*reason)
+        return "undecodable image";
+    for (const auto& row : StbReasonWords)
+        if (std::strcmp(reason, row.Stb) == 0)
+            return row.Words;
+    return reason;
+}
+
+u32 LoadBigWord(const u8* at)
+{
+    return u32(at[0]) << 24 | u32(at[1]) << 16 | u32(at[2]) << 8 | at[3];
+}
+
+// The PNG's chunks, walked before the decoder sees them: a chunk that runs
+// past the end means the file was cut short, and the header's sides are
+// checked here, since the decoder names neither fault.
+const char* PngChunkReason(const u8* data, u32 size)
+{
+    constexpr u32 SignatureSize = 8, ChunkFrame = 12, HeaderDataSize = 13;
+    u32 at = SignatureSize;
+    for (bool first = true;; first = false)
+    {
+        if (at == size && !first)
+            return nullptr; // no end chunk: the decoder decides
+        if (size - at < ChunkFrame || LoadBigWord(data + at) > size - at - ChunkFrame)
+            return "the file ends early (a chunk runs past its end)";
+        const u32 length = LoadBigWord(data + at);
+        const u8* type = data + at + 4;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length == HeaderDataSize)
+        {
+            const u32 width = LoadBigWord(type + 4), height = LoadBigWord(type + 8);
+            if (!SideAllowed(width, height))
+                return SideReason(width, height);
+        }
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return nullptr;
+        at += ChunkFrame + length;
+    }
 }
 
 bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, SPlugImagePixels& out,
@@ -94,6 +148,9 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, S
         return Fail(out, reason, "truncated TGA file");
     if (kind == EPlugImageFileKind::Png && !HasPrefix(data, size, "\x89PNG\r\n\x1A\n"))
         return Fail(out, reason, "not a PNG file");
+    if (kind == EPlugImageFileKind::Png)
+        if (const char* why = PngChunkReason(data, size))
+            return Fail(out, reason, why);
     if (kind == EPlugImageFileKind::Hdr && !HasPrefix(data, size, "#?RADIANCE\n") && !HasPrefix(data, size, "#?RGBE\n"))
         return Fail(out, reason, "not a Radiance HDR file");
     if (size > 0x7FFFFFFFu)
@@ -102,7 +159,7 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, S
     if (!stbi_info_from_memory(data, int(size), &width, &height, &components))
         return Fail(out, reason, StbReason());
     if (!SideAllowed(width, height))
-        return Fail(out, reason, "image size out of range");
+        return Fail(out, reason, SideReason(width, height));
     // Checked before the decoder allocates its own copy.
     const u32 wanted = (components == 2 || components == 4) ? 4 : 3;
     const u32 decodedBytesPerPixel = kind == EPlugImageFileKind::Hdr ? 16 : wanted;
@@ -140,6 +197,149 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, S
 
 // TurboJPEG.
 
+// TurboJPEG refuses a progressive file of more than 500 scans when asked to
+// (TJFLAG_LIMITSCANS): each scan is another pass over every coefficient, so a
+// small file of thousands of scans takes minutes. This is its message, and
+// the same limit is checked here before decoding.
+constexpr u32 JpegMaxScans = 500;
+constexpr const char* JpegScanLimitText = "Progressive JPEG image has more than 500 scans";
+constexpr const char* JpegScanLimitReason =
+    "progressive JPEG with more than 500 scans (refused: such a file takes minutes to decode)";
+// The decoder's warnings when the data runs out: the file ends before its
+// last scan does, and a scan ends at a marker before its last block. Both
+// leave the rest of the image as made-up grey.
+constexpr const char* JpegEarlyEndTexts[] = {"Premature end of JPEG file",
+                                             "Corrupt JPEG data: premature end of data segment"};
+
+bool IsMarkerAfterScanData(u8 first, u8 second)
+{
+    const bool restart = second >= 0xD0 && second <= 0xD7;
+    return first == 0xFF && second != 0 && !restart;
+}
+
+// The scans of the file, counted by walking its markers (segments by their
+// lengths, entropy-coded data to its next marker) up to the end marker or
+// stopping past limit: TurboJPEG's own limit is met only after it decoded the
+// scans before, which for a large image takes many seconds.
+u32 CountScans(const u8* data, u32 size, u32 limit)
+{
+    u32 scans = 0;
+    for (u32 at = 2; at + 4 <= size && scans <= limit;)
+    {
+        if (data[at] != 0xFF)
+            return scans;
+        const u8 marker = data[at + 1];
+        if (marker == 0xFF)
+        {
+            at++; // fill byte
+            continue;
+        }
+        if (marker == 0xD9)
+            return scans;
+        at += 2 + (u32(data[at + 2]) << 8 | data[at + 3]);
+        if (marker != 0xDA)
+            continue;
+        scans++;
+        // Past the scan's data: a 0xFF there is followed by 0 (a stuffed byte)
+        // or a restart marker, which belong to it.
+        while (at + 1 < size && !IsMarkerAfterScanData(data[at], data[at + 1]))
+            at++;
+    }
+    return scans;
+}
+
+bool IsEarlyEnd(const char* message)
+{
+    for (const char* text : JpegEarlyEndTexts)
+        if (std::strcmp(message, text) == 0)
+            return true;
+    return false;
+}
+
+// The Adobe marker (APP14, "Adobe") before the first scan: print tools that
+// write it store CMYK inverted, 0 meaning full ink.
+bool HasAdobeMarker(const u8* data, u32 size)
+{
+    for (u32 at = 2; at + 4 <= size && data[at] == 0xFF;)
+    {
+        const u8 marker = data[at + 1];
+        const u32 length = u32(data[at + 2]) << 8 | data[at + 3];
+        if (marker == 0xDA || length < 2)
+            return false;
+        if (marker == 0xEE && length >= 7 && at + 9 <= size && std::memcmp(data + at + 4, "Adobe", 5) == 0)
+            return true;
+        at += 2 + length;
+    }
+    return false;
+}
+
+// CMYK pixels to blue, green, red in place (3 bytes are written where 4 were
+// read, so the write never passes the read).
+void CmykToBgr(u8* pixels, size_t count, bool inverted)
+{
+    for (size_t i = 0; i < count; i++)
+    {
+        const u8* from = pixels + i * 4;
+        u32 c = from[0], m = from[1], y = from[2], k = from[3];
+        if (!inverted)
+            c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        // Now 255 means no ink: the light left is the product of the two.
+        u8* to = pixels + i * 3;
+        const u8 red = u8((c * k + 127) / 255), green = u8((m * k + 127) / 255), blue = u8((y * k + 127) / 255);
+        to[0] = blue;
+        to[1] = green;
+        to[2] = red;
+    }
+}
+
+enum class EJpegDecode
+{
+    Done,
+    Warned, // decoded past a flaw, which the handle's message names
+    Failed,
+};
+
+EJpegDecode DecodeJpeg(tjhandle handle, const u8* data, u32 size, u8* to, int width, int height, int pixelFormat,
+                       int flags)
+{
+    if (tjDecompress2(handle, data, size, to, width, 0, height, pixelFormat, flags | TJFLAG_LIMITSCANS) == 0)
+        return EJpegDecode::Done;
+    return tjGetErrorCode(handle) == TJERR_FATAL ? EJpegDecode::Failed : EJpegDecode::Warned;
+}
+
+bool ReadJpegPixels(tjhandle handle, const u8* data, u32 size, int width, int height, bool cmyk, u32 limit,
+                    SPlugImagePixels& out, const char** reason)
+{
+    // CMYK decodes to 4 bytes a pixel, made 3 afterwards in the same bytes.
+    const u32 decodedBytesPerPixel = cmyk ? 4 : 3;
+    if (!StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, 3, 1, decodedBytesPerPixel, limit))
+        return Fail(out, reason, "image too large");
+    const int pixelFormat = cmyk ? TJPF_CMYK : TJPF_BGR;
+    // The first pass stops at the first warning, so that a file whose data
+    // runs out is refused before the rest of it is made up.
+    EJpegDecode result = DecodeJpeg(handle, data, size, out.Bytes.Items, width, height, pixelFormat,
+                                    TJFLAG_STOPONWARNING);
+    if (result == EJpegDecode::Warned && !IsEarlyEnd(tjGetErrorStr2(handle)))
+    {
+        out.Warning = tjGetErrorStr2(handle);
+        result = DecodeJpeg(handle, data, size, out.Bytes.Items, width, height, pixelFormat, 0);
+    }
+    if (result == EJpegDecode::Warned && IsEarlyEnd(tjGetErrorStr2(handle)))
+        return Fail(out, reason, "the JPEG data ends early (the file is cut short or damaged)");
+    if (result == EJpegDecode::Failed)
+    {
+        if (std::strcmp(tjGetErrorStr2(handle), JpegScanLimitText) == 0)
+            return Fail(out, reason, JpegScanLimitReason);
+        return Fail(out, reason, "broken JPEG data");
+    }
+    if (cmyk)
+    {
+        CmykToBgr(out.Bytes.Items, size_t(width) * height, HasAdobeMarker(data, size));
+        out.Bytes.SetCount(out.Bytes.Count / 4 * 3);
+    }
+    return true;
+}
+
 bool ReadJpeg(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const char** reason)
 {
     tjhandle handle = tjInitDecompress();
@@ -147,19 +347,18 @@ bool ReadJpeg(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const 
         return Fail(out, reason, "JPEG decoder unavailable");
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     bool read = false;
-    if (tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colorspace) != 0)
+    // A header read past a flaw gives its sizes with a warning; the decode
+    // below meets the flaw again and keeps it.
+    if (tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colorspace) != 0 &&
+        (tjGetErrorCode(handle) == TJERR_FATAL || width <= 0 || height <= 0))
         Fail(out, reason, "not a JPEG file");
     else if (!SideAllowed(width, height))
-        Fail(out, reason, "image size out of range");
-    else if (!StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, 3, 1, 3, limit))
-        Fail(out, reason, "image too large");
-    // A damaged stream still decodes with a warning; only a fatal error
-    // refuses the file.
-    else if (tjDecompress2(handle, data, size, out.Bytes.Items, width, 0, height, TJPF_BGR, 0) != 0 &&
-             tjGetErrorCode(handle) == TJERR_FATAL)
-        Fail(out, reason, "broken JPEG data");
+        Fail(out, reason, SideReason(width, height));
+    else if (CountScans(data, size, JpegMaxScans) > JpegMaxScans)
+        Fail(out, reason, JpegScanLimitReason);
     else
-        read = true;
+        read = ReadJpegPixels(handle, data, size, width, height,
+                              colorspace == TJCS_CMYK || colorspace == TJCS_YCCK, limit, out, reason);
     tjDestroy(handle);
     return read;
 }
@@ -288,7 +487,7 @@ bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const c
     const u32 fourCC = LoadWord(data + 84);
     const u32 caps2 = LoadWord(data + 112);
     if (!SideAllowed(width, height))
-        return Fail(out, reason, "image size out of range");
+        return Fail(out, reason, SideReason(width, height));
     const u32 depth = (caps2 & DdsCaps2_Volume) && storedDepth > 1 ? storedDepth : 1;
     if (depth > PlugImage_MaxSide)
         return Fail(out, reason, "image size out of range");
@@ -392,6 +591,7 @@ void SPlugImagePixels::Clear()
     MipCount = 0;
     Bytes.Free();
     StoredFourCC = StoredDxgiFormat = 0;
+    Warning.clear();
 }
 
 bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, const char** reason,

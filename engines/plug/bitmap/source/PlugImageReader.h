@@ -15,6 +15,8 @@
 #include "ClassicTypes.h"
 #include "FastBuffer.h"
 
+#include <string>
+
 // The image's format word.
 // Bits 2-4: bytes per pixel of the 8-bit form (the component count).
 constexpr u32 PlugImageWord_BytesPerPixelShift = 2;
@@ -68,6 +70,8 @@ struct SPlugImagePixels
     // header, 0 for masked pixel layouts) and the extended header's format.
     u32 StoredFourCC = 0;
     u32 StoredDxgiFormat = 0;
+    // A flaw the decoder read past (one line of its own words), or empty.
+    std::string Warning;
 
     bool HasPixels() const { return MipCount != 0; }
     bool IsReadable() const { return (FormatWord & PlugImageWord_StorageMask) != PlugImageWord_NotReadable; }

@@ -3,6 +3,7 @@
 #include "GmMath.h"
 #include "PlugDxtDecode.h"
 #include "PlugImageMips.h"
+#include "PlugTextureJobs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,10 +69,10 @@ EPlugDdsFormat ChooseBlockFormat(const SPlugImagePixels& image)
     return EPlugDdsFormat::Dxt1;
 }
 
-void Describe(SPlugTextureInfo* info, EPlugDdsFormat format, u32 width, u32 height, u32 levels, bool copy)
+void Describe(SPlugTextureInfo* info, EPlugDdsFormat format, u32 width, u32 height, u32 levels)
 {
     if (info)
-        *info = {format, width, height, levels, copy};
+        *info = {format, width, height, levels, {}};
 }
 
 bool WriteLevels(EPlugDdsFormat format, const std::vector<SPlugMipLevel>& levels, const std::vector<u8>& bytes,
@@ -79,44 +80,106 @@ bool WriteLevels(EPlugDdsFormat format, const std::vector<SPlugMipLevel>& levels
 {
     if (!PlugDds_Write(format, levels[0].Width, levels[0].Height, u32(levels.size()), bytes.data(), bytes.size(), dds))
         return Fail(dds, reason, "texture too large");
-    Describe(info, format, levels[0].Width, levels[0].Height, u32(levels.size()), false);
+    Describe(info, format, levels[0].Width, levels[0].Height, u32(levels.size()));
     return true;
 }
 
-bool ConvertHdr(const SPlugImagePixels& image, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
+// Floats (count of them, stored one after the other) as 16-bit halves,
+// appended to bytes.
+void AppendHalves(const u8* floats, size_t count, std::vector<u8>& bytes)
+{
+    for (size_t i = 0; i < count; i++)
+    {
+        f32 value;
+        std::memcpy(&value, floats + i * 4, 4);
+        // A sun brighter than the largest half stays the brightest, not infinite.
+        const f32 kept = std::min(value, HalfMax);
+        u32 bits;
+        std::memcpy(&bits, &kept, 4);
+        const u32 half = GmReal_ToHalf(bits);
+        bytes.push_back(u8(half));
+        bytes.push_back(u8(half >> 8));
+    }
+}
+
+// As for 8-bit images, the source's floats are let go once the level below
+// the top is made.
+bool ConvertHdr(SPlugImagePixels& image, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
                 const char** reason, SPlugTextureInfo* info)
 {
-    std::vector<SPlugMipLevel> levels;
-    if (!PlugImageMips_Build(image, {EPlugMipKind::Hdr, options.MaxSize, options.ThreadCount}, levels))
-        return Fail(dds, reason, "no pixels to filter");
     std::vector<u8> bytes;
-    for (const SPlugMipLevel& level : levels)
-        for (const f32 value : level.Rgba32F)
+    const auto topDone = [&](bool topKept) {
+        if (topKept)
         {
-            // A sun brighter than the largest half stays the brightest, not infinite.
-            const f32 kept = std::min(value, HalfMax);
-            u32 bits;
-            std::memcpy(&bits, &kept, 4);
-            const u32 half = GmReal_ToHalf(bits);
-            bytes.push_back(u8(half));
-            bytes.push_back(u8(half >> 8));
+            const u32 levelCount = PlugImageMips_LevelCount(image.Width, image.Height);
+            bytes.reserve(size_t(PlugDds_ChainBytes(EPlugDdsFormat::Rgba16F, image.Width, image.Height, levelCount)));
+            AppendHalves(image.Bytes.Items, size_t(image.Width) * image.Height * 4, bytes);
         }
+        image.Bytes.Free();
+    };
+    std::vector<SPlugMipLevel> levels;
+    if (!PlugImageMips_Build(image, {EPlugMipKind::Hdr, options.MaxSize, options.ThreadCount}, levels, topDone))
+        return Fail(dds, reason, "no pixels to filter");
+    for (const SPlugMipLevel& level : levels)
+        AppendHalves(reinterpret_cast<const u8*>(level.Rgba32F.data()), level.Rgba32F.size(), bytes);
     return WriteLevels(EPlugDdsFormat::Rgba16F, levels, bytes, dds, reason, info);
 }
 
-bool ConvertImage(const SPlugImagePixels& image, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
+// Block rows of the top level converted and encoded at a time: the top is
+// encoded from the source's own pixels, a band at a time, never copied whole.
+constexpr u32 TopBandBlockRows = 16;
+
+// The top level's blocks, made from the source's blue-first pixels.
+void EncodeTop(const SPlugImagePixels& image, EPlugDdsFormat format, const SPlugTextureOptions& options, u8* out)
+{
+    const u32 width = image.Width, height = image.Height, bytesPerPixel = image.GetBytesPerPixel();
+    const size_t bandBytes = size_t(PlugDds_LevelBytes(format, width, TopBandBlockRows * 4));
+    const u32 threads = PlugTexture_ThreadsForPixels(u64(width) * height, options.ThreadCount);
+    PlugTexture_ParallelFor((height + 3) / 4, TopBandBlockRows, threads, [&](u32 begin, u32 end) {
+        const u32 top = begin * 4, rows = std::min(height, end * 4) - top;
+        std::vector<u8> rgba(size_t(width) * rows * 4);
+        const u8* from = image.Bytes.Items + size_t(top) * width * bytesPerPixel;
+        for (size_t i = 0; i < size_t(width) * rows; i++, from += bytesPerPixel)
+        {
+            rgba[i * 4] = from[2];
+            rgba[i * 4 + 1] = from[1];
+            rgba[i * 4 + 2] = from[0];
+            rgba[i * 4 + 3] = bytesPerPixel >= 4 ? from[3] : 255;
+        }
+        // A band's blocks depend on its pixels alone: the bytes are those of
+        // the level encoded whole.
+        PlugDxt_EncodeLevel(rgba.data(), width, rows, DxtOf(format), options.HighQuality, 1,
+                            out + size_t(begin / TopBandBlockRows) * bandBytes);
+    });
+}
+
+// The source's pixels are let go as soon as the level below the top is made:
+// at its peak the path holds them, that level in float and the top's blocks.
+bool ConvertImage(SPlugImagePixels& image, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
                   const char** reason, SPlugTextureInfo* info)
 {
     if (image.GetBytesPerPixel() == 16)
         return ConvertHdr(image, options, dds, reason, info);
     const EPlugDdsFormat format = ChooseBlockFormat(image);
     const EPlugMipKind kind = options.Kind == EPlugTextureKind::Normal ? EPlugMipKind::Normal : EPlugMipKind::Colour;
-    std::vector<SPlugMipLevel> levels;
-    if (!PlugImageMips_Build(image, {kind, options.MaxSize, options.ThreadCount}, levels))
-        return Fail(dds, reason, "no pixels to filter");
     std::vector<u8> bytes;
+    const auto topDone = [&](bool topKept) {
+        if (topKept)
+        {
+            const u32 levelCount = PlugImageMips_LevelCount(image.Width, image.Height);
+            bytes.reserve(size_t(PlugDds_ChainBytes(format, image.Width, image.Height, levelCount)));
+            bytes.resize(size_t(PlugDds_LevelBytes(format, image.Width, image.Height)));
+            EncodeTop(image, format, options, bytes.data());
+        }
+        image.Bytes.Free();
+    };
+    std::vector<SPlugMipLevel> levels;
+    if (!PlugImageMips_Build(image, {kind, options.MaxSize, options.ThreadCount}, levels, topDone))
+        return Fail(dds, reason, "no pixels to filter");
     for (const SPlugMipLevel& level : levels)
     {
+        if (level.Rgba8.empty())
+            continue; // the top, encoded above
         const size_t at = bytes.size();
         bytes.resize(at + size_t(PlugDds_LevelBytes(format, level.Width, level.Height)));
         PlugDxt_EncodeLevel(level.Rgba8.data(), level.Width, level.Height, DxtOf(format), options.HighQuality,
@@ -125,12 +188,12 @@ bool ConvertImage(const SPlugImagePixels& image, const SPlugTextureOptions& opti
     return WriteLevels(format, levels, bytes, dds, reason, info);
 }
 
-// A single compressed level, decoded to the reader's blue-first bytes.
-bool DecodeTop(const SPlugImagePixels& stored, EPlugDdsFormat format, SPlugImagePixels& out)
+// One compressed level, decoded to the reader's blue-first bytes.
+bool DecodeLevel(const u8* blocks, u32 width, u32 height, EPlugDdsFormat format, SPlugImagePixels& out)
 {
-    const size_t count = size_t(stored.Width) * stored.Height;
+    const size_t count = size_t(width) * height;
     std::vector<u8> rgba(count * 4);
-    PlugDxt_DecodeLevel(stored.Bytes.Items, stored.Width, stored.Height, DxtOf(format), rgba.data());
+    PlugDxt_DecodeLevel(blocks, width, height, DxtOf(format), rgba.data());
     if (!out.Bytes.SetCount(u32(count * 4)))
         return false;
     for (size_t i = 0; i < count; i++)
@@ -140,15 +203,40 @@ bool DecodeTop(const SPlugImagePixels& stored, EPlugDdsFormat format, SPlugImage
         out.Bytes.Items[i * 4 + 2] = rgba[i * 4];
         out.Bytes.Items[i * 4 + 3] = rgba[i * 4 + 3];
     }
-    out.Width = stored.Width;
-    out.Height = stored.Height;
+    out.Width = width;
+    out.Height = height;
     out.FormatWord = (PlugImageFormat_BGRA << PlugImageWord_FormatShift) | (4u << PlugImageWord_BytesPerPixelShift);
     out.MipCount = 1;
     return true;
 }
 
-bool ConvertCompressed(const u8* data, u32 size, const SPlugImagePixels& stored, const SPlugTextureOptions& options,
-                       CFastBuffer<u8>& dds, const char** reason, SPlugTextureInfo* info)
+// The levels below a stored chain's last one, made from it and encoded in the
+// chain's own format, appended to bytes.
+bool CompleteChain(const SPlugImagePixels& last, EPlugDdsFormat format, const SPlugTextureOptions& options,
+                   std::vector<u8>& bytes)
+{
+    const EPlugMipKind kind = options.Kind == EPlugTextureKind::Normal ? EPlugMipKind::Normal : EPlugMipKind::Colour;
+    std::vector<SPlugMipLevel> levels;
+    if (!PlugImageMips_Build(last, {kind, 0, options.ThreadCount}, levels))
+        return false;
+    for (size_t i = 1; i < levels.size(); i++)
+    {
+        const size_t at = bytes.size();
+        bytes.resize(at + size_t(PlugDds_LevelBytes(format, levels[i].Width, levels[i].Height)));
+        PlugDxt_EncodeLevel(levels[i].Rgba8.data(), levels[i].Width, levels[i].Height, DxtOf(format),
+                            options.HighQuality, options.ThreadCount, bytes.data() + at);
+    }
+    return true;
+}
+
+// A block-compressed source is written again under a header of this
+// program's: its own header may miscount its levels or lack its sizes. Its
+// levels below MaxSize are kept as they are; a chain that stops short is
+// completed from its last level. A lone level, or a chain whose format is
+// never made here (DXT3), is decoded and made again whole from its top level
+// that MaxSize keeps.
+bool ConvertCompressed(const SPlugImagePixels& stored, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
+                       const char** reason, SPlugTextureInfo* info)
 {
     EPlugDdsFormat format;
     if (stored.Depth > 1)
@@ -158,15 +246,6 @@ bool ConvertCompressed(const u8* data, u32 size, const SPlugImagePixels& stored,
     if (stored.Bytes.Count < PlugDds_ChainBytes(format, stored.Width, stored.Height, stored.MipCount))
         return Fail(dds, reason, "truncated DDS pixels");
 
-    const u32 fullChain = PlugImageMips_LevelCount(stored.Width, stored.Height);
-    if (stored.MipCount == 1 && fullChain > 1)
-    {
-        SPlugImagePixels decoded;
-        if (!DecodeTop(stored, format, decoded))
-            return Fail(dds, reason, "image too large");
-        return ConvertImage(decoded, options, dds, reason, info);
-    }
-
     u32 drop = 0, width = stored.Width, height = stored.Height;
     u64 skipped = 0;
     for (; options.MaxSize && drop + 1 < stored.MipCount && std::max(width, height) > options.MaxSize; drop++)
@@ -175,20 +254,31 @@ bool ConvertCompressed(const u8* data, u32 size, const SPlugImagePixels& stored,
         width = PlugImage_HalfSide(width);
         height = PlugImage_HalfSide(height);
     }
-    const bool extendedHeader = stored.StoredFourCC == PlugImage_FourCC("DX10");
-    if (drop == 0 && !extendedHeader)
+    const u32 keptLevels = stored.MipCount - drop;
+    const u32 fullChain = PlugImageMips_LevelCount(width, height);
+    if (fullChain > 1 && (keptLevels == 1 || (format == EPlugDdsFormat::Dxt3 && keptLevels < fullChain)))
     {
-        if (!dds.SetCount(size))
-            return Fail(dds, reason, "texture too large");
-        std::memcpy(dds.Items, data, size);
-        Describe(info, format, width, height, stored.MipCount, true);
-        return true;
+        SPlugImagePixels decoded;
+        if (!DecodeLevel(stored.Bytes.Items + skipped, width, height, format, decoded))
+            return Fail(dds, reason, "image too large");
+        return ConvertImage(decoded, options, dds, reason, info);
     }
-    const u32 levelCount = stored.MipCount - drop;
-    const u64 bytes = PlugDds_ChainBytes(format, width, height, levelCount);
-    if (!PlugDds_Write(format, width, height, levelCount, stored.Bytes.Items + skipped, bytes, dds))
+    const u64 keptBytes = PlugDds_ChainBytes(format, width, height, keptLevels);
+    std::vector<u8> bytes(stored.Bytes.Items + skipped, stored.Bytes.Items + skipped + keptBytes);
+    if (keptLevels < fullChain)
+    {
+        u32 lastWidth = width, lastHeight = height;
+        for (u32 level = 1; level < keptLevels; level++)
+            lastWidth = PlugImage_HalfSide(lastWidth), lastHeight = PlugImage_HalfSide(lastHeight);
+        SPlugImagePixels last;
+        const u8* lastBlocks = bytes.data() + (keptBytes - PlugDds_LevelBytes(format, lastWidth, lastHeight));
+        if (!DecodeLevel(lastBlocks, lastWidth, lastHeight, format, last) ||
+            !CompleteChain(last, format, options, bytes))
+            return Fail(dds, reason, "image too large");
+    }
+    if (!PlugDds_Write(format, width, height, fullChain, bytes.data(), bytes.size(), dds))
         return Fail(dds, reason, "texture too large");
-    Describe(info, format, width, height, levelCount, false);
+    Describe(info, format, width, height, fullChain);
     return true;
 }
 
@@ -225,7 +315,10 @@ bool PlugTexture_Convert(EPlugImageFileKind kind, const u8* data, u32 size, cons
     const char* readReason = "unreadable image";
     if (!PlugImage_Read(kind, data, size, image, &readReason, options.MaxPixelBytes))
         return Fail(dds, reason, readReason);
-    if (!image.IsReadable())
-        return ConvertCompressed(data, size, image, options, dds, reason, info);
-    return ConvertImage(image, options, dds, reason, info);
+    const std::string warning = image.Warning; // the pixels may be let go before the end
+    const bool made = image.IsReadable() ? ConvertImage(image, options, dds, reason, info)
+                                         : ConvertCompressed(image, options, dds, reason, info);
+    if (made && info)
+        info->Warning = warning;
+    return made;
 }

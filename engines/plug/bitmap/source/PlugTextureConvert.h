@@ -8,10 +8,12 @@
 //   or only fully opaque and fully transparent pixels, DXT5 otherwise.
 // - HDR images keep their range: 16-bit float RGBA, mip-mapped, uncompressed.
 // - A DDS that is block-compressed already (DXT1, DXT3, DXT5, or BC1 to BC3
-//   under the extended header) is copied as it is. When it holds only its top
-//   level, it is decoded and goes the way of the other images; when levels
-//   must be dropped, or its header is the extended one, its own levels are
-//   written again under the plain header.
+//   under the extended header) keeps its own levels, checked against its
+//   size, under a header written here (the source's may miscount its levels
+//   or lack its sizes); a chain that stops short is completed from its last
+//   level in the same format. One that holds only its top level, or a DXT3
+//   chain (DXT3 is never made here), is decoded and goes the way of the
+//   other images. Every DDS made has a full chain.
 // - MaxSize drops the top levels until the larger side is at most MaxSize.
 //
 // A broken file is refused with a reason (that of the reader, or one of the
@@ -21,6 +23,8 @@
 #include "FastBuffer.h"
 #include "PlugDdsWriter.h"
 #include "PlugImageReader.h"
+
+#include <string>
 
 enum class EPlugTextureKind : u32
 {
@@ -44,7 +48,7 @@ struct SPlugTextureInfo
     u32 Width = 0; // of the top level kept
     u32 Height = 0;
     u32 LevelCount = 0;
-    bool IsCopy = false; // the source's own bytes
+    std::string Warning; // a flaw of the source that its reader read past, or empty
 };
 
 // The image-file kind of a file name's ending (".tga", ".dds", ".png", ".jpg",

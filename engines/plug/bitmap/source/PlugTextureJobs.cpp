@@ -15,6 +15,11 @@ u32 PlugTexture_ThreadCount(u32 wanted)
     return std::clamp(cores, 1u, PlugTexture_MaxThreads);
 }
 
+u32 PlugTexture_ThreadsForPixels(u64 pixels, u32 threadCount)
+{
+    return pixels < PlugTexture_MinThreadedPixels ? 1 : threadCount;
+}
+
 void PlugTexture_ParallelFor(u32 count, u32 chunkSize, u32 threadCount,
                              const std::function<void(u32 begin, u32 end)>& work)
 {
