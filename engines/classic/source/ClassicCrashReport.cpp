@@ -264,8 +264,10 @@ bool PathContainsCrash(const CFastStringInt& path)
     return std::strstr(utf8.GetText(), "Crash") != nullptr;
 }
 
-// Closes the log file and copies it beside itself under the crash-log name,
-// unless the log already is a crash log.
+// Copies the log file beside itself under the crash-log name, unless the log
+// already is a crash log, and closes it. The copy is made from the file this
+// run writes, before closing it lets that file replace a log shared with other
+// runs: the crash log is this run's log, whatever the others wrote meanwhile.
 void CopyLogToCrashLog(const CFastString& crashName)
 {
     CClassicLog* log = ClassicLog_Get();
@@ -278,8 +280,9 @@ void CopyLogToCrashLog(const CFastString& crashName)
     const CFastStringInt logPath(log->GetFilePath());
     if (PathContainsCrash(logPath))
         return;
-    log->CloseFile();
+    log->Flush(true);
     WinFile_Copy(logPath.GetText(), logPath.GetLength(), crashPath.GetText(), crashPath.GetLength(), 0);
+    log->CloseFile();
     if (IClassicCrashDump* handler = ClassicCrash_GetDumpHandler())
     {
         struct SCall
