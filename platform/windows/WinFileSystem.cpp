@@ -435,17 +435,22 @@ struct FolderStamp
     }
 };
 
-// False when the path is no folder that can be read.
-bool ReadFolderStamp(const std::string& folder, FolderStamp& out)
+bool StampFromStatus(const struct stat& info, FolderStamp& out)
 {
-    struct stat info;
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (!S_ISDIR(info.st_mode))
         return false;
     out.Device = info.st_dev;
     out.Inode = info.st_ino;
     out.Modified = info.st_mtim;
     out.Changed = info.st_ctim;
     return true;
+}
+
+// False when the path is no folder that can be read.
+bool ReadFolderStamp(const std::string& folder, FolderStamp& out)
+{
+    struct stat info;
+    return stat(folder.c_str(), &info) == 0 && StampFromStatus(info, out);
 }
 
 // The form under which names that differ only in letter case meet: each code
@@ -525,9 +530,15 @@ public:
         }
         if (!listing)
             return false;
-        for (const auto& [folded, names] : listing->ByFold)
-            if (!wantsOne || folded == key)
-                out.insert(out.end(), names.begin(), names.end());
+        if (wantsOne)
+        {
+            const auto found = listing->ByFold.find(key);
+            if (found != listing->ByFold.end())
+                out = found->second;
+            return true;
+        }
+        for (const auto& entry : listing->ByFold)
+            out.insert(out.end(), entry.second.begin(), entry.second.end());
         return true;
     }
 
@@ -557,6 +568,17 @@ public:
             else
                 listing.Remove(name);
         }
+    }
+
+    // A folder's own times set by this process (a folder touched after a save
+    // into it): its entries are as they were, so names that were current just
+    // before stay current.
+    void AfterTimesSet(const FolderStamp& before, const FolderStamp& after)
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        for (auto& [path, listing] : Folders)
+            if (listing.Stamp == before)
+                listing.Stamp = after;
     }
 
 private:
@@ -1193,7 +1215,15 @@ std::uint32_t WinFile_SetTimes(WinFileHandle handle, const std::uint64_t* creati
         times[0] = TimespecFromFileTime(*lastAccess);
     if (lastWrite && *lastWrite)
         times[1] = TimespecFromFileTime(*lastWrite);
-    return futimens(handle, times) == 0 ? 1 : FailWithErrno();
+    struct stat info;
+    FolderStamp before;
+    const bool isFolder = fstat(handle, &info) == 0 && StampFromStatus(info, before);
+    if (futimens(handle, times) != 0)
+        return FailWithErrno();
+    FolderStamp after;
+    if (isFolder && fstat(handle, &info) == 0 && StampFromStatus(info, after))
+        FolderNames().AfterTimesSet(before, after);
+    return 1;
 }
 
 std::uint32_t WinFile_Flush(WinFileHandle handle)

@@ -196,9 +196,9 @@ TEST_F(WinFileSystem, MissingPathsAreLookedUpWithoutRegardToCase)
 }
 
 // A run that writes many new files into one folder looks up each missing name
-// without regard to case and searches for each file after writing it: the
-// folder is read once, and a search for one name reads one entry, however full
-// the folder is.
+// without regard to case, touches the folder and searches for each file after
+// writing it: the folder is read once, and a search for one name reads one
+// entry, however full the folder is.
 TEST_F(WinFileSystem, LookupsInOneFolderReadItOnce)
 {
     constexpr int Files = 300;
@@ -211,6 +211,13 @@ TEST_F(WinFileSystem, LookupsInOneFolderReadItOnce)
         const WinFileHandle handle = OpenForWriting(Path("work\\" + name));
         ASSERT_NE(handle, WinFileHandle_Invalid) << name;
         WinFile_Close(handle);
+        const CFastStringInt folder = Path("Work\\");
+        const WinFileHandle touch = WinFile_Open(folder.GetText(), folder.GetLength(), WinFileAccess_WriteAttributes,
+                                                 WinFileShare_Read, WinFileOpen_Existing, WinFileFlag_BackupSemantics);
+        ASSERT_NE(touch, WinFileHandle_Invalid);
+        const u64 now = WinTime_GetSystemTimeAsFileTime() + u64(i) * 10000000u;
+        EXPECT_EQ(WinFile_SetTimes(touch, nullptr, nullptr, &now), 1u);
+        WinFile_Close(touch);
         std::string upper = name;
         for (char& c : upper)
             c = char(std::toupper(c));
