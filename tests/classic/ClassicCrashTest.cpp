@@ -108,8 +108,9 @@ TEST_F(ClassicCrashChildTest, EachFailureEndsWithTheReportInACopyOfTheLog)
 }
 
 // A run whose log replaces a log shared with other runs: a crash copies the
-// run's own file and then puts it in the shared log's place; a run killed
-// before its end leaves the older log as it was.
+// run's own file and then puts it in the shared log's place, and so does a run
+// that ends for want of memory; a run killed before its end leaves the older
+// log as it was.
 TEST_F(ClassicCrashChildTest, ARunsOwnLogFileIsCopiedAndReplacesTheSharedLog)
 {
     {
@@ -123,6 +124,14 @@ TEST_F(ClassicCrashChildTest, ARunsOwnLogFileIsCopiedAndReplacesTheSharedLog)
         EXPECT_TRUE(Contains(report, "Win32 Exception : Access violation"));
         EXPECT_EQ(folder.Read("TorvuImporterLog.txt"), report);
         EXPECT_EQ(folder.Files(), (std::set<std::string>{"TorvuImporterLog.txt", name}));
+    }
+    {
+        // A run that ends for want of memory.
+        CTestTempFolder folder;
+        std::ofstream(folder.Path / "TorvuImporterLog.txt", std::ios::binary) << "a line of another run\r\n";
+        ASSERT_EQ(Run(folder, "allocfails", "replacing"), 1) << Err();
+        EXPECT_TRUE(Contains(folder.Read("TorvuImporterLog.txt"), "[Sys] Out of memory: the program cannot go on.\r\n"));
+        EXPECT_EQ(folder.Files(), std::set<std::string>{"TorvuImporterLog.txt"});
     }
     {
         CTestTempFolder folder;

@@ -278,8 +278,15 @@ void CopyLogToCrashLog(const CFastString& crashName)
     name.SetAscii(crashName.GetText(), crashName.GetLength());
     crashPath.Append(name);
     const CFastStringInt logPath(log->GetFilePath());
-    if (PathContainsCrash(logPath))
+    // Judged by the name the log has for its reader: that of the log a run's
+    // own file stands in for.
+    const CFastStringInt& shownPath = log->GetReplacedPath().IsEmpty() ? logPath : log->GetReplacedPath();
+    if (PathContainsCrash(shownPath))
+    {
+        if (!log->GetReplacedPath().IsEmpty())
+            log->CloseFile();
         return;
+    }
     log->Flush(true);
     WinFile_Copy(logPath.GetText(), logPath.GetLength(), crashPath.GetText(), crashPath.GetLength(), 0);
     log->CloseFile();
