@@ -542,6 +542,14 @@ public:
         return true;
     }
 
+    // Whether the names of folder are kept: a change in a folder that is not
+    // needs no care.
+    bool IsKept(const std::string& folder)
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        return Folders.count(folder) != 0;
+    }
+
     // The stamp of a folder before a change this process makes in it.
     bool StampBefore(const std::string& folder, FolderStamp& out) { return ReadFolderStamp(folder, out); }
 
@@ -766,7 +774,8 @@ public:
         const std::size_t slash = trimmed.rfind('/');
         if (trimmed.size() <= 1 || slash == std::string::npos)
             return;
-        Find(slash == 0 ? "/" : trimmed.substr(0, slash)).Names.push_back(trimmed.substr(slash + 1));
+        if (Folder* folder = Find(slash == 0 ? "/" : trimmed.substr(0, slash)))
+            folder->Names.push_back(trimmed.substr(slash + 1));
     }
 
 private:
@@ -778,16 +787,19 @@ private:
         std::vector<std::string> Names;
     };
 
-    Folder& Find(const std::string& folder)
+    // Null for a folder whose names are not kept: one read later sees the change.
+    Folder* Find(const std::string& folder)
     {
         const std::string key = FolderKey(folder);
         for (Folder& known : Folders)
             if (known.Path == key)
-                return known;
+                return &known;
+        if (!FolderNames().IsKept(key))
+            return nullptr;
         Folder& added = Folders.emplace_back();
         added.Path = key;
         added.HadStamp = FolderNames().StampBefore(key, added.Before);
-        return added;
+        return &added;
     }
 
     std::vector<Folder> Folders;
