@@ -11,8 +11,8 @@
 #include <atomic>
 #include <cstdarg>
 #include <fstream>
-#include <string>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // The lock of the one log, made by its constructor and removed by its
