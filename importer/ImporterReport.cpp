@@ -40,32 +40,34 @@ static void ImporterReport_LogFileFailed(const CFastStringInt& path)
     std::fprintf(stderr, "TorvuImporter: cannot create the log file \"%s\"\n", path8.GetText());
 }
 
+// A log file that the run's own file could not replace at the end: a folder,
+// or a file protected against writing.
+static bool ImporterReport_CanReplace(const CFastStringInt& path)
+{
+    const u32 attributes = WinFile_GetAttributes(path.GetText(), path.GetLength());
+    return attributes == WinFileAttributes_Invalid ||
+           !(attributes & (WinFileAttribute_Directory | WinFileAttribute_ReadOnly));
+}
+
 bool ImporterReport_OpenLogFile(const CFastStringInt& folder)
 {
     CFastStringInt path(folder);
     path.AppendAscii(ImporterReport_LogFileName, u32(std::strlen(ImporterReport_LogFileName)));
     CClassicLog* log = ClassicLog_Get();
     CFastStringInt nativeFolder;
-    // The folder first (a first run has no user folder yet), then a trial
-    // creation, so that a log file that cannot be written is told rather than
-    // silently lost.
-    bool created = log && CSystemFile::CreateDirectory(folder.GetView()) != 2 &&
-                   ImporterReport_NativeFolder(folder, nativeFolder);
-    if (created)
-    {
-        const WinFileHandle handle = WinFile_Open(path.GetText(), path.GetLength(), WinFileAccess_Write,
-                                                  WinFileShare_Read | WinFileShare_Write, WinFileCreate_Always, 0);
-        created = handle != WinFileHandle_Invalid;
-        if (created)
-            WinFile_Close(handle);
-    }
+    // The folder first (a first run has no user folder yet). Runs started at
+    // once in one installation share the log's name: each writes a file of its
+    // own and puts it in the log's place at its end, so that the log is always
+    // one run's whole log and the previous one stays until then.
+    const CFastStringInt name(ImporterReport_LogFileName, u32(std::strlen(ImporterReport_LogFileName)));
+    const bool created = log && CSystemFile::CreateDirectory(folder.GetView()) != 2 &&
+                         ImporterReport_NativeFolder(folder, nativeFolder) && ImporterReport_CanReplace(path) &&
+                         log->SetFileReplacingOnClose(nativeFolder, name, true);
     if (!created)
     {
         ImporterReport_LogFileFailed(path);
         return false;
     }
-    const CFastStringInt name(ImporterReport_LogFileName, u32(std::strlen(ImporterReport_LogFileName)));
-    log->SetFile(nativeFolder, name, true);
     return true;
 }
 

@@ -7,17 +7,19 @@
 
 class IClassicLog;
 
-// The log file's name, opened truncated in the log folder at every start.
+// The log file's name in the log folder, replaced by each run's log at its end.
 inline constexpr char ImporterReport_LogFileName[] = "TorvuImporterLog.txt";
 
 // The text to the log (as one line) and to output (followed by "\r\n"; output
 // may be null).
 void ImporterReport_Line(IClassicLog* output, const char* text);
 
-// The log file "TorvuImporterLog.txt" in folder (an engine folder path):
-// the folder is created when it is missing, and the file is truncated and
-// receives everything logged so far. A file that cannot be created is reported
-// on standard error (the lines then stay in memory); false.
+// The log file "TorvuImporterLog.txt" in folder (an engine folder path): the
+// folder is created when it is missing, and the run's log, beginning with
+// everything logged so far, goes to a file of the run's own beside it, which
+// replaces "TorvuImporterLog.txt" when the log closes at the end of the run. A
+// log that cannot be made or replaced is reported on standard error (the lines
+// then stay in memory); false.
 bool ImporterReport_OpenLogFile(const CFastStringInt& folder);
 
 // The output text, UTF-8, to standard output.

@@ -19,7 +19,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -260,25 +263,6 @@ std::uint32_t FoldCase(std::uint32_t c)
     return c;
 }
 
-// Two UTF-8 names equal without regard to case (malformed names compare by bytes).
-bool EqualNoCaseUtf8(const char* a, const char* b)
-{
-    const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
-    const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
-    const unsigned char* endA = pa + std::strlen(a);
-    const unsigned char* endB = pb + std::strlen(b);
-    while (pa < endA && pb < endB)
-    {
-        std::uint32_t ca = 0;
-        std::uint32_t cb = 0;
-        if (!DecodeUtf8(pa, endA, ca) || !DecodeUtf8(pb, endB, cb))
-            return std::strcmp(a, b) == 0;
-        if (FoldCase(ca) != FoldCase(cb))
-            return false;
-    }
-    return pa == endA && pb == endB;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -410,21 +394,293 @@ std::string JoinNative(const std::vector<std::string>& components, std::size_t c
     return out;
 }
 
+// ---------------------------------------------------------------------------
+// Folder names kept between lookups
+//
+// A name looked up without regard to case, and a search for one name, would
+// otherwise read the whole folder each time, so a run writing N new files into
+// one folder read it N times. The names of each folder read are kept, indexed
+// by their case-folded form, together with the folder's stamp (device, inode,
+// modification and status-change times). Every use first compares the stamp
+// with the folder on disk and reads the folder again when it differs, so a
+// change by anyone, through this file or not, is seen. A change this process
+// makes through this file (CFolderChange) is written into the kept names
+// instead, and the stamp after it recorded, provided the names were current
+// just before it. A search for one name also reads the folder again when that
+// name is there in its exact spelling but not among the kept names, and a
+// listing of a whole folder always reads it afresh. What remains: a file that
+// another process, or other code of this one, makes within one tick of the
+// file system's clock after our last look, and that is then looked up in
+// another letter case, is not found until the folder changes again; its name
+// is then spelled as given, as a lookup racing that creation would do anyway.
+
+// Folders whose names are kept at once; reading one more starts afresh.
+constexpr std::size_t FolderNames_MaxFolders = 64;
+
+std::atomic<std::uint64_t> FolderReadCount{0};
+std::atomic<std::uint64_t> EntryStatCount{0};
+
+struct FolderStamp
+{
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    timespec Modified{};
+    timespec Changed{};
+
+    bool operator==(const FolderStamp& other) const
+    {
+        return Device == other.Device && Inode == other.Inode && Modified.tv_sec == other.Modified.tv_sec &&
+               Modified.tv_nsec == other.Modified.tv_nsec && Changed.tv_sec == other.Changed.tv_sec &&
+               Changed.tv_nsec == other.Changed.tv_nsec;
+    }
+};
+
+bool StampFromStatus(const struct stat& info, FolderStamp& out)
+{
+    if (!S_ISDIR(info.st_mode))
+        return false;
+    out.Device = info.st_dev;
+    out.Inode = info.st_ino;
+    out.Modified = info.st_mtim;
+    out.Changed = info.st_ctim;
+    return true;
+}
+
+// False when the path is no folder that can be read.
+bool ReadFolderStamp(const std::string& folder, FolderStamp& out)
+{
+    struct stat info;
+    return stat(folder.c_str(), &info) == 0 && StampFromStatus(info, out);
+}
+
+// The form under which names that differ only in letter case meet: each code
+// point folded. False for a name that is not UTF-8; no engine name can equal
+// one without regard to case.
+bool FoldedName(const std::string& name, std::string& out)
+{
+    out.clear();
+    const unsigned char* cursor = reinterpret_cast<const unsigned char*>(name.data());
+    const unsigned char* end = cursor + name.size();
+    while (cursor < end)
+    {
+        std::uint32_t cp = 0;
+        if (!DecodeUtf8(cursor, end, cp))
+            return false;
+        AppendUtf8(out, FoldCase(cp));
+    }
+    return true;
+}
+
+// A native folder path as the kept names are keyed: no trailing separator but
+// for the root.
+std::string FolderKey(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder.empty() ? std::string("/") : folder;
+}
+
+class CFolderNames
+{
+public:
+    // The entry of folder equal to name without regard to case; of several, the
+    // first by exact bytes. False when there is none or the folder cannot be read.
+    bool FindNoCase(const std::string& folder, const std::string& name, std::string& out)
+    {
+        std::string key;
+        if (!FoldedName(name, key))
+            return false;
+        std::lock_guard<std::mutex> lock(Lock);
+        const Listing* listing = Current(FolderKey(folder));
+        if (!listing)
+            return false;
+        const auto found = listing->ByFold.find(key);
+        if (found == listing->ByFold.end())
+            return false;
+        out = *std::min_element(found->second.begin(), found->second.end());
+        return true;
+    }
+
+    // The names of folder equal to name without regard to case, or with a null
+    // name every name of the folder, read afresh: a listing is no faster for
+    // the kept names and must show what is there now. False when the folder
+    // cannot be read.
+    bool Names(const std::string& folder, const std::string* name, std::vector<std::string>& out)
+    {
+        out.clear();
+        std::string key;
+        const bool wantsOne = name && FoldedName(*name, key);
+        if (name && !wantsOne)
+        {
+            FolderStamp stamp; // no name of the disk can match
+            return ReadFolderStamp(FolderKey(folder), stamp);
+        }
+        std::lock_guard<std::mutex> lock(Lock);
+        const std::string folderKey = FolderKey(folder);
+        if (!wantsOne)
+            Folders.erase(folderKey);
+        const Listing* listing = Current(folderKey);
+        // A file written by other means within the same tick of the file
+        // system's clock leaves the stamp as it was; a name that is there in its
+        // exact spelling but not among the kept names shows it.
+        if (listing && wantsOne && !listing->ByFold.count(key) && ExistsIn(folderKey, *name))
+        {
+            Folders.erase(folderKey);
+            listing = Current(folderKey);
+        }
+        if (!listing)
+            return false;
+        if (wantsOne)
+        {
+            const auto found = listing->ByFold.find(key);
+            if (found != listing->ByFold.end())
+                out = found->second;
+            return true;
+        }
+        for (const auto& entry : listing->ByFold)
+            out.insert(out.end(), entry.second.begin(), entry.second.end());
+        return true;
+    }
+
+    // Whether the names of folder are kept: a change in a folder that is not
+    // needs no care.
+    bool IsKept(const std::string& folder)
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        return Folders.count(folder) != 0;
+    }
+
+    // The stamp of a folder before a change this process makes in it.
+    bool StampBefore(const std::string& folder, FolderStamp& out) { return ReadFolderStamp(folder, out); }
+
+    // After such a change: the given names of the folder are looked up on the
+    // disk and kept as found, when the kept names were current before it;
+    // otherwise they are dropped, to be read again on the next use.
+    void AfterChange(const std::string& folder, bool hadStamp, const FolderStamp& before,
+                     const std::vector<std::string>& names)
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        const auto found = Folders.find(folder);
+        if (found == Folders.end())
+            return;
+        Listing& listing = found->second;
+        if (!hadStamp || !(listing.Stamp == before) || !ReadFolderStamp(folder, listing.Stamp))
+        {
+            Folders.erase(found);
+            return;
+        }
+        for (const std::string& name : names)
+        {
+            if (ExistsIn(folder, name))
+                listing.Add(name);
+            else
+                listing.Remove(name);
+        }
+    }
+
+    // A folder's own times set by this process (a folder touched after a save
+    // into it): its entries are as they were, so names that were current just
+    // before stay current.
+    void AfterTimesSet(const FolderStamp& before, const FolderStamp& after)
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        for (auto& [path, listing] : Folders)
+            if (listing.Stamp == before)
+                listing.Stamp = after;
+    }
+
+private:
+    static bool ExistsIn(const std::string& folder, const std::string& name)
+    {
+        struct stat info;
+        const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
+        return lstat(path.c_str(), &info) == 0;
+    }
+
+    struct Listing
+    {
+        FolderStamp Stamp;
+        std::unordered_map<std::string, std::vector<std::string>> ByFold;
+
+        void Add(const std::string& name)
+        {
+            std::string key;
+            if (!FoldedName(name, key))
+                return;
+            std::vector<std::string>& names = ByFold[key];
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
+        void Remove(const std::string& name)
+        {
+            std::string key;
+            const auto found = FoldedName(name, key) ? ByFold.find(key) : ByFold.end();
+            if (found == ByFold.end())
+                return;
+            std::erase(found->second, name);
+            if (found->second.empty())
+                ByFold.erase(found);
+        }
+    };
+
+    // The kept names of folder, read again when its stamp changed; null when
+    // it cannot be read.
+    const Listing* Current(const std::string& folder)
+    {
+        FolderStamp stamp;
+        if (!ReadFolderStamp(folder, stamp))
+        {
+            Folders.erase(folder);
+            return nullptr;
+        }
+        const auto found = Folders.find(folder);
+        if (found != Folders.end() && found->second.Stamp == stamp)
+            return &found->second;
+        // The stamp is the one taken before the read: a change during it shows
+        // as a newer stamp at the next use.
+        Listing listing;
+        listing.Stamp = stamp;
+        if (!Read(folder, listing))
+        {
+            Folders.erase(folder);
+            return nullptr;
+        }
+        if (found == Folders.end() && Folders.size() >= FolderNames_MaxFolders)
+            Folders.clear();
+        Listing& kept = Folders[folder];
+        kept = std::move(listing);
+        return &kept;
+    }
+
+    static bool Read(const std::string& folder, Listing& out)
+    {
+        DIR* dir = opendir(folder.c_str());
+        if (!dir)
+            return false;
+        FolderReadCount++;
+        while (const dirent* entry = readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                out.Add(entry->d_name);
+        closedir(dir);
+        return true;
+    }
+
+    std::mutex Lock;
+    std::unordered_map<std::string, Listing> Folders;
+};
+
+CFolderNames& FolderNames()
+{
+    static CFolderNames names;
+    return names;
+}
+
 // The entry of folder whose name equals name without regard to case; of several,
 // the first by exact bytes. Empty when there is none.
 std::string FindEntryNoCase(const std::string& folder, const std::string& name)
 {
     std::string best;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return best;
-    while (const dirent* entry = readdir(dir))
-    {
-        const bool better = best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0;
-        if (better && EqualNoCaseUtf8(entry->d_name, name.c_str()))
-            best = entry->d_name;
-    }
-    closedir(dir);
+    FolderNames().FindNoCase(folder, name, best);
     return best;
 }
 
@@ -484,6 +740,70 @@ std::string NativeParent(const std::string& native)
         return "/";
     return trimmed.substr(0, slash);
 }
+
+// Keeps the kept folder names in step with a change this process is about to
+// make to entries (files or folders created, removed or renamed): the stamps of
+// their folders are taken when the entries are named, and the entries are
+// looked up again when the object goes, after the change.
+class CFolderChange
+{
+public:
+    CFolderChange() = default;
+    CFolderChange(std::initializer_list<std::string> paths)
+    {
+        for (const std::string& path : paths)
+            Track(path);
+    }
+    CFolderChange(const CFolderChange&) = delete;
+    CFolderChange& operator=(const CFolderChange&) = delete;
+    ~CFolderChange()
+    {
+        for (const Folder& folder : Folders)
+            FolderNames().AfterChange(folder.Path, folder.HadStamp, folder.Before, folder.Names);
+    }
+
+    // A folder whose new entry is named only after the change (Track then).
+    void Watch(const std::string& folder) { Find(folder); }
+
+    // The entry at a native path.
+    void Track(const std::string& path)
+    {
+        std::string trimmed = path;
+        while (trimmed.size() > 1 && trimmed.back() == '/')
+            trimmed.pop_back();
+        const std::size_t slash = trimmed.rfind('/');
+        if (trimmed.size() <= 1 || slash == std::string::npos)
+            return;
+        if (Folder* folder = Find(slash == 0 ? "/" : trimmed.substr(0, slash)))
+            folder->Names.push_back(trimmed.substr(slash + 1));
+    }
+
+private:
+    struct Folder
+    {
+        std::string Path;
+        bool HadStamp = false;
+        FolderStamp Before;
+        std::vector<std::string> Names;
+    };
+
+    // Null for a folder whose names are not kept: one read later sees the change.
+    Folder* Find(const std::string& folder)
+    {
+        const std::string key = FolderKey(folder);
+        for (Folder& known : Folders)
+            if (known.Path == key)
+                return &known;
+        if (!FolderNames().IsKept(key))
+            return nullptr;
+        Folder& added = Folders.emplace_back();
+        added.Path = key;
+        added.HadStamp = FolderNames().StampBefore(key, added.Before);
+        return &added;
+    }
+
+    std::vector<Folder> Folders;
+};
 
 std::uint32_t FromNative(const std::string& native, std::uint16_t* out, std::uint32_t capacity)
 {
@@ -762,6 +1082,9 @@ WinFileHandle WinFile_Open(const std::uint16_t* path, std::uint32_t length, std:
     }
     if (flags & WinFileFlag_WriteThrough)
         openFlags |= O_DSYNC;
+    std::optional<CFolderChange> change;
+    if (!exists && (openFlags & O_CREAT))
+        change.emplace(std::initializer_list<std::string>{native});
     const int fd = open(native.c_str(), openFlags, 0666);
     if (fd < 0)
     {
@@ -904,7 +1227,15 @@ std::uint32_t WinFile_SetTimes(WinFileHandle handle, const std::uint64_t* creati
         times[0] = TimespecFromFileTime(*lastAccess);
     if (lastWrite && *lastWrite)
         times[1] = TimespecFromFileTime(*lastWrite);
-    return futimens(handle, times) == 0 ? 1 : FailWithErrno();
+    struct stat info;
+    FolderStamp before;
+    const bool isFolder = fstat(handle, &info) == 0 && StampFromStatus(info, before);
+    if (futimens(handle, times) != 0)
+        return FailWithErrno();
+    FolderStamp after;
+    if (isFolder && fstat(handle, &info) == 0 && StampFromStatus(info, after))
+        FolderNames().AfterTimesSet(before, after);
+    return 1;
 }
 
 std::uint32_t WinFile_Flush(WinFileHandle handle)
@@ -925,6 +1256,7 @@ std::uint32_t WinFile_Delete(const std::uint16_t* path, std::uint32_t length)
         return FailWithErrno();
     if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && IsReadOnlyMode(info)))
         return Fail(WinError_AccessDenied);
+    const CFolderChange change{native};
     return unlink(native.c_str()) == 0 ? 1 : FailWithErrno();
 }
 
@@ -933,6 +1265,7 @@ std::uint32_t WinFile_CreateDirectory(const std::uint16_t* path, std::uint32_t l
     std::string native;
     if (!ToNative(path, length, native))
         return 0;
+    const CFolderChange change{native};
     if (mkdir(native.c_str(), 0777) == 0)
         return 1;
     if (errno == ENOENT)
@@ -1067,6 +1400,7 @@ std::uint32_t WinFile_Copy(const std::uint16_t* source, std::uint32_t sourceLeng
     std::string to;
     if (!ToNative(source, sourceLength, from) || !ToNative(destination, destinationLength, to))
         return 0;
+    const CFolderChange change{to};
     return CopyNative(from, to, failIfExists != 0, false);
 }
 
@@ -1090,6 +1424,7 @@ std::uint32_t WinFile_Move(const std::uint16_t* source, std::uint32_t sourceLeng
         to = NativeParent(from) + "/" + target.Components.back();
         if (to == from)
             return 1;
+        const CFolderChange change{from, to};
         return rename(from.c_str(), to.c_str()) == 0 ? 1 : FailWithErrno();
     }
     const bool replace = (flags & WinFileMoveFlag_ReplaceExisting) != 0;
@@ -1101,6 +1436,7 @@ std::uint32_t WinFile_Move(const std::uint16_t* source, std::uint32_t sourceLeng
         if (S_ISDIR(existing.st_mode) || IsReadOnlyMode(existing))
             return Fail(WinError_AccessDenied);
     }
+    const CFolderChange change{from, to};
     if ((replace ? rename(from.c_str(), to.c_str()) : RenameNoReplace(from, to)) == 0)
         return 1;
     if (errno != EXDEV || !(flags & WinFileMoveFlag_CopyAllowed) || !S_ISREG(info.st_mode))
@@ -1156,9 +1492,12 @@ std::uint32_t WinFile_GetTempFileName(const std::uint16_t* folder, std::uint32_t
         pattern += '/';
     const std::size_t nameStart = pattern.size();
     pattern += prefixText + "XXXXXX.tmp";
+    CFolderChange change;
+    change.Watch(native);
     const int fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
     if (fd < 0)
         return FailWithErrno();
+    change.Track(pattern);
     // The temporary file usually becomes the saved file by a rename: it gets
     // the mode any new file gets (0666 less the umask), not mkstemp's 0600.
     const int modeSet = fchmod(fd, 0666 & ~CurrentUmask());
@@ -1265,6 +1604,15 @@ bool NameLess(const WinFindData& a, const WinFindData& b)
     return std::lexicographical_compare(a.Name, a.Name + a.NameLength, b.Name, b.Name + b.NameLength);
 }
 
+// The name (UTF-8) matches the search pattern; names an engine path cannot
+// hold never do.
+bool MatchesName(const std::vector<std::uint16_t>& pattern, const std::string& name)
+{
+    std::vector<std::uint16_t> units;
+    return Utf8ToUtf16(name.data(), name.size(), units) &&
+           MatchPattern(pattern, units.data(), std::uint32_t(units.size()));
+}
+
 bool FillFindData(int folderFd, const char* name, WinFindData& out)
 {
     std::vector<std::uint16_t> units;
@@ -1274,6 +1622,7 @@ bool FillFindData(int folderFd, const char* name, WinFindData& out)
         if (unit == '\\' || unit == ':')
             return false;
     struct stat info;
+    EntryStatCount++;
     if (fstatat(folderFd, name, &info, 0) != 0 && fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     out.Attributes = 0;
@@ -1321,9 +1670,20 @@ WinFind* WinFind_First(const std::uint16_t* pattern, std::uint32_t length, WinFi
     std::string native;
     if (!ToNative(nameStart ? pattern : currentFolder, nameStart ? nameStart : 1, native))
         return nullptr;
+    // Only the names that match are looked at on the disk: a search for one
+    // name costs one status read, whatever the size of the folder.
+    std::string literal;
+    const bool isLiteral = std::find_if(namePattern.begin(), namePattern.end(), [](std::uint16_t unit) {
+                               return unit == '*' || unit == '?';
+                           }) == namePattern.end();
+    if (isLiteral && !Utf16ToUtf8(namePattern.data(), std::uint32_t(namePattern.size()), literal))
+    {
+        Fail(WinError_InvalidName);
+        return nullptr;
+    }
+    std::vector<std::string> names;
     const int folderFd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = folderFd >= 0 ? fdopendir(folderFd) : nullptr;
-    if (!dir)
+    if (folderFd < 0 || !FolderNames().Names(native, isLiteral ? &literal : nullptr, names))
     {
         if (folderFd >= 0)
             close(folderFd);
@@ -1332,14 +1692,10 @@ WinFind* WinFind_First(const std::uint16_t* pattern, std::uint32_t length, WinFi
     }
     WinFind* find = new WinFind();
     WinFindData data;
-    while (const dirent* entry = readdir(dir))
-    {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        if (FillFindData(folderFd, entry->d_name, data) && MatchPattern(namePattern, data.Name, data.NameLength))
+    for (const std::string& name : names)
+        if (MatchesName(namePattern, name) && FillFindData(folderFd, name.c_str(), data))
             find->Entries.push_back(data);
-    }
-    closedir(dir);
+    close(folderFd);
     if (find->Entries.empty())
     {
         delete find;
@@ -1365,6 +1721,11 @@ std::uint32_t WinFind_Next(WinFind* find, WinFindData* out)
 void WinFind_Close(WinFind* find)
 {
     delete find;
+}
+
+WinFileSystemCounts WinFileSystem_GetCounts()
+{
+    return {FolderReadCount.load(), EntryStatCount.load()};
 }
 
 // ---------------------------------------------------------------------------

@@ -223,6 +223,17 @@ WinFind* WinFind_First(const std::uint16_t* pattern, std::uint32_t length, WinFi
 std::uint32_t WinFind_Next(WinFind* find, WinFindData* out);
 void WinFind_Close(WinFind* find);
 
+// The disk work of lookups so far in this process: folders read whole (for
+// searches and for names looked up without regard to case) and entries whose
+// status a search read. The names of a folder read are kept while the folder
+// stays unchanged, so looking up many names in one folder reads it once.
+struct WinFileSystemCounts
+{
+    std::uint64_t FolderReads;
+    std::uint64_t EntryStats;
+};
+WinFileSystemCounts WinFileSystem_GetCounts();
+
 // ---------------------------------------------------------------------------
 // Well-known folders and the process. Each writes a zero-terminated engine path
 // without a trailing backslash into out (WinPath_MaxLength + 1 units) and

@@ -2,15 +2,18 @@
 // main thread (which installs the crash handler), sets its log file in the
 // folder it is given, and then fails in the way it is told.
 //
-//     ClassicCrashChild <native folder> <failure> [log | nolog | crashlog] [handler | faulty] [more switches]
+//     ClassicCrashChild <native folder> <failure> [log | nolog | crashlog | replacing] [handler | faulty]
+//                       [more switches]
 //
 // Failures: write (a write to address 0x10), read (a read of 0x10, at another
 // place), overflow (of the stack), abort, assert, purevirtual,
 // invalidparameter, terminate, newfails (the new handler's call), allocfails (a
 // container allocation that fails in a program that ends on it),
-// allocfailsquietly (the same where the run goes on).
+// allocfailsquietly (the same where the run goes on), killed (SIGKILL, which no
+// handler sees).
 // nolog sets no log file (the process runs in the folder instead); crashlog
-// names the log file "Crash_Test.txt". handler registers a crash-dump handler
+// names the log file "Crash_Test.txt"; replacing writes a file of the run's own
+// that replaces "TorvuImporterLog.txt" when the log closes. handler registers a crash-dump handler
 // that logs its calls, faulty one whose report callback faults.
 #include "ClassicAssert.h"
 #include "ClassicCrash.h"
@@ -18,6 +21,8 @@
 #include "ClassicMainThread.h"
 #include "ClassicMem.h"
 #include "FastStringInt.h"
+
+#include <csignal>
 #include "IClassicCrashDump.h"
 
 #include "windows/WinFileSystem.h"
@@ -93,6 +98,8 @@ void Fail(const std::string& failure)
         ClassicCrash_OnInvalidParameter();
     else if (failure == "terminate")
         std::terminate();
+    else if (failure == "killed")
+        raise(SIGKILL);
     else if (failure == "newfails")
         std::get_new_handler()(); // what operator new calls when the system has no memory left
     else if (failure == "allocfails" || failure == "allocfailsquietly")
@@ -102,7 +109,7 @@ void Fail(const std::string& failure)
     }
 }
 
-bool SetLogFile(const char* nativeFolder, const char* name)
+bool SetLogFile(const char* nativeFolder, const char* name, bool replacing)
 {
     u16 engine[WinPath_MaxLength + 1];
     const u32 length = WinPath_FromNative(nativeFolder, engine, WinPath_MaxLength + 1);
@@ -113,6 +120,8 @@ bool SetLogFile(const char* nativeFolder, const char* name)
     folder.AppendAscii("\\", 1);
     CFastStringInt fileName;
     fileName.SetAscii(name, 0xFFFFFFFFu);
+    if (replacing)
+        return ClassicLog_Get()->SetFileReplacingOnClose(folder, fileName, true);
     ClassicLog_Get()->SetFile(folder, fileName, true);
     return true;
 }
@@ -131,7 +140,8 @@ int main(int argc, char** argv)
         if (chdir(argv[1]) != 0)
             return 2;
     }
-    else if (!SetLogFile(argv[1], logMode == "crashlog" ? "Crash_Test.txt" : "TorvuImporterLog.txt"))
+    else if (!SetLogFile(argv[1], logMode == "crashlog" ? "Crash_Test.txt" : "TorvuImporterLog.txt",
+                         logMode == "replacing"))
         return 2;
     ClassicLog_LogLine("[Test] before the failure");
     ClassicLog_LogLinef("[Test] computeallshadows %d", ClassicCrash_HasComputeAllShadows() ? 1 : 0);

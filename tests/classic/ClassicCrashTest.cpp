@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <stdexcept>
 
@@ -103,6 +104,44 @@ TEST_F(ClassicCrashChildTest, EachFailureEndsWithTheReportInACopyOfTheLog)
         EXPECT_TRUE(std::regex_search(report, std::regex("\n[0-9A-F]{16}-[0-9A-F]{16}: ClassicCrashChild\r\n")));
         EXPECT_EQ(report, folder.Read("TorvuImporterLog.txt")) << "the log file holds the report too";
         EXPECT_TRUE(Contains(Err(), "[Test] OnCrashLogCopied"));
+    }
+}
+
+// A run whose log replaces a log shared with other runs: a crash copies the
+// run's own file and then puts it in the shared log's place, and so does a run
+// that ends for want of memory; a run killed before its end leaves the older
+// log as it was.
+TEST_F(ClassicCrashChildTest, ARunsOwnLogFileIsCopiedAndReplacesTheSharedLog)
+{
+    {
+        CTestTempFolder folder;
+        std::ofstream(folder.Path / "TorvuImporterLog.txt", std::ios::binary) << "a line of another run\r\n";
+        ASSERT_EQ(Run(folder, "write", "replacing"), 1) << Err();
+        const std::string name = CrashLogName(folder);
+        ASSERT_FALSE(name.empty());
+        const std::string report = folder.Read(name);
+        EXPECT_EQ(report.rfind("[Test] before the failure\r\n", 0), 0u) << report;
+        EXPECT_TRUE(Contains(report, "Win32 Exception : Access violation"));
+        EXPECT_EQ(folder.Read("TorvuImporterLog.txt"), report);
+        EXPECT_EQ(folder.Files(), (std::set<std::string>{"TorvuImporterLog.txt", name}));
+    }
+    {
+        // A run that ends for want of memory.
+        CTestTempFolder folder;
+        std::ofstream(folder.Path / "TorvuImporterLog.txt", std::ios::binary) << "a line of another run\r\n";
+        ASSERT_EQ(Run(folder, "allocfails", "replacing"), 1) << Err();
+        EXPECT_TRUE(Contains(folder.Read("TorvuImporterLog.txt"), "[Sys] Out of memory: the program cannot go on.\r\n"));
+        EXPECT_EQ(folder.Files(), std::set<std::string>{"TorvuImporterLog.txt"});
+    }
+    {
+        CTestTempFolder folder;
+        std::ofstream(folder.Path / "TorvuImporterLog.txt", std::ios::binary) << "a line of another run\r\n";
+        EXPECT_NE(Run(folder, "killed", "replacing"), 0);
+        EXPECT_EQ(folder.Read("TorvuImporterLog.txt"), "a line of another run\r\n");
+        std::set<std::string> files = folder.Files();
+        ASSERT_EQ(files.size(), 2u);
+        files.erase("TorvuImporterLog.txt");
+        EXPECT_EQ(folder.Read(*files.begin()).rfind("[Test] before the failure\r\n", 0), 0u);
     }
 }
 

@@ -118,6 +118,30 @@ TEST(ImportOutputSinkTest, CollectsPrintableAsciiAndLineEnds)
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), output.GetText()));
 }
 
+// A run over thousands of sources writes a line for each: the text is moved to
+// a bigger block a few times, not once a line.
+TEST(ImportOutputSinkTest, ManyLinesMoveTheTextAFewTimesOnly)
+{
+    CFastStringInt output;
+    ImportOutputSink sink(&output);
+    constexpr u32 Lines = 20000;
+    u32 moves = 0;
+    const u16* block = output.GetText();
+    for (u32 i = 0; i < Lines; i++)
+    {
+        sink.Write("Created Many\\Crate.Mesh.hvk\r\n", 29);
+        if (output.GetText() != block)
+        {
+            moves++;
+            block = output.GetText();
+        }
+    }
+    EXPECT_EQ(output.GetLength(), 29 * Lines);
+    EXPECT_LE(moves, 32u);
+    const std::u16string last = u"Created Many\\Crate.Mesh.hvk\r\n";
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), output.GetText() + 29 * (Lines - 1)));
+}
+
 TEST(ImportOutputSinkTest, PrintfAndWideTextArriveFormatted)
 {
     ClassicMainThread_Begin(0);

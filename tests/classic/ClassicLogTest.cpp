@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -209,6 +210,52 @@ TEST_F(ClassicLogTest, AFileThatCannotBeCreatedDropsItsLinesSilently)
     ClassicLog_Get()->CloseFile();
     ClassicLog_LogLine("[Test] kept");
     EXPECT_EQ(MemoryText(), memoryBefore + "[Test] kept\r\n");
+}
+
+// A file of the run's own stands in for a log shared with other runs: the
+// shared log keeps the older text until the run's file replaces it, whole, when
+// it closes (CloseFile, the next file, the log's end).
+TEST_F(ClassicLogTest, AFileOfItsOwnReplacesTheSharedLogWhenClosed)
+{
+    const auto namesInFolder = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::string shared = Folder + "Shared.txt";
+    std::ofstream(shared, std::ios::binary) << "[Test] another run\r\n";
+    ASSERT_TRUE(ClassicLog_Get()->SetFileReplacingOnClose(Wide(Folder), Wide("Shared.txt"), true));
+    ClassicLog_LogLine("[Test] own");
+    EXPECT_EQ(ReadFile(shared), "[Test] another run\r\n");
+    const std::vector<std::string> whileOpen = namesInFolder();
+    ASSERT_EQ(whileOpen.size(), 2u);
+    CFastString own8;
+    ClassicLog_Get()->GetFilePath().GetUtf8(own8);
+    // (The collected text went into the first file of the process already.)
+    EXPECT_EQ(ReadFile(own8.GetText()), "[Test] own\r\n");
+
+    ClassicLog_Get()->CloseFile();
+    EXPECT_EQ(ReadFile(shared), "[Test] own\r\n");
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"Shared.txt"});
+    EXPECT_EQ(ClassicLog_Get()->GetFilePath().CompareAscii(shared.c_str(), u32(shared.size())), 0);
+    EXPECT_TRUE(ClassicLog_Get()->GetReplacedPath().IsEmpty());
+
+    // The next file, and the log's end, close it the same way.
+    ASSERT_TRUE(ClassicLog_Get()->SetFileReplacingOnClose(Wide(Folder), Wide("Shared.txt"), true));
+    ClassicLog_LogLine("[Test] second");
+    ASSERT_TRUE(ClassicLog_Get()->SetFileReplacingOnClose(Wide(Folder), Wide("Shared.txt"), true));
+    EXPECT_EQ(ReadFile(shared), "[Test] second\r\n");
+    ClassicLog_LogLine("[Test] third");
+    ClassicMainThread_End();
+    EXPECT_EQ(ReadFile(shared), "[Test] third\r\n");
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"Shared.txt"});
+    ClassicMainThread_Begin(0);
+
+    // A folder that cannot hold the file sets nothing.
+    EXPECT_FALSE(ClassicLog_Get()->SetFileReplacingOnClose(Wide(Folder + "missing/"), Wide("Log.txt"), true));
+    EXPECT_FALSE(ClassicLog_Get()->IsFileOpen());
 }
 
 TEST_F(ClassicLogTest, PrintfAndWideTextGoThroughWrite)

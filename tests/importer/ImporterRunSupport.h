@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,8 +113,9 @@ protected:
 
     void WriteIni(const std::string& lines) { WriteFile(Install / "Torvu.ini", "[Quindral]\r\n" + lines); }
 
-    SRun Run(const fs::path& program, const std::vector<std::string>& args, const fs::path& workFolder,
-             rlim_t fileSizeLimit = RLIM_INFINITY)
+    // The environment of a run: that of the test with a home, documents and
+    // shared data folder of the run's own.
+    std::vector<std::string> RunEnvironment() const
     {
         std::vector<std::string> env;
         for (char** entry = environ; *entry; entry++)
@@ -125,15 +127,82 @@ protected:
         env.push_back("HOME=" + (Folder / "home").string());
         env.push_back("XDG_CONFIG_HOME=" + (Folder / "config").string());
         env.push_back("XDG_DATA_HOME=" + (Folder / "data").string());
+        return env;
+    }
 
+    static std::vector<char*> Pointers(std::vector<std::string>& texts)
+    {
+        std::vector<char*> pointers;
+        for (std::string& text : texts)
+            pointers.push_back(text.data());
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
+    // Runs of the program, one for each list of arguments, started at once
+    // (each waits until all are forked), standard output and error thrown
+    // away; whileRunning is called about every millisecond until all have
+    // ended. Their exit codes.
+    std::vector<int> RunAtOnce(const fs::path& program, const std::vector<std::vector<std::string>>& argsOfEach,
+                               const fs::path& workFolder, const std::function<void()>& whileRunning)
+    {
+        std::vector<std::string> env = RunEnvironment();
+        std::vector<char*> envp = Pointers(env);
+        int start[2];
+        if (pipe(start) != 0)
+            return {};
+        std::vector<pid_t> children;
+        for (const std::vector<std::string>& args : argsOfEach)
+        {
+            std::vector<std::string> all{program.string()};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv = Pointers(all);
+            const pid_t child = fork();
+            if (child < 0)
+                break;
+            if (child == 0)
+            {
+                close(start[1]);
+                char ignored;
+                const int null = open("/dev/null", O_WRONLY);
+                if (read(start[0], &ignored, 1) != 0 || null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0)
+                    _exit(126);
+                if (chdir(workFolder.c_str()) == 0)
+                    execve(argv[0], argv.data(), envp.data());
+                _exit(127);
+            }
+            children.push_back(child);
+        }
+        close(start[0]);
+        close(start[1]); // every child reads the end of the pipe and goes
+        std::vector<int> codes(children.size(), -1);
+        for (size_t running = children.size(); running;)
+        {
+            whileRunning();
+            usleep(1000); // a look a millisecond is enough, on a machine others share
+            for (size_t i = 0; i < children.size(); i++)
+            {
+                int status = 0;
+                if (children[i] > 0 && waitpid(children[i], &status, WNOHANG) == children[i])
+                {
+                    codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                    children[i] = 0;
+                    running--;
+                }
+            }
+        }
+        return codes;
+    }
+
+    SRun Run(const fs::path& program, const std::vector<std::string>& args, const fs::path& workFolder,
+             rlim_t fileSizeLimit = RLIM_INFINITY)
+    {
+        std::vector<std::string> env = RunEnvironment();
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
+        std::vector<char*> envp = Pointers(env);
 
         // Standard output through a pipe, standard error into a file: a long
         // sanitizer report can never block the child.

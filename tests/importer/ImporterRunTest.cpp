@@ -1,6 +1,7 @@
 // The built program, run in temporary installations: a good installation, a
 // missing ini file, "/usecurrentdir", each placeholder of the ini file, a user
-// folder that cannot hold the log file, and the command word.
+// folder that cannot hold the log file, the command word, and runs started at
+// once in one installation.
 #include "ImporterRunSupport.h"
 
 namespace
@@ -152,6 +153,57 @@ TEST_F(ImporterRunTest, TheCommandWordDecidesTheExitCode)
     EXPECT_NE(bogus.Out.find("unknown command \"Bogus\\x0D\\x0ACreated x\"; the commands are:\r\n"), std::string::npos)
         << bogus.Out;
     EXPECT_NE(ReadFile(Install / "User" / "TorvuImporterLog.txt").find("unknown command"), std::string::npos);
+}
+
+// Runs started at once in one installation share the log's name: at any
+// moment, and afterwards, the log is exactly one run's whole log, and no file
+// of a run's own is left.
+TEST_F(ImporterRunTest, RunsAtOnceLeaveOneWholeLog)
+{
+    constexpr int Runs = 16;
+    const fs::path program = InstallProgram();
+    WriteIni("UserDir={exe}\\User\r\n");
+    const fs::path log = Install / "User" / "TorvuImporterLog.txt";
+    // The log of a run alone, as the template of each run's whole log.
+    ASSERT_EQ(Run(program, {"Run@"}, Folder).ExitCode, 1);
+    const std::string alone = ReadFile(log);
+    ASSERT_NE(alone.find("unknown command \"Run@\"\r\n"), std::string::npos) << alone;
+    // The run a log is the whole log of, or "" when it is none's.
+    const auto wholeLogOf = [&](const std::string& text) -> std::string {
+        const size_t named = text.find("unknown command \"Run");
+        if (named == std::string::npos)
+            return "";
+        const size_t start = named + 17;
+        const std::string run = text.substr(start, text.find('"', start) - start);
+        std::string expected = alone;
+        expected.replace(expected.find("Run@"), 4, run);
+        return text == expected ? run : "";
+    };
+
+    // Logs of different lengths, so that lines of runs written over each other
+    // show.
+    std::vector<std::vector<std::string>> args;
+    for (int i = 0; i < Runs; i++)
+        args.push_back({"Run" + std::string(size_t(i) + 1, char('a' + i))});
+    int looks = 0;
+    std::string torn;
+    EXPECT_EQ(RunAtOnce(program, args, Folder,
+                        [&] {
+                            const std::string text = ReadFile(log);
+                            looks++;
+                            if (torn.empty() && wholeLogOf(text).empty())
+                                torn = text.empty() ? "(empty)" : text;
+                        }),
+              std::vector<int>(Runs, 1));
+    EXPECT_EQ(torn, "") << "after " << looks << " looks";
+
+    const std::string text = ReadFile(log);
+    EXPECT_NE(wholeLogOf(text), "") << text;
+    EXPECT_NE(wholeLogOf(text), "@") << "a run's log replaced the older one";
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(Install / "User"))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"TorvuImporterLog.txt"});
 }
 
 } // namespace

@@ -195,6 +195,98 @@ TEST_F(WinFileSystem, MissingPathsAreLookedUpWithoutRegardToCase)
     EXPECT_EQ(NativeNames("Folder"), (std::vector<std::string>{"File.TXT", "Sub", "new.txt"}));
 }
 
+// A run that writes many new files into one folder looks up each missing name
+// without regard to case, touches the folder and searches for each file after
+// writing it: the folder is read once, and a search for one name reads one
+// entry, however full the folder is.
+TEST_F(WinFileSystem, LookupsInOneFolderReadItOnce)
+{
+    constexpr int Files = 300;
+    for (int i = 0; i < Files; i++)
+        WriteNative("Work/Old" + std::to_string(i) + ".txt", "old");
+    const WinFileSystemCounts before = WinFileSystem_GetCounts();
+    for (int i = 0; i < Files; i++)
+    {
+        const std::string name = "New" + std::to_string(i) + ".txt";
+        const WinFileHandle handle = OpenForWriting(Path("work\\" + name));
+        ASSERT_NE(handle, WinFileHandle_Invalid) << name;
+        WinFile_Close(handle);
+        const CFastStringInt folder = Path("Work\\");
+        const WinFileHandle touch = WinFile_Open(folder.GetText(), folder.GetLength(), WinFileAccess_WriteAttributes,
+                                                 WinFileShare_Read, WinFileOpen_Existing, WinFileFlag_BackupSemantics);
+        ASSERT_NE(touch, WinFileHandle_Invalid);
+        const u64 now = WinTime_GetSystemTimeAsFileTime() + u64(i) * 10000000u;
+        EXPECT_EQ(WinFile_SetTimes(touch, nullptr, nullptr, &now), 1u);
+        WinFile_Close(touch);
+        std::string upper = name;
+        for (char& c : upper)
+            c = char(std::toupper(c));
+        ASSERT_EQ(FindNames(Path("WORK\\" + upper)), std::vector<std::string>{name});
+    }
+    const WinFileSystemCounts after = WinFileSystem_GetCounts();
+    EXPECT_LE(after.FolderReads - before.FolderReads, 2u);
+    EXPECT_EQ(after.EntryStats - before.EntryStats, u64(Files));
+    EXPECT_EQ(NativeNames("Work").size(), 2u * Files);
+}
+
+// The names kept between lookups follow every change: those made through the
+// file layer (seen at once, in any letter case) and those made by other means
+// (a search for the exact name, and any listing, see them at once).
+TEST_F(WinFileSystem, KeptNamesFollowChanges)
+{
+    WriteNative("Dir/Keep.txt", "k");
+    const auto resolves = [&](const std::string& asked, const std::string& found) {
+        EXPECT_EQ(NativeOf(Path(asked)), NativePath(found)) << asked;
+    };
+    const auto move = [&](const std::string& from, const std::string& to) {
+        const CFastStringInt a = Path(from), b = Path(to);
+        return WinFile_Move(a.GetText(), a.GetLength(), b.GetText(), b.GetLength(), WinFileMoveFlag_ReplaceExisting);
+    };
+    resolves("dir\\new.txt", "Dir/new.txt"); // the folder's names are kept from here on
+
+    const CFastStringInt made = Path("Dir\\Made.txt");
+    WinFile_Close(OpenForWriting(made, WinFileCreate_New));
+    resolves("DIR\\MADE.TXT", "Dir/Made.txt");
+    const CFastStringInt sub = Path("Dir\\Sub");
+    ASSERT_EQ(WinFile_CreateDirectory(sub.GetText(), sub.GetLength()), 1u);
+    resolves("dir\\SUB\\x.txt", "Dir/Sub/x.txt");
+    const CFastStringInt keep = Path("Dir\\Keep.txt"), copy = Path("Dir\\Copy.txt");
+    ASSERT_EQ(WinFile_Copy(keep.GetText(), keep.GetLength(), copy.GetText(), copy.GetLength(), 1), 1u);
+    resolves("dir\\copy.TXT", "Dir/Copy.txt");
+    u16 temporary[WinPath_MaxLength + 1];
+    const CFastStringInt folder = Path("Dir");
+    const CFastStringInt prefix = TestWide("Tmp");
+    ASSERT_NE(WinFile_GetTempFileName(folder.GetText(), folder.GetLength(), prefix.GetText(), prefix.GetLength(),
+                                      temporary),
+              0u);
+    const std::string temporaryPath = TestUtf8(CFastStringIntView(temporary, u32(std::char_traits<u16>::length(temporary))));
+    const std::string temporaryName = temporaryPath.substr(temporaryPath.rfind('\\') + 1);
+    std::string lowered = temporaryName;
+    for (char& c : lowered)
+        c = char(std::tolower(c));
+    resolves("Dir\\" + lowered, "Dir/" + temporaryName);
+
+    // Renames and deletions: the old name is gone, the new one found.
+    ASSERT_EQ(move("Dir\\Made.txt", "Dir\\Moved.txt"), 1u);
+    resolves("dir\\made.txt", "Dir/made.txt");
+    resolves("dir\\MOVED.txt", "Dir/Moved.txt");
+    ASSERT_EQ(move("Dir\\moved.TXT", "Dir\\moved.TXT"), 1u); // a new letter case
+    resolves("DIR\\Moved.txt", "Dir/moved.TXT");
+    const CFastStringInt moved = Path("Dir\\MOVED.TXT");
+    ASSERT_EQ(WinFile_Delete(moved.GetText(), moved.GetLength()), 1u);
+    resolves("dir\\Moved.txt", "Dir/Moved.txt");
+
+    // Made by other means, at once after the last look.
+    resolves("dir\\other.txt", "Dir/other.txt");
+    WriteNative("Dir/Other.txt", "o");
+    EXPECT_EQ(FindNames(Path("DIR\\Other.txt")), std::vector<std::string>{"Other.txt"});
+    WriteNative("Dir/Listed.txt", "l");
+    EXPECT_EQ(FindNames(Path("Dir\\L*")), std::vector<std::string>{"Listed.txt"});
+    std::filesystem::remove(NativePath("Dir/Listed.txt"));
+    EXPECT_EQ(FindNames(Path("Dir\\L*")), std::vector<std::string>{});
+    EXPECT_EQ(FindNames(Path("Dir\\Listed.txt")), std::vector<std::string>{});
+}
+
 TEST_F(WinFileSystem, SearchesAreSortedByNameIgnoringCase)
 {
     for (const char* name : {"b.txt", "a.txt", "A.txt", "C.TXT", "_x.txt", "\xc3\xa9.txt", "README"})

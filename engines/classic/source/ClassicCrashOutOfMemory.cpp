@@ -95,6 +95,11 @@ bool ClassicCrash_OutOfMemoryEndsRun()
 void ClassicCrash_EndRunOutOfMemory(u32 size)
 {
     ClassicLog_LogLine("[Sys] Out of memory: the program cannot go on.");
+    // A run's own log file takes the place of the log it stands in for, as at
+    // every end of a run (the request refused was a large one; closing needs
+    // only small blocks).
+    if (CClassicLog* log = ClassicLog_Get())
+        log->CloseFile();
     // Nothing of the run's own output can be trusted to reach its end: one
     // line says why it stops, written without allocating.
     char line[96];

@@ -264,8 +264,10 @@ bool PathContainsCrash(const CFastStringInt& path)
     return std::strstr(utf8.GetText(), "Crash") != nullptr;
 }
 
-// Closes the log file and copies it beside itself under the crash-log name,
-// unless the log already is a crash log.
+// Copies the log file beside itself under the crash-log name, unless the log
+// already is a crash log, and closes it. The copy is made from the file this
+// run writes, before closing it lets that file replace a log shared with other
+// runs: the crash log is this run's log, whatever the others wrote meanwhile.
 void CopyLogToCrashLog(const CFastString& crashName)
 {
     CClassicLog* log = ClassicLog_Get();
@@ -276,10 +278,18 @@ void CopyLogToCrashLog(const CFastString& crashName)
     name.SetAscii(crashName.GetText(), crashName.GetLength());
     crashPath.Append(name);
     const CFastStringInt logPath(log->GetFilePath());
-    if (PathContainsCrash(logPath))
+    // Judged by the name the log has for its reader: that of the log a run's
+    // own file stands in for.
+    const CFastStringInt& shownPath = log->GetReplacedPath().IsEmpty() ? logPath : log->GetReplacedPath();
+    if (PathContainsCrash(shownPath))
+    {
+        if (!log->GetReplacedPath().IsEmpty())
+            log->CloseFile();
         return;
-    log->CloseFile();
+    }
+    log->Flush(true);
     WinFile_Copy(logPath.GetText(), logPath.GetLength(), crashPath.GetText(), crashPath.GetLength(), 0);
+    log->CloseFile();
     if (IClassicCrashDump* handler = ClassicCrash_GetDumpHandler())
     {
         struct SCall

@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <fstream>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // The lock of the one log, made by its constructor and removed by its
@@ -91,21 +92,47 @@ void CClassicLog::SetFile(const CFastStringInt& folder, const CFastStringInt& na
     // opened again is truncated, and the old stream must not write into it.
     DeleteFileStream();
     if (!name.IsEmpty())
-    {
-        FilePath.MoveFrom(path);
-        FileStream = ClassicLog_OpenFileStream(FilePath);
-        // Everything logged before there was a file begins the file, once.
-        const char* collected = nullptr;
-        const u32 collectedLength = ClassicLog_GetMemory().Buffer.ReadOut(&collected);
-        if (collectedLength)
-            FileStream->write(collected, collectedLength);
-        FileStream->flush();
-    }
+        OpenFileStream(path);
     else
         FilePath.Clear();
 
     if (noEcho)
         EchoStream = nullptr;
+}
+
+bool CClassicLog::SetFileReplacingOnClose(const CFastStringInt& folder, const CFastStringInt& name, bool noEcho)
+{
+    CClassicCriticalSectionScope lock(&ClassicLog_Lock);
+    // Built apart first: folder or name may be this log's own strings.
+    CFastStringInt folderCopy(folder);
+    CFastStringInt replaced(folder);
+    replaced.Append(name);
+    // A new file under the system's unique temporary name beside the log (its
+    // prefix from the log's name), so that no other run can be writing it.
+    u16 own[WinPath_MaxLength + 1];
+    if (name.IsEmpty() || !WinFile_GetTempFileName(folder.GetText(), folder.GetLength(), name.GetText(),
+                                                   name.GetLength(), own))
+        return false;
+    const CFastStringInt ownPath(own, u32(std::char_traits<u16>::length(own)));
+    FileFolder.MoveFrom(folderCopy);
+    DeleteFileStream();
+    OpenFileStream(ownPath);
+    ReplacedPath.MoveFrom(replaced);
+    if (noEcho)
+        EchoStream = nullptr;
+    return true;
+}
+
+void CClassicLog::OpenFileStream(const CFastStringInt& path)
+{
+    FilePath.Set(path);
+    FileStream = ClassicLog_OpenFileStream(FilePath);
+    // Everything logged before there was a file begins the file, once.
+    const char* collected = nullptr;
+    const u32 collectedLength = ClassicLog_GetMemory().Buffer.ReadOut(&collected);
+    if (collectedLength)
+        FileStream->write(collected, collectedLength);
+    FileStream->flush();
 }
 
 void CClassicLog::CloseFile()
@@ -171,6 +198,15 @@ void CClassicLog::DeleteFileStream()
     FileStream->flush();
     delete FileStream;
     FileStream = nullptr;
+    if (ReplacedPath.IsEmpty())
+        return;
+    // One rename: readers of the replaced file see the old log or the whole new
+    // one, never a part. When it fails the file of its own stays, so that the
+    // log is not lost.
+    if (WinFile_Move(FilePath.GetText(), FilePath.GetLength(), ReplacedPath.GetText(), ReplacedPath.GetLength(),
+                     WinFileMoveFlag_ReplaceExisting))
+        FilePath.MoveFrom(ReplacedPath);
+    ReplacedPath.Clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -36,7 +36,16 @@ public:
     // in memory into it (once per process). An empty name closes the file
     // instead. With noEcho, lines stop reaching the in-memory stream.
     void SetFile(const CFastStringInt& folder, const CFastStringInt& name, bool noEcho);
-    // Flushes and closes the file; lines go to the in-memory stream again.
+    // As SetFile, but the lines go to a file of this process's own, made under
+    // a unique name in folder, and closing it (CloseFile, the next SetFile, the
+    // log's end) moves it over folder + name in one step. Runs that share a log
+    // folder then never tear one file: folder + name always holds one run's
+    // whole log, that of the last run to end, and a run killed before its end
+    // leaves the older log in place. False, with nothing set, when the file of
+    // its own cannot be made.
+    bool SetFileReplacingOnClose(const CFastStringInt& folder, const CFastStringInt& name, bool noEcho);
+    // Flushes and closes the file, which then replaces the file it stands in
+    // for (SetFileReplacingOnClose); lines go to the in-memory stream again.
     void CloseFile();
     // The text replaces the calling thread's line, which is flushed with echo,
     // then the file is flushed.
@@ -52,18 +61,24 @@ public:
 
     // True while a log file is set (even one that could not be created).
     bool IsFileOpen() const { return FileStream != nullptr; }
-    // Kept after CloseFile, so that the closed file can still be found.
+    // Kept after CloseFile, so that the closed file can still be found: the
+    // file written to while it is open, the file it replaced once closed.
     const CFastStringInt& GetFilePath() const { return FilePath; }
+    // The file that the open file replaces when closed; empty when the open
+    // file is written in place.
+    const CFastStringInt& GetReplacedPath() const { return ReplacedPath; }
     const CFastStringInt& GetFileFolder() const { return FileFolder; }
 
 private:
     void SendText(const char* text, u32 len, bool echo);
+    void OpenFileStream(const CFastStringInt& path);
     void DeleteFileStream();
 
     std::ostream* EchoStream; // the in-memory stream, or null after SetFile with noEcho
     std::ostream* FileStream; // owned; null when no file is set
     CFastStringInt FilePath;  // folder followed by name; empty when no file is set
     CFastStringInt FileFolder; // the folder given to the last SetFile
+    CFastStringInt ReplacedPath; // what FilePath replaces when closed; empty when written in place
 };
 
 // The global log, or null before the main thread's start and after its end.

@@ -90,17 +90,24 @@ static bool SystemStartupRecovery_IsInsideRoot(const CFastStringInt& path, const
     return SystemStartupRecovery_IsBelow(real, realRoot) || (mayBeRoot && real == realRoot);
 }
 
-// The program's own open log file is never moved away under it: a report
-// naming it is no report of a load.
+static bool SystemStartupRecovery_IsSameFile(const CFastStringInt& path, const CFastStringInt& target)
+{
+    std::string realPath;
+    std::string realTarget;
+    return !path.IsEmpty() && SystemStartupRecovery_RealPath(path, realPath) &&
+           SystemStartupRecovery_RealPath(target, realTarget) && realPath == realTarget;
+}
+
+// The program's own open log file is never moved away under it, nor the log
+// file that it replaces at the end: a report naming either is no report of a
+// load.
 static bool SystemStartupRecovery_IsOpenLogFile(const CFastStringInt& target)
 {
     const CClassicLog* log = ClassicLog_Get();
-    if (!log || !log->IsFileOpen() || log->GetFilePath().IsEmpty())
+    if (!log || !log->IsFileOpen())
         return false;
-    std::string realLog;
-    std::string realTarget;
-    return SystemStartupRecovery_RealPath(log->GetFilePath(), realLog) &&
-           SystemStartupRecovery_RealPath(target, realTarget) && realLog == realTarget;
+    return SystemStartupRecovery_IsSameFile(log->GetFilePath(), target) ||
+           SystemStartupRecovery_IsSameFile(log->GetReplacedPath(), target);
 }
 
 bool CSystemEngine_RecoverCorruptedFiles(CSystemFids* root)
