@@ -1,6 +1,7 @@
 #include "ImporterCommands.h"
 
 #include "FastString.h"
+#include "IClassicLog.h"
 #include "ImporterArgs.h"
 #include "ImporterCarSkin.h"
 #include "ImporterCharacterSkin.h"
@@ -64,6 +65,30 @@ void ReportUsage(IClassicLog* output)
     ImporterReport_Line(output, options.c_str());
 }
 
+// Passes the command's output on and notes whether a "Created" line went by,
+// so that a run that wrote nothing can say why.
+class CCreatedLineWatch : public IClassicLog
+{
+public:
+    explicit CCreatedLineWatch(IClassicLog* output) : Output(output) {}
+
+    void Write(const char* text, u32 len) override
+    {
+        static constexpr char Created[] = "Created ";
+        if (AtLineStart && len >= sizeof(Created) - 1 && std::memcmp(text, Created, sizeof(Created) - 1) == 0)
+            SawCreated = true;
+        AtLineStart = len >= 1 && text[len - 1] == '\n';
+        if (Output)
+            Output->Write(text, len);
+    }
+    bool HasSeenCreated() const { return SawCreated; }
+
+private:
+    IClassicLog* Output;
+    bool AtLineStart = true;
+    bool SawCreated = false;
+};
+
 } // namespace
 
 const SImporterCommand* ImporterCommands_Find(const char* word8, u32 length)
@@ -101,5 +126,18 @@ s32 ImporterCommands_Run(const SImporterArgs& args, IClassicLog* output)
         ImporterReport_Line(output, why.c_str());
         return ImporterExit_Failure;
     }
-    return command->Run(args, output) ? ImporterExit_Success : ImporterExit_Failure;
+    CCreatedLineWatch watch(output);
+    if (!command->Run(args, &watch))
+        return ImporterExit_Failure;
+    // Every output already held its bytes: the run is not one that did nothing
+    // by mistake.
+    if (!watch.HasSeenCreated())
+    {
+        CFastString argument;
+        if (const CFastStringInt* given = args.GetCommandArgument())
+            given->GetUtf8(argument);
+        const std::string line = ImporterFiles_Printable(argument.GetText()) + ": up to date";
+        ImporterReport_Line(output, line.c_str());
+    }
+    return ImporterExit_Success;
 }

@@ -108,6 +108,12 @@ TEST_F(ImporterCommandLineTest, OneArgumentAndAPatternOnlyWhereTheCommandTakesOn
     const SRun run = Command("Mesh", {"Props\\Cra*.dae", "/MaxSize=64", "/NoWeld", "/ForceScale=1.5"});
     EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
     EXPECT_NE(run.Out.find("Created Props\\Crate.Mesh.hvk\r\n"), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Out.find("up to date"), std::string::npos) << run.Out;
+
+    // A run that finds every output holding its bytes says so.
+    const SRun again = Command("Mesh", {"Props\\Cra*.dae", "/MaxSize=64", "/NoWeld", "/ForceScale=1.5"});
+    EXPECT_EQ(again.ExitCode, 0) << again.Out << again.Err;
+    EXPECT_EQ(again.Out, "TorvuImporter 3.3.0\r\nProps\\Cra*.dae: up to date\r\n");
 }
 
 } // namespace

@@ -167,7 +167,20 @@ TEST_F(ImporterRunTest, RunsAtOnceLeaveOneWholeLog)
     // The log of a run alone, as the template of each run's whole log.
     ASSERT_EQ(Run(program, {"Run@"}, Folder).ExitCode, 1);
     const std::string alone = ReadFile(log);
-    ASSERT_NE(alone.find("unknown command \"Run@\"\r\n"), std::string::npos) << alone;
+    ASSERT_NE(alone.find("unknown command \"Run@\"; the commands are:\r\n"), std::string::npos) << alone;
+    // The machine's description holds times and free memory, which differ
+    // from run to run: the lines of the System engine are compared by count.
+    const auto withoutValues = [](const std::string& text) {
+        std::string kept;
+        for (size_t at = 0; at < text.size();)
+        {
+            const size_t end = text.find("\r\n", at);
+            const size_t next = end == std::string::npos ? text.size() : end + 2;
+            kept += text.compare(at, 6, "[Sys] ") == 0 ? std::string("[Sys]\r\n") : text.substr(at, next - at);
+            at = next;
+        }
+        return kept;
+    };
     // The run a log is the whole log of, or "" when it is none's.
     const auto wholeLogOf = [&](const std::string& text) -> std::string {
         const size_t named = text.find("unknown command \"Run");
@@ -177,7 +190,7 @@ TEST_F(ImporterRunTest, RunsAtOnceLeaveOneWholeLog)
         const std::string run = text.substr(start, text.find('"', start) - start);
         std::string expected = alone;
         expected.replace(expected.find("Run@"), 4, run);
-        return text == expected ? run : "";
+        return withoutValues(text) == withoutValues(expected) ? run : "";
     };
 
     // Logs of different lengths, so that lines of runs written over each other
