@@ -181,4 +181,41 @@ void BM_MeshCommand(benchmark::State& state)
 }
 BENCHMARK(BM_MeshCommand)->Arg(708)->Arg(1416)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The sample's crate imported by a copy of the sample installation, beside
+// /bin/true: the cost of a small import is the program's start-up and
+// shut-down, which should stay within some milliseconds of a bare process.
+void BM_SampleCrate(benchmark::State& state)
+{
+    char pattern[] = "/tmp/TorvuCrateBench.XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    fs::copy(fs::path(TORVU_SAMPLE_PATH) / "Torvu.ini", folder / "Torvu.ini");
+    fs::create_directories(folder / "User" / "Work" / "Props");
+    fs::copy(fs::path(TORVU_SAMPLE_PATH) / "User" / "Work" / "TorvuImporterMaterialLib.txt",
+             folder / "User" / "Work" / "TorvuImporterMaterialLib.txt");
+    fs::copy(fs::path(TORVU_SAMPLE_PATH) / "User" / "Work" / "Props", folder / "User" / "Work" / "Props");
+    fs::copy_file(TORVU_IMPORTER_PATH, folder / "TorvuImporter");
+    const std::string program = (folder / "TorvuImporter").string();
+    for (auto _ : state)
+    {
+        const SMeasure bare = Measure([] {
+            execl("/bin/true", "/bin/true", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        });
+        const SMeasure command = Measure([&] {
+            if (std::FILE* null = std::fopen("/dev/null", "w"))
+                dup2(fileno(null), 1);
+            if (chdir(folder.c_str()) != 0)
+                std::_Exit(126);
+            execl(program.c_str(), program.c_str(), "Mesh", "Props\\Crate.dae", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        });
+        state.SetIterationTime(command.Seconds);
+        state.counters["CommandExit"] = command.Status;
+        state.counters["BareMs"] = bare.Seconds * 1000.0;
+        state.counters["OverBareMs"] = (command.Seconds - bare.Seconds) * 1000.0;
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_SampleCrate)->Iterations(1)->Repetitions(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
