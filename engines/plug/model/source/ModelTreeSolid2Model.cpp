@@ -125,6 +125,10 @@ struct SExportCache
 {
     std::unordered_map<const CPlugModelMesh*, u32> Uses;
     std::vector<SExportedMesh> Exported;
+    // The tree's meshes are all copies the merge made for it: one placed
+    // once is read by nothing after its export, which may then work on it
+    // rather than on a copy of its own.
+    bool MeshesAreMerged = false;
 };
 
 void CountMeshUses(CPlugModelTree* node, SExportCache& cache)
@@ -190,7 +194,8 @@ bool ExportParts(CPlugModelMesh* mesh, const CrystalConvertParams* params, IClas
                 parts.Clear();
                 break;
             }
-    if (!CPlugModelExport::NewExportPath(mesh, &identity, params, &parts, log))
+    const bool spare = cache && cache->MeshesAreMerged && cache->Uses[mesh] == 1;
+    if (!CPlugModelExport::NewExportPath(mesh, &identity, params, &parts, log, spare))
         return false;
     if (!cache || cache->Uses[mesh] < 2 || !AllRigid(parts))
         return true;
@@ -418,6 +423,7 @@ CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CPlugModel* model, const Crysta
         identity.SetIdentity();
         SExportCache cache;
         CountMeshUses(work, cache);
+        cache.MeshesAreMerged = params && params->IsMergeNodes && params->IsMergeLodMeshes;
         if (!ExportNode(solid, work, identity, params, log, &cache))
             return nullptr;
     }
