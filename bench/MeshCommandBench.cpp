@@ -3,8 +3,8 @@
 // a bare tinyxml2 parse of the same file with every number converted, also a
 // process of its own. Each is timed by the wall clock and measured by its peak
 // resident memory (getrusage of the child). The aims, printed as counters of
-// one run: the command within 2.5 times the floor's time (TimeRatio), under
-// 300 MiB at n = 708, some 1,000,000 triangles (PeakAim = peak / 300 MiB), and
+// one run: the command within 2.0 times the floor's time (TimeRatio), under
+// 250 MiB at n = 708, some 1,000,000 triangles (PeakAim = peak / 250 MiB), and
 // the cost per triangle at n = 1416 within 5% of that at n = 708
 // (GrowthRatio, on the larger grid); CpuTimeRatio and CpuGrowthRatio give the
 // same in processor time (user and system) of the children.
@@ -94,7 +94,7 @@ void WriteGrid(const fs::path& path, int n)
     std::_Exit(sum == -1.0 ? 2 : 0);
 }
 
-constexpr double PeakAimMiB = 300.0;
+constexpr double PeakAimMiB = 250.0;
 
 // The command's seconds per triangle of the first grid measured, for the
 // growth of the next.
