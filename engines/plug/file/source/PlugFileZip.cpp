@@ -8,18 +8,18 @@
 #include "FidContainerLocks.h"
 #include "MwMemberTable.h"
 #include "PlugFileClassTable.h"
-#include "PlugZipMemoryIo.h"
+#include "PlugZipDirectory.h"
 #include "SystemFidContainer.h"
 #include "SystemFidFile.h"
 #include "SystemFids.h"
 
-#include <minizip/zip.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace
 {
@@ -28,13 +28,8 @@ constexpr u32 EntryFlag_Encrypted = 0x1; // general purpose bit 0 of a zip entry
 constexpr u32 Method_Store = 0;
 constexpr u32 Method_Deflate = Z_DEFLATED;
 
-// The fixed parts of the zip records this reader looks into itself.
-constexpr size_t EndRecordBytes = 22;       // "PK\5\6" ... comment length
-constexpr size_t CentralRecordBytes = 46;   // "PK\1\2" ... before the name
-constexpr size_t LocalRecordBytes = 30;     // "PK\3\4" ... before the name
-constexpr u32 EndRecordSignature = 0x06054B50u;
-constexpr u32 Zip32_Escape = 0xFFFFFFFFu;   // a 32-bit field whose value is in the zip64 record
-constexpr u16 Zip16_Escape = 0xFFFFu;
+// The least a local record takes before its entry's data.
+constexpr u64 LocalRecordBytes = 30;
 
 // The words of SPlugFidContainerEntry::FormatWords that a zip entry uses.
 enum EZipWord : u32
@@ -84,10 +79,12 @@ std::vector<std::string> SplitPath(const std::string& name)
     return parts;
 }
 
+// ASCII letters only, as the tree's names compare.
 std::string Lower(std::string text)
 {
     for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
     return text;
 }
 
@@ -113,19 +110,25 @@ const char* PlugFileZip_WhyNotEntryName(const std::string& name)
     }
     if (name[0] == '/' || name[0] == '\\')
         return "its name is an absolute path";
-    std::vector<std::string> parts = SplitPath(name);
-    const bool isFolder = parts.back().empty(); // a folder entry: "a/b/"
-    if (isFolder)
-        parts.pop_back();
-    if (parts.size() - (isFolder ? 0 : 1) > PlugFileZip_MaxNameDepth)
-        return "its name nests more than 64 folders";
-    for (const std::string& part : parts)
+    // The parts are looked at in place: every entry of an archive passes here.
+    const bool isFolder = name.back() == '/' || name.back() == '\\'; // a folder entry: "a/b/"
+    const std::string_view body(name.data(), name.size() - (isFolder ? 1 : 0));
+    size_t parts = 0;
+    for (size_t start = 0;; parts++)
     {
+        const size_t end = body.find_first_of("/\\", start);
+        const std::string_view part = body.substr(start, end == std::string_view::npos ? end : end - start);
         if (part == "..")
             return "its name leads out of its folder (\"..\")";
         if (part.empty() || part == ".")
             return "its name has an empty part";
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
     }
+    // parts counts the separators inside the body: the folders of a file.
+    if (parts + (isFolder ? 1 : 0) > PlugFileZip_MaxNameDepth)
+        return "its name nests more than 64 folders";
     return nullptr;
 }
 
@@ -280,10 +283,10 @@ void CPlugFileZip::LogSkipped(const std::string& name, const char* why) const
                         why);
 }
 
-s32 CPlugFileZip::FolderIndexOf(const std::vector<std::string>& parts, size_t count)
+s32 CPlugFileZip::FolderIndexOf(const std::vector<std::string>& parts)
 {
     s32 parent = -1;
-    for (size_t i = 0; i < count; i++)
+    for (size_t i = 0; i < parts.size(); i++)
     {
         // Keyed by the parent's index and the part alone: a key per prefix
         // would grow with the square of a long name's length.
@@ -309,12 +312,10 @@ s32 CPlugFileZip::FolderIndexOf(const std::vector<std::string>& parts, size_t co
     return parent;
 }
 
-// One record of the central directory, as read before the entries are made.
+// One entry of the central directory, as read before the entries are made.
 struct SZipRecord
 {
-    std::string Name;
-    unz_file_info64 Info = {};
-    u64 DataStart = 0; // where its stored data begins
+    SPlugZipRecord Zip;
     bool IsFolder = false;
     bool Dropped = false;
 };
@@ -322,29 +323,21 @@ struct SZipRecord
 namespace
 {
 
-u16 Get16(const std::string& bytes, size_t at)
-{
-    return u16(u8(bytes[at]) | u8(bytes[at + 1]) << 8);
-}
-
-u32 Get32(const std::string& bytes, size_t at)
-{
-    return u32(Get16(bytes, at)) | u32(Get16(bytes, at + 2)) << 16;
-}
-
 // Why the record's entry is not installed (apart from its name), or null.
-const char* WhyNotInstalled(const unz_file_info64& info)
+const char* WhyNotInstalled(const SPlugZipRecord& record)
 {
-    if (info.flag & EntryFlag_Encrypted)
+    if (record.Flags & EntryFlag_Encrypted)
         return "it is encrypted";
-    if (info.compression_method != Method_Store && info.compression_method != Method_Deflate)
+    if (record.Method != Method_Store && record.Method != Method_Deflate)
         return "its compression method is neither store nor deflate";
-    if (info.uncompressed_size > PlugFileZip_MaxEntryBytes)
+    if (record.Size > PlugFileZip_MaxEntryBytes)
         return "it declares more than 1 GiB";
-    if (info.uncompressed_size > info.compressed_size * PlugFileZip_MaxRatio)
+    if (record.StoredSize < (record.Size + PlugFileZip_MaxRatio - 1) / PlugFileZip_MaxRatio) // no overflow
         return "it declares more than 1000 times its stored size";
-    if (info.compression_method == Method_Store && info.uncompressed_size != info.compressed_size)
+    if (record.Method == Method_Store && record.Size != record.StoredSize)
         return "its stored and declared sizes differ";
+    if (!record.LocalRecordOk)
+        return "its local record is damaged";
     return nullptr;
 }
 
@@ -357,79 +350,31 @@ std::string PathKey(const std::string& name)
     return key;
 }
 
-// An end record of no entries on disk 0 and nothing else: a valid zip that
-// minizip cannot open (it takes an end record at offset 0 for none found).
-bool IsEmptyArchive(const std::string& bytes, size_t endRecord)
-{
-    for (size_t field = 4; field < 16; field += 2)
-        if (Get16(bytes, endRecord + field) != 0)
-            return false;
-    return true;
-}
-
 } // namespace
 
-size_t PlugFileZip_FindEndRecord(const std::string& bytes)
+const char* CPlugFileZip::ReadDirectory(std::vector<SZipRecord>& records)
 {
-    if (bytes.size() < EndRecordBytes)
-        return std::string::npos;
-    // The end record is followed by its comment alone: the search covers every
-    // comment length, the last record found wins (as zip tools read it).
-    const size_t last = bytes.size() - EndRecordBytes;
-    const size_t first = last > PlugFileZip_MaxCommentBytes ? last - PlugFileZip_MaxCommentBytes : 0;
-    for (size_t at = last + 1; at-- > first;)
-        if (Get32(bytes, at) == EndRecordSignature)
-            return at;
-    return std::string::npos;
-}
-
-const char* CPlugFileZip::ReadDirectory(unzFile file, size_t endRecord, std::vector<SZipRecord>& records)
-{
-    unz_global_info64 global = {};
-    if (unzGetGlobalInfo64(file, &global) != UNZ_OK)
-        return "it is no zip archive, or one split over several disks";
-    if (global.number_entry > PlugFileZip_MaxEntries)
-        return "it holds more than 65535 entries";
-    std::vector<char> name(0x10000);
-    u64 directoryBytes = 0;
-    for (int status = unzGoToFirstFile(file); status == UNZ_OK; status = unzGoToNextFile(file))
+    CPlugZipDirectory directory;
+    const char* why = nullptr;
+    if (!directory.Read(Bytes, PlugFileZip_MaxEntries, &why))
+        return why;
+    records.reserve(directory.Records.size());
+    for (SPlugZipRecord& zip : directory.Records)
     {
         SZipRecord record;
-        if (unzGetCurrentFileInfo64(file, &record.Info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) !=
-            UNZ_OK)
-            return "its central directory is damaged";
-        if (records.size() >= PlugFileZip_MaxEntries)
-            return "it holds more than 65535 entries or folders";
-        directoryBytes += CentralRecordBytes + record.Info.size_filename + record.Info.size_file_extra +
-                          record.Info.size_file_comment;
-        record.Name = name.data();
-        if (const char* why = PlugFileZip_WhyNotEntryName(record.Name))
+        record.Zip = std::move(zip);
+        const std::string& name = record.Zip.Name;
+        if (const char* refused = PlugFileZip_WhyNotEntryName(name))
         {
-            LogSkipped(record.Name, why);
+            LogSkipped(name, refused);
             continue;
         }
-        record.IsFolder = record.Name.back() == '/' || record.Name.back() == '\\';
-        const char* why = record.IsFolder ? nullptr : WhyNotInstalled(record.Info);
-        // A raw open reads the local record (no inflation): where the data begins.
-        int method = 0, level = 0;
-        if (!why && !record.IsFolder)
-        {
-            if (unzOpenCurrentFile2(file, &method, &level, 1) != UNZ_OK)
-                why = "its local record is damaged";
-            else
-                record.DataStart = unzGetCurrentFileZStreamPos64(file);
-            unzCloseCurrentFile(file);
-        }
-        if (why)
-            LogSkipped(record.Name, why);
+        record.IsFolder = name.back() == '/' || name.back() == '\\';
+        if (const char* skipped = record.IsFolder ? nullptr : WhyNotInstalled(record.Zip))
+            LogSkipped(name, skipped);
         else
             records.push_back(std::move(record));
     }
-    // Records past the count of the end record are seen by other zip tools and
-    // not by this walk: such a directory is refused rather than half read.
-    const u32 declaredBytes = Get32(Bytes, endRecord + 12);
-    if (declaredBytes != Zip32_Escape && Get16(Bytes, endRecord + 10) != Zip16_Escape && directoryBytes != declaredBytes)
-        return "its end record's count of entries disagrees with its central directory";
     return nullptr;
 }
 
@@ -437,16 +382,21 @@ void CPlugFileZip::DropDuplicates(std::vector<SZipRecord>& records) const
 {
     // The last of several entries of one name is the one installed (each
     // binds the same fid in turn); the others are logged.
-    std::unordered_map<std::string, size_t> lastByPath;
+    std::vector<std::string> keys(records.size());
+    std::unordered_map<std::string_view, size_t> lastByPath;
+    lastByPath.reserve(records.size());
     for (size_t i = 0; i < records.size(); i++)
-        if (!records[i].IsFolder)
-            lastByPath[PathKey(records[i].Name)] = i;
-    for (size_t i = 0; i < records.size(); i++)
-        if (!records[i].IsFolder && lastByPath[PathKey(records[i].Name)] != i)
-        {
-            records[i].Dropped = true;
-            LogSkipped(records[i].Name, "a later entry has the same name");
-        }
+    {
+        if (records[i].IsFolder)
+            continue;
+        keys[i] = PathKey(records[i].Zip.Name);
+        const auto [known, added] = lastByPath.emplace(keys[i], i);
+        if (added)
+            continue;
+        records[known->second].Dropped = true;
+        LogSkipped(records[known->second].Zip.Name, "a later entry has the same name");
+        known->second = i;
+    }
 }
 
 void CPlugFileZip::DropOverlaps(std::vector<SZipRecord>& records) const
@@ -461,32 +411,43 @@ void CPlugFileZip::DropOverlaps(std::vector<SZipRecord>& records) const
         if (!records[i].IsFolder && !records[i].Dropped)
             order.push_back(i);
     std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return records[a].DataStart < records[b].DataStart; });
+                     [&](size_t a, size_t b) { return records[a].Zip.DataStart < records[b].Zip.DataStart; });
     u64 end = 0;
     for (const size_t i : order)
     {
         SZipRecord& record = records[i];
-        const u64 start = record.DataStart >= LocalRecordBytes ? record.DataStart - LocalRecordBytes : 0;
+        const u64 start = record.Zip.DataStart >= LocalRecordBytes ? record.Zip.DataStart - LocalRecordBytes : 0;
         if (start < end)
         {
             record.Dropped = true;
-            LogSkipped(record.Name, "its data overlaps that of another entry");
+            LogSkipped(record.Zip.Name, "its data overlaps that of another entry");
             continue;
         }
-        end = record.DataStart + record.Info.compressed_size;
+        // A stored size past the archive's end reaches its end only.
+        end = record.Zip.DataStart + std::min<u64>(record.Zip.StoredSize, Bytes.size() - record.Zip.DataStart);
     }
 }
 
 bool CPlugFileZip::AddEntry(const SZipRecord& record)
 {
-    std::vector<std::string> parts = SplitPath(record.Name);
-    if (record.IsFolder)
-        parts.pop_back();
-    const s32 folder = FolderIndexOf(parts, record.IsFolder ? parts.size() : parts.size() - 1);
+    // The folders' part of the name ("a/b" of "a/b/c.txt" and of "a/b/"):
+    // archives list the entries of one folder together, so the folder of the
+    // entry before is tried first.
+    const std::string& name = record.Zip.Name;
+    const size_t cut = record.IsFolder ? name.size() - 1 : name.find_last_of("/\\");
+    const std::string folderPath = cut == std::string::npos ? std::string() : name.substr(0, cut);
+    if (!HasLastFolder || folderPath != LastFolderPath)
+    {
+        LastFolder = folderPath.empty() ? -1 : FolderIndexOf(SplitPath(folderPath));
+        LastFolderPath = folderPath;
+        HasLastFolder = true;
+    }
+    const s32 folder = LastFolder;
     if (folder == -2)
         return false;
     if (record.IsFolder)
         return true;
+    const std::string leaf = cut == std::string::npos ? name : name.substr(cut + 1);
     if (Container->Entries.Count >= PlugFileZip_MaxEntries)
         return false;
     SPlugFidContainerEntry* entry = Container->Entries.AddSlot();
@@ -494,14 +455,14 @@ bool CPlugFileZip::AddEntry(const SZipRecord& record)
         return false;
     *entry = SPlugFidContainerEntry();
     entry->SetFolderIndex(folder < 0 ? PlugFidEntry_RootFolder : u32(folder));
-    entry->Size = u32(record.Info.uncompressed_size);
-    entry->Name.SetUtf8(parts.back().c_str(), u32(parts.back().size()));
-    entry->FormatWords[ZipWord_DataLow] = u32(record.DataStart);
-    entry->FormatWords[ZipWord_DataHigh] = u32(record.DataStart >> 32);
-    entry->FormatWords[ZipWord_StoredLow] = u32(record.Info.compressed_size);
-    entry->FormatWords[ZipWord_StoredHigh] = u32(record.Info.compressed_size >> 32);
-    entry->FormatWords[ZipWord_Crc] = u32(record.Info.crc);
-    entry->FormatWords[ZipWord_Method] = u32(record.Info.compression_method);
+    entry->Size = u32(record.Zip.Size);
+    entry->Name.SetUtf8(leaf.c_str(), u32(leaf.size()));
+    entry->FormatWords[ZipWord_DataLow] = u32(record.Zip.DataStart);
+    entry->FormatWords[ZipWord_DataHigh] = u32(record.Zip.DataStart >> 32);
+    entry->FormatWords[ZipWord_StoredLow] = u32(record.Zip.StoredSize);
+    entry->FormatWords[ZipWord_StoredHigh] = u32(record.Zip.StoredSize >> 32);
+    entry->FormatWords[ZipWord_Crc] = record.Zip.Crc;
+    entry->FormatWords[ZipWord_Method] = record.Zip.Method;
     return true;
 }
 
@@ -511,27 +472,13 @@ bool CPlugFileZip::ReadArchive(std::string bytes, CSystemFid* ownFid)
     Container->Reset(nullptr, ownFid);
     Container->InstallRoot = nullptr;
     FolderIndexByPath.clear();
+    HasLastFolder = false;
     Bytes = std::move(bytes);
     if (DisplayName.empty())
         DisplayName = "<zip in memory>";
 
-    // minizip looks for the end record in the last 64 KiB only, which a full
-    // comment pushes it out of: it is shown the archive up to that record.
-    const size_t endRecord = PlugFileZip_FindEndRecord(Bytes);
-    const char* why = nullptr;
     std::vector<SZipRecord> records;
-    if (endRecord == std::string::npos)
-        why = "it is no zip archive, or one split over several disks";
-    else if (!IsEmptyArchive(Bytes, endRecord))
-    {
-        SPlugZipMemorySource source{reinterpret_cast<const unsigned char*>(Bytes.data()), endRecord + EndRecordBytes,
-                                    nullptr};
-        zlib_filefunc64_def functions = PlugZipMemoryIo_Functions();
-        unzFile file = unzOpen2_64(&source, &functions);
-        why = file ? ReadDirectory(file, endRecord, records) : "it is no zip archive, or one split over several disks";
-        if (file)
-            unzClose(file);
-    }
+    const char* why = ReadDirectory(records);
     if (!why)
     {
         DropDuplicates(records);
@@ -557,8 +504,8 @@ namespace
 {
 
 // The entry's data inflated into out (room for size + 1 bytes): the stream
-// must end exactly at the declared size. minizip stops reading at the declared
-// size and so could never see data that goes on.
+// must end exactly at the declared size (a reader that stops at the declared
+// size never sees data that goes on).
 bool InflateExactly(const unsigned char* data, u64 available, u8* out, u32 size, std::string& why)
 {
     z_stream stream = {};

@@ -4,7 +4,7 @@
 // installed under a folder (CPlugFileFidContainer::InstallFids), each entry
 // becomes a fid whose content LoaderZip reads out of the archive, so that a
 // file inside the zip loads like a file on disk. Stored and deflated entries
-// are read (minizip reads the directory).
+// are read, straight from the archive's bytes (CPlugZipDirectory, zlib).
 //
 // Class id 0x09130000: the numbering of the Plug engine gives this class no
 // id, and this one lies above every Plug id in use (default-skin references
@@ -42,7 +42,6 @@
 #include "PlugFileFidContainer.h"
 #include "SystemFidLoader.h"
 
-#include <minizip/unzip.h>
 
 #include <string>
 #include <thread>
@@ -57,8 +56,6 @@ constexpr u64 PlugFileZip_MaxRatio = 1000;
 constexpr u32 PlugFileZip_MaxOpensPerHead = 16;
 // Folders one entry name may nest: the tree's walks and keys stay bounded.
 constexpr u32 PlugFileZip_MaxNameDepth = 64;
-// The longest comment after the end record (its length is a u16).
-constexpr size_t PlugFileZip_MaxCommentBytes = 0xFFFF;
 
 struct SZipRecord;
 
@@ -118,22 +115,25 @@ private:
     // The folders of the table being read, by parent index and lower-case
     // name ("-1\\a", "0\\b").
     std::unordered_map<std::string, s32> FolderIndexByPath;
+    // The folder of the entry added last, by its folders' part of the name.
+    std::string LastFolderPath;
+    s32 LastFolder = -1;
+    bool HasLastFolder = false;
 
     // The records of the central directory whose entries may be installed
     // (the others logged); the reason the archive is refused, or null.
-    const char* ReadDirectory(unzFile file, size_t endRecord, std::vector<SZipRecord>& records);
+    const char* ReadDirectory(std::vector<SZipRecord>& records);
     void DropDuplicates(std::vector<SZipRecord>& records) const;
     void DropOverlaps(std::vector<SZipRecord>& records) const;
     bool AddEntry(const SZipRecord& record);
-    s32 FolderIndexOf(const std::vector<std::string>& parts, size_t count);
+    // The index of the folder of those parts, made with its parents when
+    // new; -1 for none (the install root), -2 when the table is full.
+    s32 FolderIndexOf(const std::vector<std::string>& parts);
     void LogSkipped(const std::string& name, const char* why) const;
 };
 
 // Why a zip entry name may not become a fid below the install folder, or null.
 const char* PlugFileZip_WhyNotEntryName(const std::string& name);
-// The offset of the archive's end record (the last one within reach of the
-// longest comment), or npos.
-size_t PlugFileZip_FindEndRecord(const std::string& bytes);
 
 // One file of an archive to write: its path inside the archive ("/" or "\"
 // between folders) and its bytes.
