@@ -559,4 +559,101 @@ TEST_F(PlugFileZipTest, TheWriterMarksNamesThatAreNotAsciiAsUtf8)
     EXPECT_EQ(zip->GetEntryPath(1), "\xC3\x89t\xC3\xA9_D.dds");
 }
 
+// A stored entry as a zip64 writer gives it: its sizes escaped in both
+// records and held by the zip64 extra field, the directory found through the
+// zip64 end record and its locator.
+std::string Zip64Archive(const std::string& name, const std::string& data)
+{
+    std::string extra;
+    ZipBytes::Put16(extra, 1);
+    ZipBytes::Put16(extra, 16);
+    for (int i = 0; i < 2; i++) // the inflated size, then the stored size
+    {
+        ZipBytes::Put32(extra, u32(data.size()));
+        ZipBytes::Put32(extra, 0);
+    }
+    const auto fields = [&](std::string& out) {
+        ZipBytes::Put16(out, 45);
+        ZipBytes::Put16(out, 0);
+        ZipBytes::Put16(out, 0);
+        ZipBytes::Put16(out, 0);
+        ZipBytes::Put16(out, 0x21);
+        ZipBytes::Put32(out, ZipBytes::Crc(data));
+        ZipBytes::Put32(out, 0xFFFFFFFFu);
+        ZipBytes::Put32(out, 0xFFFFFFFFu);
+        ZipBytes::Put16(out, u16(name.size()));
+        ZipBytes::Put16(out, u16(extra.size()));
+    };
+    std::string out;
+    ZipBytes::Put32(out, 0x04034B50u);
+    fields(out);
+    out += name + extra + data;
+    std::string directory;
+    ZipBytes::Put32(directory, 0x02014B50u);
+    ZipBytes::Put16(directory, 45);
+    fields(directory);
+    ZipBytes::Put16(directory, 0);
+    ZipBytes::Put16(directory, 0);
+    ZipBytes::Put16(directory, 0);
+    ZipBytes::Put32(directory, 0);
+    ZipBytes::Put32(directory, 0); // the local record's offset
+    directory += name + extra;
+    const u32 directoryOffset = u32(out.size());
+    out += directory;
+    const u32 zip64End = u32(out.size());
+    ZipBytes::Put32(out, 0x06064B50u);
+    ZipBytes::Put32(out, 44);
+    ZipBytes::Put32(out, 0);
+    ZipBytes::Put16(out, 45);
+    ZipBytes::Put16(out, 45);
+    ZipBytes::Put32(out, 0);
+    ZipBytes::Put32(out, 0);
+    for (const u32 value : {1u, 1u, u32(directory.size()), directoryOffset})
+    {
+        ZipBytes::Put32(out, value);
+        ZipBytes::Put32(out, 0);
+    }
+    ZipBytes::Put32(out, 0x07064B50u);
+    ZipBytes::Put32(out, 0);
+    ZipBytes::Put32(out, zip64End);
+    ZipBytes::Put32(out, 0);
+    ZipBytes::Put32(out, 1);
+    ZipBytes::Put32(out, 0x06054B50u);
+    ZipBytes::Put16(out, 0);
+    ZipBytes::Put16(out, 0);
+    ZipBytes::Put16(out, 0xFFFF);
+    ZipBytes::Put16(out, 0xFFFF);
+    ZipBytes::Put32(out, 0xFFFFFFFFu);
+    ZipBytes::Put32(out, 0xFFFFFFFFu);
+    ZipBytes::Put16(out, 0);
+    return out;
+}
+
+TEST_F(PlugFileZipTest, ZipsBehindAPrefixOrWithZip64RecordsRead)
+{
+    using namespace ZipBytes;
+    const struct
+    {
+        const char* What;
+        std::string Bytes;
+    } cases[] = {
+        // Offsets counted from the zip's own start, as when a zip is appended to a program.
+        {"a prefix before the zip", std::string(100, 'p') + Archive({Deflated("a/p.txt", "after a prefix")})},
+        {"zip64 records", Zip64Archive("a/p.txt", "after a prefix")},
+        {"zip64 records behind a prefix", std::string(77, 'p') + Zip64Archive("a/p.txt", "after a prefix")},
+    };
+    int index = 0;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.What);
+        CLogCapture log;
+        const std::string name = "Framed" + std::to_string(index++);
+        CPlugFileZip* zip = LoadZip(name + ".zip", test.Bytes);
+        ASSERT_NE(zip, nullptr) << log.Get();
+        Install(zip, name);
+        EXPECT_EQ(Read(Entry(zip, ":user:\\" + name + "\\a\\p.txt")), "after a prefix") << log.Get();
+        zip->UninstallFids(nullptr);
+    }
+}
+
 } // namespace

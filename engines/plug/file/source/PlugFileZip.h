@@ -92,8 +92,9 @@ public:
     // The table from bytes in memory (the zip's own fid may be null); false,
     // with a log line, for an archive that cannot be installed.
     bool ReadArchive(std::string bytes, CSystemFid* ownFid);
-    // The bytes of entry index on head (0 or 1), checked against the entry's
-    // size and CRC; false with the reason.
+    // The bytes of entry index, inflated from the archive in memory and
+    // checked against the entry's size and CRC; false with the reason. head
+    // (0 or 1) is the read head the caller counts the read against.
     bool ReadEntry(u32 head, u32 index, CClassicBufferMemory& out, std::string& why);
     // The head of the calling thread.
     u32 GetCurrentHead() const;
