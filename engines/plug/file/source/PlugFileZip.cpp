@@ -215,7 +215,7 @@ CPlugFileZip::CPlugFileZip() : Loader(this), OwnerThread(std::this_thread::get_i
 
 CPlugFileZip::~CPlugFileZip()
 {
-    // The fids give the loader back before the heads go.
+    // The fids give the loader back before the zip goes.
     Container->UninstallFids(nullptr);
 }
 
