@@ -341,6 +341,11 @@ const char* WhyNotInstalled(const SPlugZipRecord& record)
     return nullptr;
 }
 
+bool IsPathKey(const std::string& name)
+{
+    return std::none_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || c == '\\'; });
+}
+
 // The path of an entry as names compare in the tree: separators alike, letters
 // in lower case.
 std::string PathKey(const std::string& name)
@@ -389,8 +394,12 @@ void CPlugFileZip::DropDuplicates(std::vector<SZipRecord>& records) const
     {
         if (records[i].IsFolder)
             continue;
-        keys[i] = PathKey(records[i].Zip.Name);
-        const auto [known, added] = lastByPath.emplace(keys[i], i);
+        // Most names are their own key: a copy is made only to change one.
+        const std::string& name = records[i].Zip.Name;
+        std::string_view key = name;
+        if (!IsPathKey(name))
+            key = keys[i] = PathKey(name);
+        const auto [known, added] = lastByPath.emplace(key, i);
         if (added)
             continue;
         records[known->second].Dropped = true;
@@ -434,12 +443,15 @@ bool CPlugFileZip::AddEntry(const SZipRecord& record)
     // archives list the entries of one folder together, so the folder of the
     // entry before is tried first.
     const std::string& name = record.Zip.Name;
-    const size_t cut = record.IsFolder ? name.size() - 1 : name.find_last_of("/\\");
-    const std::string folderPath = cut == std::string::npos ? std::string() : name.substr(0, cut);
+    size_t cut = name.size() - 1; // a folder entry's trailing separator
+    if (!record.IsFolder)
+        while (cut != std::string::npos && name[cut] != '/' && name[cut] != '\\')
+            cut--;
+    const std::string_view folderPath(name.data(), cut == std::string::npos ? 0 : cut);
     if (!HasLastFolder || folderPath != LastFolderPath)
     {
-        LastFolder = folderPath.empty() ? -1 : FolderIndexOf(SplitPath(folderPath));
         LastFolderPath = folderPath;
+        LastFolder = folderPath.empty() ? -1 : FolderIndexOf(SplitPath(LastFolderPath));
         HasLastFolder = true;
     }
     const s32 folder = LastFolder;
@@ -447,7 +459,8 @@ bool CPlugFileZip::AddEntry(const SZipRecord& record)
         return false;
     if (record.IsFolder)
         return true;
-    const std::string leaf = cut == std::string::npos ? name : name.substr(cut + 1);
+    const char* leaf = name.data() + (cut == std::string::npos ? 0 : cut + 1);
+    const u32 leafBytes = u32(name.data() + name.size() - leaf);
     if (Container->Entries.Count >= PlugFileZip_MaxEntries)
         return false;
     SPlugFidContainerEntry* entry = Container->Entries.AddSlot();
@@ -456,7 +469,7 @@ bool CPlugFileZip::AddEntry(const SZipRecord& record)
     *entry = SPlugFidContainerEntry();
     entry->SetFolderIndex(folder < 0 ? PlugFidEntry_RootFolder : u32(folder));
     entry->Size = u32(record.Zip.Size);
-    entry->Name.SetUtf8(leaf.c_str(), u32(leaf.size()));
+    entry->Name.SetUtf8(leaf, leafBytes);
     entry->FormatWords[ZipWord_DataLow] = u32(record.Zip.DataStart);
     entry->FormatWords[ZipWord_DataHigh] = u32(record.Zip.DataStart >> 32);
     entry->FormatWords[ZipWord_StoredLow] = u32(record.Zip.StoredSize);
