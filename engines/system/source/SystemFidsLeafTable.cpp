@@ -27,6 +27,12 @@ u64 NameKey(const CFastStringIntView& name)
     return key;
 }
 
+// The folders' rule: the same length, and the same text ignoring case.
+bool SameName(const CFastStringIntView& a, const CFastStringIntView& b)
+{
+    return a.Length == b.Length && a.IsEqualNoCase(b.Text, b.Length);
+}
+
 const CSystemFidFile* AsFile(const CSystemFid* fid)
 {
     return fid && fid->IsA(SystemClassId_FidFile) ? static_cast<const CSystemFidFile*>(fid) : nullptr;
@@ -36,8 +42,7 @@ const CSystemFidFile* AsFile(const CSystemFid* fid)
 
 void CSystemFidsLeafTable_OnRename(const CSystemFidFile* fid, const CFastStringIntView& newName)
 {
-    const CFastStringIntView own = fid->FileName.GetView();
-    if (fid->Parent && !(own.Length == newName.Length && own.IsEqualNoCase(newName.Text, newName.Length)))
+    if (fid->Parent && !SameName(fid->FileName.GetView(), newName))
         LeafRenames++;
 }
 
@@ -50,8 +55,7 @@ CSystemFid* CSystemFidsLeafTable::FindDiskLeaf(const CFastBuffer<CSystemFid*>& l
         return nullptr;
     for (CSystemFid* fid : found->second)
     {
-        const CFastStringIntView own = static_cast<const CSystemFidFile*>(fid)->FileName.GetView();
-        if (fid->IsDiskFile() && own.Length == name.Length && own.IsEqualNoCase(name.Text, name.Length))
+        if (fid->IsDiskFile() && SameName(static_cast<const CSystemFidFile*>(fid)->FileName.GetView(), name))
             return fid;
     }
     return nullptr;

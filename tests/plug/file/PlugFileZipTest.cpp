@@ -278,6 +278,10 @@ TEST_F(PlugFileZipTest, HostileArchivesAreRefusedEntryByEntryOrWhole)
          [](std::string& b, const std::string& e) { PatchDeclaredSize(b, e, 0xFFFFFFF0u); }, EHostile::Skipped},
         {"an encrypted entry", "secret.bin", [](std::string& b, const std::string& e) { PatchFlag(b, e, 1); },
          EHostile::Skipped},
+        {"a local record without its signature", "local.bin",
+         [](std::string& b, const std::string& e) { Put32(b, FindHeaders(b, e).Local, 0); }, EHostile::Skipped},
+        {"a local record of another method", "method.bin",
+         [](std::string& b, const std::string& e) { Put16(b, FindHeaders(b, e).Local + 8, 0); }, EHostile::Skipped},
         {"an archive split over disks", "split.bin",
          [](std::string& b, const std::string&) { Put16(b, b.size() - 22 + 4, 1); }, EHostile::Refused},
     };
