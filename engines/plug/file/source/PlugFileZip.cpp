@@ -116,13 +116,15 @@ const char* PlugFileZip_WhyNotEntryName(const std::string& name)
     size_t parts = 0;
     for (size_t start = 0;; parts++)
     {
-        const size_t end = body.find_first_of("/\\", start);
-        const std::string_view part = body.substr(start, end == std::string_view::npos ? end : end - start);
+        size_t end = start;
+        while (end < body.size() && body[end] != '/' && body[end] != '\\')
+            end++;
+        const std::string_view part = body.substr(start, end - start);
         if (part == "..")
             return "its name leads out of its folder (\"..\")";
         if (part.empty() || part == ".")
             return "its name has an empty part";
-        if (end == std::string_view::npos)
+        if (end == body.size())
             break;
         start = end + 1;
     }
