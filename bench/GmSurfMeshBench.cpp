@@ -94,5 +94,5 @@ void BM_MeshWeld(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_MeshWeld)->Arg(16)->Arg(48);
+BENCHMARK(BM_MeshWeld)->Arg(16)->Arg(48)->Arg(144)->Arg(432);
 } // namespace

@@ -3,8 +3,8 @@
 // a bare tinyxml2 parse of the same file with every number converted, also a
 // process of its own. Each is timed by the wall clock and measured by its peak
 // resident memory (getrusage of the child). The aims, printed as counters of
-// one run: the command within 2.5 times the floor's time (TimeRatio), under
-// 300 MiB at n = 708, some 1,000,000 triangles (PeakAim = peak / 300 MiB), and
+// one run: the command within 2.0 times the floor's time (TimeRatio), under
+// 250 MiB at n = 708, some 1,000,000 triangles (PeakAim = peak / 250 MiB), and
 // the cost per triangle at n = 1416 within 5% of that at n = 708
 // (GrowthRatio, on the larger grid); CpuTimeRatio and CpuGrowthRatio give the
 // same in processor time (user and system) of the children.
@@ -94,7 +94,7 @@ void WriteGrid(const fs::path& path, int n)
     std::_Exit(sum == -1.0 ? 2 : 0);
 }
 
-constexpr double PeakAimMiB = 300.0;
+constexpr double PeakAimMiB = 250.0;
 
 // The command's seconds per triangle of the first grid measured, for the
 // growth of the next.
@@ -180,5 +180,120 @@ void BM_MeshCommand(benchmark::State& state)
     fs::remove_all(folder);
 }
 BENCHMARK(BM_MeshCommand)->Arg(708)->Arg(1416)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One grid of 100 x 50 cells (10,000 triangles) placed by 1,000 nodes of a
+// Collada scene: the export runs for the mesh once and copies its visuals for
+// the other places. Timed by the wall clock, with the peak resident memory
+// and the size written; the aims, 2 s and 600 MiB.
+void WritePlaced(const fs::path& path)
+{
+    constexpr int nx = 100, ny = 50, places = 1000;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const int v = (nx + 1) * (ny + 1);
+    auto floats = [&](const char* id, int stride, auto value) {
+        std::fprintf(file, "<source id=\"%s\"><float_array id=\"%sA\" count=\"%d\">", id, id, v * stride);
+        for (int i = 0; i < v; i++)
+            for (int k = 0; k < stride; k++)
+                std::fprintf(file, "%g ", value(i % (nx + 1), i / (nx + 1), k));
+        std::fprintf(file, "</float_array><technique_common><accessor source=\"#%sA\" count=\"%d\" stride=\"%d\"/>"
+                           "</technique_common></source>\n",
+                     id, v, stride);
+    };
+    std::fprintf(file, "<?xml version=\"1.0\"?><COLLADA><asset><unit meter=\"1\"/></asset><library_geometries>"
+                       "<geometry id=\"G\"><mesh>\n");
+    floats("P", 3, [](int x, int y, int k) { return k == 0 ? x * 0.1 : k == 1 ? 0.0 : y * 0.1; });
+    floats("N", 3, [](int, int, int k) { return k == 1 ? 1.0 : 0.0; });
+    floats("T", 2, [](int x, int y, int k) { return k ? y / double(ny) : x / double(nx); });
+    std::fprintf(file, "<vertices id=\"V\"><input semantic=\"POSITION\" source=\"#P\"/></vertices>"
+                       "<triangles count=\"%d\" material=\"Grid\"><input semantic=\"VERTEX\" source=\"#V\" offset=\"0\"/>"
+                       "<input semantic=\"NORMAL\" source=\"#N\" offset=\"0\"/>"
+                       "<input semantic=\"TEXCOORD\" source=\"#T\" offset=\"0\" set=\"0\"/><p>",
+                 2 * nx * ny);
+    for (int y = 0; y < ny; y++)
+        for (int x = 0; x < nx; x++)
+        {
+            const int a = y * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
+            std::fprintf(file, "%d %d %d %d %d %d ", a, c, b, b, c, d);
+        }
+    std::fprintf(file, "</p></triangles></mesh></geometry></library_geometries><library_visual_scenes>"
+                       "<visual_scene id=\"S\">");
+    for (int i = 0; i < places; i++)
+        std::fprintf(file, "<node name=\"N%d\"><translate>%g 0 %g</translate><instance_geometry url=\"#G\"/></node>", i,
+                     (i % 32) * 11.0, (i / 32) * 6.0);
+    std::fprintf(file, "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#S\"/></scene>"
+                       "</COLLADA>\n");
+    std::fclose(file);
+}
+
+void BM_PlacedMesh(benchmark::State& state)
+{
+    char pattern[] = "/tmp/TorvuPlacedBench.XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    fs::create_directories(folder / "User" / "Work");
+    std::ofstream(folder / "Torvu.ini") << "[Quindral]\r\nUserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n";
+    std::ofstream(folder / "User" / "Work" / "TorvuImporterMaterialLib.txt")
+        << "DMaterial Plain\nDUvLayer BaseMaterial 0\nDSurfaceId Concrete\n";
+    std::ofstream(folder / "User" / "Work" / "Placed.MeshParams.xml")
+        << "<MeshParams><Material Name=\"Grid\" Link=\"Plain\"/></MeshParams>";
+    fs::copy_file(TORVU_IMPORTER_PATH, folder / "TorvuImporter");
+    WritePlaced(folder / "User" / "Work" / "Placed.dae");
+    const std::string program = (folder / "TorvuImporter").string();
+    for (auto _ : state)
+    {
+        fs::remove(folder / "User" / "Placed.Mesh.hvk");
+        const SMeasure command = Measure([&] {
+            if (std::FILE* null = std::fopen("/dev/null", "w"))
+                dup2(fileno(null), 1);
+            execl(program.c_str(), program.c_str(), "Mesh", "Placed.dae", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        });
+        state.SetIterationTime(command.Seconds);
+        state.counters["CommandExit"] = command.Status;
+        state.counters["PeakMiB"] = command.PeakMiB;
+        std::error_code error;
+        state.counters["WrittenMiB"] = double(fs::file_size(folder / "User" / "Placed.Mesh.hvk", error)) / 1048576.0;
+        state.counters["TimeAim"] = command.Seconds / 2.0;
+        state.counters["PeakAim"] = command.PeakMiB / 600.0;
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_PlacedMesh)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The sample's crate imported by a copy of the sample installation, beside
+// /bin/true: the cost of a small import is the program's start-up and
+// shut-down, which should stay within some milliseconds of a bare process.
+void BM_SampleCrate(benchmark::State& state)
+{
+    char pattern[] = "/tmp/TorvuCrateBench.XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    fs::copy(fs::path(TORVU_SAMPLE_PATH) / "Torvu.ini", folder / "Torvu.ini");
+    fs::create_directories(folder / "User" / "Work" / "Props");
+    fs::copy(fs::path(TORVU_SAMPLE_PATH) / "User" / "Work" / "TorvuImporterMaterialLib.txt",
+             folder / "User" / "Work" / "TorvuImporterMaterialLib.txt");
+    fs::copy(fs::path(TORVU_SAMPLE_PATH) / "User" / "Work" / "Props", folder / "User" / "Work" / "Props");
+    fs::copy_file(TORVU_IMPORTER_PATH, folder / "TorvuImporter");
+    const std::string program = (folder / "TorvuImporter").string();
+    for (auto _ : state)
+    {
+        const SMeasure bare = Measure([] {
+            execl("/bin/true", "/bin/true", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        });
+        const SMeasure command = Measure([&] {
+            if (std::FILE* null = std::fopen("/dev/null", "w"))
+                dup2(fileno(null), 1);
+            if (chdir(folder.c_str()) != 0)
+                std::_Exit(126);
+            execl(program.c_str(), program.c_str(), "Mesh", "Props\\Crate.dae", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        });
+        state.SetIterationTime(command.Seconds);
+        state.counters["CommandExit"] = command.Status;
+        state.counters["BareMs"] = bare.Seconds * 1000.0;
+        state.counters["OverBareMs"] = (command.Seconds - bare.Seconds) * 1000.0;
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_SampleCrate)->Iterations(1)->Repetitions(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,7 +3,9 @@
 // (unzGoToFirstFile / unzOpenCurrentFile / unzReadCurrentFile): the container
 // should cost at most about 1.3 times the bare loop. The reads alone (the zip
 // installed once) are measured beside them: the install's cost is mostly the
-// folder tree's making of 10,000 fids.
+// folder tree's making of 10,000 fids. Last, a zip of 65,535 entries in one
+// folder installed into a fresh folder: each entry's fid is looked up among
+// those made before it.
 
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
@@ -146,5 +148,40 @@ void BM_ContainerReadEachInstalled(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * EntryCount);
 }
 BENCHMARK(BM_ContainerReadEachInstalled)->Unit(benchmark::kMillisecond);
+
+void BM_ContainerInstallOneFolderOfMaxEntries(benchmark::State& state)
+{
+    static const std::string bytes = [] {
+        std::vector<SPlugZipWriteEntry> entries;
+        for (u32 i = 0; i < PlugFileZip_MaxEntries; i++)
+            entries.push_back({"Flat/Entry" + std::to_string(i) + ".txt", "x", true});
+        std::string out;
+        PlugZip_Write(std::move(entries), out, nullptr);
+        return out;
+    }();
+    CSystemFids* root = InstallFolder();
+    u32 round = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CFastStringInt name;
+        const std::string text = "Round" + std::to_string(round++) + "\\";
+        name.SetUtf8(text.c_str(), u32(text.size()));
+        CSystemFids* folder = root->CreateFolderByPath(name.GetView(), nullptr, false);
+        CPlugFileZip* zip = new CPlugFileZip();
+        zip->AddRef();
+        zip->ReadArchive(bytes, nullptr);
+        state.ResumeTiming();
+        zip->InstallFids(folder, 1, 0);
+        state.PauseTiming();
+        zip->UninstallFids(nullptr);
+        zip->Release();
+        folder->DeleteContents();
+        folder->Delete(1);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * PlugFileZip_MaxEntries);
+}
+BENCHMARK(BM_ContainerInstallOneFolderOfMaxEntries)->Unit(benchmark::kMillisecond);
 
 } // namespace

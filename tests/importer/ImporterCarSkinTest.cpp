@@ -18,6 +18,7 @@
 #include "SystemFidContainer.h"
 #include "SystemFids.h"
 #include "SystemParametrizationStack.h"
+#include "ZipBytesTestSupport.h"
 
 #include <set>
 
@@ -153,6 +154,58 @@ TEST_F(ImporterCarSkinTest, ABadFolderArgumentIsOneLineAndAFailure)
         EXPECT_NE(run.Out.find(test.Line), std::string::npos) << test.Argument << ": " << run.Out;
     }
     EXPECT_EQ(CarSkin({}).ExitCode, 1);
+}
+
+// Sparse bytes: deflated about 250 to 1, under the zip reader's ratio cap.
+std::string SparseBytes(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; i += 1000)
+        bytes[i] = char(i * 7 % 251 + 1);
+    return bytes;
+}
+
+TEST_F(ImporterCarSkinTest, TheOldZipIsReadOnlyForItsMeshesAndNoFurtherThanItsBudget)
+{
+    using namespace ZipBytes;
+    fs::create_directories(ZipPath().parent_path());
+    const struct
+    {
+        const char* What;
+        std::string Zip;
+        const char* Line; // expected on output, null for none
+    } cases[] = {
+        // 4 MiB from a zip of 16 KB: past 64 times the zip's size.
+        {"a mesh that inflates past the budget", Archive({Deflated("Body.Mesh.hvk", SparseBytes(4u << 20))}),
+         "Skins\\Red\\Red.zip: \"Body.Mesh.hvk\" not read: the entries read would inflate past 64 times the zip's "
+         "size"},
+        // Forty records of one local record, each 4 MiB: only the first is an
+        // entry, and it is no mesh of the run.
+        {"records sharing their data",
+         SharedRecordArchive(Deflated("Junk00.bin", SparseBytes(4u << 20)),
+                             [] {
+                                 std::vector<std::string> names;
+                                 for (int i = 0; i < 40; i++)
+                                     names.push_back("Junk" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
+                                                     ".bin");
+                                 return names;
+                             }()),
+         nullptr},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.What);
+        WriteFile(ZipPath(), test.Zip);
+        const SRun run = CarSkin({"Skins/Red"});
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        EXPECT_NE(run.Out.find("Created Skins\\Red\\Red.zip"), std::string::npos) << run.Out;
+        if (test.Line)
+            EXPECT_NE(run.Out.find(test.Line), std::string::npos) << run.Out;
+        else
+            EXPECT_EQ(run.Out.find("not read"), std::string::npos) << run.Out;
+    }
+    const std::set<std::string> expected{"Body.Mesh.hvk", "BodyTrigger.Shape.hvk", "Body_D.dds"};
+    EXPECT_EQ(OpenZip(), expected);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "SystemFidLoaderFile.h"
 #include "SystemFidsDrive.h"
 #include "SystemFidsFolder.h"
+#include "SystemFidsLeafTable.h"
 #include "SystemPath.h"
 
 #include "SystemTestContainerLoader.h"
@@ -645,6 +646,79 @@ TEST(SystemFidsTree, RemovingKeepsTheOrderAndDeletingClearsParents)
     EXPECT_TRUE(drive->Trees.Count == 0);
     EXPECT_EQ(inside->Parent, nullptr);
     inside->Delete(1);
+}
+
+// A folder large enough to look its leaves up by name answers as a walk of
+// its list: ignoring case, the first of one name, following removals, renames
+// and a fid that stops being a disk file.
+TEST(SystemFidsTree, ALargeFolderFindsItsLeavesAsAWalkOfTheListWould)
+{
+    CTestDrive drive;
+    std::vector<CSystemFid*> fids;
+    for (u32 i = 0; i < 3 * CSystemFidsLeafTable_MinLeaves; i++)
+        fids.push_back(drive.Create("Big\\f" + std::to_string(i) + ".txt"));
+    CSystemFids* big = fids[0]->Parent;
+    for (u32 i = 0; i < fids.size(); i++)
+        EXPECT_EQ(drive.Get("BIG\\F" + std::to_string(i) + ".TXT"), fids[i]) << i;
+    EXPECT_EQ(drive.Get("Big\\f1.tx"), nullptr);
+
+    // A second fid of one name is listed after the first: the first is found
+    // until it goes.
+    CSystemFid* twin = SystemFidFactory_NewFileFid(nullptr);
+    ASSERT_TRUE(static_cast<CSystemFidFile*>(twin)->SetFileName(Wide("F3.txt").GetView()));
+    big->AddFid(twin);
+    EXPECT_EQ(drive.Get("Big\\f3.txt"), fids[3]);
+    big->RemoveFid(fids[3]);
+    EXPECT_EQ(drive.Get("Big\\f3.txt"), twin);
+    big->AddFid(fids[3]);
+    EXPECT_EQ(drive.Get("Big\\f3.txt"), twin);
+
+    // Renamed, a fid is found by its new name only; a fid that is no disk
+    // file any more is passed over.
+    ASSERT_TRUE(static_cast<CSystemFidFile*>(fids[5])->SetFileName(Wide("g5.txt").GetView()));
+    EXPECT_EQ(drive.Get("Big\\g5.txt"), fids[5]);
+    EXPECT_EQ(drive.Get("Big\\f5.txt"), nullptr);
+    CSystemFid* again = drive.Create("Big\\f5.txt");
+    EXPECT_NE(again, fids[5]);
+    EXPECT_EQ(drive.Get("Big\\f5.txt"), again);
+    fids[7]->Kind = u16(fids[7]->Kind & ~SystemFidKind_File);
+    EXPECT_EQ(drive.Get("Big\\f7.txt"), nullptr);
+    fids[7]->Kind = u16(fids[7]->Kind | SystemFidKind_File);
+    fids[9]->Delete(1);
+    EXPECT_EQ(drive.Get("Big\\f9.txt"), nullptr);
+    EXPECT_EQ(drive.Get("Big\\f10.txt"), fids[10]);
+}
+
+// A tree deeper than the call stack holds frames is collected all the same,
+// in the order of a depth-first walk.
+TEST(SystemFidsTree, CollectingTheFidsOfAVeryDeepTreeKeepsTheirOrder)
+{
+    CTestDrive drive;
+    CSystemFid* top = drive.Create("top.txt");
+    CSystemFid* side = drive.Create("a\\side.txt");
+    std::vector<CSystemFids*> chain{drive.Drive};
+    for (u32 i = 0; i < 200000; i++)
+        chain.push_back(chain.back()->GetOrCreateChild(Wide("d\\").GetView(), nullptr, false));
+    CSystemFid* deep = SystemFidFactory_NewFileFid(nullptr);
+    ASSERT_TRUE(static_cast<CSystemFidFile*>(deep)->SetFileName(Wide("deep.txt").GetView()));
+    chain.back()->AddFid(deep);
+    CSystemFid* last = drive.Create("z\\last.txt");
+
+    CFastBuffer<CSystemFid*> all;
+    drive->CollectFids(all, true);
+    ASSERT_EQ(all.Count, 4u);
+    EXPECT_EQ(all.Items[0], top);
+    EXPECT_EQ(all.Items[1], side);
+    EXPECT_EQ(all.Items[2], deep);
+    EXPECT_EQ(all.Items[3], last);
+
+    // Taken apart from the bottom: deleting the tree whole would recurse too.
+    deep->Delete(1);
+    while (chain.size() > 1)
+    {
+        chain.back()->Delete(1);
+        chain.pop_back();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -9,15 +9,6 @@ bool GmVec2::IsNearEqual(const GmVec2& other) const
     return dx * dx + dy * dy < GmTol_LengthSqMin;
 }
 
-bool GmVec3::IsNearEqual(const GmVec3& other) const
-{
-    // Relative to the other vector's component, so the test scales with the
-    // magnitude; "<=" lets two zeros compare equal.
-    return std::fabs(x - other.x) <= std::fabs(other.x) * GmTol_Relative
-        && std::fabs(y - other.y) <= std::fabs(other.y) * GmTol_Relative
-        && std::fabs(z - other.z) <= std::fabs(other.z) * GmTol_Relative;
-}
-
 bool GmVec3::Normalize()
 {
     const f32 lengthSq = LengthSq();

@@ -34,8 +34,14 @@ struct GmVec3 {
     f32 x, y, z;
 
     // Each component: abs(this - other) <= abs(other) * 1e-5. Two zeros are equal,
-    // a zero never equals a non-zero.
-    bool IsNearEqual(const GmVec3& other) const;
+    // a zero never equals a non-zero. Inline: the welds' hash probes call it
+    // once per candidate.
+    bool IsNearEqual(const GmVec3& other) const
+    {
+        return __builtin_fabsf(x - other.x) <= __builtin_fabsf(other.x) * GmTol_Relative &&
+               __builtin_fabsf(y - other.y) <= __builtin_fabsf(other.y) * GmTol_Relative &&
+               __builtin_fabsf(z - other.z) <= __builtin_fabsf(other.z) * GmTol_Relative;
+    }
     f32 LengthSq() const { return x * x + y * y + z * z; }
     // Scales the vector to unit length when its squared length lies in
     // (1e-10, 3.4028235e38); otherwise leaves it unchanged and returns false.

@@ -3,9 +3,9 @@
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
 #include "ClassicProfiler.h"
+#include "GmSurfMeshWeld.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -256,36 +256,9 @@ void GmSurfMesh::WeldVertices(f32 squaredTolerance)
 {
     if (Vertices.Count == 0)
         return;
-    // The kept vertices stay ordered by decreasing x, so that a new vertex is
-    // inserted where the scan passes its x.
     CFastBuffer<GmVec3> kept;
     CFastBuffer<u32> map;
-    kept.InitReserve(Vertices.Count);
-    map.SetCount(Vertices.Count);
-    kept.Add(Vertices[0]);
-    for (u32 i = 0; i < Vertices.Count; i++)
-    {
-        const GmVec3 v = Vertices[i];
-        u32 j = 0;
-        for (; j < kept.Count; j++)
-        {
-            if ((v - kept[j]).LengthSq() <= squaredTolerance)
-                break;
-            if (v.x > kept[j].x)
-            {
-                kept.AddSlot();
-                std::memmove(&kept[j + 1], &kept[j], size_t(kept.Count - 1 - j) * sizeof(GmVec3));
-                kept[j] = v;
-                for (u32 k = 0; k < i; k++)
-                    if (map[k] >= j)
-                        map[k]++;
-                break;
-            }
-        }
-        if (j == kept.Count)
-            kept.Add(v);
-        map[i] = j;
-    }
+    GmSurfMeshWeld_Map(Vertices.Items, Vertices.Count, squaredTolerance, kept, map);
 
     u32 w = 0;
     for (u32 i = 0; i < Triangles.Count; i++)

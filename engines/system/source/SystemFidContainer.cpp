@@ -126,7 +126,7 @@ void CSystemFidContainer::AddFolderChain(CSystemFids* folder)
         if (link->IsA(SystemClassId_FidsFolder))
             FastStringInt_Format1(record->Path,
                                   CFastMsgArgs("%1\\", static_cast<CSystemFidsFolder*>(link)->DirName));
-        record->ParentIndex = s16(parent);
+        record->ParentIndex = parent;
         SetRecordFolder(*record, link);
         parent = s32(Folders.Count - 1);
     }

@@ -78,7 +78,7 @@ struct SSystemContainerFolder
 {
     CSystemFids* Folder = nullptr; // null until installed, or after it was destroyed
     CFastStringInt Path;           // the folder's name and a backslash
-    s16 ParentIndex = -1;          // -1: the install root
+    s32 ParentIndex = -1;          // -1: the install root (s32: 65,535 folders are allowed)
     u16 Flags = 0;
 };
 

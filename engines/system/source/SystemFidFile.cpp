@@ -10,6 +10,7 @@
 #include "MwParamPath.h"
 #include "SystemFids.h"
 #include "SystemFidsFolder.h"
+#include "SystemFidsLeafTable.h"
 #include "SystemFile.h"
 #include "SystemPath.h"
 #include "SystemTimeStamp.h"
@@ -83,7 +84,10 @@ void CSystemFidFile::CopyFrom(CSystemFid* other)
 {
     Super::CopyFrom(other);
     if (const CFastStringInt* otherName = CSystemFid_GetFileName(other))
+    {
+        CSystemFidsLeafTable_OnRename(this, otherName->GetView());
         FileName.Set(*otherName);
+    }
     OnFileNameChanged();
 }
 
@@ -181,6 +185,7 @@ bool CSystemFidFile::SetFileName(const CFastStringIntView& text)
     // A name the normaliser refuses (too long) would leave the fid nameless.
     if (!SystemPath_Normalize(name, 0) || name.IsEmpty())
         return false;
+    CSystemFidsLeafTable_OnRename(this, name.GetView());
     FileName.MoveFrom(name);
     OnFileNameChanged();
     return true;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -83,19 +84,6 @@ CFastStringIntView WithoutSeparators(const CFastStringIntView& component)
     while (length && (component.Text[length - 1] == '\\' || component.Text[length - 1] == '/'))
         length--;
     return CFastStringIntView(component.Text, length);
-}
-
-// The disk-file fid named name among the folder's leaves (length and text
-// ignoring case), or null.
-CSystemFid* FindDiskLeaf(const CFastBuffer<CSystemFid*>& leaves, const CFastStringIntView& name)
-{
-    for (CSystemFid* fid : leaves)
-    {
-        const CSystemFidFile* file = AsDiskFile(fid);
-        if (file && SameNameNoCase(file->FileName.GetView(), name))
-            return fid;
-    }
-    return nullptr;
 }
 
 // Follows the folder components of path with GetChildByName; the folder
@@ -380,7 +368,26 @@ CSystemFid* CSystemFids::GetFidByPath(const CFastStringIntView& path, bool creat
     CSystemFids* folder = FollowFolders(this, path, last);
     if (!folder || last.IsEmpty())
         return nullptr;
-    return FindDiskLeaf(folder->Leaves, last.GetView());
+    return folder->FindDiskLeaf(last.GetView());
+}
+
+// The disk-file fid named name among the folder's leaves (length and text
+// ignoring case), or null; a large folder answers through its table.
+CSystemFid* CSystemFids::FindDiskLeaf(const CFastStringIntView& name)
+{
+    if (LeafTable || Leaves.Count >= CSystemFidsLeafTable_MinLeaves)
+    {
+        if (!LeafTable)
+            LeafTable = std::make_unique<CSystemFidsLeafTable>();
+        return LeafTable->FindDiskLeaf(Leaves, name);
+    }
+    for (CSystemFid* fid : Leaves)
+    {
+        const CSystemFidFile* file = AsDiskFile(fid);
+        if (file && SameNameNoCase(file->FileName.GetView(), name))
+            return fid;
+    }
+    return nullptr;
 }
 
 CSystemFid* CSystemFids::CreateFidByPath(const CFastStringIntView& path, u32* createdCount, bool setCase)
@@ -406,7 +413,7 @@ CSystemFid* CSystemFids::CreateFidByPath(const CFastStringIntView& path, u32* cr
     }
     if (endsInSeparator || component.IsEmpty())
         return nullptr;
-    CSystemFid* fid = FindDiskLeaf(folder->Leaves, component.GetView());
+    CSystemFid* fid = folder->FindDiskLeaf(component.GetView());
     if (fid)
     {
         // The letter case of the name asked for; a name that cannot take it
@@ -564,16 +571,25 @@ void CSystemFids::GetFidsOfClass(CFastBuffer<CSystemFid*>& out, u32 classId, con
 
 void CSystemFids::CollectFids(CFastBuffer<CSystemFid*>& out, bool onlyDiskFiles)
 {
-    for (CSystemFid* fid : Leaves)
+    // A walk of its own stack, not the call stack: a tree made from a
+    // container's names may be deeper than the thread's stack holds frames.
+    std::vector<CSystemFids*> pending{this};
+    while (!pending.empty())
     {
-        if (fid->IsDiskFile() && IsSkippedFileName(fid))
-            continue;
-        if (onlyDiskFiles && (!fid->IsDiskFile() || fid->IsAlias()))
-            continue;
-        out.Add(fid);
+        CSystemFids* folder = pending.back();
+        pending.pop_back();
+        for (CSystemFid* fid : folder->Leaves)
+        {
+            if (fid->IsDiskFile() && IsSkippedFileName(fid))
+                continue;
+            if (onlyDiskFiles && (!fid->IsDiskFile() || fid->IsAlias()))
+                continue;
+            out.Add(fid);
+        }
+        // Reversed, so that the first sub-folder comes next.
+        for (u32 i = folder->Trees.Count; i-- > 0;)
+            pending.push_back(folder->Trees.Items[i]);
     }
-    for (CSystemFids* folder : Trees)
-        folder->CollectFids(out, onlyDiskFiles);
 }
 
 bool CSystemFids::IsSkippedFileName(const CSystemFid* fid)
@@ -593,6 +609,8 @@ void CSystemFids::AddFid(CSystemFid* fid)
         fid->Parent->RemoveFid(fid);
     fid->Parent = this;
     Leaves.Add(fid);
+    if (LeafTable)
+        LeafTable->OnAdded(fid);
     OnFidAdded(fid);
 }
 
@@ -618,7 +636,11 @@ void CSystemFids::AddFolder(CSystemFids* folder)
 
 void CSystemFids::RemoveFid(CSystemFid* fid)
 {
-    if (fid && RemoveKeepingOrder(Leaves, fid) && fid->Parent == this)
+    if (!fid || !RemoveKeepingOrder(Leaves, fid))
+        return;
+    if (LeafTable)
+        LeafTable->Forget();
+    if (fid->Parent == this)
         fid->Parent = nullptr;
 }
 
@@ -633,6 +655,8 @@ void CSystemFids::DeleteContents()
     // The lists are emptied first: every deletion below would edit them.
     CFastBuffer<CSystemFid*> fids;
     fids.MoveFrom(Leaves);
+    if (LeafTable)
+        LeafTable->Forget();
     for (CSystemFid* fid : fids)
         fid->Parent = nullptr;
     for (CSystemFid*& fid : fids)
@@ -812,6 +836,8 @@ void CSystemFids::RescanFolder(const CFastStringInt& path, bool recursive)
     std::stable_sort(Leaves.begin(), Leaves.end(), [](const CSystemFid* a, const CSystemFid* b) {
         return NameLess(FileNameView(a), FileNameView(b));
     });
+    if (LeafTable)
+        LeafTable->Forget(); // the first of several of one name may have changed
 
     // Vanished folders: pinned ones and those holding container or memory fids stay.
     for (u32 i = 0; i < Trees.Count;)

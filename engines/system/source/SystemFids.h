@@ -28,8 +28,10 @@
 #include "FastBuffer.h"
 #include "FastStringInt.h"
 #include "MwNod.h"
+#include "SystemFidsLeafTable.h"
 
 #include <cstdint>
+#include <memory>
 
 class CClassicArchive;
 class CSystemFid;
@@ -183,6 +185,13 @@ public:
     CFastBuffer<CSystemFid*> Leaves;
     CFastBuffer<CSystemFids*> Trees;
     u32 FolderFlags = 0;
+
+private:
+    // The disk-file leaf of that name (the lookups' one search of Leaves).
+    CSystemFid* FindDiskLeaf(const CFastStringIntView& name);
+
+    // Leaves by name, once the folder holds enough of them (see the table).
+    std::unique_ptr<CSystemFidsLeafTable> LeafTable;
 };
 
 // The folder replacement table: which folder (or fid) took the place of a

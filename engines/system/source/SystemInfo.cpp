@@ -41,7 +41,12 @@ constexpr const char* ShortOsNames[] = {
     "Seven", "Srv12", "8",     "8_1_XXX", "Srv12_R2_XXX", "10_XXX", "Srv16_Pre_XXX", "10_Unknown_XXX", "Unknown",
 };
 
-constexpr u32 ClockSleepMs = 50;
+// The CPU clock is the cycle counter's rate against the high-resolution
+// clock. Both are read within some tens of nanoseconds of each other, so a
+// window of two milliseconds already gives the rate to a few parts in ten
+// thousand; the program's start-up does not wait longer for a log value.
+constexpr u32 ClockWindowMs = 2;
+constexpr u32 ClockReadAttempts = 5;
 // The top of the user half of the x86-64 address space, below its last page.
 constexpr uintptr_t UserSpaceTop = 0x00007FFFFFFFEFFFull;
 constexpr u64 UserSpaceSize = 0x0000800000000000ull;
@@ -191,40 +196,55 @@ u64 ReadCycleCounter()
 #endif
 }
 
-// The cycle counter against the high-resolution clock over 50 ms, on one
-// processor. Raising the priority needs rights a user does not have here: the
-// measurement runs at the process's own priority.
+// The counter and the clock read as one instant: the clock between two counter
+// reads, whose distance bounds the error. Of a few tries the narrowest is
+// kept, so that an interruption between the reads does not count.
+struct SClockInstant
+{
+    f64 Cycles = 0.0; // the middle of the two counter reads
+    u64 Ticks = 0;
+    u64 Width = ~0ull; // counter cycles between the two reads
+};
+
+SClockInstant ReadClockInstant()
+{
+    SClockInstant narrowest;
+    for (u32 attempt = 0; attempt < ClockReadAttempts; attempt++)
+    {
+        u64 ticks = 0;
+        const u64 before = ReadCycleCounter();
+        ClassicTimer_GetTicks(&ticks);
+        const u64 after = ReadCycleCounter();
+        if (after - before < narrowest.Width)
+            narrowest = {(f64(before) + f64(after)) / 2.0, ticks, after - before};
+    }
+    return narrowest;
+}
+
+// The thread pinned to the first processor of its affinity, because the
+// counters of two processors need not agree; false when the affinity cannot
+// be read (nothing to restore). Raising the priority needs rights a user does
+// not have here: the measurement runs at the process's own priority.
+bool PinToFirstProcessor(cpu_set_t& previous)
+{
+    CPU_ZERO(&previous);
+    if (sched_getaffinity(0, sizeof(previous), &previous) != 0)
+        return false;
+    cpu_set_t first;
+    CPU_ZERO(&first);
+    for (u32 i = 0; i < CPU_SETSIZE; i++)
+        if (CPU_ISSET(i, &previous))
+        {
+            CPU_SET(i, &first);
+            break;
+        }
+    sched_setaffinity(0, sizeof(first), &first);
+    return true;
+}
+
 void MeasureCpuClock()
 {
-    cpu_set_t previous;
-    CPU_ZERO(&previous);
-    const bool pinned = sched_getaffinity(0, sizeof(previous), &previous) == 0;
-    if (pinned)
-    {
-        cpu_set_t first;
-        CPU_ZERO(&first);
-        for (u32 i = 0; i < CPU_SETSIZE; i++)
-            if (CPU_ISSET(i, &previous))
-            {
-                CPU_SET(i, &first);
-                break;
-            }
-        sched_setaffinity(0, sizeof(first), &first);
-    }
-    u64 clock1 = 0, clock2 = 0;
-    const u64 before1 = ReadCycleCounter();
-    ClassicTimer_GetTicks(&clock1);
-    const u64 before2 = ReadCycleCounter();
-    CSystemFile::Sleep(ClockSleepMs);
-    const u64 after1 = ReadCycleCounter();
-    ClassicTimer_GetTicks(&clock2);
-    const u64 after2 = ReadCycleCounter();
-    if (pinned)
-        sched_setaffinity(0, sizeof(previous), &previous);
-
-    const f64 seconds = f64(clock2 - clock1) / f64(ClassicTimer_GetFrequency());
-    const f64 cycles = (f64(after1) + f64(after2)) / 2.0 - (f64(before1) + f64(before2)) / 2.0;
-    Info.CpuMHz = seconds > 0.0 && cycles > 0.0 ? u32(cycles / seconds / 1000000.0) : 0;
+    Info.CpuMHz = SystemInfo_MeasureCpuMHz(ClockWindowMs);
 }
 
 void CaptureCpuName()
@@ -293,6 +313,25 @@ const char* SystemInfo_ShortOsName(s32 osKind)
     if (osKind >= 2 && osKind < 2 + count)
         return ShortOsNames[osKind - 2];
     return "31";
+}
+
+u32 SystemInfo_MeasureCpuMHz(u32 windowMs)
+{
+    cpu_set_t previous;
+    const bool pinned = PinToFirstProcessor(previous);
+    const u64 windowTicks = u64(windowMs) * ClassicTimer_GetFrequency() / 1000u;
+    const SClockInstant start = ReadClockInstant();
+    // A busy wait rather than a sleep: a sleep's wake-up comes late by an
+    // unknown amount, which would only lengthen the start-up.
+    u64 now = start.Ticks;
+    while (now - start.Ticks < windowTicks)
+        ClassicTimer_GetTicks(&now);
+    const SClockInstant end = ReadClockInstant();
+    if (pinned)
+        sched_setaffinity(0, sizeof(previous), &previous);
+    const f64 seconds = f64(end.Ticks - start.Ticks) / f64(ClassicTimer_GetFrequency());
+    const f64 cycles = end.Cycles - start.Cycles;
+    return seconds > 0.0 && cycles > 0.0 ? u32(cycles / seconds / 1000000.0) : 0;
 }
 
 u32 SystemInfo_CountBits(u32 mask)

@@ -52,7 +52,7 @@ struct SSystemInfo
 const SSystemInfo& SystemInfo_Get();
 
 // The capture; a second call keeps the first capture (the clock measurement
-// takes 50 ms). Logs "[Sys] Minimum app. @ = " and "[Sys] Maximum app. @ = ".
+// takes 2 ms). Logs "[Sys] Minimum app. @ = " and "[Sys] Maximum app. @ = ".
 // Also makes the memory report the one the out-of-memory handler writes.
 void CSystemEngine_CaptureInfoOsCpu();
 // The system report; nothing unless the log writes to a file.
@@ -74,6 +74,10 @@ void SystemInfo_BuildOsDescription(CFastString& out, const CFastString& productN
                                    s32 osKind, const CFastString& servicePack, bool is64Bit);
 // The short OS name of the report's first line.
 const char* SystemInfo_ShortOsName(s32 osKind);
+// The cycle counter's rate in MHz (truncated), measured against the
+// high-resolution clock over a window of the given milliseconds; 0 when it
+// cannot be measured.
+u32 SystemInfo_MeasureCpuMHz(u32 windowMs);
 // The number of bits set.
 u32 SystemInfo_CountBits(u32 mask);
 // The CPU kind of an architecture (0 unknown, 1 x86, 4 x64) refined by the

@@ -30,13 +30,74 @@ namespace fs = std::filesystem;
 
 constexpr const char* ImageEndings[] = {".dds", ".tga", ".png", ".jpg", ".jpeg", ".hdr"};
 
+// The entries read out of the zip a run replaces inflate to at most this many
+// times the zip's size all together: records may share their data, and a small
+// zip would otherwise inflate to any size.
+constexpr u64 ImporterCarSkin_MaxInflatedPerZipByte = 64;
+
+// The zip a run replaces: its table is read whole, an entry's bytes only when
+// a mesh of the run asks for them.
+class COldZip
+{
+public:
+    ~COldZip()
+    {
+        if (Zip)
+            Zip->Release();
+    }
+
+    // The table of the zip at target (nothing when it is absent or does not read).
+    void Open(const fs::path& target, const fs::path& shown)
+    {
+        std::string bytes;
+        if (ImporterFiles_Kind(target, nullptr) != EImporterFileKind::Regular ||
+            !ImporterFiles_ReadRegular(target, bytes, nullptr))
+            return;
+        Shown = ImporterFiles_EnginePath(shown);
+        Budget = u64(bytes.size()) * ImporterCarSkin_MaxInflatedPerZipByte;
+        Zip = new CPlugFileZip();
+        Zip->AddRef();
+        if (!Zip->ReadArchive(std::move(bytes), nullptr))
+            return;
+        for (u32 i = 0; i < Zip->Container->Entries.Count; i++)
+            IndexByName[ImporterFiles_Lower(Zip->GetEntryPath(i))] = i;
+    }
+
+    // The bytes of the entry named name (ignoring case); false when there is
+    // none, it does not read, or it would take the reads past the budget (then
+    // with a line on output).
+    bool Read(const std::string& name, CClassicBufferMemory& out, IClassicLog* output)
+    {
+        const auto found = IndexByName.find(ImporterFiles_Lower(name));
+        if (found == IndexByName.end())
+            return false;
+        const u64 size = Zip->Container->Entries[found->second].Size;
+        if (size > Budget)
+        {
+            ImporterReport_Line(output, (Shown + ": \"" + ImporterFiles_Printable(name) +
+                                         "\" not read: the entries read would inflate past 64 times the zip's size")
+                                            .c_str());
+            return false;
+        }
+        Budget -= size;
+        std::string why;
+        return Zip->ReadEntry(0, found->second, out, why);
+    }
+
+private:
+    CPlugFileZip* Zip = nullptr;
+    std::map<std::string, u32> IndexByName; // by lower-case path
+    u64 Budget = 0;                         // bytes the reads may still inflate
+    std::string Shown;                      // the zip's path in lines
+};
+
 struct SCarSkin
 {
     IClassicLog* Output = nullptr;
     CImporterMeshRoad* Road = nullptr;
     fs::path Relative; // the folder, below the work folder
     std::vector<SPlugZipWriteEntry> Entries;
-    std::map<std::string, std::string> OldEntries; // the zip the run replaces, by lower-case name
+    COldZip OldZip; // the zip the run replaces
 
     bool Fail(const std::string& line) const
     {
@@ -138,14 +199,12 @@ bool AddImage(SCarSkin& skin, const fs::path& name)
 
 // A solid model made again takes the time of the one in the zip it replaces,
 // so that an unchanged folder gives the same bytes.
-void KeepCreationTime(const SCarSkin& skin, const std::string& name, CMwNod* nod)
+void KeepCreationTime(SCarSkin& skin, const std::string& name, CMwNod* nod)
 {
     CPlugSolid2Model* solid = MwNod_Cast<CPlugSolid2Model>(nod);
-    const auto old = skin.OldEntries.find(ImporterFiles_Lower(name));
-    if (!solid || old == skin.OldEntries.end())
-        return;
     CClassicBufferMemory memory;
-    memory.AttachData(const_cast<char*>(old->second.data()), u32(old->second.size()));
+    if (!solid || !skin.OldZip.Read(name, memory, skin.Output))
+        return;
     CMwNod* previous = nullptr;
     if (SystemArchiveNod_LoadFromMemory(memory, &previous, true) && previous)
     {
@@ -155,7 +214,6 @@ void KeepCreationTime(const SCarSkin& skin, const std::string& name, CMwNod* nod
         SystemEngine_Get()->DetachNodFromItsFid(previous);
         previous->Release();
     }
-    memory.AttachData(nullptr, 0);
 }
 
 // The object file of a nod, in memory.
@@ -193,28 +251,6 @@ bool AddMesh(SCarSkin& skin, const fs::path& name)
     return ok;
 }
 
-// The entries of the zip the run may replace (none when it is absent or does
-// not read).
-void ReadOldZip(SCarSkin& skin, const fs::path& target)
-{
-    std::string bytes;
-    if (ImporterFiles_Kind(target, nullptr) != EImporterFileKind::Regular ||
-        !ImporterFiles_ReadRegular(target, bytes, nullptr))
-        return;
-    CPlugFileZip* zip = new CPlugFileZip();
-    zip->AddRef();
-    if (zip->ReadArchive(std::move(bytes), nullptr))
-        for (u32 i = 0; i < zip->Container->Entries.Count; i++)
-        {
-            CClassicBufferMemory entry;
-            std::string why;
-            if (zip->ReadEntry(0, i, entry, why))
-                skin.OldEntries[ImporterFiles_Lower(zip->GetEntryPath(i))] =
-                    std::string(reinterpret_cast<const char*>(entry.Data), entry.Size);
-        }
-    zip->Release();
-}
-
 // Writes the zip when its bytes changed; false after its line.
 bool WriteZip(const SCarSkin& skin, const fs::path& relative, const std::string& bytes)
 {
@@ -249,7 +285,7 @@ bool ImporterCarSkin_Run(const SImporterArgs& args, IClassicLog* output)
         return false;
 
     const fs::path zipRelative = skin.Relative / (skin.Relative.filename().string() + ".zip");
-    ReadOldZip(skin, road.GetUserFolder() / zipRelative);
+    skin.OldZip.Open(road.GetUserFolder() / zipRelative, zipRelative);
     bool ok = true;
     for (const fs::path& image : images)
         ok = AddImage(skin, image) && ok;

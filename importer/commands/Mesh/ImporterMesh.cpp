@@ -635,7 +635,14 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
     SMeshSource source;
     source.Relative = relative;
     std::vector<SMeshOutput> outputs;
-    return BuildSource(command, source, outputs) && WriteOutputs(command, source, outputs);
+    if (!BuildSource(command, source, outputs))
+        return false;
+    // The outputs hold all they need: the source model is let go before they
+    // are saved, so that a large model and its saved image are not held at once.
+    source.Meshes.Clear();
+    source.Locations.Clear();
+    source.Model.Set(nullptr);
+    return WriteOutputs(command, source, outputs);
 }
 
 // The folders and the options of the command line; false after its line.

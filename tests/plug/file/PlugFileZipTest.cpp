@@ -19,6 +19,7 @@
 #include "SystemFidLoader.h"
 #include "SystemFids.h"
 #include "SystemPackDesc.h"
+#include "ZipBytesTestSupport.h"
 
 #include <minizip/zip.h>
 
@@ -277,6 +278,10 @@ TEST_F(PlugFileZipTest, HostileArchivesAreRefusedEntryByEntryOrWhole)
          [](std::string& b, const std::string& e) { PatchDeclaredSize(b, e, 0xFFFFFFF0u); }, EHostile::Skipped},
         {"an encrypted entry", "secret.bin", [](std::string& b, const std::string& e) { PatchFlag(b, e, 1); },
          EHostile::Skipped},
+        {"a local record without its signature", "local.bin",
+         [](std::string& b, const std::string& e) { Put32(b, FindHeaders(b, e).Local, 0); }, EHostile::Skipped},
+        {"a local record of another method", "method.bin",
+         [](std::string& b, const std::string& e) { Put16(b, FindHeaders(b, e).Local + 8, 0); }, EHostile::Skipped},
         {"an archive split over disks", "split.bin",
          [](std::string& b, const std::string&) { Put16(b, b.size() - 22 + 4, 1); }, EHostile::Refused},
     };
@@ -392,6 +397,267 @@ TEST_F(PlugFileZipTest, TheWriterGivesTheSameBytesForTheSameInputsInAnyOrder)
     zip->UninstallFids(nullptr);
     ASSERT_TRUE(PlugZip_Write({{"a.txt", "text"}, {"b/Deep.bin", deep}}, deflated, &why)) << why;
     EXPECT_TRUE(again == deflated);
+}
+
+// Archives written by hand, each with one fault of its records: what loads,
+// what is read, and the log line that names the fault.
+struct SCraftedCase
+{
+    const char* What;
+    std::string Bytes;
+    const char* Line;           // expected in the log, null for none
+    std::vector<std::string> Installed; // entry paths, in table order
+};
+
+TEST_F(PlugFileZipTest, CraftedArchivesInstallTheirSoundEntriesAndNameEachDroppedOne)
+{
+    using namespace ZipBytes;
+    const SEntry shared = Deflated("x.bin", std::string(100000, 'z'));
+    // b.bin's local record lies inside the stored data of a.bin.
+    const SEntry inner = Stored("b.bin", "inner");
+    const SEntry outer = Stored("a.bin", Local(inner) + "tail");
+    std::string quoted = Local(outer);
+    const std::string quotedDirectory = Central(outer, 0) + Central(inner, u32(30 + outer.Name.size()));
+    quoted += quotedDirectory + End(2, u32(quotedDirectory.size()), u32(quoted.size()));
+    const SCraftedCase cases[] = {
+        {"one name three times", Archive({Stored("a.txt", "1"), Stored("a.txt", "2"), Stored("A.TXT", "3")}),
+         "entry \"a.txt\" not installed: a later entry has the same name", {"A.TXT"}},
+        {"one name by both separators", Archive({Stored("d/e.txt", "1"), Stored("D\\E.txt", "2")}),
+         "entry \"d/e.txt\" not installed: a later entry has the same name", {"D/E.txt"}},
+        {"three records of one local record", SharedRecordArchive(shared, {"x.bin", "y.bin", "z.bin"}),
+         "entry \"y.bin\" not installed: its data overlaps that of another entry", {"x.bin"}},
+        {"a local record inside another's data", quoted,
+         "entry \"b.bin\" not installed: its data overlaps that of another entry", {"a.bin"}},
+        {"a comment of 65535 bytes", Archive({Stored("c.txt", "commented")}, std::string(65535, 'c')), nullptr,
+         {"c.txt"}},
+        {"no entry at all", End(0, 0, 0), nullptr, {}},
+    };
+    int index = 0;
+    for (const SCraftedCase& test : cases)
+    {
+        SCOPED_TRACE(test.What);
+        CLogCapture log;
+        const std::string name = "Crafted" + std::to_string(index++);
+        CPlugFileZip* zip = LoadZip(name + ".zip", test.Bytes);
+        ASSERT_NE(zip, nullptr) << log.Get();
+        std::vector<std::string> installed;
+        for (u32 i = 0; i < zip->Container->Entries.Count; i++)
+            installed.push_back(zip->GetEntryPath(i));
+        EXPECT_EQ(installed, test.Installed);
+        if (test.Line)
+            EXPECT_NE(log.Get().find(test.Line), std::string::npos) << log.Get();
+        else
+            EXPECT_EQ(log.Get().find("not installed"), std::string::npos) << log.Get();
+        Install(zip, name);
+        for (const std::string& path : test.Installed)
+        {
+            std::string native = path;
+            std::replace(native.begin(), native.end(), '/', '\\');
+            EXPECT_NE(Read(Entry(zip, ":user:\\" + name + "\\" + native)), "<closed>") << path;
+        }
+        zip->UninstallFids(nullptr);
+    }
+}
+
+TEST_F(PlugFileZipTest, TheLastOfEntriesOfOneNameIsTheOneRead)
+{
+    using namespace ZipBytes;
+    CLogCapture log;
+    CPlugFileZip* zip =
+        LoadZip("Same.zip", Archive({Stored("a.txt", "1"), Stored("a.txt", "2"), Stored("A.TXT", "3")}));
+    ASSERT_NE(zip, nullptr);
+    Install(zip, "Same");
+    EXPECT_EQ(Read(Entry(zip, ":user:\\Same\\a.txt")), "3");
+    size_t lines = 0;
+    for (size_t at = 0; (at = log.Get().find("a later entry has the same name", at)) != std::string::npos; at++)
+        lines++;
+    EXPECT_EQ(lines, 2u) << log.Get();
+    zip->UninstallFids(nullptr);
+}
+
+TEST_F(PlugFileZipTest, AnEndRecordCountingFewerEntriesThanItsDirectoryFailsTheLoad)
+{
+    using namespace ZipBytes;
+    CLogCapture log;
+    EXPECT_EQ(LoadZip("Counted.zip", Archive({Stored("a.txt", "a"), Stored("b.txt", "b")}, "", 1)), nullptr);
+    EXPECT_NE(log.Get().find("not installed: its end record's count of entries disagrees with its central directory"),
+              std::string::npos)
+        << log.Get();
+}
+
+TEST_F(PlugFileZipTest, AStreamGoingOnPastItsDeclaredSizeFailsItsRead)
+{
+    // 10 MiB of zeros declared as 100 bytes, with the CRC of those 100: a
+    // reader that stops at the declared size finds nothing wrong.
+    using namespace ZipBytes;
+    SEntry entry = Deflated("bomb.bin", std::string(10u << 20, '\0'));
+    entry.Size = 100;
+    entry.Crc = Crc(std::string(100, '\0'));
+    CPlugFileZip* zip = LoadZip("Past.zip", Archive({Stored("good.txt", "good"), entry}));
+    ASSERT_NE(zip, nullptr);
+    Install(zip, "Past");
+    EXPECT_EQ(Read(Entry(zip, ":user:\\Past\\good.txt")), "good");
+    CLogCapture log;
+    EXPECT_EQ(Read(Entry(zip, ":user:\\Past\\bomb.bin")), "<closed>");
+    EXPECT_NE(log.Get().find("cannot read \"bomb.bin\": its data inflates past its declared size"), std::string::npos)
+        << log.Get();
+    zip->UninstallFids(nullptr);
+}
+
+TEST_F(PlugFileZipTest, ANameNestedPastSixtyFourFoldersIsNotInstalledNorWritten)
+{
+    using namespace ZipBytes;
+    std::string deepest, tooDeep;
+    for (u32 i = 0; i < PlugFileZip_MaxNameDepth; i++)
+        deepest += "d/";
+    tooDeep = deepest + "e/";
+    CLogCapture log;
+    CPlugFileZip* zip = LoadZip("Deep.zip", Archive({Stored(deepest + "x.txt", "x"), Stored(tooDeep + "y.txt", "y"),
+                                                     Stored(tooDeep, "")}));
+    ASSERT_NE(zip, nullptr);
+    ASSERT_EQ(zip->Container->Entries.Count, 1u);
+    EXPECT_EQ(zip->GetEntryPath(0), deepest + "x.txt");
+    EXPECT_EQ(zip->Container->Folders.Count, PlugFileZip_MaxNameDepth);
+    EXPECT_NE(log.Get().find("y.txt\" not installed: its name nests more than 64 folders"), std::string::npos)
+        << log.Get();
+    std::string bytes, why;
+    EXPECT_FALSE(PlugZip_Write({{tooDeep + "y.txt", "y"}}, bytes, &why));
+    EXPECT_NE(why.find("nests more than 64 folders"), std::string::npos) << why;
+}
+
+TEST_F(PlugFileZipTest, AFolderPastIndex32767IsTheParentOfItsEntries)
+{
+    // 182 folders of 180 folders each first, then b/c/x.txt: b gets index
+    // 32,942, past what an s16 holds, and c is its child.
+    using namespace ZipBytes;
+    std::vector<SEntry> entries;
+    for (u32 i = 0; i < 182; i++)
+        for (u32 k = 0; k < 180; k++)
+            entries.push_back(Stored("a" + std::to_string(i) + "/f" + std::to_string(k) + "/", ""));
+    entries.push_back(Stored("b/c/x.txt", "deep"));
+    CPlugFileZip* zip = LoadZip("Folders.zip", Archive(entries));
+    ASSERT_NE(zip, nullptr);
+    ASSERT_GT(zip->Container->Folders.Count, 32768u);
+    EXPECT_EQ(zip->GetEntryPath(0), "b/c/x.txt");
+    Install(zip, "Folders");
+    EXPECT_EQ(Read(Entry(zip, ":user:\\Folders\\b\\c\\x.txt")), "deep");
+    EXPECT_EQ(Entry(zip, ":user:\\Folders\\c\\x.txt"), nullptr);
+    zip->UninstallFids(nullptr);
+}
+
+TEST_F(PlugFileZipTest, TheWriterMarksNamesThatAreNotAsciiAsUtf8)
+{
+    std::string bytes, why;
+    ASSERT_TRUE(PlugZip_Write({{"\xC3\x89t\xC3\xA9_D.dds", "dds"}, {"Plain.txt", "text"}}, bytes, &why)) << why;
+    // The general purpose flags: local record +6, central record +8.
+    const auto flags = [&](const std::string& name) {
+        const SHeaders at = FindHeaders(bytes, name);
+        return std::make_pair(u8(bytes[at.Local + 7]) << 8 | u8(bytes[at.Local + 6]),
+                              u8(bytes[at.Central + 9]) << 8 | u8(bytes[at.Central + 8]));
+    };
+    EXPECT_EQ(flags("\xC3\x89t\xC3\xA9_D.dds"), std::make_pair(0x800, 0x800));
+    EXPECT_EQ(flags("Plain.txt"), std::make_pair(0, 0));
+    CPlugFileZip* zip = LoadZip("Utf8.zip", bytes);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(zip->GetEntryPath(0), "Plain.txt");
+    EXPECT_EQ(zip->GetEntryPath(1), "\xC3\x89t\xC3\xA9_D.dds");
+}
+
+// A stored entry as a zip64 writer gives it: its sizes escaped in both
+// records and held by the zip64 extra field, the directory found through the
+// zip64 end record and its locator.
+std::string Zip64Archive(const std::string& name, const std::string& data)
+{
+    std::string extra;
+    ZipBytes::Put16(extra, 1);
+    ZipBytes::Put16(extra, 16);
+    for (int i = 0; i < 2; i++) // the inflated size, then the stored size
+    {
+        ZipBytes::Put32(extra, u32(data.size()));
+        ZipBytes::Put32(extra, 0);
+    }
+    const auto fields = [&](std::string& out) {
+        ZipBytes::Put16(out, 45);
+        ZipBytes::Put16(out, 0);
+        ZipBytes::Put16(out, 0);
+        ZipBytes::Put16(out, 0);
+        ZipBytes::Put16(out, 0x21);
+        ZipBytes::Put32(out, ZipBytes::Crc(data));
+        ZipBytes::Put32(out, 0xFFFFFFFFu);
+        ZipBytes::Put32(out, 0xFFFFFFFFu);
+        ZipBytes::Put16(out, u16(name.size()));
+        ZipBytes::Put16(out, u16(extra.size()));
+    };
+    std::string out;
+    ZipBytes::Put32(out, 0x04034B50u);
+    fields(out);
+    out += name + extra + data;
+    std::string directory;
+    ZipBytes::Put32(directory, 0x02014B50u);
+    ZipBytes::Put16(directory, 45);
+    fields(directory);
+    ZipBytes::Put16(directory, 0);
+    ZipBytes::Put16(directory, 0);
+    ZipBytes::Put16(directory, 0);
+    ZipBytes::Put32(directory, 0);
+    ZipBytes::Put32(directory, 0); // the local record's offset
+    directory += name + extra;
+    const u32 directoryOffset = u32(out.size());
+    out += directory;
+    const u32 zip64End = u32(out.size());
+    ZipBytes::Put32(out, 0x06064B50u);
+    ZipBytes::Put32(out, 44);
+    ZipBytes::Put32(out, 0);
+    ZipBytes::Put16(out, 45);
+    ZipBytes::Put16(out, 45);
+    ZipBytes::Put32(out, 0);
+    ZipBytes::Put32(out, 0);
+    for (const u32 value : {1u, 1u, u32(directory.size()), directoryOffset})
+    {
+        ZipBytes::Put32(out, value);
+        ZipBytes::Put32(out, 0);
+    }
+    ZipBytes::Put32(out, 0x07064B50u);
+    ZipBytes::Put32(out, 0);
+    ZipBytes::Put32(out, zip64End);
+    ZipBytes::Put32(out, 0);
+    ZipBytes::Put32(out, 1);
+    ZipBytes::Put32(out, 0x06054B50u);
+    ZipBytes::Put16(out, 0);
+    ZipBytes::Put16(out, 0);
+    ZipBytes::Put16(out, 0xFFFF);
+    ZipBytes::Put16(out, 0xFFFF);
+    ZipBytes::Put32(out, 0xFFFFFFFFu);
+    ZipBytes::Put32(out, 0xFFFFFFFFu);
+    ZipBytes::Put16(out, 0);
+    return out;
+}
+
+TEST_F(PlugFileZipTest, ZipsBehindAPrefixOrWithZip64RecordsRead)
+{
+    using namespace ZipBytes;
+    const struct
+    {
+        const char* What;
+        std::string Bytes;
+    } cases[] = {
+        // Offsets counted from the zip's own start, as when a zip is appended to a program.
+        {"a prefix before the zip", std::string(100, 'p') + Archive({Deflated("a/p.txt", "after a prefix")})},
+        {"zip64 records", Zip64Archive("a/p.txt", "after a prefix")},
+        {"zip64 records behind a prefix", std::string(77, 'p') + Zip64Archive("a/p.txt", "after a prefix")},
+    };
+    int index = 0;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.What);
+        CLogCapture log;
+        const std::string name = "Framed" + std::to_string(index++);
+        CPlugFileZip* zip = LoadZip(name + ".zip", test.Bytes);
+        ASSERT_NE(zip, nullptr) << log.Get();
+        Install(zip, name);
+        EXPECT_EQ(Read(Entry(zip, ":user:\\" + name + "\\a\\p.txt")), "after a prefix") << log.Get();
+        zip->UninstallFids(nullptr);
+    }
 }
 
 } // namespace

@@ -795,3 +795,37 @@ TEST_F(ModelTreeSolid2ModelTest, ASingleSampleMaterialLeavesTheInputAsItWas)
     EXPECT_EQ(solid->Visuals.Count, 1u);
     EXPECT_EQ(DumpMesh(*mesh), before);
 }
+
+// A mesh that kept nodes place several times is exported once and its visuals
+// copied for each further place: the file must be the one that exporting each
+// place on its own gives, which a tree of separate copies of the mesh gets.
+TEST_F(ModelTreeSolid2ModelTest, AMeshPlacedManyTimesSavesAsCopiesPlacedOneByOne)
+{
+    const GmIso4 places[] = {At(0.f, 0.f, 0.f), At(11.f, 0.f, 0.f), At(-3.5f, 2.f, 6.f)};
+    CPlugModelMesh* shared = Own(RockGrid(3));
+    auto save = [&](bool copies, const char* name) {
+        Root.Set(new CPlugModelTree());
+        static_cast<CPlugModel*>(Model.Get())->SetModelTree(RootNode());
+        for (u32 i = 0; i < 3; i++)
+        {
+            CPlugModelTree* node = Own(NamedNode(RootNode(), "Placed", places[i], true));
+            CPlugModelMesh* mesh = copies ? Own(shared->Clone()) : shared;
+            AddLodMesh(node, Own(Levels({mesh}, {})), At(0.f, 0.f, 0.f));
+        }
+        CPlugSolid2Model* solid = Convert();
+        if (!solid)
+            return std::string("no solid: ") + Log.Text;
+        if (solid->Visuals.Count != 3)
+            return std::string("visuals: ") + std::to_string(solid->Visuals.Count);
+        solid->CreationTime = 0;
+        CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(std::string(":user:\\") + name).GetView());
+        if (!CSystemArchiveNod_SaveNodToFid(fid, solid, SystemSaveMode_Importer, false))
+            return std::string("not saved");
+        Engine->DetachNodFromItsFid(solid);
+        return ReadNative(std::string("User/") + name);
+    };
+    const std::string oneByOne = save(true, "Copies.Mesh.hvk");
+    const std::string shared3 = save(false, "Shared.Mesh.hvk");
+    ASSERT_GT(oneByOne.size(), 40u) << oneByOne;
+    EXPECT_EQ(shared3, oneByOne);
+}

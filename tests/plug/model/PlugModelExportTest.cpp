@@ -501,3 +501,49 @@ TEST_F(PlugModelExportTest, LinesBecomeALineVisualColouredByTheirRecords)
 }
 
 } // namespace
+
+// A caller that gives its mesh up lets the path work on it instead of on a
+// copy: the parts must be those of a kept input, the pieces named after the
+// input as it came.
+TEST_F(PlugModelExportTest, ASpareInputGivesThePartsOfAKeptOne)
+{
+    const SPlugLibMaterial entries[] = {LibraryEntry("Stone", {{0, 0}}), LibraryEntry("Moss", {})};
+    Params.MaterialLibrary = entries;
+    Params.MaterialLibraryCount = 2;
+    CPlugModelMesh* mesh = Own(BuildGrid(3, 2, true));
+    mesh->Id = MeshId("Rock");
+    mesh->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, true);
+    mesh->SetMaterialCount(3);
+    mesh->SetMaterialId(0, MeshId("Stone"));
+    mesh->SetMaterialId(1, MeshId("Moss"));
+    mesh->SetMaterialId(2, MeshId("Stone"));
+    mesh->SetPolygonMaterialIndex(2, 1);
+    mesh->SetPolygonMaterialIndex(3, 2);
+    // Slots 0 and 2 hold materials that say the same thing: they fold.
+    CPlugMaterial* stone = NewMaterial();
+    mesh->SetMaterial(0, stone);
+    mesh->SetMaterial(2, NewMaterial());
+    ASSERT_TRUE(Export(mesh)) << Log.Text;
+    ASSERT_EQ(Parts.Count, 2u);
+    CFastBuffer<SPlugExportedPart> kept;
+    kept.MoveFrom(Parts);
+
+    CPlugModelMesh* spare = Own(mesh->Clone());
+    const GmIso4 identity = IdentityIso();
+    ASSERT_TRUE(CPlugModelExport::NewExportPath(spare, &identity, &Params, &Parts, &Log, true)) << Log.Text;
+    ASSERT_EQ(Parts.Count, kept.Count);
+    for (u32 i = 0; i < kept.Count; i++)
+    {
+        auto* a = MwNod_Cast<CPlugVisualIndexedTriangles>(kept[i].Visual.Get());
+        CPlugVisualIndexedTriangles* b = Visual(i);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(std::string(Parts[i].Name.GetText()), std::string(kept[i].Name.GetText()));
+        EXPECT_EQ(MeshIdText(Parts[i].MaterialId), MeshIdText(kept[i].MaterialId));
+        ASSERT_EQ(b->Vertices.Count, a->Vertices.Count);
+        EXPECT_EQ(std::memcmp(b->Vertices.Items, a->Vertices.Items, a->Vertices.Count * sizeof(SPlugVertex3D)), 0);
+        EXPECT_EQ(b->GetIndexCount(), a->GetIndexCount());
+        EXPECT_EQ(b->TangentsU.Count, a->TangentsU.Count);
+    }
+    for (u32 i = 0; i < kept.Count; i++)
+        kept[i] = SPlugExportedPart();
+}

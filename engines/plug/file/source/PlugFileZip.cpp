@@ -8,18 +8,18 @@
 #include "FidContainerLocks.h"
 #include "MwMemberTable.h"
 #include "PlugFileClassTable.h"
-#include "PlugZipMemoryIo.h"
+#include "PlugZipDirectory.h"
 #include "SystemFidContainer.h"
 #include "SystemFidFile.h"
 #include "SystemFids.h"
 
-#include <minizip/zip.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace
 {
@@ -28,14 +28,18 @@ constexpr u32 EntryFlag_Encrypted = 0x1; // general purpose bit 0 of a zip entry
 constexpr u32 Method_Store = 0;
 constexpr u32 Method_Deflate = Z_DEFLATED;
 
+// The least a local record takes before its entry's data.
+constexpr u64 LocalRecordBytes = 30;
+
 // The words of SPlugFidContainerEntry::FormatWords that a zip entry uses.
 enum EZipWord : u32
 {
-    ZipWord_DirectoryLow,  // position of the entry in the central directory
-    ZipWord_DirectoryHigh,
-    ZipWord_NumberLow,     // its number in the directory
-    ZipWord_NumberHigh,
+    ZipWord_DataLow,   // where the entry's stored data begins in the archive
+    ZipWord_DataHigh,
+    ZipWord_StoredLow, // its stored (compressed) size
+    ZipWord_StoredHigh,
     ZipWord_Crc,
+    ZipWord_Method,
 };
 
 // A read of an entry: the head it was read on goes with it to Close.
@@ -75,10 +79,12 @@ std::vector<std::string> SplitPath(const std::string& name)
     return parts;
 }
 
+// ASCII letters only, as the tree's names compare.
 std::string Lower(std::string text)
 {
     for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
     return text;
 }
 
@@ -104,16 +110,27 @@ const char* PlugFileZip_WhyNotEntryName(const std::string& name)
     }
     if (name[0] == '/' || name[0] == '\\')
         return "its name is an absolute path";
-    std::vector<std::string> parts = SplitPath(name);
-    if (parts.back().empty()) // a folder entry: "a/b/"
-        parts.pop_back();
-    for (const std::string& part : parts)
+    // The parts are looked at in place: every entry of an archive passes here.
+    const bool isFolder = name.back() == '/' || name.back() == '\\'; // a folder entry: "a/b/"
+    const std::string_view body(name.data(), name.size() - (isFolder ? 1 : 0));
+    size_t parts = 0;
+    for (size_t start = 0;; parts++)
     {
+        size_t end = start;
+        while (end < body.size() && body[end] != '/' && body[end] != '\\')
+            end++;
+        const std::string_view part = body.substr(start, end - start);
         if (part == "..")
             return "its name leads out of its folder (\"..\")";
         if (part.empty() || part == ".")
             return "its name has an empty part";
+        if (end == body.size())
+            break;
+        start = end + 1;
     }
+    // parts counts the separators inside the body: the folders of a file.
+    if (parts + (isFolder ? 1 : 0) > PlugFileZip_MaxNameDepth)
+        return "its name nests more than 64 folders";
     return nullptr;
 }
 
@@ -200,9 +217,8 @@ CPlugFileZip::CPlugFileZip() : Loader(this), OwnerThread(std::this_thread::get_i
 
 CPlugFileZip::~CPlugFileZip()
 {
-    // The fids give the loader back before the heads go.
+    // The fids give the loader back before the zip goes.
     Container->UninstallFids(nullptr);
-    CloseHeads();
 }
 
 MW_DEFINE_CLASS(CPlugFileZip, 0x09130000, "CPlugFileZip", MwClass_Creatable);
@@ -239,16 +255,6 @@ u32 CPlugFileZip::GetDataSize()
     return u32(std::min<size_t>(Bytes.size(), 0xFFFFFFFFu));
 }
 
-void CPlugFileZip::CloseHeads()
-{
-    for (SHead& head : Heads)
-    {
-        if (head.File)
-            unzClose(head.File);
-        head = SHead();
-    }
-}
-
 u32 CPlugFileZip::GetCurrentHead() const
 {
     return std::this_thread::get_id() == OwnerThread ? 0 : 1;
@@ -279,13 +285,14 @@ void CPlugFileZip::LogSkipped(const std::string& name, const char* why) const
                         why);
 }
 
-s32 CPlugFileZip::FolderIndexOf(const std::vector<std::string>& parts, size_t count)
+s32 CPlugFileZip::FolderIndexOf(const std::vector<std::string>& parts)
 {
     s32 parent = -1;
-    std::string key;
-    for (size_t i = 0; i < count; i++)
+    for (size_t i = 0; i < parts.size(); i++)
     {
-        key += Lower(parts[i]) + "\\";
+        // Keyed by the parent's index and the part alone: a key per prefix
+        // would grow with the square of a long name's length.
+        const std::string key = std::to_string(parent) + "\\" + Lower(parts[i]);
         const auto known = FolderIndexByPath.find(key);
         if (known != FolderIndexByPath.end())
         {
@@ -300,47 +307,162 @@ s32 CPlugFileZip::FolderIndexOf(const std::vector<std::string>& parts, size_t co
         *record = SSystemContainerFolder();
         const std::string name = parts[i] + "\\";
         record->Path.SetUtf8(name.c_str(), u32(name.size()));
-        record->ParentIndex = s16(parent);
+        record->ParentIndex = parent;
         parent = s32(Container->Folders.Count - 1);
         FolderIndexByPath.emplace(key, parent);
     }
     return parent;
 }
 
-bool CPlugFileZip::AddEntry(const char* name, const unz_file_info64& info, const unz64_file_pos& position)
+// One entry of the central directory, as read before the entries are made.
+struct SZipRecord
 {
-    const std::string text(name);
-    if (const char* why = PlugFileZip_WhyNotEntryName(text))
-    {
-        LogSkipped(text, why);
-        return true;
-    }
-    std::vector<std::string> parts = SplitPath(text);
-    const bool isFolder = parts.back().empty();
-    if (isFolder)
-        parts.pop_back();
-    const s32 folder = FolderIndexOf(parts, isFolder ? parts.size() : parts.size() - 1);
-    if (folder == -2 || folder > s32(PlugFileZip_MaxEntries))
-        return false;
-    if (isFolder)
-        return true;
+    SPlugZipRecord Zip;
+    bool IsFolder = false;
+    bool Dropped = false;
+};
 
+namespace
+{
+
+// Why the record's entry is not installed (apart from its name), or null.
+const char* WhyNotInstalled(const SPlugZipRecord& record)
+{
+    if (record.Flags & EntryFlag_Encrypted)
+        return "it is encrypted";
+    if (record.Method != Method_Store && record.Method != Method_Deflate)
+        return "its compression method is neither store nor deflate";
+    if (record.Size > PlugFileZip_MaxEntryBytes)
+        return "it declares more than 1 GiB";
+    if (record.StoredSize < (record.Size + PlugFileZip_MaxRatio - 1) / PlugFileZip_MaxRatio) // no overflow
+        return "it declares more than 1000 times its stored size";
+    if (record.Method == Method_Store && record.Size != record.StoredSize)
+        return "its stored and declared sizes differ";
+    if (!record.LocalRecordOk)
+        return "its local record is damaged";
+    return nullptr;
+}
+
+bool IsPathKey(const std::string& name)
+{
+    return std::none_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || c == '\\'; });
+}
+
+// The path of an entry as names compare in the tree: separators alike, letters
+// in lower case.
+std::string PathKey(const std::string& name)
+{
+    std::string key = Lower(name);
+    std::replace(key.begin(), key.end(), '\\', '/');
+    return key;
+}
+
+} // namespace
+
+const char* CPlugFileZip::ReadDirectory(std::vector<SZipRecord>& records)
+{
+    CPlugZipDirectory directory;
     const char* why = nullptr;
-    if (info.flag & EntryFlag_Encrypted)
-        why = "it is encrypted";
-    else if (info.compression_method != Method_Store && info.compression_method != Method_Deflate)
-        why = "its compression method is neither store nor deflate";
-    else if (info.uncompressed_size > PlugFileZip_MaxEntryBytes)
-        why = "it declares more than 1 GiB";
-    else if (info.uncompressed_size > info.compressed_size * PlugFileZip_MaxRatio)
-        why = "it declares more than 1000 times its stored size";
-    else if (info.compression_method == Method_Store && info.uncompressed_size != info.compressed_size)
-        why = "its stored and declared sizes differ";
-    if (why)
+    if (!directory.Read(Bytes, PlugFileZip_MaxEntries, &why))
+        return why;
+    records.reserve(directory.Records.size());
+    for (SPlugZipRecord& zip : directory.Records)
     {
-        LogSkipped(text, why);
-        return true;
+        SZipRecord record;
+        record.Zip = std::move(zip);
+        const std::string& name = record.Zip.Name;
+        if (const char* refused = PlugFileZip_WhyNotEntryName(name))
+        {
+            LogSkipped(name, refused);
+            continue;
+        }
+        record.IsFolder = name.back() == '/' || name.back() == '\\';
+        if (const char* skipped = record.IsFolder ? nullptr : WhyNotInstalled(record.Zip))
+            LogSkipped(name, skipped);
+        else
+            records.push_back(std::move(record));
     }
+    return nullptr;
+}
+
+void CPlugFileZip::DropDuplicates(std::vector<SZipRecord>& records) const
+{
+    // The last of several entries of one name is the one installed (each
+    // binds the same fid in turn); the others are logged.
+    std::vector<std::string> keys(records.size());
+    std::unordered_map<std::string_view, size_t> lastByPath;
+    lastByPath.reserve(records.size());
+    for (size_t i = 0; i < records.size(); i++)
+    {
+        if (records[i].IsFolder)
+            continue;
+        // Most names are their own key: a copy is made only to change one.
+        const std::string& name = records[i].Zip.Name;
+        std::string_view key = name;
+        if (!IsPathKey(name))
+            key = keys[i] = PathKey(name);
+        const auto [known, added] = lastByPath.emplace(key, i);
+        if (added)
+            continue;
+        records[known->second].Dropped = true;
+        LogSkipped(records[known->second].Zip.Name, "a later entry has the same name");
+        known->second = i;
+    }
+}
+
+void CPlugFileZip::DropOverlaps(std::vector<SZipRecord>& records) const
+{
+    // Entries never share bytes in a sound archive; sharing ones let a small
+    // zip inflate to any size. The span of each starts at the least its local
+    // record takes before the data, so that records sharing one local record
+    // overlap even when empty; of overlapping ones the first in the archive
+    // stays.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < records.size(); i++)
+        if (!records[i].IsFolder && !records[i].Dropped)
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return records[a].Zip.DataStart < records[b].Zip.DataStart; });
+    u64 end = 0;
+    for (const size_t i : order)
+    {
+        SZipRecord& record = records[i];
+        const u64 start = record.Zip.DataStart >= LocalRecordBytes ? record.Zip.DataStart - LocalRecordBytes : 0;
+        if (start < end)
+        {
+            record.Dropped = true;
+            LogSkipped(record.Zip.Name, "its data overlaps that of another entry");
+            continue;
+        }
+        // A stored size past the archive's end reaches its end only.
+        end = record.Zip.DataStart + std::min<u64>(record.Zip.StoredSize, Bytes.size() - record.Zip.DataStart);
+    }
+}
+
+bool CPlugFileZip::AddEntry(const SZipRecord& record)
+{
+    // The folders' part of the name ("a/b" of "a/b/c.txt" and of "a/b/"):
+    // archives list the entries of one folder together, so the folder of the
+    // entry before is tried first.
+    const std::string& name = record.Zip.Name;
+    size_t cut = name.size() - 1; // a folder entry's trailing separator
+    if (!record.IsFolder)
+        while (cut != std::string::npos && name[cut] != '/' && name[cut] != '\\')
+            cut--;
+    const std::string_view folderPath(name.data(), cut == std::string::npos ? 0 : cut);
+    if (!HasLastFolder || folderPath != LastFolderPath)
+    {
+        LastFolderPath = folderPath;
+        LastFolder = folderPath.empty() ? -1 : FolderIndexOf(SplitPath(LastFolderPath));
+        HasLastFolder = true;
+    }
+    const s32 folder = LastFolder;
+    if (folder == -2)
+        return false;
+    if (record.IsFolder)
+        return true;
+    const char* leaf = name.data() + (cut == std::string::npos ? 0 : cut + 1);
+    const u32 leafBytes = u32(name.data() + name.size() - leaf);
     if (Container->Entries.Count >= PlugFileZip_MaxEntries)
         return false;
     SPlugFidContainerEntry* entry = Container->Entries.AddSlot();
@@ -348,52 +470,41 @@ bool CPlugFileZip::AddEntry(const char* name, const unz_file_info64& info, const
         return false;
     *entry = SPlugFidContainerEntry();
     entry->SetFolderIndex(folder < 0 ? PlugFidEntry_RootFolder : u32(folder));
-    entry->Size = u32(info.uncompressed_size);
-    entry->Name.SetUtf8(parts.back().c_str(), u32(parts.back().size()));
-    entry->FormatWords[ZipWord_DirectoryLow] = u32(position.pos_in_zip_directory);
-    entry->FormatWords[ZipWord_DirectoryHigh] = u32(position.pos_in_zip_directory >> 32);
-    entry->FormatWords[ZipWord_NumberLow] = u32(position.num_of_file);
-    entry->FormatWords[ZipWord_NumberHigh] = u32(position.num_of_file >> 32);
-    entry->FormatWords[ZipWord_Crc] = u32(info.crc);
+    entry->Size = u32(record.Zip.Size);
+    entry->Name.SetUtf8(leaf, leafBytes);
+    entry->FormatWords[ZipWord_DataLow] = u32(record.Zip.DataStart);
+    entry->FormatWords[ZipWord_DataHigh] = u32(record.Zip.DataStart >> 32);
+    entry->FormatWords[ZipWord_StoredLow] = u32(record.Zip.StoredSize);
+    entry->FormatWords[ZipWord_StoredHigh] = u32(record.Zip.StoredSize >> 32);
+    entry->FormatWords[ZipWord_Crc] = record.Zip.Crc;
+    entry->FormatWords[ZipWord_Method] = record.Zip.Method;
     return true;
 }
 
 bool CPlugFileZip::ReadArchive(std::string bytes, CSystemFid* ownFid)
 {
     Container->UninstallFids(nullptr);
-    CloseHeads();
     Container->Reset(nullptr, ownFid);
     Container->InstallRoot = nullptr;
     FolderIndexByPath.clear();
+    HasLastFolder = false;
     Bytes = std::move(bytes);
     if (DisplayName.empty())
         DisplayName = "<zip in memory>";
 
-    SPlugZipMemorySource source{reinterpret_cast<const unsigned char*>(Bytes.data()), Bytes.size(), nullptr};
-    zlib_filefunc64_def functions = PlugZipMemoryIo_Functions();
-    unzFile file = unzOpen2_64(&source, &functions);
-    unz_global_info64 global = {};
-    const char* why = nullptr;
-    if (!file || unzGetGlobalInfo64(file, &global) != UNZ_OK)
-        why = "it is no zip archive, or one split over several disks";
-    else if (global.number_entry > PlugFileZip_MaxEntries)
-        why = "it holds more than 65535 entries";
-    std::vector<char> name(0x10000);
-    u64 seen = 0;
-    for (int status = why ? UNZ_END_OF_LIST_OF_FILE : unzGoToFirstFile(file); status == UNZ_OK && !why;
-         status = unzGoToNextFile(file))
+    std::vector<SZipRecord> records;
+    const char* why = ReadDirectory(records);
+    if (!why)
     {
-        unz_file_info64 info = {};
-        unz64_file_pos position = {};
-        if (unzGetCurrentFileInfo64(file, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) !=
-                UNZ_OK ||
-            unzGetFilePos64(file, &position) != UNZ_OK)
-            why = "its central directory is damaged";
-        else if (++seen > PlugFileZip_MaxEntries || !AddEntry(name.data(), info, position))
-            why = "it holds more than 65535 entries or folders";
+        DropDuplicates(records);
+        DropOverlaps(records);
+        for (const SZipRecord& record : records)
+            if (!record.Dropped && !AddEntry(record))
+            {
+                why = "it holds more than 65535 entries or folders";
+                break;
+            }
     }
-    if (file)
-        unzClose(file);
     FolderIndexByPath.clear();
     if (!why)
         return true;
@@ -404,50 +515,68 @@ bool CPlugFileZip::ReadArchive(std::string bytes, CSystemFid* ownFid)
     return false;
 }
 
-bool CPlugFileZip::ReadEntry(u32 head, u32 index, CClassicBufferMemory& out, std::string& why)
+namespace
+{
+
+// The entry's data inflated into out (room for size + 1 bytes): the stream
+// must end exactly at the declared size (a reader that stops at the declared
+// size never sees data that goes on).
+bool InflateExactly(const unsigned char* data, u64 available, u8* out, u32 size, std::string& why)
+{
+    z_stream stream = {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return why = "out of memory", false;
+    stream.next_out = out;
+    stream.avail_out = size + 1;
+    int status = Z_OK;
+    while (status == Z_OK)
+    {
+        // zlib counts in uInt: the input is handed over in pieces.
+        if (stream.avail_in == 0 && available)
+        {
+            stream.next_in = const_cast<unsigned char*>(data);
+            stream.avail_in = uInt(std::min<u64>(available, 1u << 30));
+            data += stream.avail_in;
+            available -= stream.avail_in;
+        }
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_BUF_ERROR && stream.avail_in == 0 && available == 0)
+            break; // the stored data ends before the stream does
+    }
+    const uLong got = stream.total_out;
+    inflateEnd(&stream);
+    if (got > size)
+        return why = "its data inflates past its declared size", false;
+    if (status == Z_STREAM_END && got == size)
+        return true;
+    if (status == Z_STREAM_END || status == Z_BUF_ERROR)
+        return why = "its data ends before its declared size", false;
+    return why = "its data is damaged", false;
+}
+
+} // namespace
+
+bool CPlugFileZip::ReadEntry(u32, u32 index, CClassicBufferMemory& out, std::string& why)
 {
     const SPlugFidContainerEntry& entry = Container->Entries[index];
-    SHead& state = Heads[head];
-    if (!state.File)
-    {
-        // minizip keeps the source's address only while opening: the cursor
-        // it makes holds what it needs.
-        SPlugZipMemorySource source{reinterpret_cast<const unsigned char*>(Bytes.data()), Bytes.size(), nullptr};
-        zlib_filefunc64_def functions = PlugZipMemoryIo_Functions();
-        state.File = unzOpen2_64(&source, &functions);
-        if (!state.File)
-            return why = "the archive cannot be opened", false;
-    }
-    unz64_file_pos position;
-    position.pos_in_zip_directory =
-        u64(entry.FormatWords[ZipWord_DirectoryLow]) | u64(entry.FormatWords[ZipWord_DirectoryHigh]) << 32;
-    position.num_of_file =
-        u64(entry.FormatWords[ZipWord_NumberLow]) | u64(entry.FormatWords[ZipWord_NumberHigh]) << 32;
-    if (unzGoToFilePos64(state.File, &position) != UNZ_OK || unzOpenCurrentFile(state.File) != UNZ_OK)
-        return why = "its data cannot be found", false;
+    const u64 start = u64(entry.FormatWords[ZipWord_DataLow]) | u64(entry.FormatWords[ZipWord_DataHigh]) << 32;
+    const u64 stored = u64(entry.FormatWords[ZipWord_StoredLow]) | u64(entry.FormatWords[ZipWord_StoredHigh]) << 32;
+    // Data cut off by the archive's end reads as short.
+    const u64 available = start < Bytes.size() ? std::min<u64>(stored, Bytes.size() - start) : 0;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(Bytes.data()) + std::min<u64>(start, Bytes.size());
     if (!out.Reserve(entry.Size + 1))
-    {
-        unzCloseCurrentFile(state.File);
         return why = "out of memory", false;
+    if (entry.FormatWords[ZipWord_Method] == Method_Store)
+    {
+        if (available < entry.Size)
+            return why = "its data ends before its declared size", false;
+        std::memcpy(out.Data, data, entry.Size);
     }
-    // One byte more than declared is asked for: data that goes on is found.
-    u32 got = 0;
-    int count = 0;
-    while (got <= entry.Size &&
-           (count = unzReadCurrentFile(state.File, out.Data + got, std::min<u32>(entry.Size + 1 - got, 1u << 30))) > 0)
-        got += u32(count);
-    const int closed = unzCloseCurrentFile(state.File);
-    if (count < 0)
-        return why = "its data is damaged", false;
-    if (got > entry.Size)
-        return why = "its data inflates past its declared size", false;
-    if (got < entry.Size)
-        return why = "its data ends before its declared size", false;
-    if (closed == UNZ_CRCERROR)
+    else if (!InflateExactly(data, available, out.Data, entry.Size, why))
+        return false;
+    if (crc32(crc32(0, nullptr, 0), out.Data, entry.Size) != entry.FormatWords[ZipWord_Crc])
         return why = "its CRC disagrees with its data", false;
-    if (closed != UNZ_OK)
-        return why = "its data is damaged", false;
-    out.Size = got;
+    out.Size = entry.Size;
     out.Position = 0;
     return true;
 }

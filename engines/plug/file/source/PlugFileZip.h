@@ -4,7 +4,7 @@
 // installed under a folder (CPlugFileFidContainer::InstallFids), each entry
 // becomes a fid whose content LoaderZip reads out of the archive, so that a
 // file inside the zip loads like a file on disk. Stored and deflated entries
-// are read (through minizip).
+// are read, straight from the archive's bytes (CPlugZipDirectory, zlib).
 //
 // Class id 0x09130000: the numbering of the Plug engine gives this class no
 // id, and this one lies above every Plug id in use (default-skin references
@@ -12,16 +12,23 @@
 //
 // Zips come from outside, so the table is read with care:
 // - an entry whose name holds "..", a drive (":"), a leading separator, an
-//   empty part or a control character is not installed; nor an encrypted
+//   empty part, a control character or more than PlugFileZip_MaxNameDepth
+//   folders is not installed; nor an encrypted
 //   entry, one of another method than store or deflate, one declaring more
 //   than PlugFileZip_MaxEntryBytes, or one whose declared size is more than
 //   PlugFileZip_MaxRatio times its stored size (refused before any
-//   inflation). Each gives one log line; the rest of the zip stays usable.
+//   inflation); nor one whose data overlaps another's (the first in the
+//   archive stays), nor all but the last of entries of one path (ignoring
+//   case). Each gives one log line; the rest of the zip stays usable.
 // - more than PlugFileZip_MaxEntries entries (the u16 index of the entries'
-//   folders and of the entry table), an archive split over disks or one that
-//   is no zip fail the load.
+//   folders and of the entry table), an archive split over disks, one whose
+//   end record's count disagrees with its central directory, or one that is
+//   no zip fail the load. The end record is looked for over the whole range a
+//   comment may take.
 // - a read whose data inflates past or ends before the declared size, or
-//   whose CRC disagrees, fails with a log line: the file does not load.
+//   whose CRC disagrees, fails with a log line: the file does not load. The
+//   data is inflated from the archive's bytes (zlib, raw), so that a stream
+//   that goes on past its declared size is seen.
 //
 // Read heads: each container keeps two, one for the thread that loaded it (the
 // main thread) and one for any other thread (the loading thread); each head
@@ -35,7 +42,6 @@
 #include "PlugFileFidContainer.h"
 #include "SystemFidLoader.h"
 
-#include <minizip/unzip.h>
 
 #include <string>
 #include <thread>
@@ -48,6 +54,10 @@ constexpr u32 PlugFileZip_MaxEntries = 0xFFFFu;
 constexpr u64 PlugFileZip_MaxEntryBytes = u64(1) << 30;
 constexpr u64 PlugFileZip_MaxRatio = 1000;
 constexpr u32 PlugFileZip_MaxOpensPerHead = 16;
+// Folders one entry name may nest: the tree's walks and keys stay bounded.
+constexpr u32 PlugFileZip_MaxNameDepth = 64;
+
+struct SZipRecord;
 
 class CPlugFileZip;
 
@@ -82,8 +92,9 @@ public:
     // The table from bytes in memory (the zip's own fid may be null); false,
     // with a log line, for an archive that cannot be installed.
     bool ReadArchive(std::string bytes, CSystemFid* ownFid);
-    // The bytes of entry index on head (0 or 1), checked against the entry's
-    // size and CRC; false with the reason.
+    // The bytes of entry index, inflated from the archive in memory and
+    // checked against the entry's size and CRC; false with the reason. head
+    // (0 or 1) is the read head the caller counts the read against.
     bool ReadEntry(u32 head, u32 index, CClassicBufferMemory& out, std::string& why);
     // The head of the calling thread.
     u32 GetCurrentHead() const;
@@ -92,7 +103,6 @@ public:
 
     struct SHead
     {
-        unzFile File = nullptr; // opened on first use
         u32 OpenCount = 0;
     };
 
@@ -103,12 +113,23 @@ public:
     std::thread::id OwnerThread;
 
 private:
-    // The folders of the table being read, by lower-case path ("a\\b\\").
+    // The folders of the table being read, by parent index and lower-case
+    // name ("-1\\a", "0\\b").
     std::unordered_map<std::string, s32> FolderIndexByPath;
+    // The folder of the entry added last, by its folders' part of the name.
+    std::string LastFolderPath;
+    s32 LastFolder = -1;
+    bool HasLastFolder = false;
 
-    void CloseHeads();
-    bool AddEntry(const char* name, const unz_file_info64& info, const unz64_file_pos& position);
-    s32 FolderIndexOf(const std::vector<std::string>& parts, size_t count);
+    // The records of the central directory whose entries may be installed
+    // (the others logged); the reason the archive is refused, or null.
+    const char* ReadDirectory(std::vector<SZipRecord>& records);
+    void DropDuplicates(std::vector<SZipRecord>& records) const;
+    void DropOverlaps(std::vector<SZipRecord>& records) const;
+    bool AddEntry(const SZipRecord& record);
+    // The index of the folder of those parts, made with its parents when
+    // new; -1 for none (the install root), -2 when the table is full.
+    s32 FolderIndexOf(const std::vector<std::string>& parts);
     void LogSkipped(const std::string& name, const char* why) const;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// minizip's file functions over bytes in memory: the zip reader opens its read
-// heads over the container's bytes, and the zip writer builds an archive in
-// memory before it is written out whole.
+// minizip's file functions over bytes in memory: the zip writer builds an
+// archive in memory before it is written out whole (the zip container reads
+// its archives without minizip).
 //
 // A source is named to minizip by its address (the "path" argument of
 // unzOpen2_64 / zipOpen2_64); the record is copied at the open, so it may live

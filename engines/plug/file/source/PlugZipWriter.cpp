@@ -24,14 +24,25 @@ bool Fail(std::string* why, const std::string& text)
     return false;
 }
 
+constexpr uLong Flag_Utf8Name = 1u << 11; // general purpose bit 11: the name is UTF-8
+constexpr uLong VersionMadeBy = 0;        // minizip's own, as its plain open writes
+
+// Without bit 11 other tools read a name as code page 437.
+bool IsAscii(const std::string& name)
+{
+    return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool WriteEntry(zipFile zip, const SPlugZipWriteEntry& entry)
 {
     zip_fileinfo info = {};
     info.tmz_date.tm_year = 1980; // the earliest time a zip holds: no clock reaches the bytes
     info.tmz_date.tm_mday = 1;
     const bool large = entry.Bytes.size() >= 0xFFFFFFFFu;
-    if (zipOpenNewFileInZip64(zip, entry.Name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                              entry.Store ? 0 : Z_DEFLATED, entry.Store ? 0 : Z_DEFAULT_COMPRESSION, large) != ZIP_OK)
+    const uLong flags = IsAscii(entry.Name) ? 0 : Flag_Utf8Name;
+    if (zipOpenNewFileInZip4_64(zip, entry.Name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                entry.Store ? 0 : Z_DEFLATED, entry.Store ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
+                                DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, VersionMadeBy, flags, large) != ZIP_OK)
         return false;
     bool ok = true;
     for (size_t done = 0; ok && done < entry.Bytes.size();)
@@ -90,7 +101,7 @@ std::string EntryPath(const CSystemFidContainer& container, const SPlugFidContai
     {
         container.Folders[folder].Path.GetUtf8(part);
         path.insert(0, part.GetText());
-        const s16 parent = container.Folders[folder].ParentIndex;
+        const s32 parent = container.Folders[folder].ParentIndex;
         folder = parent < 0 ? PlugFidEntry_RootFolder : u32(parent);
     }
     entry.Name.GetUtf8(part);

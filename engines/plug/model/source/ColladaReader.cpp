@@ -99,15 +99,17 @@ u32 CountTokens(const char* text)
 // pass rather than token by token. Tokens are split on blanks; each gives the
 // natural its digits start with, and a signed or too large one a value no list
 // can hold (so that it is refused rather than skipped); tokens without digits
-// are skipped. False for an element without text.
-bool ReadIndexList(const XMLElement* elem, CFastBuffer<u32>& out)
+// are skipped. False for an element without text. The list is stored without
+// regrowing when the element holds the expected number of tokens (the count
+// its primitive states, never taken beyond what the text can hold).
+bool ReadIndexList(const XMLElement* elem, CFastBuffer<u32>& out, u64 expected)
 {
     out.Clear();
     const char* text = TextOf(elem);
     if (!text)
         return false;
-    // Tokens are counted first, so that the list is stored without regrowing.
-    out.Reserve(CountTokens(text));
+    const u64 mostTokens = std::strlen(text) / 2 + 1;
+    out.Reserve(u32(std::min<u64>({expected, mostTokens, 0xFFFFFFFFu})));
     ForEachToken(text, [&out](const char* token, const char* end) {
         if (*token == '-' || *token == '+')
         {
@@ -476,7 +478,7 @@ ERead ReadCornerCounts(const XMLElement* elem, SColladaPrimitive& prim, IClassic
         Log(log, "No vcount elem for polylist\r\n");
         return ERead::Abandon;
     }
-    if (!ReadIndexList(vcount, prim.CornerCounts))
+    if (!ReadIndexList(vcount, prim.CornerCounts, prim.Count))
     {
         Log(log, "failed to read vcount\r\n");
         return ERead::Abandon;
@@ -565,9 +567,14 @@ ERead ReadPolygons(const XMLElement* elem, CPlugModelMesh& mesh, const SColladaP
     const u64 stride = u64(prim.MaxOffset) + 1;
     CFastBuffer<u32>& list = Scratch.Indices;
     u32 polygon = 0;
+    u64 listedCorners = 0;
+    for (u32 n : prim.CornerCounts)
+        listedCorners += n;
+    const u64 expected =
+        prim.OnePolygonPerP ? 0 : (prim.CornerCounts.Count ? listedCorners : 3 * u64(prim.Count)) * stride;
     for (const XMLElement* p = elem->FirstChildElement("p"); p; p = p->NextSiblingElement("p"))
     {
-        if (!ReadIndexList(p, list))
+        if (!ReadIndexList(p, list, expected))
         {
             Log(log, "Faile to read p\r\n");
             return ERead::Abandon;

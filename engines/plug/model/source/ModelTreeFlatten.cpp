@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -256,8 +257,37 @@ CFastBuffer<CFastBuffer<u32>> GroupMergeable(const CFastBuffer<T>& items, Mergea
 
 // Level k of the merged LOD mesh: every mesh of level k of the members, merged
 // by format groups.
+// The copy an earlier merge made of the same lone mesh at the same place, bit
+// for bit, or null.
+CPlugModelMesh* FindLoneMerge(const SModelLoneMerges& lone, const CPlugModelMesh* source, const GmIso4& location)
+{
+    for (const SModelLoneMerge& made : lone.Made)
+        if (made.Source == source && std::memcmp(&made.Location, &location, sizeof(location)) == 0)
+            return static_cast<CPlugModelMesh*>(made.Merged.Get());
+    return nullptr;
+}
+
+// The merge of a group; a lone mesh whose copy need not take a group id is
+// made once per place.
+CPlugModelMesh* MergeGroup(const CFastBuffer<CPlugModelMesh*>& meshes, const CFastBuffer<GmIso4>& locs,
+                           const CPlugModelLodMesh* merged, const SMeshConsolidateParams* params,
+                           SModelLoneMerges* lone)
+{
+    const bool shareable = lone && meshes.Count == 1 && merged->OptimGroupId.IsUnassigned();
+    if (shareable)
+        if (CPlugModelMesh* made = FindLoneMerge(*lone, meshes[0], locs[0]))
+            return made;
+    CPlugModelMesh* mesh =
+        CPlugModelTools::MeshMerge(meshes.Items, meshes.Count, locs.Items, merged->Flags & 1u, params);
+    if (mesh && !merged->OptimGroupId.IsUnassigned())
+        mesh->Id = merged->OptimGroupId;
+    if (mesh && shareable)
+        lone->Made.push_back({meshes[0], locs[0], CMwNodRef(mesh)});
+    return mesh;
+}
+
 void MergeLevel(CPlugModelLodMesh* merged, u32 k, const CFastBuffer<CPlugModelLodMesh*>& members,
-                const CFastBuffer<GmIso4>& memberLocs, const SMeshConsolidateParams* params)
+                const CFastBuffer<GmIso4>& memberLocs, const SMeshConsolidateParams* params, SModelLoneMerges* lone)
 {
     CFastBuffer<CPlugModelMesh*> meshes;
     CFastBuffer<GmIso4> locs;
@@ -282,11 +312,7 @@ void MergeLevel(CPlugModelLodMesh* merged, u32 k, const CFastBuffer<CPlugModelLo
             groupMeshes.Add(meshes[i]);
             groupLocs.Add(locs[i]);
         }
-        CPlugModelMesh* mesh = CPlugModelTools::MeshMerge(groupMeshes.Items, groupMeshes.Count, groupLocs.Items,
-                                                          merged->Flags & 1u, params);
-        if (mesh && !merged->OptimGroupId.IsUnassigned())
-            mesh->Id = merged->OptimGroupId;
-        merged->SetLevelMesh(k, g, mesh);
+        merged->SetLevelMesh(k, g, MergeGroup(groupMeshes, groupLocs, merged, params, lone));
     }
 }
 
@@ -422,10 +448,10 @@ void ModelTree_GenerateDamageParts(CFastBuffer<CMwNod*>& children, char prefix, 
     }
 }
 
-void ModelTree_MergeNodeLodMeshes(CPlugModelTree* node, const SMeshConsolidateParams* params)
+void ModelTree_MergeNodeLodMeshes(CPlugModelTree* node, const SMeshConsolidateParams* params, SModelLoneMerges* lone)
 {
     CFastBuffer<CMwNod*> merged;
-    ModelTree_MergeLodMeshes(node->LodMeshes, node->LodMeshesLocs, params, merged);
+    ModelTree_MergeLodMeshes(node->LodMeshes, node->LodMeshesLocs, params, merged, lone);
     node->SetLodMeshCount(merged.Count);
     for (u32 i = 0; i < merged.Count; i++)
         node->SetLodMesh(i, merged[i]);
@@ -433,7 +459,7 @@ void ModelTree_MergeNodeLodMeshes(CPlugModelTree* node, const SMeshConsolidatePa
 }
 
 void ModelTree_MergeLodMeshes(const CFastBuffer<CMwNod*>& lodMeshes, const CFastBuffer<GmIso4>& locations,
-                              const SMeshConsolidateParams* params, CFastBuffer<CMwNod*>& out)
+                              const SMeshConsolidateParams* params, CFastBuffer<CMwNod*>& out, SModelLoneMerges* lone)
 {
     CFastBuffer<CPlugModelLodMesh*> lods;
     CFastBuffer<GmIso4> lodLocs;
@@ -466,7 +492,7 @@ void ModelTree_MergeLodMeshes(const CFastBuffer<CMwNod*>& lodMeshes, const CFast
         for (u32 k = 0; k < first->Levels.Count; k++)
         {
             merged->SetLevelDistance(k, first->Levels[k].Distance);
-            MergeLevel(merged, k, members, memberLocs, params);
+            MergeLevel(merged, k, members, memberLocs, params, lone);
         }
     }
 }

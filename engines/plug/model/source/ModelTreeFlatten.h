@@ -6,6 +6,9 @@
 
 #include "FastBuffer.h"
 #include "GmIso4.h"
+#include "MwNodRef.h"
+
+#include <vector>
 
 class CMwNod;
 class CPlugModelLodMesh;
@@ -36,11 +39,29 @@ void ModelTree_FlattenInto(CPlugModelTree* node, const GmIso4& parentLocation, C
 // fold leave the list.
 void ModelTree_GenerateDamageParts(CFastBuffer<CMwNod*>& children, char prefix, IClassicLog* log);
 
+// The merges of lone meshes (a group of one: a copy placed by its location)
+// made during one conversion. The same mesh at the same place gives the same
+// copy, so the nodes that place it may share the first: a model that places one
+// mesh many times then holds it once. Only for conversions that never change
+// the merged meshes.
+struct SModelLoneMerge
+{
+    const CMwNod* Source;
+    GmIso4 Location;
+    CMwNodRef Merged;
+};
+struct SModelLoneMerges
+{
+    std::vector<SModelLoneMerge> Made;
+};
+
 // The node's LOD meshes replaced by their merge, all placed at identity.
-void ModelTree_MergeNodeLodMeshes(CPlugModelTree* node, const SMeshConsolidateParams* params);
+void ModelTree_MergeNodeLodMeshes(CPlugModelTree* node, const SMeshConsolidateParams* params,
+                                  SModelLoneMerges* lone = nullptr);
 // New LOD meshes (each with one reference in out) made of the mergeable
 // groups of lodMeshes.
 void ModelTree_MergeLodMeshes(const CFastBuffer<CMwNod*>& lodMeshes, const CFastBuffer<GmIso4>& locations,
-                              const SMeshConsolidateParams* params, CFastBuffer<CMwNod*>& out);
+                              const SMeshConsolidateParams* params, CFastBuffer<CMwNod*>& out,
+                              SModelLoneMerges* lone = nullptr);
 bool ModelLodMesh_IsMergeable(const CPlugModelLodMesh* a, const CPlugModelLodMesh* b);
 bool ModelMesh_IsMergeable(const CPlugModelMesh* a, const CPlugModelMesh* b);

@@ -17,9 +17,12 @@
 #include "PlugSolid2Model.h"
 #include "PlugVisual3D.h"
 #include "Solid2ModelLightMap.h"
+#include "SystemArchiveNod.h"
 #include "SystemTimeStamp.h"
 
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -108,8 +111,130 @@ void AddLightSockets(CPlugSolid2Model* solid, CPlugModelTree* root)
     }
 }
 
+// The parts of the meshes that the tree places more than once, as the export
+// path gave them, before any placement: the path's result depends on the mesh
+// alone, so each further placement takes copies of the same parts instead of
+// running the path again. A copy goes through an in-memory object file, which
+// stores and restores all that a visual saves.
+struct SExportedMesh
+{
+    const CPlugModelMesh* Mesh;
+    CFastBuffer<SPlugExportedPart> Parts;
+};
+struct SExportCache
+{
+    std::unordered_map<const CPlugModelMesh*, u32> Uses;
+    std::vector<SExportedMesh> Exported;
+    // The tree's meshes are all copies the merge made for it: one placed
+    // once is read by nothing after its export, which may then work on it
+    // rather than on a copy of its own.
+    bool MeshesAreMerged = false;
+};
+
+void CountMeshUses(CPlugModelTree* node, SExportCache& cache)
+{
+    for (CMwNod* nod : node->LodMeshes)
+        if (auto* lod = MwNod_Cast<CPlugModelLodMesh>(nod))
+            for (const CPlugModelLodMesh_Level& level : lod->Levels)
+                for (CMwNod* mesh : level.Meshes)
+                    if (mesh)
+                        cache.Uses[static_cast<const CPlugModelMesh*>(mesh)]++;
+    for (u32 c = 0; c < node->Childs.Count; c++)
+        if (node->GetChild(c))
+            CountMeshUses(node->GetChild(c), cache);
+}
+
+// Skinned parts bind to the solid's skeleton as they are placed: they are
+// exported afresh each time.
+bool AllRigid(const CFastBuffer<SPlugExportedPart>& parts)
+{
+    for (const SPlugExportedPart& part : parts)
+    {
+        auto* visual = MwNod_Cast<CPlugVisual>(part.Visual.Get());
+        if (visual && visual->GetSkin())
+            return false;
+    }
+    return true;
+}
+
+// Copies of the parts with visuals of their own; false when a visual could
+// not be copied.
+bool CopyParts(const CFastBuffer<SPlugExportedPart>& from, CFastBuffer<SPlugExportedPart>& to)
+{
+    for (const SPlugExportedPart& part : from)
+    {
+        SPlugExportedPart* copy = to.AddSlot();
+        *copy = SPlugExportedPart();
+        *copy = part;
+        CMwNod* visual = part.Visual.Get();
+        if (visual && !SystemArchiveNod_CloneThroughMemory(&visual, false))
+            return false;
+        if (visual == part.Visual.Get())
+            return false;
+        copy->Visual.Set(visual); // the copy comes without a reference of its own
+    }
+    return true;
+}
+
+// The parts of one placement of mesh: the kept ones copied, or the export
+// path's (kept for the next placements when the mesh has more).
+bool ExportParts(CPlugModelMesh* mesh, const CrystalConvertParams* params, IClassicLog* log, SExportCache* cache,
+                 CFastBuffer<SPlugExportedPart>& parts)
+{
+    GmIso4 identity;
+    identity.SetIdentity();
+    if (cache)
+        for (const SExportedMesh& exported : cache->Exported)
+            if (exported.Mesh == mesh)
+            {
+                if (CopyParts(exported.Parts, parts))
+                    return true;
+                for (u32 i = 0; i < parts.Count; i++)
+                    parts[i] = SPlugExportedPart();
+                parts.Clear();
+                break;
+            }
+    const bool spare = cache && cache->MeshesAreMerged && cache->Uses[mesh] == 1;
+    if (!CPlugModelExport::NewExportPath(mesh, &identity, params, &parts, log, spare))
+        return false;
+    if (!cache || cache->Uses[mesh] < 2 || !AllRigid(parts))
+        return true;
+    // The path's own parts are kept; this placement takes copies like the
+    // next ones.
+    cache->Exported.push_back({mesh, {}});
+    CFastBuffer<SPlugExportedPart>& kept = cache->Exported.back().Parts;
+    kept.SetCount(parts.Count);
+    for (u32 i = 0; i < parts.Count; i++)
+    {
+        kept[i] = SPlugExportedPart();
+        kept[i] = parts[i];
+        parts[i] = SPlugExportedPart();
+    }
+    parts.Clear();
+    if (CopyParts(kept, parts))
+        return true;
+    // No copy: this placement takes the kept parts, and the cache lets the
+    // mesh go.
+    for (u32 i = 0; i < parts.Count; i++)
+        parts[i] = SPlugExportedPart();
+    parts.Clear();
+    for (u32 i = 0; i < kept.Count; i++)
+    {
+        SPlugExportedPart* part = parts.AddSlot();
+        *part = SPlugExportedPart();
+        *part = kept[i];
+        kept[i] = SPlugExportedPart();
+    }
+    cache->Exported.pop_back();
+    cache->Uses[mesh] = 0;
+    return true;
+}
+
+bool ExportPlacedMesh(CPlugModelMesh* mesh, const GmIso4& location, u32 lodMask, CPlugSolid2Model* solid,
+                      const CrystalConvertParams* params, IClassicLog* log, SExportCache* cache);
+
 bool ExportLodMesh(CPlugSolid2Model* solid, CPlugModelLodMesh* lod, const GmIso4& base,
-                   const CrystalConvertParams* params, IClassicLog* log)
+                   const CrystalConvertParams* params, IClassicLog* log, SExportCache* cache)
 {
     const u32 levels = lod->Levels.Count;
     if (levels > 1)
@@ -132,7 +257,7 @@ bool ExportLodMesh(CPlugSolid2Model* solid, CPlugModelLodMesh* lod, const GmIso4
                 continue;
             GmIso4 location = level.Locs[j];
             location.PreMultiply(base);
-            if (!ModelTree_ExportMeshToSolid2Model(mesh, location, mask, solid, params, log))
+            if (!ExportPlacedMesh(mesh, location, mask, solid, params, log, cache))
                 return false;
         }
     }
@@ -142,7 +267,7 @@ bool ExportLodMesh(CPlugSolid2Model* solid, CPlugModelLodMesh* lod, const GmIso4
 // node placed by parentWorld, then its children. Models placed on nodes are
 // already children of the working copy, one per placement.
 bool ExportNode(CPlugSolid2Model* solid, CPlugModelTree* node, const GmIso4& parentWorld,
-                const CrystalConvertParams* params, IClassicLog* log)
+                const CrystalConvertParams* params, IClassicLog* log, SExportCache* cache)
 {
     GmIso4 world = node->Location;
     world.PreMultiply(parentWorld);
@@ -153,21 +278,23 @@ bool ExportNode(CPlugSolid2Model* solid, CPlugModelTree* node, const GmIso4& par
             continue;
         GmIso4 base = node->LodMeshesLocs[i];
         base.PreMultiply(world);
-        if (!ExportLodMesh(solid, lod, base, params, log))
+        if (!ExportLodMesh(solid, lod, base, params, log, cache))
             return false;
     }
     for (u32 c = 0; c < node->Childs.Count; c++)
-        if (node->GetChild(c) && !ExportNode(solid, node->GetChild(c), world, params, log))
+        if (node->GetChild(c) && !ExportNode(solid, node->GetChild(c), world, params, log, cache))
             return false;
     return true;
 }
 
-void MergeLodMeshesOfTree(CPlugModelTree* node, const SMeshConsolidateParams* settings)
+// The export only reads the merged meshes: nodes that place the same mesh at
+// the same place share its one copy.
+void MergeLodMeshesOfTree(CPlugModelTree* node, const SMeshConsolidateParams* settings, SModelLoneMerges& lone)
 {
-    ModelTree_MergeNodeLodMeshes(node, settings);
+    ModelTree_MergeNodeLodMeshes(node, settings, &lone);
     for (u32 c = 0; c < node->Childs.Count; c++)
         if (node->GetChild(c))
-            MergeLodMeshesOfTree(node->GetChild(c), settings);
+            MergeLodMeshesOfTree(node->GetChild(c), settings, lone);
 }
 
 // Whether the flattening may fold a node of the tree into a damage part: a
@@ -225,19 +352,23 @@ CMwNodRef WorkingTree(CPlugModelTree* root, const CrystalConvertParams* params, 
     tree.Set(flat);
     flat->Release();
     if (params->IsMergeLodMeshes)
-        MergeLodMeshesOfTree(flat, &params->Consolidate);
+    {
+        SModelLoneMerges lone;
+        MergeLodMeshesOfTree(flat, &params->Consolidate, lone);
+    }
     return tree;
 }
 
 } // namespace
 
-bool ModelTree_ExportMeshToSolid2Model(CPlugModelMesh* mesh, const GmIso4& location, u32 lodMask,
-                                       CPlugSolid2Model* solid, const CrystalConvertParams* params, IClassicLog* log)
+namespace
 {
-    GmIso4 identity;
-    identity.SetIdentity();
+
+bool ExportPlacedMesh(CPlugModelMesh* mesh, const GmIso4& location, u32 lodMask, CPlugSolid2Model* solid,
+                      const CrystalConvertParams* params, IClassicLog* log, SExportCache* cache)
+{
     CFastBuffer<SPlugExportedPart> parts;
-    if (!CPlugModelExport::NewExportPath(mesh, &identity, params, &parts, log))
+    if (!ExportParts(mesh, params, log, cache, parts))
         return false;
     bool ok = true;
     for (u32 i = 0; i < parts.Count; i++)
@@ -265,6 +396,14 @@ bool ModelTree_ExportMeshToSolid2Model(CPlugModelMesh* mesh, const GmIso4& locat
     return ok;
 }
 
+} // namespace
+
+bool ModelTree_ExportMeshToSolid2Model(CPlugModelMesh* mesh, const GmIso4& location, u32 lodMask,
+                                       CPlugSolid2Model* solid, const CrystalConvertParams* params, IClassicLog* log)
+{
+    return ExportPlacedMesh(mesh, location, lodMask, solid, params, log, nullptr);
+}
+
 CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CPlugModel* model, const CrystalConvertParams* params,
                                                  IClassicLog* log)
 {
@@ -282,7 +421,10 @@ CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CPlugModel* model, const Crysta
         AddLightSockets(solid, work);
         GmIso4 identity;
         identity.SetIdentity();
-        if (!ExportNode(solid, work, identity, params, log))
+        SExportCache cache;
+        CountMeshUses(work, cache);
+        cache.MeshesAreMerged = params && params->IsMergeNodes && params->IsMergeLodMeshes;
+        if (!ExportNode(solid, work, identity, params, log, &cache))
             return nullptr;
     }
     if (params && params->IsComputeLightmap &&

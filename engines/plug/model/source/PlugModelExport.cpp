@@ -483,7 +483,8 @@ bool IsVisibleMaterial(const CPlugMaterial* material)
 
 struct SExportState
 {
-    CPlugModelMesh* Input;
+    bool InputHasBlocks;
+    CMwId InputId;
     const GmIso4* Location;
     const CrystalConvertParams* Params;
     CFastBuffer<SPlugExportedPart>* Out;
@@ -494,7 +495,7 @@ struct SExportState
 // One piece below the vertex limit becomes one exported part.
 void ExportPiece(SExportState& s, CPlugModelMesh* piece, const SPlugModelMeshMaterialSlot* slot, bool rigidSkin)
 {
-    if (s.Params->IsOptimizeVertexCache && s.Input->Blocks.Count)
+    if (s.Params->IsOptimizeVertexCache && s.InputHasBlocks)
         CPlugModelTools::MeshOptmizeVertexCache(piece);
     const CMwId id = slot ? slot->Id : CMwId();
     CMwNod* user = slot ? slot->MaterialUser.Get() : nullptr;
@@ -515,7 +516,7 @@ void ExportPiece(SExportState& s, CPlugModelMesh* piece, const SPlugModelMeshMat
     part->Material.Set(slot ? slot->Material.Get() : nullptr);
     part->MaterialUser.Set(user);
     part->IsRigidSkin = rigidSkin ? 1u : 0u;
-    if (const char* name = s.Input->Id.IsUnassigned() ? nullptr : s.Input->Id.GetName())
+    if (const char* name = s.InputId.IsUnassigned() ? nullptr : s.InputId.GetName())
     {
         char text[32];
         std::snprintf(text, sizeof(text), "_%u", s.Exported);
@@ -603,7 +604,7 @@ bool ExportMaterialPart(SExportState& s, CPlugModelMesh* part)
 } // namespace
 
 bool CPlugModelExport::NewExportPath(CPlugModelMesh* mesh, const GmIso4* location, const CrystalConvertParams* params,
-                                     CFastBuffer<SPlugExportedPart>* out, IClassicLog* log)
+                                     CFastBuffer<SPlugExportedPart>* out, IClassicLog* log, bool inputIsSpare)
 {
     CMwNodRef working(mesh);
     if (params->MaterialBindingCount && params->MaterialBindings && mesh->GetMaterialCount())
@@ -613,13 +614,23 @@ bool CPlugModelExport::NewExportPath(CPlugModelMesh* mesh, const GmIso4* locatio
         ApplyBindings(*copy, params->MaterialBindings, params->MaterialBindingCount);
     }
     CPlugModelMesh* folded = nullptr;
-    CPlugModelTools::MeshMergeMaterialSlots(static_cast<CPlugModelMesh*>(working.Get()), &folded);
+    // What the pieces name comes from the input as it was given.
+    const bool inputHasBlocks = mesh->Blocks.Count != 0;
+    const CMwId inputId = mesh->Id;
+    if (inputIsSpare && working.Get() == mesh)
+    {
+        CPlugModelTools::MeshMergeMaterialSlotsInPlace(mesh);
+        mesh->AddRef();
+        folded = mesh;
+    }
+    else
+        CPlugModelTools::MeshMergeMaterialSlots(static_cast<CPlugModelMesh*>(working.Get()), &folded);
     SMeshList held;
     held.Meshes.Add(folded);
     // The rest works on a mesh of its own: the input (or its folded copy) is
-    // never changed.
+    // never changed, unless the caller has no more use for it.
     CPlugModelMesh* w = folded;
-    if (w == mesh)
+    if (w == mesh && !inputIsSpare)
     {
         w = mesh->Clone();
         w->AddRef();
@@ -631,7 +642,7 @@ bool CPlugModelExport::NewExportPath(CPlugModelMesh* mesh, const GmIso4* locatio
 
     SMeshList parts;
     CPlugModelTools::MeshSplitByMaterial(w, &parts.Meshes);
-    SExportState state = {mesh, location, params, out, log};
+    SExportState state = {inputHasBlocks, inputId, location, params, out, log};
     const u32 first = out->Count;
     for (CPlugModelMesh* part : parts.Meshes)
     {

@@ -77,9 +77,10 @@ struct CPlugModelExport
     static void MeshCheckQuantizeRange(CPlugModelMesh* mesh, f32 step, const GmIso4* location);
 
     // The whole path; parts are appended to out (those appended before a
-    // failure stay).
+    // failure stay). The mesh stays as it was unless the caller gives it up
+    // (inputIsSpare: nothing reads it afterwards), which saves a copy of it.
     static bool NewExportPath(CPlugModelMesh* mesh, const GmIso4* location, const CrystalConvertParams* params,
-                              CFastBuffer<SPlugExportedPart>* out, IClassicLog* log);
+                              CFastBuffer<SPlugExportedPart>* out, IClassicLog* log, bool inputIsSpare = false);
     // A new visual (one reference for the caller): triangles for a uniquely
     // indexed triangle mesh, else sprites, else lines; null without positions
     // or with none of the three.

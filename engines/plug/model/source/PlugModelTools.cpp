@@ -909,6 +909,33 @@ void Finish(GmVec4& v, u32 count)
 void Finish(u16&, u32) {}
 void Finish(SPlugModelMeshTangent&, u32) {}
 
+// Around a position of a smooth surface every corner brings the same normal,
+// so the same two values are compared again and again: the last answer serves
+// again for the same two values, bit for bit.
+template <class T>
+struct SLastMatch
+{
+    bool Test(const T& a, const T& b, const SWeldSettings& s) { return Matches(a, b, s); }
+};
+template <>
+struct SLastMatch<GmVec3>
+{
+    GmVec3 A = {}, B = {};
+    bool Answer = false;
+    bool Known = false;
+
+    bool Test(const GmVec3& a, const GmVec3& b, const SWeldSettings& s)
+    {
+        if (Known && std::memcmp(&a, &A, sizeof(a)) == 0 && std::memcmp(&b, &B, sizeof(b)) == 0)
+            return Answer;
+        A = a;
+        B = b;
+        Answer = Matches(a, b, s);
+        Known = true;
+        return Answer;
+    }
+};
+
 struct SCluster
 {
     u32 First; // old value index
@@ -933,6 +960,7 @@ void WeldChannelAround(CPlugModelMesh& mesh, u32 positionChannel, u32 channel, C
     }
     CFastBuffer<SCluster> clusters;
     CFastBuffer<u32> chosen; // per ring link, the cluster its polygon joined
+    SLastMatch<T> match;
     for (u32 k = 0; k < heads.Count; k++)
     {
         clusters.Clear();
@@ -952,7 +980,7 @@ void WeldChannelAround(CPlugModelMesh& mesh, u32 positionChannel, u32 channel, C
             {
                 for (u32 i = 0; i < clusters.Count; i++)
                 {
-                    if (!Matches(store[v], store[clusters[i].First], settings))
+                    if (!match.Test(store[v], store[clusters[i].First], settings))
                         continue;
                     Accumulate(fresh[clusters[i].NewIndex], store[v]);
                     clusters[i].Count++;

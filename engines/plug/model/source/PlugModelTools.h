@@ -83,6 +83,8 @@ struct CPlugModelTools
     static void MeshGetUsedMaterialSlots(const CPlugModelMesh* mesh, CFastBuffer<u32>* used);
     static void MeshOptimizeMaterialCount(CPlugModelMesh* mesh, CFastBuffer<u32>* keptOldSlots);
     static void MeshMergeMaterialSlots(CPlugModelMesh* mesh, CPlugModelMesh** out);
+    // The same fold made on the mesh itself.
+    static void MeshMergeMaterialSlotsInPlace(CPlugModelMesh* mesh);
     static void MeshApplyMaterialSlotRemap(CPlugModelMesh* mesh, CMwNod* const* materials, const CMwId* ids,
                                            CMwNod* const* users, u32 newCount, const u32* oldToNew);
     static void MeshOptimizeInfluenceCount(CPlugModelMesh* mesh);

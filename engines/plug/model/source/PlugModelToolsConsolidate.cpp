@@ -101,7 +101,8 @@ void WeldStore(CPlugModelMesh& mesh, u32 channel, CFastBuffer<T>& store)
                     found = table[slot];
                     break;
                 }
-                slot = u32((u64(slot) + step) % size);
+                // slot and step lie below size: one subtraction wraps.
+                slot = slot >= size - step ? slot - (size - step) : slot + step;
             }
             ends[k] = slot;
         }

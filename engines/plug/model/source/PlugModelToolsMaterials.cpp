@@ -152,6 +152,16 @@ void CPlugModelTools::MeshMergeMaterialSlots(CPlugModelMesh* mesh, CPlugModelMes
     *out = clone;
 }
 
+void CPlugModelTools::MeshMergeMaterialSlotsInPlace(CPlugModelMesh* mesh)
+{
+    if (mesh->GetMaterialCount() == 0)
+        return;
+    CFastBuffer<SPlugModelMeshMaterialSlot> kept;
+    CFastBuffer<u32> oldToNew;
+    FoldSlots(*mesh, true, kept, oldToNew, nullptr);
+    ApplyFold(mesh, kept, oldToNew);
+}
+
 void CPlugModelTools::MeshApplyMaterialSlotRemap(CPlugModelMesh* mesh, CMwNod* const* materials, const CMwId* ids,
                                                  CMwNod* const* users, u32 newCount, const u32* oldToNew)
 {

@@ -1,0 +1,60 @@
+#pragma once
+// CPlugZipDirectory: the central directory of a zip archive in memory, read
+// straight from its bytes: the end record (with its zip64 records when its
+// fields say so), then one record per entry with the place of the entry's
+// data, found through its local record. The zip container reads its table
+// through it; it decides nothing of which entries are installed.
+//
+// The archive comes from outside: every field is checked against the bytes
+// before it is used, and an archive whose directory does not read whole is
+// refused with the reason. Bytes before the archive (a prefix such as a
+// program) shift every offset alike, as zip tools allow.
+
+#include "ClassicTypes.h"
+
+#include <string>
+#include <vector>
+
+// The longest comment after the end record (its length is a u16).
+constexpr size_t PlugZipDirectory_MaxCommentBytes = 0xFFFF;
+
+// One entry as its central record describes it.
+struct SPlugZipRecord
+{
+    std::string Name; // up to its first zero byte
+    u32 Flags = 0;    // general purpose bits
+    u32 Method = 0;
+    u32 Crc = 0;
+    u64 StoredSize = 0;
+    u64 Size = 0;     // declared, inflated
+    u64 DataStart = 0; // where its stored data begins
+    bool LocalRecordOk = false; // its local record is there and agrees with it
+};
+
+class CPlugZipDirectory
+{
+public:
+    // The records of bytes, at most maxRecords; false with the reason the
+    // archive is refused.
+    bool Read(const std::string& bytes, u64 maxRecords, const char** why);
+    // The offset of the end record (the last one within reach of the longest
+    // comment), or npos.
+    static size_t FindEndRecord(const std::string& bytes);
+
+    std::vector<SPlugZipRecord> Records;
+
+private:
+    // The directory's count, size and offset from the end record at end.
+    bool ReadEnd(size_t end, const char** why);
+    // The offset of the zip64 end record, or ~0 for none.
+    u64 FindZip64End(size_t end) const;
+    // The record at at (moved past it); false when it does not read.
+    bool ReadRecord(u64& at, SPlugZipRecord& record) const;
+    void FindData(SPlugZipRecord& record, u64 localOffset, u64 centralNameBytes) const;
+
+    const std::string* Bytes = nullptr;
+    u64 Count = 0;
+    u64 DirectoryBytes = 0;
+    u64 DirectoryOffset = 0; // as the end record gives it
+    u64 Shift = 0;           // the bytes before the archive
+};
