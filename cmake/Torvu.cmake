@@ -27,21 +27,41 @@ function(torvu_tests engine)
     endforeach()
 endfunction()
 
-# An engine made of areas: every <dir>/<area>/source folder (and its
-# subfolders) goes into the one library, and each area's source folder is an
-# include folder. A new area only has to be created.
-function(torvu_engine_areas name dir)
-    file(GLOB area_sources LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*/source)
+# An engine made of areas in layers. Each layer is an object library of one or
+# more area folders (every <dir>/<area>/source and its subfolders); it sees its
+# own folders and those of the layers declared before it, and nothing above, so
+# an include that runs upward does not compile. Layers are declared bottom up;
+# `uses` is an interface target with what every layer may include from outside
+# the engine.
+function(torvu_engine_layer name layer uses dir)
     set(sources)
-    set(includes)
-    foreach(area_source ${area_sources})
-        if(IS_DIRECTORY ${area_source})
-            file(GLOB_RECURSE area_files CONFIGURE_DEPENDS ${area_source}/*.cpp)
-            list(APPEND sources ${area_files})
-            list(APPEND includes ${area_source})
-        endif()
+    set(folders)
+    foreach(area ${ARGN})
+        file(GLOB_RECURSE area_files CONFIGURE_DEPENDS ${dir}/${area}/source/*.cpp)
+        list(APPEND sources ${area_files})
+        list(APPEND folders ${dir}/${area}/source)
     endforeach()
-    add_library(${name} ${TORVU_LIBRARY_KIND} ${sources})
-    target_include_directories(${name} PUBLIC ${includes})
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    set(target ${name}_${layer})
+    add_library(${target} OBJECT ${sources})
+    get_property(below GLOBAL PROPERTY ${name}_LAYER_FOLDERS)
+    target_include_directories(${target} PRIVATE ${folders} ${below})
+    target_link_libraries(${target} PRIVATE ${uses})
+    if(TORVU_SHARED_LIBS)
+        set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ${name}_LAYER_FOLDERS ${folders})
+    set_property(GLOBAL APPEND PROPERTY ${name}_LAYERS ${target})
+endfunction()
+
+# The engine library made of the objects of every layer declared for it: its
+# users see every area.
+function(torvu_engine_from_layers name)
+    get_property(layers GLOBAL PROPERTY ${name}_LAYERS)
+    get_property(folders GLOBAL PROPERTY ${name}_LAYER_FOLDERS)
+    set(objects)
+    foreach(layer ${layers})
+        list(APPEND objects $<TARGET_OBJECTS:${layer}>)
+    endforeach()
+    add_library(${name} ${TORVU_LIBRARY_KIND} ${objects})
+    target_include_directories(${name} PUBLIC ${folders})
 endfunction()

@@ -29,3 +29,19 @@ u32 ClassicAssert_Report(const char* file, u32 line, const char* message, const 
 // How often the site was reported on the main thread, in the table's own
 // count (3 for the first time, 2 more each further time); 0 for a new site.
 u32 ClassicAssert_GetSiteCount(const char* file, u32 line);
+
+// Invariants: what an algorithm's own steps guarantee about their result (a
+// sort's ranks are a permutation of the input, packed rectangles do not
+// overlap), checked where a broken step would otherwise write wrong bytes
+// silently. CLASSIC_INVARIANT(condition) ends the process through
+// ClassicAssert_Fail, naming the condition, when it does not hold in a build
+// without NDEBUG (Debug, and the sanitizer build of the tests). Release builds
+// compile the condition but never evaluate it, so it must have no side effects,
+// and it may cost what a thorough check costs. Input a caller may get wrong is
+// refused, never checked through this.
+#ifdef NDEBUG
+#define CLASSIC_INVARIANT(condition) ((void)sizeof(!(condition)))
+#else
+#define CLASSIC_INVARIANT(condition) \
+    ((condition) ? (void)0 : ClassicAssert_Fail(__FILE__, __LINE__, "invariant broken: " #condition))
+#endif

@@ -1,9 +1,11 @@
 #include "FastRadixSort.h"
 
+#include "ClassicAssert.h"
 #include "ClassicMem.h"
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -49,6 +51,24 @@ void CountBytes(u32 sortable, u32 (&histograms)[4][256])
 {
     for (u32 pass = 0; pass < 4; ++pass)
         ++histograms[pass][(sortable >> (8 * pass)) & 0xFF];
+}
+
+// The invariant of a sort: ranks name every input index once, in ascending
+// order of the sortable bits (which the passes sort by).
+[[maybe_unused]] bool IsSortedPermutation(const u32* ranks, const void* keys, u32 n, bool isSigned, bool isReal)
+{
+    std::vector<bool> seen(n, false);
+    for (u32 i = 0; i < n; ++i)
+    {
+        if (ranks[i] >= n || seen[ranks[i]])
+            return false;
+        seen[ranks[i]] = true;
+        if (i > 0
+            && SortableBits(ReadKeyBits(keys, ranks[i - 1]), isSigned, isReal)
+                   > SortableBits(ReadKeyBits(keys, ranks[i]), isSigned, isReal))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -175,4 +195,5 @@ void CFastRadixSort::Sort(const void* keys, u32 n, EKeyKind kind)
         }
         std::swap(Ranks, Ranks2);
     }
+    CLASSIC_INVARIANT(IsSortedPermutation(Ranks, keys, n, isSigned, isReal));
 }

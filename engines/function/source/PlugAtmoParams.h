@@ -8,8 +8,9 @@
 // form name them by position, so they are kept here by position: 0 to 50 as
 // reals, 51 to 65 the three fog-matter entries, 66 their count.
 //
-// Header only: the Plug and Function engines both use it and neither links
-// the other.
+// It carries the Plug prefix but lives in the Function engine: the day-time
+// function stores it, and the Function engine stands below Plug (Plug links
+// it), so Plug reaches it here. Header only, as the record is plain data.
 
 #include "ClassicArchive.h"
 #include "ClassicTypes.h"

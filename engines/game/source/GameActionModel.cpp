@@ -294,24 +294,14 @@ CGameActionModel::~CGameActionModel()
 
 MW_DEFINE_CLASS(CGameActionModel, 0x2E008000, "CGameActionModel", MwClass_Creatable, "Action.Hvk");
 
-namespace {
-
 // The member groups an editor shows the action's members in.
-const SMwMemberGroup ActionMemberGroups[] = {
+MW_DEFINE_MEMBER_GROUPS(CGameActionModel,
     {"Main", 0x2E008000, 0x2E008002, 1},
     {"Inventory parameters", 0x2E008004, 0x2E008005, 1},
     {"Animation", 0x2E008006, 0x2E008007, 1},
     {"Shooting options", 0x2E008008, 0x2E00800A, 1},
     {"Shield", 0x2E00800B, 0x2E00800B, 1},
-    {"Advanced parameters", 0x2E00800D, 0x2E00800D, 0},
-};
-const SMwMemberGroupTable ActionMemberGroupTable{ActionMemberGroups,
-                                                 u32(sizeof(ActionMemberGroups) / sizeof(ActionMemberGroups[0]))};
-
-[[maybe_unused]] const bool ActionMemberGroupsSet =
-    MwClassInfo_SetMemberGroups(CGameActionModel::ClassInfo, ActionMemberGroupTable);
-
-} // namespace
+    {"Advanced parameters", 0x2E00800D, 0x2E00800D, 0});
 
 MW_DEFINE_CHUNKS(CGameActionModel,
     {ActionChunk, MwChunk_SkippableReadWrite},

@@ -68,21 +68,11 @@ CGameCommonItemEntityModelEdition::~CGameCommonItemEntityModelEdition()
 MW_DEFINE_CLASS(CGameCommonItemEntityModelEdition, 0x2E026000, "CGameCommonItemEntityModelEdition",
                 MwClass_Creatable);
 
-namespace
-{
-
 // The member groups an editor shows the edition's members in.
-const SMwMemberGroup EditionMemberGroups[] = {
+MW_DEFINE_MEMBER_GROUPS(CGameCommonItemEntityModelEdition,
     {"Visual appearance", 0x2E026001, 0x2E026003, 1},
     {"Gameplay properties", 0x2E026004, 0x2E02600C, 1},
-    {"Inventory parameters", 0x2E02600D, 0x2E026010, 1},
-};
-const SMwMemberGroupTable EditionMemberGroupTable{EditionMemberGroups,
-                                                  u32(sizeof(EditionMemberGroups) / sizeof(EditionMemberGroups[0]))};
-[[maybe_unused]] const bool EditionMemberGroupsSet =
-    MwClassInfo_SetMemberGroups(CGameCommonItemEntityModelEdition::ClassInfo, EditionMemberGroupTable);
-
-} // namespace
+    {"Inventory parameters", 0x2E02600D, 0x2E026010, 1});
 
 MW_DEFINE_CHUNKS(CGameCommonItemEntityModelEdition, {0x2E026000, MwChunk_ReadWrite});
 

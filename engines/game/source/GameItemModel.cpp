@@ -44,24 +44,14 @@ CGameItemModel::~CGameItemModel()
 
 MW_DEFINE_CLASS(CGameItemModel, 0x2E002000, "CGameItemModel", MwClass_Creatable, "Item.Hvk");
 
-namespace
-{
-
 // The member groups an editor shows the item's members in.
-const SMwMemberGroup ItemMemberGroups[] = {
+MW_DEFINE_MEMBER_GROUPS(CGameItemModel,
     {"Main", 0x2E002000, 0x2E002000, 1},
     {"Actions", 0x2E002001, 0x2E002001, 1},
     {"Map editor options", 0x2E002002, 0x2E002004, 1},
     {"Visual appearance", 0x2E002006, 0x2E002009, 1},
     {"Gameplay properties", 0x2E00200A, 0x2E00200B, 1},
-    {"Bot options", 0x2E00200C, 0x2E00200D, 1},
-};
-const SMwMemberGroupTable ItemMemberGroupTable{ItemMemberGroups,
-                                               u32(sizeof(ItemMemberGroups) / sizeof(ItemMemberGroups[0]))};
-[[maybe_unused]] const bool ItemMemberGroupsSet =
-    MwClassInfo_SetMemberGroups(CGameItemModel::ClassInfo, ItemMemberGroupTable);
-
-} // namespace
+    {"Bot options", 0x2E00200C, 0x2E00200D, 1});
 
 // Type 6 (Cannon) of older files reads as Undefined.
 void CGameItemModel::ArchiveItemType(CClassicArchive* archive)

@@ -36,7 +36,6 @@ namespace
 
 constexpr const char* DefaultCharacterArchetype = "\\Dastrel\\Items\\Characters\\TiskarPlayer.Item.hvk";
 constexpr const char* DefaultVehicleArchetype = "\\Kurvex\\Items\\Vehicles\\MesquarCar.ObjectInfo.Hvk";
-constexpr u32 TrainWagonModelClassId = 0x0911C000u; // CPlugTrainWagonModel, made by class id
 
 void SetAscii(CFastStringInt& text, const char* ascii)
 {
@@ -130,7 +129,7 @@ void CGameItemModel::InitNewItem(u32 itemType, const CMwId* collection, const CM
         }
         case GameItemType_Decal: MwNod_SetRef(VisModel, new CPlugDecalModel()); break;
         case GameItemType_Turret: MwNod_SetRef(PhyModel, new CPlugTurret()); break;
-        case GameItemType_Wagon: MwNod_SetRef(PhyModel, CMwNod_CreateByClassId(TrainWagonModelClassId)); break;
+        case GameItemType_Wagon: MwNod_SetRef(PhyModel, CMwNod_CreateByClassId(PlugClassId_TrainWagonModel)); break;
         case GameItemType_Block: MwNod_SetRef(PhyModel, new CGameBlockItem()); break;
         default: break;
     }

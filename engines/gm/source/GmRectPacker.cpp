@@ -1,10 +1,43 @@
 #include "GmRectPacker.h"
 
+#include "ClassicAssert.h"
 #include "FastRadixSort.h"
 #include "GmMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
+
+namespace
+{
+
+// The invariant of a packing: the leaves that hold a rectangle are regions of
+// the container that do not overlap (regions that only touch are apart).
+// Sorted by their left edge, a leaf need only be held against those that
+// start before it ends.
+[[maybe_unused]] bool TakenLeavesAreApart(const CFastBuffer<GmRectPackerNode>& nodes)
+{
+    std::vector<const GmRectPackerNode*> taken;
+    for (const GmRectPackerNode& node : nodes)
+        if (node.RectIndex >= 0)
+            taken.push_back(&node);
+    std::sort(taken.begin(), taken.end(),
+              [](const GmRectPackerNode* a, const GmRectPackerNode* b) { return a->X < b->X; });
+    for (size_t i = 0; i < taken.size(); i++)
+    {
+        const GmRectPackerNode& a = *taken[i];
+        for (size_t j = i + 1; j < taken.size() && taken[j]->X < a.X + a.W; j++)
+        {
+            const GmRectPackerNode& b = *taken[j];
+            if (a.Y < b.Y + b.H && b.Y < a.Y + a.H)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 GmRectPacker::~GmRectPacker()
 {
@@ -72,7 +105,10 @@ bool GmRectPacker::Pack()
             (*Nodes)[leaf].RectIndex = s32(i);
         }
         if (allFit)
+        {
+            CLASSIC_INVARIANT(TakenLeavesAreApart(*Nodes));
             break;
+        }
         scale *= attempt < 10 ? 1.01f : 1.02f;
     }
 

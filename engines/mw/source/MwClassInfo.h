@@ -145,13 +145,13 @@ public:
 
 // Registration (before CMwNod::MwNod_StaticInit). Pushes the record at the head
 // of the registration list; a record already registered is left where it is.
-// Gives a class record its member groups. A record is constant-initialised, so
-// a class's source calls this from a static initialiser of its own
-// (`const bool ... = MwClassInfo_SetMemberGroups(...)`), before any code can
-// ask for the groups; it answers true.
-bool MwClassInfo_SetMemberGroups(CMwClassInfo& info, const SMwMemberGroupTable& groups);
 void CMwClassInfo_Register(CMwClassInfo* info);
 void CMwClassInfo_RegisterList(CMwClassInfo* const* infos, u32 count);
+
+// Gives a class record its member groups; it answers true, so that a static
+// initialiser can call it. A class states its groups through
+// MW_DEFINE_MEMBER_GROUPS (MwMemberTable.h), which calls this.
+bool MwClassInfo_SetMemberGroups(CMwClassInfo& info, const SMwMemberGroupTable& groups);
 // The head of the registration list (the last registered class), or null.
 CMwClassInfo* CMwClassInfo_GetRegistryHead();
 

@@ -244,6 +244,26 @@ constexpr SMwMemberPointers<N> MwMember_MakePointers(CMwMemberInfo (&items)[N])
 // The empty table of a class without members of its own.
 #define MW_DEFINE_NO_MEMBERS(C) constinit SMwMemberTable C##_MemberTable = {&C::ClassInfo, nullptr, 0}
 
+// The member groups an editor shows a class's members in: each a name, the
+// first and last member id of its range, and a flags word. A class that has
+// them states them once in its source, after its MW_DEFINE_CLASS:
+//
+//     MW_DEFINE_MEMBER_GROUPS(CMwFoo,
+//         {"Main", 0x01042000, 0x01042002, 1},
+//         {"Advanced parameters", 0x01042003, 0x01042003, 0});
+//
+// The class record is constant-initialised, so a static initialiser of the
+// class's file gives it the groups before any code can ask for them.
+#define MW_DEFINE_MEMBER_GROUPS(C, ...)                                                                 \
+    namespace                                                                                         \
+    {                                                                                                 \
+    const SMwMemberGroup C##_MemberGroups[] = {__VA_ARGS__};                                          \
+    const SMwMemberGroupTable C##_MemberGroupTable{C##_MemberGroups, u32(std::size(C##_MemberGroups))}; \
+    [[maybe_unused]] const bool C##_MemberGroupsSet =                                                 \
+        MwClassInfo_SetMemberGroups(C::ClassInfo, C##_MemberGroupTable);                              \
+    }                                                                                                 \
+    static_assert(true, "MW_DEFINE_MEMBER_GROUPS ends in a semicolon")
+
 // The table of a class declared elsewhere (older engine lists; no longer needed).
 #define MW_DECLARE_MEMBER_TABLE(C) extern SMwMemberTable C##_MemberTable
 

@@ -26,6 +26,9 @@
 //     MW_DEFINE_CLASS(CMwFoo, 0x01042000, "CMwFoo", MwClass_Creatable); // or MwClass_Abstract;
 //                                         // a last argument "Foo.Hvk" gives the file suffix
 //
+//     MW_DEFINE_MEMBER_GROUPS(CMwFoo,            // only for a class an editor shows in groups
+//         {"Main", 0x01042000, 0x01042001, 1});
+//
 //     MW_DEFINE_CHUNKS(CMwFoo,                   // or MW_DEFINE_NO_CHUNKS(CMwFoo);
 //         {0x01042000, MwChunk_ReadOnly},        // retired: still read, no longer written
 //         {0x01042001, MwChunk_ReadWrite});

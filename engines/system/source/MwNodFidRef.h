@@ -6,6 +6,10 @@
 //
 // Ownership: the fid belongs to the folder tree (not counted); the nod is
 // counted by the holder and released when it changes or the holder goes.
+//
+// It carries the object model's prefix but lives in the System engine: what it
+// holds is a fid, and loading the nod goes through the System engine's
+// loader, both of which stand above the object model.
 
 #include "ClassicTypes.h"
 

@@ -16,6 +16,9 @@
 //
 // Main thread: the table is filled at start-up and read afterwards; it takes
 // no lock.
+//
+// It carries the Plug prefix because the Plug file classes fill it, but it
+// lives in the System engine, which reads it and stands below Plug.
 
 #include "ClassicTypes.h"
 

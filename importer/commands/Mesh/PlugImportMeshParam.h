@@ -16,6 +16,9 @@
 // light leaves out keep the light model's defaults.
 //
 // Not a nod: it lives only while one source is imported.
+//
+// It carries the Plug prefix but belongs to the Mesh command, its only user:
+// nothing in the engines reads a mesh parameter file.
 
 #include "GameCtnImporterMeshOptions.h"
 #include "MwId.h"

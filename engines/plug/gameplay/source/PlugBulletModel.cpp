@@ -13,9 +13,11 @@
 #include "PlugBitmapAtlas.h"
 #include "PlugDecalModel.h"
 #include "PlugGameplayArchive.h"
+#include "PlugMaterial.h"
 #include "PlugParticleEmitterModel.h"
 #include "PlugParticleImpactModel.h"
 #include "PlugParticleMaterialImpactModel.h"
+#include "PlugSound.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -24,10 +26,6 @@ namespace
 {
 
 constexpr u32 FuncKeysRealClassId = 0x0501A000u;
-constexpr u32 SoundClassId = 0x0901A000u;
-constexpr u32 ParticleEmitterModelClassId = 0x090B3000u;
-constexpr u32 BitmapClassId = 0x09011000u;
-constexpr u32 MaterialClassId = 0x09079000u;
 constexpr u32 OldClassId = 0x03015000u;
 constexpr u32 OldIdChunk = 0x03008000u;
 
@@ -610,18 +608,18 @@ CMwNod* CPlugBulletModel::ImpactEntry0(CMwNod*& field)
 
 void CPlugBulletModel::ArchiveSounds(CClassicArchive* archive, u32 version, u32 chunkId)
 {
-    PlugGameplay_DoClassRef(archive, SoundFire, SoundClassId, chunkId);
+    PlugGameplay_DoClassRef(archive, SoundFire, PlugClassId_Sound, chunkId);
     if (version <= 2)
     {
-        CMwNodRef old = ReadOldNod(archive, SoundClassId, chunkId);
+        CMwNodRef old = ReadOldNod(archive, PlugClassId_Sound, chunkId);
         if (old.Get())
             if (auto* entry = static_cast<CPlugParticleImpactModel*>(ImpactEntry0(ExplosionBullet)))
                 MwNod_SetRef(entry->ImpactRefB, old.Get());
     }
-    PlugGameplay_DoClassRef(archive, SoundAlive, SoundClassId, chunkId);
+    PlugGameplay_DoClassRef(archive, SoundAlive, PlugClassId_Sound, chunkId);
     if (version == 1 || version == 2)
     {
-        CMwNodRef old = ReadOldNod(archive, SoundClassId, chunkId);
+        CMwNodRef old = ReadOldNod(archive, PlugClassId_Sound, chunkId);
         if (old.Get())
             if (auto* entry = static_cast<CPlugParticleImpactModel*>(ImpactEntry0(ImpactBounce)))
                 MwNod_SetRef(entry->ImpactRefB, old.Get());
@@ -629,9 +627,9 @@ void CPlugBulletModel::ArchiveSounds(CClassicArchive* archive, u32 version, u32 
     if (version >= 2)
         ArchiveVec3(archive, SoundFireOffset);
     if (version >= 4)
-        PlugGameplay_DoClassRef(archive, SoundReloading, SoundClassId, chunkId);
+        PlugGameplay_DoClassRef(archive, SoundReloading, PlugClassId_Sound, chunkId);
     if (version >= 5)
-        PlugGameplay_DoClassRef(archive, SoundGauge, SoundClassId, chunkId);
+        PlugGameplay_DoClassRef(archive, SoundGauge, PlugClassId_Sound, chunkId);
     if (version >= 6)
     {
         PlugGameplay_DoClassRef(archive, SoundAliveVolumeFromRemainingLifeTime, FuncKeysRealClassId, chunkId);
@@ -701,19 +699,19 @@ void CPlugBulletModel::ArchiveParticles(CClassicArchive* archive, u32 version, u
 {
     if (version >= 2)
     {
-        PlugGameplay_DoClassRef(archive, ParticleModelAlive, ParticleEmitterModelClassId, chunkId);
-        PlugGameplay_DoClassRef(archive, ParticleModelFire, ParticleEmitterModelClassId, chunkId);
+        PlugGameplay_DoClassRef(archive, ParticleModelAlive, PlugClassId_ParticleEmitterModel, chunkId);
+        PlugGameplay_DoClassRef(archive, ParticleModelFire, PlugClassId_ParticleEmitterModel, chunkId);
         return;
     }
-    PlugGameplay_DoClassRef(archive, ParticleModelAlive, ParticleEmitterModelClassId, chunkId);
-    CMwNodRef explosion = ReadOldNod(archive, ParticleEmitterModelClassId, chunkId);
+    PlugGameplay_DoClassRef(archive, ParticleModelAlive, PlugClassId_ParticleEmitterModel, chunkId);
+    CMwNodRef explosion = ReadOldNod(archive, PlugClassId_ParticleEmitterModel, chunkId);
     if (explosion.Get())
         if (auto* entry = static_cast<CPlugParticleImpactModel*>(ImpactEntry0(ExplosionBullet)))
             MwNod_SetRef(entry->ImpactRefA, explosion.Get());
     if (version < 1)
         return;
-    PlugGameplay_DoClassRef(archive, ParticleModelFire, ParticleEmitterModelClassId, chunkId);
-    CMwNodRef bounce = ReadOldNod(archive, ParticleEmitterModelClassId, chunkId);
+    PlugGameplay_DoClassRef(archive, ParticleModelFire, PlugClassId_ParticleEmitterModel, chunkId);
+    CMwNodRef bounce = ReadOldNod(archive, PlugClassId_ParticleEmitterModel, chunkId);
     if (bounce.Get())
         if (auto* entry = static_cast<CPlugParticleImpactModel*>(ImpactEntry0(ImpactBounce)))
             MwNod_SetRef(entry->ImpactRefA, bounce.Get());
@@ -733,7 +731,7 @@ void CPlugBulletModel::ArchiveBeam(CClassicArchive* archive, u32 version, u32 ch
     {
         f32 width = 0.0f;
         archive->DoReal(&width);
-        CMwNodRef material = ReadOldNod(archive, MaterialClassId, chunkId);
+        CMwNodRef material = ReadOldNod(archive, PlugClassId_Material, chunkId);
         if (material.Get())
         {
             CMwNodRef beam(new CPlugBeamEmitterModel());
@@ -781,10 +779,10 @@ void CPlugBulletModel::ArchiveDq(CClassicArchive* archive, u32 version)
 
 void CPlugBulletModel::ArchiveCrosshair(CClassicArchive* archive, u32 version, u32 chunkId)
 {
-    PlugGameplay_DoClassRef(archive, BitmapCrosshair, BitmapClassId, chunkId);
+    PlugGameplay_DoClassRef(archive, BitmapCrosshair, PlugClassId_Bitmap, chunkId);
     if (version >= 1)
     {
-        PlugGameplay_DoClassRef(archive, Icon, BitmapClassId, chunkId);
+        PlugGameplay_DoClassRef(archive, Icon, PlugClassId_Bitmap, chunkId);
         archive->DoStringInt(&Name);
     }
     if (version >= 2)
@@ -795,9 +793,9 @@ void CPlugBulletModel::ArchiveCrosshair(CClassicArchive* archive, u32 version, u
         archive->DoReal(&SizeYScreenPercentMax);
     }
     if (version >= 3)
-        PlugGameplay_DoClassRef(archive, BitmapCrosshairTriLaser, BitmapClassId, chunkId);
+        PlugGameplay_DoClassRef(archive, BitmapCrosshairTriLaser, PlugClassId_Bitmap, chunkId);
     if (version >= 4)
-        PlugGameplay_DoClassRef(archive, BitmapLasersight, BitmapClassId, chunkId);
+        PlugGameplay_DoClassRef(archive, BitmapLasersight, PlugClassId_Bitmap, chunkId);
 }
 
 void CPlugBulletModel::OnArchiveLoaded()

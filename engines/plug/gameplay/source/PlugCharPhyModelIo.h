@@ -1,12 +1,13 @@
 #pragma once
 // The value kinds of the character physics model's chunks, shared by its
-// current and old chunk readers: reals, naturals and bools, curves that must
-// be CFuncKeysReal, values of older layouts that are read and dropped (written
-// 0 or null where the current layout still holds them), and the single real
-// that older layouts stored where a curve now stands.
+// current and old chunk readers: the plain values and dropped values of
+// CMwChunkIo, curves that must be CFuncKeysReal, nods dropped from older
+// layouts (written null), and the single real that older layouts stored where
+// a curve now stands.
 
 #include "ClassicArchive.h"
 #include "ClassicTypes.h"
+#include "MwChunkIo.h"
 
 #include <initializer_list>
 
@@ -15,28 +16,10 @@ class CMwNod;
 // Replaces curve by a new CFuncKeysReal with the keys, added in order.
 void CharPhy_SetCurve(CMwNod*& curve, std::initializer_list<std::pair<f32, f32>> keys);
 
-struct SCharPhyIo
+struct SCharPhyIo : CMwChunkIo
 {
-    CClassicArchive* Archive;
-    u32 ChunkId;
+    using CMwChunkIo::CMwChunkIo;
 
-    bool Reading() const { return !Archive->IsWriting; }
-
-    void Reals(std::initializer_list<f32*> values)
-    {
-        for (f32* value : values)
-            Archive->DoReal(value);
-    }
-    void Nats(std::initializer_list<u32*> values)
-    {
-        for (u32* value : values)
-            Archive->DoNat32(value);
-    }
-    void Bools(std::initializer_list<u32*> values)
-    {
-        for (u32* value : values)
-            Archive->DoBool(value);
-    }
     // A counted reference to a CFuncKeysReal; another class fails the load.
     void Curve(CMwNod*& curve);
     void Curves(std::initializer_list<CMwNod**> curves)
@@ -51,35 +34,6 @@ struct SCharPhyIo
     // A real that becomes the one key (0, value) of curve.
     void OneKey(CMwNod*& curve);
 
-    void DropReals(u32 count)
-    {
-        for (u32 i = 0; i < count; i++)
-        {
-            f32 dropped = 0.0f;
-            Archive->DoReal(&dropped);
-        }
-    }
-    void DropNats(u32 count)
-    {
-        for (u32 i = 0; i < count; i++)
-        {
-            u32 dropped = 0;
-            Archive->DoNat32(&dropped);
-        }
-    }
-    void DropBools(u32 count)
-    {
-        for (u32 i = 0; i < count; i++)
-        {
-            u32 dropped = 0;
-            Archive->DoBool(&dropped);
-        }
-    }
-    void DropNat8()
-    {
-        u8 dropped = 0;
-        Archive->DoNat8(&dropped);
-    }
     void DropNods(u32 count);
 };
 

@@ -14,8 +14,6 @@
 namespace
 {
 
-constexpr u32 BitmapClassId = 0x09011000u;
-
 // The engine's random real: a linear congruence on a 32-bit state whose low
 // 31 bits are kept.
 struct SRandom
@@ -66,7 +64,7 @@ void CPlugFxLensFlareArray::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         return;
     if (chunkId == 0x090C1000)
     {
-        PlugGameplay_DoClassRef(archive, Bitmap, BitmapClassId, chunkId);
+        PlugGameplay_DoClassRef(archive, Bitmap, PlugClassId_Bitmap, chunkId);
         ArchiveFlares(archive);
         return;
     }

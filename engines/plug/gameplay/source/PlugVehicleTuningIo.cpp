@@ -8,26 +8,6 @@
 #include "MwNodRef.h"
 #include "PlugGameplayArchive.h"
 
-bool CVehicleTuningIo::IsWriting() const
-{
-    return Archive->IsWriting != 0;
-}
-
-void CVehicleTuningIo::R(f32& value)
-{
-    Archive->DoReal(&value);
-}
-
-void CVehicleTuningIo::N(u32& value)
-{
-    Archive->DoNat32(&value);
-}
-
-void CVehicleTuningIo::B(u32& value)
-{
-    Archive->DoBool(&value);
-}
-
 void CVehicleTuningIo::V3(GmVec3& value)
 {
     R(value.x);
@@ -74,33 +54,6 @@ bool CVehicleTuningIo::Version(u32& version, u32 current)
 {
     version = current;
     return CMwNod::ArchiveChunkVersion(Archive, ChunkId, &version);
-}
-
-void CVehicleTuningIo::DropR(u32 count, f32 written)
-{
-    for (u32 i = 0; i < count; i++)
-    {
-        f32 value = written;
-        Archive->DoReal(&value);
-    }
-}
-
-void CVehicleTuningIo::DropN(u32 count)
-{
-    for (u32 i = 0; i < count; i++)
-    {
-        u32 value = 0;
-        Archive->DoNat32(&value);
-    }
-}
-
-void CVehicleTuningIo::DropB(u32 count)
-{
-    for (u32 i = 0; i < count; i++)
-    {
-        u32 value = 0;
-        Archive->DoBool(&value);
-    }
 }
 
 void CVehicleTuningIo::DropRef(u32 count)

@@ -8,20 +8,20 @@
 #include "ClassicTypes.h"
 #include "FastBuffer.h"
 #include "GmVec.h"
+#include "MwChunkIo.h"
 
-class CClassicArchive;
 class CMwId;
 class CMwNod;
 
-class CVehicleTuningIo
+class CVehicleTuningIo : public CMwChunkIo
 {
 public:
-    CVehicleTuningIo(CClassicArchive* archive, u32 chunkId) : Archive(archive), ChunkId(chunkId) {}
+    using CMwChunkIo::CMwChunkIo;
 
-    bool IsWriting() const;
-    void R(f32& value);
-    void N(u32& value);
-    void B(u32& value);
+    // The one-letter names keep the long value lists of the handlers on a line.
+    void R(f32& value) { Reals({&value}); }
+    void N(u32& value) { Nats({&value}); }
+    void B(u32& value) { Bools({&value}); }
     void V3(GmVec3& value);
     void Id(CMwId& id);
     // A counted CFuncKeysReal reference (null allowed).
@@ -35,9 +35,9 @@ public:
     // loop then fails the load of this plain chunk).
     bool Version(u32& version, u32 current);
 
-    void DropR(u32 count = 1, f32 written = 0.0f);
-    void DropN(u32 count = 1);
-    void DropB(u32 count = 1);
+    void DropR(u32 count = 1, f32 written = 0.0f) { DropReals(count, written); }
+    void DropN(u32 count = 1) { DropNats(count); }
+    void DropB(u32 count = 1) { DropBools(count); }
     void DropRef(u32 count = 1);
     void DropList(u32 count = 1);
     // An old single real in the place of a curve: the field becomes a new curve
@@ -45,9 +45,6 @@ public:
     f32 OneKey(CMwNod*& curve);
     // Reads a real and makes it the one key of each curve given.
     void OneKeyInto(CMwNod*& a, CMwNod*& b);
-
-    CClassicArchive* const Archive;
-    const u32 ChunkId;
 };
 
 // curve becomes a new curve (counted) with the single key (0, value).

@@ -10,7 +10,9 @@
 // outside the pairs has neither.
 //
 // Every build starts from the current crystal, crystallised first; faces
-// become triangles through CrystalFace_ComputeDraw (PlugCrystalDraw.cpp).
+// become triangles through CrystalFace_ComputeDraw (PlugCrystalDraw.cpp). The
+// builds convert through the model tools, so they and the generation are
+// defined with the models (PlugCrystalBuild.cpp), above the geometry.
 //
 // The tree build (and so the generation into a tree) hands the conversion no
 // material library: a face dressed by a material instance alone finds no

@@ -3,6 +3,10 @@
 // file tell the mesh readers. The command fills one of these and hands it to
 // the reader of the source; the readers never change it. Unset texts are
 // empty optionals, and prefix and suffix tests on them ignore case.
+//
+// It carries the Game engine's prefix but lives with the Plug mesh readers:
+// they are its only readers, and the Game engine stands above Plug, so a
+// Game-side header would be out of their reach.
 
 #include "GmIso4.h"
 #include "MeshConsolidateParams.h"

@@ -18,7 +18,6 @@
 namespace
 {
 
-constexpr u32 ClassId_Bitmap = 0x09011000u;
 constexpr u32 LoadFlags = 7;
 constexpr f32 DegToRad = 3.14159265358979f / 180.0f;
 
@@ -59,7 +58,7 @@ void ResolveBitmapSlot(SMwParamDataRef& slot, CSystemFids* const* roots, u32 roo
     if (slot.Nod || slot.Text.GetLength() == 0 || !CPlugModelShading::IsSafeFileName(slot.Text.GetView()))
         return;
     CSystemFid* fid =
-        RelFileName_FindFid(roots, rootCount, baseFolder, slot.Text.GetView(), ClassId_Bitmap, true, nullptr, false);
+        RelFileName_FindFid(roots, rootCount, baseFolder, slot.Text.GetView(), PlugClassId_Bitmap, true, nullptr, false);
     if (!fid)
         return;
     CMwNodRef loaded;
