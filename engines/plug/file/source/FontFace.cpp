@@ -366,19 +366,17 @@ bool ToCodePairs(const CGlyphKernings& kernings, const CCodesOfGlyph& glyphs, st
 bool CFontFace::GetKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out,
                             std::string* why) const
 {
-    out.clear();
-    FT_Face face = static_cast<FT_Face>(Face);
-    if (!face)
-        return true;
-    const CCodesOfGlyph glyphs = CodesOfGlyphs(face, codes);
-    CGlyphKernings kernings;
-    AddTableKernings(face, glyphs, kernings);
-    AddPositioningKernings(face, Bytes, glyphs, kernings);
-    return ToCodePairs(kernings, glyphs, out, why);
+    return CollectKernings(codes, true, out, why);
 }
 
 bool CFontFace::GetPositioningKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out,
                                        std::string* why) const
+{
+    return CollectKernings(codes, false, out, why);
+}
+
+bool CFontFace::CollectKernings(const std::vector<u32>& codes, bool withKernTable,
+                                std::vector<SFontFaceKerning>& out, std::string* why) const
 {
     out.clear();
     FT_Face face = static_cast<FT_Face>(Face);
@@ -386,6 +384,8 @@ bool CFontFace::GetPositioningKernings(const std::vector<u32>& codes, std::vecto
         return true;
     const CCodesOfGlyph glyphs = CodesOfGlyphs(face, codes);
     CGlyphKernings kernings;
+    if (withKernTable)
+        AddTableKernings(face, glyphs, kernings);
     AddPositioningKernings(face, Bytes, glyphs, kernings);
     return ToCodePairs(kernings, glyphs, out, why);
 }

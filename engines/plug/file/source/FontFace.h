@@ -80,6 +80,9 @@ public:
 
 private:
     void Unload();
+    // The pairs of the positioning table, and of the "kern" table when asked.
+    bool CollectKernings(const std::vector<u32>& codes, bool withKernTable, std::vector<SFontFaceKerning>& out,
+                         std::string* why) const;
 
     void* Library = nullptr; // FT_Library
     void* Face = nullptr;    // FT_Face
