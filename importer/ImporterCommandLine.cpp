@@ -96,11 +96,21 @@ bool LooksLikeAbsolutePath(const std::string& name)
     return name.size() > 1 && name[0] == '/' && name.find_first_of("/.", 1) != std::string::npos;
 }
 
+// The text in quotes, shown printable. (Built by appending: GCC 12 warns of a
+// false overlap in a literal added to a temporary string.)
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    quoted += ImporterFiles_Printable(text);
+    quoted += '"';
+    return quoted;
+}
+
 bool CheckOption(const std::string& arg, const SImporterCommandLineRule& rule, std::string* why)
 {
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const std::string shown = "\"" + ImporterFiles_Printable(arg) + "\"";
+    const std::string shown = Quoted(arg);
     if (LooksLikeAbsolutePath(name))
     {
         *why = std::string("the ") + rule.ArgumentNoun + " " + shown + " is an absolute path: a " +
@@ -145,7 +155,7 @@ const char* WhyNotBelowWork(const std::string& argument)
 
 bool CheckArgument(const std::string& argument, const SImporterCommandLineRule& rule, std::string* why)
 {
-    const std::string shown = "\"" + ImporterFiles_Printable(argument) + "\"";
+    const std::string shown = Quoted(argument);
     for (const char c : argument)
         if (static_cast<unsigned char>(c) < 32 || c == 127)
         {
@@ -193,8 +203,7 @@ bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommand
         }
         if (argument)
         {
-            *why = std::string(rule.Command) + " takes one argument: \"" + ImporterFiles_Printable(arg) +
-                   "\" is one too many";
+            *why = std::string(rule.Command) + " takes one argument: " + Quoted(arg) + " is one too many";
             return false;
         }
         first = arg;
