@@ -15,6 +15,7 @@
 #include "SystemFidFile.h"
 #include "SystemFidLoader.h"
 #include "SystemFidLoaderFile.h"
+#include "SystemFidMemory.h"
 #include "SystemFidsDrive.h"
 #include "SystemFidsFolder.h"
 #include "SystemFidsLeafTable.h"
@@ -687,6 +688,69 @@ TEST(SystemFidsTree, ALargeFolderFindsItsLeavesAsAWalkOfTheListWould)
     fids[9]->Delete(1);
     EXPECT_EQ(drive.Get("Big\\f9.txt"), nullptr);
     EXPECT_EQ(drive.Get("Big\\f10.txt"), fids[10]);
+}
+
+// The listed fid that is the same file as a probe (a fid of the folder that
+// a load holds, not listed itself) is found alike in a small folder, which is
+// walked, and in a large one, which looks names up: ignoring the case of ASCII
+// letters only, the first listed of one name, a memory fid passed over, and a
+// plain fid (the same as any probe of its folder) in its place in the list.
+TEST(SystemFidsTree, TheSameFileAsAProbeIsFoundAlikeInSmallAndLargeFolders)
+{
+    const u16 upperE[] = {0xC9, '.', 't', 'x', 't'}; // "É.txt"
+    const u16 lowerE[] = {0xE9, '.', 't', 'x', 't'}; // "é.txt"
+    struct SCase
+    {
+        CFastStringInt probe;
+        int expected; // index of the listed fid, -1 for none
+    };
+    for (const u32 files : {3u, 3 * CSystemFidsLeafTable_MinLeaves})
+    {
+        CTestDrive drive;
+        std::vector<CSystemFid*> listed;
+        for (u32 i = 0; i < files; i++)
+            listed.push_back(drive.Create("Dir\\f" + std::to_string(i) + ".txt"));
+        CSystemFids* folder = listed[0]->Parent;
+        for (const CFastStringInt& name : {CFastStringInt(upperE, 5), Wide("F1.TXT")})
+        {
+            CSystemFid* fid = SystemFidFactory_NewFileFid(nullptr);
+            ASSERT_TRUE(static_cast<CSystemFidFile*>(fid)->SetFileName(name.GetView()));
+            folder->AddFid(fid);
+            listed.push_back(fid);
+        }
+        folder->AddFid(new CSystemFidMemory());
+        const int eAcute = int(files), plain = int(files) + 2;
+
+        std::vector<SCase> cases;
+        cases.push_back({Wide("f0.txt"), 0});
+        cases.push_back({Wide("F2.TXT"), 2});
+        cases.push_back({Wide("f1.txt"), 1});
+        cases.push_back({Wide("f0.tx"), -1});
+        cases.push_back({CFastStringInt(upperE, 5), eAcute});
+        cases.push_back({CFastStringInt(lowerE, 5), -1});
+        auto check = [&](const char* when) {
+            for (const SCase& c : cases)
+            {
+                CSystemFidFile probe;
+                probe.SetFileName(c.probe.GetView());
+                probe.Parent = folder;
+                CSystemFid* expected = c.expected < 0 ? nullptr : listed[c.expected];
+                EXPECT_EQ(folder->FindSameLeaf(&probe), expected) << files << " " << when << " " << Narrow(c.probe);
+                probe.Parent = nullptr;
+            }
+        };
+        check("files");
+
+        // A plain fid listed last is the same as every probe no file before it
+        // matches.
+        CSystemFid* any = new CSystemFid();
+        folder->AddFid(any);
+        listed.push_back(any);
+        for (SCase& c : cases)
+            if (c.expected < 0)
+                c.expected = plain;
+        check("plain");
+    }
 }
 
 // A tree deeper than the call stack holds frames is collected all the same,

@@ -244,13 +244,7 @@ void CollectDepthFirst(const CFastBuffer<CSystemFids*>& folders, CFastBuffer<CSy
 CSystemFid* FindCanonicalInFolder(CSystemFids* folder, CSystemFid* probe)
 {
     probe->Parent = folder;
-    CSystemFid* found = nullptr;
-    for (CSystemFid* fid : folder->Leaves)
-        if (fid && fid->IsSameAs(probe))
-        {
-            found = fid;
-            break;
-        }
+    CSystemFid* found = folder->FindSameLeaf(probe);
     probe->Parent = nullptr;
     return found;
 }

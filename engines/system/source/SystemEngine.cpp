@@ -638,12 +638,7 @@ CSystemFid* CSystemEngine::FindCanonicalFid(CSystemFid* fid) const
     constexpr u16 resource = SystemFidKind_File | SystemFidKind_Resource;
     if ((fid->Kind & resource) == resource)
         return GetResourceFidOf(fid);
-    if (!fid->Parent)
-        return nullptr;
-    for (CSystemFid* candidate : fid->Parent->Leaves)
-        if (candidate->IsSameAs(fid))
-            return candidate;
-    return nullptr;
+    return fid->Parent ? fid->Parent->FindSameLeaf(fid) : nullptr;
 }
 
 void CSystemEngine::DeleteFidIfUnused(CSystemFid* fid)

@@ -375,12 +375,8 @@ CSystemFid* CSystemFids::GetFidByPath(const CFastStringIntView& path, bool creat
 // ignoring case), or null; a large folder answers through its table.
 CSystemFid* CSystemFids::FindDiskLeaf(const CFastStringIntView& name)
 {
-    if (LeafTable || Leaves.Count >= CSystemFidsLeafTable_MinLeaves)
-    {
-        if (!LeafTable)
-            LeafTable = std::make_unique<CSystemFidsLeafTable>();
-        return LeafTable->FindDiskLeaf(Leaves, name);
-    }
+    if (CSystemFidsLeafTable* table = GetLeafTable())
+        return table->FindDiskLeaf(Leaves, name);
     for (CSystemFid* fid : Leaves)
     {
         const CSystemFidFile* file = AsDiskFile(fid);
@@ -388,6 +384,27 @@ CSystemFid* CSystemFids::FindDiskLeaf(const CFastStringIntView& name)
             return fid;
     }
     return nullptr;
+}
+
+CSystemFid* CSystemFids::FindSameLeaf(const CSystemFid* probe)
+{
+    // Every load asks this of its file's folder: a large one answers by name.
+    const CFastStringInt* name = CSystemFid_GetFileName(probe);
+    CSystemFidsLeafTable* table = name ? GetLeafTable() : nullptr;
+    CSystemFid* found = nullptr;
+    if (table && table->FindSameLeaf(Leaves, probe, name->GetView(), found))
+        return found;
+    for (CSystemFid* fid : Leaves)
+        if (fid && fid->IsSameAs(probe))
+            return fid;
+    return nullptr;
+}
+
+CSystemFidsLeafTable* CSystemFids::GetLeafTable()
+{
+    if (!LeafTable && Leaves.Count >= CSystemFidsLeafTable_MinLeaves)
+        LeafTable = std::make_unique<CSystemFidsLeafTable>();
+    return LeafTable.get();
 }
 
 CSystemFid* CSystemFids::CreateFidByPath(const CFastStringIntView& path, u32* createdCount, bool setCase)

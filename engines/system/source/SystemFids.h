@@ -116,6 +116,9 @@ public:
     // The fid at path with its folders, created in memory when missing.
     // *createdCount (may be null) counts what was created.
     CSystemFid* CreateFidByPath(const CFastStringIntView& path, u32* createdCount, bool setCase);
+    // The first listed fid that IsSameAs probe (the same file as probe, whose
+    // Parent is this folder), or null.
+    CSystemFid* FindSameLeaf(const CSystemFid* probe);
     CSystemFids* GetFolderByPath(const CFastStringIntView& path, bool create);
     CSystemFids* CreateFolderByPath(const CFastStringIntView& path, u32* createdCount, bool setCase);
     // The disk-file fid of the folder at path's folder part whose name begins
@@ -189,6 +192,8 @@ public:
 private:
     // The disk-file leaf of that name (the lookups' one search of Leaves).
     CSystemFid* FindDiskLeaf(const CFastStringIntView& name);
+    // The folder's table, made once it holds enough leaves; else null.
+    CSystemFidsLeafTable* GetLeafTable();
 
     // Leaves by name, once the folder holds enough of them (see the table).
     std::unique_ptr<CSystemFidsLeafTable> LeafTable;

@@ -48,8 +48,7 @@ void CSystemFidsLeafTable_OnRename(const CSystemFidFile* fid, const CFastStringI
 
 CSystemFid* CSystemFidsLeafTable::FindDiskLeaf(const CFastBuffer<CSystemFid*>& leaves, const CFastStringIntView& name)
 {
-    if (!Current || RenameCount != LeafRenames)
-        Build(leaves);
+    MakeCurrent(leaves);
     const auto found = LeavesByName.find(NameKey(name));
     if (found == LeavesByName.end())
         return nullptr;
@@ -61,26 +60,60 @@ CSystemFid* CSystemFidsLeafTable::FindDiskLeaf(const CFastBuffer<CSystemFid*>& l
     return nullptr;
 }
 
+// A file fid is the same as another only when their names are equal by the
+// folders' rule, so it stands in the probe's name list.
+bool CSystemFidsLeafTable::FindSameLeaf(const CFastBuffer<CSystemFid*>& leaves, const CSystemFid* probe,
+                                        const CFastStringIntView& name, CSystemFid*& out)
+{
+    MakeCurrent(leaves);
+    out = nullptr;
+    if (OtherLeaves)
+        return false;
+    const auto found = LeavesByName.find(NameKey(name));
+    if (found == LeavesByName.end())
+        return true;
+    for (CSystemFid* fid : found->second)
+        if (fid->IsSameAs(probe))
+        {
+            out = fid;
+            break;
+        }
+    return true;
+}
+
 void CSystemFidsLeafTable::OnAdded(CSystemFid* fid)
 {
     if (Current)
-        if (const CSystemFidFile* file = AsFile(fid))
-            LeavesByName[NameKey(file->FileName.GetView())].push_back(fid);
+        Enter(fid);
 }
 
 void CSystemFidsLeafTable::Forget()
 {
     Current = false;
     LeavesByName.clear();
+    OtherLeaves = 0;
+}
+
+void CSystemFidsLeafTable::MakeCurrent(const CFastBuffer<CSystemFid*>& leaves)
+{
+    if (!Current || RenameCount != LeafRenames)
+        Build(leaves);
 }
 
 void CSystemFidsLeafTable::Build(const CFastBuffer<CSystemFid*>& leaves)
 {
-    LeavesByName.clear();
+    Forget();
     LeavesByName.reserve(leaves.Count);
     for (CSystemFid* fid : leaves)
-        if (const CSystemFidFile* file = AsFile(fid))
-            LeavesByName[NameKey(file->FileName.GetView())].push_back(fid);
+        Enter(fid);
     Current = true;
     RenameCount = LeafRenames;
+}
+
+void CSystemFidsLeafTable::Enter(CSystemFid* fid)
+{
+    if (const CSystemFidFile* file = AsFile(fid))
+        LeavesByName[NameKey(file->FileName.GetView())].push_back(fid);
+    else
+        OtherLeaves++;
 }

@@ -2,7 +2,8 @@
 // CSystemFidsLeafTable: a folder's file fids by name, so that a lookup in a
 // large folder does not walk every leaf. Installing a container makes one fid
 // per entry, each looked up first: without the table the install costs the
-// square of the entries of a folder.
+// square of the entries of a folder. Every load also asks its file's folder
+// for the listed fid that is the same file (FindSameLeaf).
 //
 // The table answers exactly as a walk of the folder's Leaves would: names
 // compare by length and text with ASCII letters folded (the folders' rule), and
@@ -38,15 +39,23 @@ public:
     // The first disk-file fid of leaves named name, or null. leaves is the
     // folder's list, from which the table is made when it is not current.
     CSystemFid* FindDiskLeaf(const CFastBuffer<CSystemFid*>& leaves, const CFastStringIntView& name);
+    // Into out, the first of leaves that IsSameAs probe, whose file name is
+    // name. False when the table cannot tell: a leaf that is no file fid may
+    // be the same as any probe, and the caller walks the list.
+    bool FindSameLeaf(const CFastBuffer<CSystemFid*>& leaves, const CSystemFid* probe, const CFastStringIntView& name,
+                      CSystemFid*& out);
     // fid was appended to the folder's list.
     void OnAdded(CSystemFid* fid);
     // The list changed otherwise: made again at the next lookup.
     void Forget();
 
 private:
+    void MakeCurrent(const CFastBuffer<CSystemFid*>& leaves);
     void Build(const CFastBuffer<CSystemFid*>& leaves);
+    void Enter(CSystemFid* fid);
 
     std::unordered_map<u64, std::vector<CSystemFid*>> LeavesByName; // by NameKey, in list order
+    u32 OtherLeaves = 0; // listed leaves that are no file fids
     bool Current = false;
     u32 RenameCount = 0; // the count of renames when made
 };
