@@ -252,6 +252,16 @@ std::string ImporterFiles_Printable(const std::string& name)
     return out;
 }
 
+std::string ImporterFiles_Quoted(const std::string& name)
+{
+    // Appended, not "\"" + text: GCC 12 warns (-Wrestrict) on that form in
+    // optimised builds.
+    std::string out = "\"";
+    out += ImporterFiles_Printable(name);
+    out += '"';
+    return out;
+}
+
 std::string ImporterFiles_EnginePath(const fs::path& relative)
 {
     std::string text = relative.generic_string();

@@ -1,5 +1,5 @@
 #pragma once
-// The Mesh command's contact with the file system: every call answers with an
+// The importer's contact with the file system: every call answers with an
 // error instead of throwing (an over-long name is a message, not a crash), only
 // regular files are opened (a FIFO or a device would block or never end), and a
 // file is used only when its real path lies inside a given folder (a symbolic
@@ -52,6 +52,8 @@ const char* ImporterFiles_WhyNotEngineName(const std::string& name);
 // The name as a report line may show it: control characters and bytes that are
 // not printable ASCII as "\xNN", so that no name can start or fake a line.
 std::string ImporterFiles_Printable(const std::string& name);
+// The printable name in double quotes, as messages quote a name they were given.
+std::string ImporterFiles_Quoted(const std::string& name);
 
 // A path relative to a root folder as the engine writes it ("Props\Crate.dae").
 std::string ImporterFiles_EnginePath(const std::filesystem::path& relative);

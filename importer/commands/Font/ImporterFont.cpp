@@ -17,7 +17,6 @@
 #include "SystemArchiveNod.h"
 #include "SystemEngine.h"
 #include "SystemFids.h"
-#include "windows/WinFileSystem.h"
 
 #include <algorithm>
 #include <cstring>

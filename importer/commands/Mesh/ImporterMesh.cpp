@@ -33,7 +33,6 @@
 #include "SystemEngine.h"
 #include "SystemFids.h"
 #include "SystemObjectFileFormat.h"
-#include "windows/WinFileSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -117,10 +116,6 @@ struct SMeshCommand
 
 namespace
 {
-
-
-// Engine paths use "\" between folders; the reports show them so.
-
 
 // The text of a file the command reads (a parameter file, the library, a
 // source): a regular file whose real path lies in the user folder. enginePath
