@@ -2,12 +2,9 @@
 
 #include "ClassicBufferMemory.h"
 #include "ClassicLog.h"
-#include "ColladaReader.h"
 #include "CrystalConvertParams.h"
 #include "FastString.h"
 #include "FastStringInt.h"
-#include "FbxImportScene.h"
-#include "File3dsReader.h"
 #include "ImporterCollections.h"
 #include "GameCtnImporterMeshOptions.h"
 #include "ImporterArgs.h"
@@ -17,6 +14,7 @@
 #include "ImporterReport.h"
 #include "ImporterTextures.h"
 #include "ImporterUserFolder.h"
+#include "ModelReaders.h"
 #include "ModelTreeLod.h"
 #include "ModelTreeSolid2Model.h"
 #include "PlugImportMeshParam.h"
@@ -135,8 +133,7 @@ bool ReadInputFile(const SMeshCommand& command, const fs::path& path, const std:
 
 bool IsMeshSource(const fs::path& path)
 {
-    const std::string extension = ImporterFiles_Lower(path.extension().string());
-    return extension == ".dae" || extension == ".3ds" || extension == ".fbx";
+    return ModelReaders_Find(path.extension().string(), true) != nullptr;
 }
 
 // The sources the argument names, relative to the work folder, sorted. A path
@@ -286,51 +283,84 @@ void ApplyMeshPreset(const SMeshCommand& command, SMeshSource& source)
     options.Lights = source.Params.Lights;
 }
 
-CPlugModel* ReadBytesModel(const SMeshCommand& command, const std::string& extension,
-                           std::string& bytes)
+// Gathers what a reader writes, so that a failed read becomes one line that
+// names the file; a read that succeeds passes its lines (warnings) on.
+class CReaderLines : public IClassicLog
 {
+public:
+    void Write(const char* text, u32 len) override { Text.append(text, len); }
+
+    // The lines as one: "a; b" (line ends and empty lines dropped).
+    std::string Joined() const
+    {
+        std::string joined, line;
+        for (const char c : Text + "\n")
+        {
+            if (c != '\r' && c != '\n')
+            {
+                line += c;
+                continue;
+            }
+            if (!line.empty())
+                joined += (joined.empty() ? "" : "; ") + line;
+            line.clear();
+        }
+        return joined;
+    }
+
+    std::string Text;
+};
+
+// The model of the source by the reader of its extension, or null after the
+// failure's line.
+CPlugModel* ReadWithReader(const SMeshCommand& command, const SMeshSource& source, const SModelReader& reader)
+{
+    const fs::path path = command.WorkFolder / source.Relative;
+    const std::string shown = ImporterFiles_EnginePath(source.Relative);
+    // A reader that opens the file itself gets it after the same checks.
+    std::string bytes;
+    if (!ReadInputFile(command, path, shown, reader.Takes == EModelReaderTakes::Path ? nullptr : &bytes))
+        return nullptr;
     CClassicBufferMemory buffer;
     buffer.AttachData(bytes.data(), u32(bytes.size()));
-    CPlugModel* model = nullptr;
-    if (extension == ".dae")
-    {
-        SColladaImportOptions options;
-        options.NoMaterialNames = 1;
-        options.Scale = 1.f; // the document's own unit; "/ForceScale" comes after the read
-        model = CPlugFileModelCollada_CreateModel(buffer, options, command.ReaderLog, &MeshConsolidateParams_GetDefault());
-    }
+    SModelReaderInput input;
+    input.Bytes = &buffer;
+    input.Path = path.c_str();
+    input.Options = &source.MeshOptions;
+    input.UseMaterials = !command.CarSkinRoad;
+    bool readerFailed = false;
+    input.ReaderFailed = &readerFailed;
+    CReaderLines lines;
+    CPlugModel* model = reader.Read(input, &lines);
+    buffer.AttachData(nullptr, 0);
+    if (readerFailed)
+        command.Fail("cannot read " + shown + ": the FBX reader failed");
+    else if (!model || !model->GetModelTree())
+        command.Fail(lines.Text.empty() ? "cannot read the model of " + shown
+                                        : "cannot read " + shown + ": " + ImporterFiles_Printable(lines.Joined()));
     else
     {
-        S3dsReadOptions options;
-        options.UseMaterials = command.CarSkinRoad ? 0 : 1;
-        model = CPlugFileModel3ds_CreateModel(buffer, options, command.ReaderLog);
+        command.ReaderLog->Write(lines.Text.data(), u32(lines.Text.size()));
+        return model;
     }
-    buffer.AttachData(nullptr, 0);
-    return model;
+    CMwNodRef let(model); // a model without a tree is let go
+    return nullptr;
 }
 
 bool ReadModel(const SMeshCommand& command, SMeshSource& source)
 {
-    const std::string extension = ImporterFiles_Lower(source.Relative.extension().string());
-    const fs::path path = command.WorkFolder / source.Relative;
-    // The FBX reader opens the file itself (after the same checks); the others
-    // read its bytes.
-    std::string bytes;
-    if (!ReadInputFile(command, path, ImporterFiles_EnginePath(source.Relative), extension == ".fbx" ? nullptr : &bytes))
+    const SModelReader* reader = ModelReaders_Find(source.Relative.extension().string(), true);
+    if (!reader)
+        return command.Fail("the source " + ImporterFiles_EnginePath(source.Relative) + " is not a mesh source (" +
+                            ModelReaders_MeshSourceEndings() + ")");
+    CPlugModel* model = ReadWithReader(command, source, *reader);
+    if (!model)
         return false;
-    bool readerFailed = false;
-    CPlugModel* model = extension == ".fbx"
-                            ? FbxImport_CreateModel(path.c_str(), source.MeshOptions, command.ReaderLog, &readerFailed)
-                            : ReadBytesModel(command, extension, bytes);
-    if (readerFailed)
-        return command.Fail("cannot read " + ImporterFiles_EnginePath(source.Relative) + ": the FBX reader failed");
     source.Model.Set(model);
-    if (!model || !model->GetModelTree())
-        return command.Fail("cannot read the model of " + ImporterFiles_EnginePath(source.Relative));
     // "/ForceScale" replaces the unit of an FBX file inside its reader; a
     // Collada or 3DS model, read in its file's own unit, is scaled here, once,
     // as a whole.
-    if (extension != ".fbx" && source.MeshOptions.Scale > 0.f)
+    if (reader->Takes == EModelReaderTakes::Bytes && source.MeshOptions.Scale > 0.f)
     {
         GmIso4 scale;
         scale.SetScaleTranslation({source.MeshOptions.Scale, source.MeshOptions.Scale, source.MeshOptions.Scale},
