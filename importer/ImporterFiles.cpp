@@ -336,3 +336,15 @@ bool ImporterFiles_WriteOutput(const fs::path& target, const fs::path& realRoot,
     *why = ImporterFiles_WhyNotReplaceable(target, realRoot);
     return why->empty() && ImporterFiles_WriteIfChanged(target, data, size, written, why);
 }
+
+bool ImporterFiles_EndsWithNoCase(const std::string& text, const char* suffix)
+{
+    const size_t n = std::strlen(suffix);
+    if (text.size() < n)
+        return false;
+    for (size_t i = 0; i < n; i++)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) !=
+            std::tolower(static_cast<unsigned char>(suffix[i])))
+            return false;
+    return true;
+}

@@ -59,6 +59,8 @@ std::string ImporterFiles_Quoted(const std::string& name);
 std::string ImporterFiles_EnginePath(const std::filesystem::path& relative);
 // ASCII lower case, for comparing file names without regard to letter case.
 std::string ImporterFiles_Lower(std::string text);
+// Whether text ends with end, ASCII letter case ignored (".ITEM.xml" ends ".Item.xml").
+bool ImporterFiles_EndsWithNoCase(const std::string& text, const char* end);
 
 // Writes size bytes to target unless it holds them already (*written false):
 // through a temporary file beside it, moved over it once complete, so that no

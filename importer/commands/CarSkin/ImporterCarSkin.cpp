@@ -1,12 +1,9 @@
 #include "ImporterCarSkin.h"
 
 #include "ClassicBufferMemory.h"
-#include "FastString.h"
-#include "FastStringInt.h"
-#include "ImporterArgs.h"
 #include "ImporterFiles.h"
-#include "ImporterMesh.h"
-#include "ImporterReport.h"
+#include "ImporterFrame.h"
+#include "ImporterMeshRoad.h"
 #include "ImporterTextures.h"
 #include "PlugFileZip.h"
 #include "PlugLibMaterial.h"
@@ -66,7 +63,7 @@ public:
     // The bytes of the entry named name (ignoring case); false when there is
     // none, it does not read, or it would take the reads past the budget (then
     // with a line on output).
-    bool Read(const std::string& name, CClassicBufferMemory& out, IClassicLog* output)
+    bool Read(const std::string& name, CClassicBufferMemory& out, const CImporterFrame& frame)
     {
         const auto found = IndexByName.find(ImporterFiles_Lower(name));
         if (found == IndexByName.end())
@@ -74,9 +71,8 @@ public:
         const u64 size = Zip->Container->Entries[found->second].Size;
         if (size > Budget)
         {
-            ImporterReport_Line(output, (Shown + ": \"" + ImporterFiles_Printable(name) +
-                                         "\" not read: the entries read would inflate past 64 times the zip's size")
-                                            .c_str());
+            frame.Note(Shown + ": " + ImporterFiles_Quoted(name) +
+                       " not read: the entries read would inflate past 64 times the zip's size");
             return false;
         }
         Budget -= size;
@@ -93,17 +89,13 @@ private:
 
 struct SCarSkin
 {
-    IClassicLog* Output = nullptr;
+    const CImporterFrame* Frame = nullptr;
     CImporterMeshRoad* Road = nullptr;
     fs::path Relative; // the folder, below the work folder
     std::vector<SPlugZipWriteEntry> Entries;
     COldZip OldZip; // the zip the run replaces
 
-    bool Fail(const std::string& line) const
-    {
-        ImporterReport_Line(Output, line.c_str());
-        return false;
-    }
+    bool Fail(const std::string& line) const { return Frame->Fail(line); }
 };
 
 bool IsImage(const fs::path& path)
@@ -112,29 +104,19 @@ bool IsImage(const fs::path& path)
     return std::find(std::begin(ImageEndings), std::end(ImageEndings), ending) != std::end(ImageEndings);
 }
 
-bool EndsWithNoCase(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && ImporterFiles_Lower(text.substr(text.size() - end.size())) ==
-                                            ImporterFiles_Lower(end);
-}
-
 // The folder the argument names, below the work folder; false after its line.
-bool FolderOf(const SCarSkin& skin, const std::string& argument, fs::path& out)
+bool FolderOf(const SCarSkin& skin, const SImporterArgs& args, fs::path& out)
 {
-    std::string text = argument;
-    std::replace(text.begin(), text.end(), '\\', '/');
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    out = fs::path(text).lexically_normal();
-    if (text.empty() || out.is_absolute() || out.has_root_name() || *out.begin() == ".." || out == ".")
-        return skin.Fail("the skin folder \"" + ImporterFiles_Printable(argument) + "\" is not below the work folder");
-    for (const fs::path& part : out)
-        if (const char* why = ImporterFiles_WhyNotEngineName(part.string()))
-            return skin.Fail("the skin folder \"" + ImporterFiles_Printable(argument) + "\" is refused: " + why);
-    const fs::path folder = skin.Road->GetWorkFolder() / out;
-    if (!ImporterFiles_IsInside(folder, skin.Road->GetRealUserFolder()))
-        return skin.Fail("the skin folder \"" + ImporterFiles_Printable(argument) +
-                         "\" lies outside the user folder (through a symbolic link): not used");
+    const CImporterFrame& frame = *skin.Frame;
+    std::string shown;
+    if (!frame.ArgumentPath(args, "CarSkin: no folder given (TorvuImporter CarSkin <folder below the work folder>)",
+                            out, &shown))
+        return false;
+    if (out == ".")
+        return skin.Fail("the skin folder \"" + shown + "\" is not below the work folder");
+    const fs::path folder = frame.GetWorkFolder() / out;
+    if (!frame.CheckEngineNames(out, "skin folder") || !frame.CheckInside(folder, "skin folder", shown))
+        return false;
     if (ImporterFiles_Kind(folder, nullptr) != EImporterFileKind::Folder)
         return skin.Fail("no skin folder " + ImporterFiles_EnginePath(out) + " in the work folder");
     return true;
@@ -145,7 +127,7 @@ bool FolderOf(const SCarSkin& skin, const std::string& argument, fs::path& out)
 bool ListInputs(const SCarSkin& skin, std::vector<fs::path>& images, std::vector<fs::path>& meshes)
 {
     std::error_code error;
-    const fs::path folder = skin.Road->GetWorkFolder() / skin.Relative;
+    const fs::path folder = skin.Frame->GetWorkFolder() / skin.Relative;
     bool ok = true;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     {
@@ -182,17 +164,11 @@ bool AddEntry(SCarSkin& skin, const std::string& name, std::string bytes)
 
 bool AddImage(SCarSkin& skin, const fs::path& name)
 {
-    const SImporterTextures job{skin.Output,
-                                skin.Road->GetWorkFolder(),
-                                skin.Road->GetUserFolder(),
-                                skin.Road->GetRealUserFolder(),
-                                skin.Relative,
-                                &skin.Road->GetLibrary(),
-                                skin.Road->GetTextureOptions()};
+    const SImporterTextures job{skin.Frame, skin.Relative, &skin.Road->GetLibrary(), skin.Road->GetTextureOptions()};
     const std::string stem = name.stem().string();
     CFastBuffer<u8> dds;
-    if (!ImporterTextures_ConvertImage(job, skin.Road->GetWorkFolder() / skin.Relative / name,
-                                       EndsWithNoCase(stem, PlugTextureLayer_Suffixes[PlugTextureLayer_Normal]), dds))
+    if (!ImporterTextures_ConvertImage(job, skin.Frame->GetWorkFolder() / skin.Relative / name,
+                                       ImporterFiles_EndsWithNoCase(stem, PlugTextureLayer_Suffixes[PlugTextureLayer_Normal]), dds))
         return false;
     return AddEntry(skin, stem + ".dds", std::string(reinterpret_cast<const char*>(dds.Items), dds.Count));
 }
@@ -203,7 +179,7 @@ void KeepCreationTime(SCarSkin& skin, const std::string& name, CMwNod* nod)
 {
     CPlugSolid2Model* solid = MwNod_Cast<CPlugSolid2Model>(nod);
     CClassicBufferMemory memory;
-    if (!solid || !skin.OldZip.Read(name, memory, skin.Output))
+    if (!solid || !skin.OldZip.Read(name, memory, *skin.Frame))
         return;
     CMwNod* previous = nullptr;
     if (SystemArchiveNod_LoadFromMemory(memory, &previous, true) && previous)
@@ -216,23 +192,6 @@ void KeepCreationTime(SCarSkin& skin, const std::string& name, CMwNod* nod)
     }
 }
 
-// The object file of a nod, in memory.
-bool SaveToBytes(CMwNod* nod, std::string& out)
-{
-    CClassicBufferMemory memory;
-    bool saved = false;
-    {
-        CSystemArchiveNod archive;
-        saved = archive.SaveToMemory(memory, nod, SystemSaveMode_Importer);
-    }
-    CSystemEngine* engine = SystemEngine_Get();
-    engine->DetachNodFromItsFid(nod);
-    engine->ReleaseMemoryFid(&memory);
-    if (saved)
-        out.assign(reinterpret_cast<const char*>(memory.Data), memory.Size);
-    return saved;
-}
-
 bool AddMesh(SCarSkin& skin, const fs::path& name)
 {
     std::vector<SImporterMeshFile> files;
@@ -243,7 +202,7 @@ bool AddMesh(SCarSkin& skin, const fs::path& name)
     {
         KeepCreationTime(skin, file.Name, file.Nod.Get());
         std::string bytes;
-        if (!SaveToBytes(file.Nod.Get(), bytes))
+        if (!ImporterFrame_SaveToBytes(file.Nod.Get(), bytes))
             ok = skin.Fail("cannot save " + ImporterFiles_EnginePath(skin.Relative / file.Name));
         else
             ok = AddEntry(skin, file.Name, std::move(bytes)) && ok;
@@ -251,41 +210,20 @@ bool AddMesh(SCarSkin& skin, const fs::path& name)
     return ok;
 }
 
-// Writes the zip when its bytes changed; false after its line.
-bool WriteZip(const SCarSkin& skin, const fs::path& relative, const std::string& bytes)
-{
-    const fs::path target = skin.Road->GetUserFolder() / relative;
-    const std::string shown = ImporterFiles_EnginePath(relative);
-    bool written = false;
-    std::string why;
-    if (!ImporterFiles_WriteOutput(target, skin.Road->GetRealUserFolder(), bytes.data(), bytes.size(), &written, &why))
-        return skin.Fail("cannot write " + shown + ": " + why);
-    if (written)
-        ImporterReport_Line(skin.Output, ("Created " + shown).c_str());
-    return true;
-}
-
 } // namespace
 
-bool ImporterCarSkin_Run(const SImporterArgs& args, IClassicLog* output)
+bool ImporterCarSkin_Run(const CImporterFrame& frame, const SImporterArgs& args)
 {
-    CImporterMeshRoad road(output);
+    CImporterMeshRoad road(frame);
     SCarSkin skin;
-    skin.Output = output;
+    skin.Frame = &frame;
     skin.Road = &road;
-    if (!road.Start(args, true))
-        return false;
-    const CFastStringInt* argument = args.GetCommandArgument();
-    if (!argument)
-        return skin.Fail("CarSkin: no folder given (TorvuImporter CarSkin <folder below the work folder>)");
-    CFastString argument8;
-    argument->GetUtf8(argument8);
     std::vector<fs::path> images, meshes;
-    if (!FolderOf(skin, argument8.GetText(), skin.Relative) || !ListInputs(skin, images, meshes))
+    if (!road.Start(args, true) || !FolderOf(skin, args, skin.Relative) || !ListInputs(skin, images, meshes))
         return false;
 
     const fs::path zipRelative = skin.Relative / (skin.Relative.filename().string() + ".zip");
-    skin.OldZip.Open(road.GetUserFolder() / zipRelative, zipRelative);
+    skin.OldZip.Open(frame.GetUserFolder() / zipRelative, zipRelative);
     bool ok = true;
     for (const fs::path& image : images)
         ok = AddImage(skin, image) && ok;
@@ -296,5 +234,8 @@ bool ImporterCarSkin_Run(const SImporterArgs& args, IClassicLog* output)
     std::string bytes, why;
     if (!PlugZip_Write(std::move(skin.Entries), bytes, &why))
         return skin.Fail("cannot pack " + ImporterFiles_EnginePath(zipRelative) + ": " + why);
-    return WriteZip(skin, zipRelative, bytes);
+    if (!frame.CanReplace(zipRelative))
+        return false;
+    CImporterOutputSet outputs;
+    return frame.Finish(outputs, frame.WriteBytes(outputs, zipRelative, bytes));
 }

@@ -1,5 +1,7 @@
 #include "ImporterFontDescription.h"
 
+#include "ImporterFiles.h"
+
 #include "SystemXml.h"
 
 #include <algorithm>
@@ -172,7 +174,7 @@ bool ReadFile(const XMLElement* root, SImporterFontDescription& out, std::string
         *why = "File " + Quoted(file) + " is not a path below the description's folder";
         return false;
     }
-    if (!ImporterFontDescription_EndsWithNoCase(file, ".ttf") && !ImporterFontDescription_EndsWithNoCase(file, ".otf"))
+    if (!ImporterFiles_EndsWithNoCase(file, ".ttf") && !ImporterFiles_EndsWithNoCase(file, ".otf"))
     {
         *why = "File " + Quoted(file) + " is not a \".ttf\" or \".otf\" file";
         return false;
@@ -181,18 +183,6 @@ bool ReadFile(const XMLElement* root, SImporterFontDescription& out, std::string
 }
 
 } // namespace
-
-bool ImporterFontDescription_EndsWithNoCase(const std::string& text, const char* suffix)
-{
-    const size_t n = std::strlen(suffix);
-    if (text.size() < n)
-        return false;
-    for (size_t i = 0; i < n; i++)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) !=
-            std::tolower(static_cast<unsigned char>(suffix[i])))
-            return false;
-    return true;
-}
 
 bool ImporterFontDescription_StaysBelow(const std::string& text, fs::path& out)
 {

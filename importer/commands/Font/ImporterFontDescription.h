@@ -25,4 +25,3 @@ bool ImporterFontDescription_Read(const char* text, size_t size, SImporterFontDe
 // Whether a path read from outside stays below its folder: relative, no
 // "..", no drive; out receives it normalised.
 bool ImporterFontDescription_StaysBelow(const std::string& text, std::filesystem::path& out);
-bool ImporterFontDescription_EndsWithNoCase(const std::string& text, const char* suffix);

@@ -2,6 +2,7 @@
 
 #include "FastString.h"
 #include "ImporterFiles.h"
+#include "ImporterFrame.h"
 #include "ImporterMaterialLib.h"
 #include "ImporterOutputSet.h"
 #include "ImporterReport.h"
@@ -83,8 +84,8 @@ fs::path FindSource(const SImporterTextures& job, const std::string& name)
 {
     const fs::path relative = fs::path(name).parent_path();
     const std::string stem = fs::path(name).stem().string();
-    for (const fs::path& folder : {job.WorkFolder / job.Folder / relative,
-                                   job.WorkFolder / job.Folder / TextureSubFolder / relative})
+    for (const fs::path& folder : {job.Frame->GetWorkFolder() / job.Folder / relative,
+                                   job.Frame->GetWorkFolder() / job.Folder / TextureSubFolder / relative})
         for (const char* ending : SourceEndings)
         {
             const fs::path found = FindCaseless(folder, stem + ending);
@@ -96,8 +97,7 @@ fs::path FindSource(const SImporterTextures& job, const std::string& name)
 
 bool Fail(const SImporterTextures& job, const std::string& line)
 {
-    ImporterReport_Line(job.Output, line.c_str());
-    return false;
+    return job.Frame->Fail(line);
 }
 
 // The DDS of one source image; false after its line.
@@ -111,7 +111,7 @@ bool ConvertSource(const SImporterTextures& job, const STextureName& texture, co
 bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const CFastBuffer<u8>& dds, bool* writeFailed)
 {
     // An existing output of another letter case is the same file to the game.
-    fs::path target = job.UserFolder / relative;
+    fs::path target = job.Frame->GetUserFolder() / relative;
     const fs::path existing = FindCaseless(target.parent_path(), target.filename().string());
     if (!existing.empty())
         target = existing;
@@ -119,7 +119,7 @@ bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const C
     bool written = false;
     std::string why;
     if ((job.Outputs && !job.Outputs->Keep(target, &why)) ||
-        !ImporterFiles_WriteOutput(target, job.RealUserFolder, dds.Items, dds.Count, &written, &why))
+        !ImporterFiles_WriteOutput(target, job.Frame->GetRealUserFolder(), dds.Items, dds.Count, &written, &why))
     {
         *writeFailed = true;
         return Fail(job, "cannot write " + shown + ": " + why);
@@ -127,7 +127,7 @@ bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const C
     if (written && job.Outputs)
         job.Outputs->Report("Created " + shown);
     else if (written)
-        ImporterReport_Line(job.Output, ("Created " + shown).c_str());
+        job.Frame->Note("Created " + shown);
     return true;
 }
 
@@ -138,10 +138,9 @@ bool ImportOne(const SImporterTextures& job, const STextureName& texture, bool* 
     if (source.empty())
     {
         if (texture.Mandatory)
-            ImporterReport_Line(job.Output, ("missing texture " + ImporterFiles_EnginePath(relative) + " (the " +
-                                             PlugTextureLayer_Names[texture.Layer] + " layer of \"" +
-                                             texture.Material + "\" needs an image beside the source)")
-                                                .c_str());
+            job.Frame->Note("missing texture " + ImporterFiles_EnginePath(relative) + " (the " +
+                            PlugTextureLayer_Names[texture.Layer] + " layer of \"" + texture.Material +
+                            "\" needs an image beside the source)");
         return true;
     }
     CFastBuffer<u8> dds;
@@ -153,8 +152,8 @@ bool ImportOne(const SImporterTextures& job, const STextureName& texture, bool* 
 bool ImporterTextures_ConvertImage(const SImporterTextures& job, const fs::path& source, bool normal,
                                    CFastBuffer<u8>& dds)
 {
-    const std::string shown = ImporterFiles_EnginePath(source.lexically_relative(job.WorkFolder));
-    if (!ImporterFiles_IsInside(source, job.RealUserFolder))
+    const std::string shown = ImporterFiles_EnginePath(source.lexically_relative(job.Frame->GetWorkFolder()));
+    if (!ImporterFiles_IsInside(source, job.Frame->GetRealUserFolder()))
         return Fail(job, "cannot read " + shown + ": it lies outside the user folder (through a symbolic link)");
     EPlugImageFileKind kind;
     std::string bytes;
@@ -170,7 +169,7 @@ bool ImporterTextures_ConvertImage(const SImporterTextures& job, const fs::path&
                              &reason, &made))
         return Fail(job, shown + ": " + reason);
     if (!made.Warning.empty())
-        ImporterReport_Line(job.Output, (shown + ": read past a flaw (" + made.Warning + ")").c_str());
+        job.Frame->Note(shown + ": read past a flaw (" + made.Warning + ")");
     return true;
 }
 
