@@ -55,6 +55,22 @@ bool CImporterFrame::ArgumentPath(const SImporterArgs& args, const std::string& 
     return true;
 }
 
+bool CImporterFrame::ArgumentFolder(const SImporterArgs& args, const std::string& missingLine, const std::string& noun,
+                                    fs::path& relative) const
+{
+    std::string shown;
+    if (!ArgumentPath(args, missingLine, relative, &shown))
+        return false;
+    if (relative == ".")
+        return Fail("the " + noun + " \"" + shown + "\" is not below the work folder");
+    const fs::path folder = WorkFolder / relative;
+    if (!CheckEngineNames(relative, noun) || !CheckInside(folder, noun, shown))
+        return false;
+    if (ImporterFiles_Kind(folder, nullptr) != EImporterFileKind::Folder)
+        return Fail("no " + noun + " " + ImporterFiles_EnginePath(relative) + " in the work folder");
+    return true;
+}
+
 bool CImporterFrame::CheckEngineNames(const fs::path& relative, const std::string& noun) const
 {
     for (const fs::path& part : relative)
@@ -112,6 +128,20 @@ bool CImporterFrame::WriteBytes(CImporterOutputSet& outputs, const fs::path& rel
         return Fail("cannot write " + shown + ": " + why);
     if (written)
         outputs.Report("Created " + shown);
+    return true;
+}
+
+bool CImporterFrame::SaveNod(CImporterOutputSet& outputs, const fs::path& relative, CMwNod* nod) const
+{
+    CSystemFid* fid = ImporterUserFolder_Fid(relative);
+    fs::path target;
+    std::string why;
+    bool written = false;
+    if (!ImporterUserFolder_FidNative(fid, target) || !outputs.Keep(target, &why) ||
+        !CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
+        return Fail("cannot write " + ImporterFiles_EnginePath(relative) + (why.empty() ? "" : ": " + why));
+    if (written)
+        outputs.Report("Created " + ImporterFiles_EnginePath(relative));
     return true;
 }
 

@@ -39,6 +39,10 @@ public:
     // form in *shown; false after missingLine when there is none.
     bool ArgumentPath(const SImporterArgs& args, const std::string& missingLine, std::filesystem::path& relative,
                       std::string* shown) const;
+    // ArgumentPath for a folder below the work folder (the work folder itself
+    // is refused), checked by CheckEngineNames and CheckInside, that exists.
+    bool ArgumentFolder(const SImporterArgs& args, const std::string& missingLine, const std::string& noun,
+                        std::filesystem::path& relative) const;
     // Whether each folder name of a path below the work folder is one engine
     // paths carry as it is; else the line "the <noun> "<path>" is refused: ...".
     bool CheckEngineNames(const std::filesystem::path& relative, const std::string& noun) const;
@@ -57,6 +61,10 @@ public:
     // The bytes to relative (below the user folder) when they changed, kept in
     // outputs first; its "Created" line waits there.
     bool WriteBytes(CImporterOutputSet& outputs, const std::filesystem::path& relative, const std::string& bytes) const;
+    // The nod saved as its object file at relative (below the user folder)
+    // when its bytes changed, kept in outputs first; its "Created" line waits
+    // there.
+    bool SaveNod(CImporterOutputSet& outputs, const std::filesystem::path& relative, CMwNod* nod) const;
     // Commits the outputs when ok, else rolls them back; their lines are
     // noted. Answers ok.
     bool Finish(CImporterOutputSet& outputs, bool ok) const;

@@ -506,17 +506,8 @@ void KeepCreationTime(CSystemFid* fid, CMwNod* nod)
 
 bool SaveOutput(const SMeshCommand& command, const fs::path& relative, CMwNod* nod, CImporterOutputSet& outputs)
 {
-    CSystemFid* fid = ImporterUserFolder_Fid(relative);
-    KeepCreationTime(fid, nod);
-    fs::path target;
-    std::string why;
-    bool written = false;
-    if (!ImporterUserFolder_FidNative(fid, target) || !outputs.Keep(target, &why) ||
-        !CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
-        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + (why.empty() ? "" : ": " + why));
-    if (written)
-        outputs.Report("Created " + ImporterFiles_EnginePath(relative));
-    return true;
+    KeepCreationTime(ImporterUserFolder_Fid(relative), nod);
+    return command.Frame->SaveNod(outputs, relative, nod);
 }
 
 // Every output of a source is checked before the first is written, and a

@@ -23,8 +23,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* TextureSubFolder = "Texture";
-// The endings of source images, in the order they are looked for.
-constexpr const char* SourceEndings[] = {".dds", ".tga", ".png", ".jpg", ".jpeg", ".hdr"};
 
 // One texture a material names.
 struct STextureName
@@ -86,7 +84,7 @@ fs::path FindSource(const SImporterTextures& job, const std::string& name)
     const std::string stem = fs::path(name).stem().string();
     for (const fs::path& folder : {job.Frame->GetWorkFolder() / job.Folder / relative,
                                    job.Frame->GetWorkFolder() / job.Folder / TextureSubFolder / relative})
-        for (const char* ending : SourceEndings)
+        for (const char* ending : ImporterTextures_ImageEndings)
         {
             const fs::path found = FindCaseless(folder, stem + ending);
             if (!found.empty())
@@ -148,6 +146,15 @@ bool ImportOne(const SImporterTextures& job, const STextureName& texture, bool* 
 }
 
 } // namespace
+
+bool ImporterTextures_IsImage(const fs::path& path)
+{
+    const std::string ending = ImporterFiles_Lower(path.extension().string());
+    for (const char* image : ImporterTextures_ImageEndings)
+        if (ending == image)
+            return true;
+    return false;
+}
 
 bool ImporterTextures_ConvertImage(const SImporterTextures& job, const fs::path& source, bool normal,
                                    CFastBuffer<u8>& dds)

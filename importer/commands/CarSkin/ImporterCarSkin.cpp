@@ -25,8 +25,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-constexpr const char* ImageEndings[] = {".dds", ".tga", ".png", ".jpg", ".jpeg", ".hdr"};
-
 // The entries read out of the zip a run replaces inflate to at most this many
 // times the zip's size all together: records may share their data, and a small
 // zip would otherwise inflate to any size.
@@ -98,30 +96,6 @@ struct SCarSkin
     bool Fail(const std::string& line) const { return Frame->Fail(line); }
 };
 
-bool IsImage(const fs::path& path)
-{
-    const std::string ending = ImporterFiles_Lower(path.extension().string());
-    return std::find(std::begin(ImageEndings), std::end(ImageEndings), ending) != std::end(ImageEndings);
-}
-
-// The folder the argument names, below the work folder; false after its line.
-bool FolderOf(const SCarSkin& skin, const SImporterArgs& args, fs::path& out)
-{
-    const CImporterFrame& frame = *skin.Frame;
-    std::string shown;
-    if (!frame.ArgumentPath(args, "CarSkin: no folder given (TorvuImporter CarSkin <folder below the work folder>)",
-                            out, &shown))
-        return false;
-    if (out == ".")
-        return skin.Fail("the skin folder \"" + shown + "\" is not below the work folder");
-    const fs::path folder = frame.GetWorkFolder() / out;
-    if (!frame.CheckEngineNames(out, "skin folder") || !frame.CheckInside(folder, "skin folder", shown))
-        return false;
-    if (ImporterFiles_Kind(folder, nullptr) != EImporterFileKind::Folder)
-        return skin.Fail("no skin folder " + ImporterFiles_EnginePath(out) + " in the work folder");
-    return true;
-}
-
 // The images and the mesh sources of the folder, sorted; other files are
 // left alone (parameter files, notes).
 bool ListInputs(const SCarSkin& skin, std::vector<fs::path>& images, std::vector<fs::path>& meshes)
@@ -133,7 +107,7 @@ bool ListInputs(const SCarSkin& skin, std::vector<fs::path>& images, std::vector
     {
         std::error_code entryError;
         const fs::path name = it->path().filename();
-        const bool image = IsImage(name), mesh = CImporterMeshRoad::IsSource(name);
+        const bool image = ImporterTextures_IsImage(name), mesh = CImporterMeshRoad::IsSource(name);
         if (!it->is_regular_file(entryError) || (!image && !mesh))
             continue;
         if (const char* why = ImporterFiles_WhyNotEngineName(name.string()))
@@ -219,7 +193,8 @@ bool ImporterCarSkin_Run(const CImporterFrame& frame, const SImporterArgs& args)
     skin.Frame = &frame;
     skin.Road = &road;
     std::vector<fs::path> images, meshes;
-    if (!road.Start(args, true) || !FolderOf(skin, args, skin.Relative) || !ListInputs(skin, images, meshes))
+    if (!road.Start(args, true) || !frame.ArgumentFolder(args, "CarSkin: no folder given (TorvuImporter CarSkin <folder below the work folder>)",
+                              "skin folder", skin.Relative) || !ListInputs(skin, images, meshes))
         return false;
 
     const fs::path zipRelative = skin.Relative / (skin.Relative.filename().string() + ".zip");

@@ -63,19 +63,12 @@ struct SSkinCommand
 bool FindFolder(const SImporterArgs& args, SSkinCommand& command)
 {
     const CImporterFrame& frame = *command.Frame;
-    std::string shown;
     fs::path relative;
-    if (!frame.ArgumentPath(args,
-                            "CharacterSkin: no folder given (TorvuImporter CharacterSkin <folder below the work folder>)",
-                            relative, &shown))
+    if (!frame.ArgumentFolder(args,
+                              "CharacterSkin: no folder given (TorvuImporter CharacterSkin <folder below the work folder>)",
+                              "skin folder", relative))
         return false;
-    if (relative == ".")
-        return command.Fail("the skin folder \"" + shown + "\" is not below the work folder");
     const fs::path folder = frame.GetWorkFolder() / relative;
-    if (!frame.CheckEngineNames(relative, "skin folder") || !frame.CheckInside(folder, "skin folder", shown))
-        return false;
-    if (ImporterFiles_Kind(folder, nullptr) != EImporterFileKind::Folder)
-        return command.Fail("no skin folder " + ImporterFiles_EnginePath(relative) + " in the work folder");
     if (ImporterFiles_Kind(folder / DescriptionName, nullptr) != EImporterFileKind::Regular)
         return command.Fail("no " + std::string(DescriptionName) + " in " + ImporterFiles_EnginePath(relative));
     // The description itself may be a link: like every input it is read only

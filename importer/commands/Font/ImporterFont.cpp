@@ -105,18 +105,7 @@ bool BuildFont(const SFontCommand& command, const SImporterFontDescription& desc
 
 bool SaveNod(const SFontCommand& command, const fs::path& relative, CMwNod* nod, CImporterOutputSet& outputs)
 {
-    if (!command.Frame->CanReplace(relative))
-        return false;
-    CSystemFid* fid = ImporterUserFolder_Fid(relative);
-    fs::path target;
-    std::string why;
-    bool written = false;
-    if (!ImporterUserFolder_FidNative(fid, target) || !outputs.Keep(target, &why) ||
-        !CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
-        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + (why.empty() ? "" : ": " + why));
-    if (written)
-        outputs.Report("Created " + ImporterFiles_EnginePath(relative));
-    return true;
+    return command.Frame->CanReplace(relative) && command.Frame->SaveNod(outputs, relative, nod);
 }
 
 // One page: its DDS, then the texture over the image read back from it.
