@@ -7,6 +7,7 @@
 #include "GameObjectVisModel.h"
 #include "ImporterCollections.h"
 #include "ImporterFiles.h"
+#include "ImporterXml.h"
 #include "PlugAnimLocSimple.h"
 #include "PlugCharPhyModelCustom.h"
 #include "PlugDynaPointModel.h"
@@ -45,14 +46,11 @@ void SetText(CFastStringInt& text, const std::string& utf8)
 // One element's attributes against the names it may hold.
 bool CheckAttributes(const XMLElement* element, std::initializer_list<const char*> known, std::string* error)
 {
-    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next())
-        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return std::strcmp(k, a->Name()) == 0; }))
-        {
-            *error = std::string("unknown attribute \"") + a->Name() + "\" of " + element->Name() + " (line " +
-                     std::to_string(element->GetLineNum()) + ")";
-            return false;
-        }
-    return true;
+    const char* unknown = ImporterXml_UnknownAttribute(element, known);
+    if (unknown)
+        *error = std::string("unknown attribute \"") + unknown + "\" of " + element->Name() + " (line " +
+                 std::to_string(element->GetLineNum()) + ")";
+    return !unknown;
 }
 
 bool ReadReal(const XMLElement* element, const char* name, f32* out, std::string* error)
@@ -199,24 +197,30 @@ bool ReadPlacement(const XMLElement* child, SImporterItemDescription& out, std::
     return true;
 }
 
-bool ReadParticleAlive(const XMLElement* child, SImporterItemDescription& out, std::string* error)
+// The element's File: present, and a file below folder.
+bool ReadFile(const XMLElement* child, const char* folder, std::string& out, std::string* error)
 {
-    if (!CheckAttributes(child, {"File", "Pos"}, error) || !ReadVector(child, "Pos", out.ParticleAlivePos, error))
-        return false;
     const char* file = child->Attribute("File");
     if (!file || !*file)
     {
-        *error = "ParticleAlive has no File";
+        *error = std::string(child->Name()) + " has no File";
         return false;
     }
     if (!IsRelativeFileName(file))
     {
-        *error = std::string("ParticleAlive File \"") + ImporterFiles_Printable(file) +
-                 "\" is refused: it must be a file below the item's folder";
+        *error = std::string(child->Name()) + " File " + ImporterFiles_Quoted(file) +
+                 " is refused: it must be a file below " + folder;
         return false;
     }
-    out.ParticleAliveFile = file;
+    out = file;
     return true;
+}
+
+bool ReadParticleAlive(const XMLElement* child, SImporterItemDescription& out, std::string* error)
+{
+    if (!CheckAttributes(child, {"File", "Pos"}, error) || !ReadVector(child, "Pos", out.ParticleAlivePos, error))
+        return false;
+    return ReadFile(child, "the item's folder", out.ParticleAliveFile, error);
 }
 
 bool ReadElement(const XMLElement* child, SImporterItemDescription& out, std::string* error)
@@ -226,20 +230,7 @@ bool ReadElement(const XMLElement* child, SImporterItemDescription& out, std::st
     {
         if (!CheckAttributes(child, {"File"}, error))
             return false;
-        const char* file = child->Attribute("File");
-        if (!file || !*file)
-        {
-            *error = "Mesh has no File";
-            return false;
-        }
-        if (!IsRelativeFileName(file))
-        {
-            *error = std::string("Mesh File \"") + ImporterFiles_Printable(file) +
-                     "\" is refused: it must be a file below the description's folder";
-            return false;
-        }
-        out.MeshFile = file;
-        return true;
+        return ReadFile(child, "the description's folder", out.MeshFile, error);
     }
     if (name == "LocAnimSimple")
     {

@@ -1,6 +1,7 @@
 #include "ImporterFontDescription.h"
 
 #include "ImporterFiles.h"
+#include "ImporterXml.h"
 
 #include "SystemXml.h"
 
@@ -19,7 +20,6 @@ constexpr u32 MinSize = 4, MaxSize = 256;
 constexpr u32 MaxPadding = 32;
 constexpr u32 MinTextureSize = 64, MaxTextureSize = 4096;
 constexpr u32 FirstSurrogate = 0xD800, LastSurrogate = 0xDFFF;
-constexpr const char* Attributes[] = {"File", "Size", "Characters", "Padding", "TextureSize"};
 
 using SCodeRange = std::pair<u32, u32>; // first and last code
 
@@ -145,13 +145,11 @@ bool ReadNumberAttribute(const XMLElement* root, const char* name, u32 low, u32 
 
 bool CheckNames(const XMLElement* root, std::string* why)
 {
-    for (const tinyxml2::XMLAttribute* a = root->FirstAttribute(); a; a = a->Next())
-        if (std::none_of(std::begin(Attributes), std::end(Attributes),
-                         [&](const char* known) { return std::strcmp(known, a->Name()) == 0; }))
-        {
-            *why = std::string("unknown attribute \"") + a->Name() + "\" of Font";
-            return false;
-        }
+    if (const char* unknown = ImporterXml_UnknownAttribute(root, {"File", "Size", "Characters", "Padding", "TextureSize"}))
+    {
+        *why = std::string("unknown attribute \"") + unknown + "\" of Font";
+        return false;
+    }
     if (const XMLElement* child = root->FirstChildElement())
     {
         *why = "unknown element \"" + std::string(child->Name()) + "\" in Font (line " +
