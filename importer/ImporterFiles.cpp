@@ -348,3 +348,13 @@ bool ImporterFiles_EndsWithNoCase(const std::string& text, const char* suffix)
             return false;
     return true;
 }
+
+bool ImporterFiles_StaysBelow(const std::string& text, std::filesystem::path& out)
+{
+    std::string path = text;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    out = fs::path(path).lexically_normal();
+    if (path.empty() || out.is_absolute() || out.has_root_name() || path.find(':') != std::string::npos)
+        return false;
+    return std::none_of(out.begin(), out.end(), [](const fs::path& part) { return part == ".."; });
+}

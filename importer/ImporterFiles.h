@@ -55,6 +55,11 @@ std::string ImporterFiles_Printable(const std::string& name);
 // The printable name in double quotes, as messages quote a name they were given.
 std::string ImporterFiles_Quoted(const std::string& name);
 
+// Whether a path a description names ("\" or "/" between folders) stays below
+// the description's folder: relative, no drive or ":", no ".." that leads out;
+// out receives it normalised.
+bool ImporterFiles_StaysBelow(const std::string& text, std::filesystem::path& out);
+
 // A path relative to a root folder as the engine writes it ("Props\Crate.dae").
 std::string ImporterFiles_EnginePath(const std::filesystem::path& relative);
 // ASCII lower case, for comparing file names without regard to letter case.

@@ -128,18 +128,6 @@ bool TypeOfLabel(const std::string& label, u32* type, std::string* error)
     return false;
 }
 
-// A file name of a description: below its folder, no way up or out.
-bool IsRelativeFileName(const std::string& name)
-{
-    std::string text = name;
-    std::replace(text.begin(), text.end(), '\\', '/');
-    const fs::path path(text);
-    if (text.empty() || path.is_absolute() || path.has_root_name() || text[0] == '/' ||
-        (text.size() > 1 && text[1] == ':'))
-        return false;
-    return std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
-}
-
 // Placement flags by the names of their members; "1" or "0".
 constexpr struct
 {
@@ -206,7 +194,8 @@ bool ReadFile(const XMLElement* child, const char* folder, std::string& out, std
         *error = std::string(child->Name()) + " has no File";
         return false;
     }
-    if (!IsRelativeFileName(file))
+    std::filesystem::path below;
+    if (!ImporterFiles_StaysBelow(file, below))
     {
         *error = std::string(child->Name()) + " File " + ImporterFiles_Quoted(file) +
                  " is refused: it must be a file below " + folder;

@@ -93,11 +93,6 @@ fs::path FindSource(const SImporterTextures& job, const std::string& name)
     return {};
 }
 
-bool Fail(const SImporterTextures& job, const std::string& line)
-{
-    return job.Frame->Fail(line);
-}
-
 // The DDS of one source image; false after its line.
 bool ConvertSource(const SImporterTextures& job, const STextureName& texture, const fs::path& source,
                    CFastBuffer<u8>& dds)
@@ -120,7 +115,7 @@ bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const C
         !ImporterFiles_WriteOutput(target, job.Frame->GetRealUserFolder(), dds.Items, dds.Count, &written, &why))
     {
         *writeFailed = true;
-        return Fail(job, "cannot write " + shown + ": " + why);
+        return job.Frame->Fail("cannot write " + shown + ": " + why);
     }
     if (written && job.Outputs)
         job.Outputs->Report("Created " + shown);
@@ -161,20 +156,20 @@ bool ImporterTextures_ConvertImage(const SImporterTextures& job, const fs::path&
 {
     const std::string shown = ImporterFiles_EnginePath(source.lexically_relative(job.Frame->GetWorkFolder()));
     if (!ImporterFiles_IsInside(source, job.Frame->GetRealUserFolder()))
-        return Fail(job, "cannot read " + shown + ": it lies outside the user folder (through a symbolic link)");
+        return job.Frame->Fail("cannot read " + shown + ": it lies outside the user folder (through a symbolic link)");
     EPlugImageFileKind kind;
     std::string bytes;
     std::string why = "not an image file";
     if (!PlugTexture_KindFromFileName(source.filename().string().c_str(), &kind) ||
         !ImporterFiles_ReadRegular(source, bytes, &why))
-        return Fail(job, "cannot read " + shown + ": " + why);
+        return job.Frame->Fail("cannot read " + shown + ": " + why);
     SPlugTextureOptions options = job.Options;
     options.Kind = normal ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
     const char* reason = "unreadable image";
     SPlugTextureInfo made;
     if (!PlugTexture_Convert(kind, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), options, dds,
                              &reason, &made))
-        return Fail(job, shown + ": " + reason);
+        return job.Frame->Fail(shown + ": " + reason);
     if (!made.Warning.empty())
         job.Frame->Note(shown + ": read past a flaw (" + made.Warning + ")");
     return true;
@@ -203,7 +198,7 @@ bool ImporterTextures_Import(const SImporterTextures& job, const std::vector<CMw
         {
             CFastString message;
             PlugName_FormatRefusedName(message, "texture name", texture.Name.c_str(), why);
-            ok = Fail(job, std::string(message.GetText()) + " (material \"" + texture.Material + "\")");
+            ok = job.Frame->Fail(std::string(message.GetText()) + " (material \"" + texture.Material + "\")");
             continue;
         }
         std::string key = texture.Name;

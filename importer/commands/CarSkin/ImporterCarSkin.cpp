@@ -92,8 +92,6 @@ struct SCarSkin
     fs::path Relative; // the folder, below the work folder
     std::vector<SPlugZipWriteEntry> Entries;
     COldZip OldZip; // the zip the run replaces
-
-    bool Fail(const std::string& line) const { return Frame->Fail(line); }
 };
 
 // The images and the mesh sources of the folder, sorted; other files are
@@ -112,18 +110,18 @@ bool ListInputs(const SCarSkin& skin, std::vector<fs::path>& images, std::vector
             continue;
         if (const char* why = ImporterFiles_WhyNotEngineName(name.string()))
         {
-            ok = skin.Fail("the file \"" + ImporterFiles_Printable((skin.Relative / name).generic_string()) +
+            ok = skin.Frame->Fail("the file \"" + ImporterFiles_Printable((skin.Relative / name).generic_string()) +
                            "\" is refused: " + why);
             continue;
         }
         (image ? images : meshes).push_back(name);
     }
     if (error)
-        return skin.Fail("cannot list " + ImporterFiles_EnginePath(skin.Relative) + ": " + error.message());
+        return skin.Frame->Fail("cannot list " + ImporterFiles_EnginePath(skin.Relative) + ": " + error.message());
     std::sort(images.begin(), images.end());
     std::sort(meshes.begin(), meshes.end());
     if (ok && images.empty() && meshes.empty())
-        return skin.Fail("no image or mesh in " + ImporterFiles_EnginePath(skin.Relative));
+        return skin.Frame->Fail("no image or mesh in " + ImporterFiles_EnginePath(skin.Relative));
     return ok;
 }
 
@@ -131,7 +129,7 @@ bool AddEntry(SCarSkin& skin, const std::string& name, std::string bytes)
 {
     for (const SPlugZipWriteEntry& entry : skin.Entries)
         if (ImporterFiles_Lower(entry.Name) == ImporterFiles_Lower(name))
-            return skin.Fail("two inputs of " + ImporterFiles_EnginePath(skin.Relative) + " give " + name);
+            return skin.Frame->Fail("two inputs of " + ImporterFiles_EnginePath(skin.Relative) + " give " + name);
     skin.Entries.push_back({name, std::move(bytes)});
     return true;
 }
@@ -177,7 +175,7 @@ bool AddMesh(SCarSkin& skin, const fs::path& name)
         KeepCreationTime(skin, file.Name, file.Nod.Get());
         std::string bytes;
         if (!ImporterFrame_SaveToBytes(file.Nod.Get(), bytes))
-            ok = skin.Fail("cannot save " + ImporterFiles_EnginePath(skin.Relative / file.Name));
+            ok = skin.Frame->Fail("cannot save " + ImporterFiles_EnginePath(skin.Relative / file.Name));
         else
             ok = AddEntry(skin, file.Name, std::move(bytes)) && ok;
     }
@@ -205,10 +203,10 @@ bool ImporterCarSkin_Run(const CImporterFrame& frame, const SImporterArgs& args)
     for (const fs::path& mesh : meshes)
         ok = AddMesh(skin, mesh) && ok;
     if (!ok)
-        return skin.Fail("no zip written for " + ImporterFiles_EnginePath(skin.Relative));
+        return skin.Frame->Fail("no zip written for " + ImporterFiles_EnginePath(skin.Relative));
     std::string bytes, why;
     if (!PlugZip_Write(std::move(skin.Entries), bytes, &why))
-        return skin.Fail("cannot pack " + ImporterFiles_EnginePath(zipRelative) + ": " + why);
+        return skin.Frame->Fail("cannot pack " + ImporterFiles_EnginePath(zipRelative) + ": " + why);
     if (!frame.CanReplace(zipRelative))
         return false;
     CImporterOutputSet outputs;

@@ -56,8 +56,6 @@ struct SSkinCommand
 {
     const CImporterFrame* Frame = nullptr;
     fs::path Relative; // the skin folder, below the work folder
-
-    bool Fail(const std::string& line) const { return Frame->Fail(line); }
 };
 
 bool FindFolder(const SImporterArgs& args, SSkinCommand& command)
@@ -70,11 +68,11 @@ bool FindFolder(const SImporterArgs& args, SSkinCommand& command)
         return false;
     const fs::path folder = frame.GetWorkFolder() / relative;
     if (ImporterFiles_Kind(folder / DescriptionName, nullptr) != EImporterFileKind::Regular)
-        return command.Fail("no " + std::string(DescriptionName) + " in " + ImporterFiles_EnginePath(relative));
+        return command.Frame->Fail("no " + std::string(DescriptionName) + " in " + ImporterFiles_EnginePath(relative));
     // The description itself may be a link: like every input it is read only
     // from inside the user folder.
     if (!ImporterFiles_IsInside(folder / DescriptionName, frame.GetRealUserFolder()))
-        return command.Fail("cannot read " + ImporterFiles_EnginePath(relative / DescriptionName) +
+        return command.Frame->Fail("cannot read " + ImporterFiles_EnginePath(relative / DescriptionName) +
                             ": it lies outside the user folder (through a symbolic link)");
     command.Relative = relative;
     return true;
@@ -97,7 +95,7 @@ bool Build(const SSkinCommand& command)
     const fs::path description = fs::path(ImporterFrame_WorkFolderName) / command.Relative / DescriptionName;
     CSystemFid* fid = ImporterUserFolder_Fid(description);
     if (!fid)
-        return command.Fail("cannot open " + ImporterFiles_EnginePath(description));
+        return command.Frame->Fail("cannot open " + ImporterFiles_EnginePath(description));
     CPlugAnimFile* file = new CPlugAnimFile();
     file->AddRef();
     CSkinLog log;
@@ -108,9 +106,9 @@ bool Build(const SSkinCommand& command)
     std::string bytes;
     bool ok = loaded;
     if (!loaded)
-        command.Fail("no " + std::string(OutputName) + " written for " + ImporterFiles_EnginePath(command.Relative));
+        command.Frame->Fail("no " + std::string(OutputName) + " written for " + ImporterFiles_EnginePath(command.Relative));
     else if (!ImporterFrame_SaveToBytes(file, bytes))
-        ok = command.Fail("cannot save " + ImporterFiles_EnginePath(command.Relative / OutputName));
+        ok = command.Frame->Fail("cannot save " + ImporterFiles_EnginePath(command.Relative / OutputName));
     file->Release();
     return ok && Write(command, bytes);
 }

@@ -167,7 +167,7 @@ bool ReadFile(const XMLElement* root, SImporterFontDescription& out, std::string
         *why = "Font has no File";
         return false;
     }
-    if (!ImporterFontDescription_StaysBelow(file, out.File))
+    if (!ImporterFiles_StaysBelow(file, out.File))
     {
         *why = "File " + Quoted(file) + " is not a path below the description's folder";
         return false;
@@ -181,16 +181,6 @@ bool ReadFile(const XMLElement* root, SImporterFontDescription& out, std::string
 }
 
 } // namespace
-
-bool ImporterFontDescription_StaysBelow(const std::string& text, fs::path& out)
-{
-    std::string path = text;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    out = fs::path(path).lexically_normal();
-    if (path.empty() || out.is_absolute() || out.has_root_name() || path.find(':') != std::string::npos)
-        return false;
-    return std::none_of(out.begin(), out.end(), [](const fs::path& part) { return part == ".."; });
-}
 
 bool ImporterFontDescription_Read(const char* text, size_t size, SImporterFontDescription& out, std::string* why)
 {
