@@ -53,40 +53,41 @@ bool CheckAttributes(const XMLElement* element, std::initializer_list<const char
     return !unknown;
 }
 
-bool ReadReal(const XMLElement* element, const char* name, f32* out, std::string* error)
+// An optional number attribute: absent leaves *out as it is; one that parse
+// refuses is "<element> <name> "<text>" is not <what>".
+template <class T, class Parse>
+bool ReadNumber(const XMLElement* element, const char* name, T* out, const char* what, Parse parse, std::string* error)
 {
     const char* text = element->Attribute(name);
     if (!text)
         return true;
     char* end = nullptr;
     errno = 0;
-    const float value = std::strtof(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value))
+    T value{};
+    if (!parse(text, &end, value) || end == text || *end != '\0' || errno == ERANGE)
     {
-        *error = std::string(element->Name()) + " " + name + " \"" + ImporterFiles_Printable(text) +
-                 "\" is not a number";
+        *error = std::string(element->Name()) + " " + name + " " + ImporterFiles_Quoted(text) + " is not " + what;
         return false;
     }
     *out = value;
     return true;
 }
 
+bool ReadReal(const XMLElement* element, const char* name, f32* out, std::string* error)
+{
+    return ReadNumber(element, name, out, "a number", [](const char* text, char** end, f32& value) {
+        value = std::strtof(text, end);
+        return std::isfinite(value);
+    }, error);
+}
+
 bool ReadNatural(const XMLElement* element, const char* name, u32* out, std::string* error)
 {
-    const char* text = element->Attribute(name);
-    if (!text)
-        return true;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long value = std::strtoul(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || value > 0xFFFFFFFFul || text[0] == '-')
-    {
-        *error = std::string(element->Name()) + " " + name + " \"" + ImporterFiles_Printable(text) +
-                 "\" is not a whole number";
-        return false;
-    }
-    *out = u32(value);
-    return true;
+    return ReadNumber(element, name, out, "a whole number", [](const char* text, char** end, u32& value) {
+        const unsigned long whole = std::strtoul(text, end, 10);
+        value = u32(whole);
+        return whole <= 0xFFFFFFFFul && text[0] != '-';
+    }, error);
 }
 
 bool ReadVector(const XMLElement* element, const char* name, f32 (&out)[3], std::string* error)
