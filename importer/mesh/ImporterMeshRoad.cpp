@@ -12,7 +12,6 @@
 #include "ImporterFiles.h"
 #include "ImporterMaterialLib.h"
 #include "ImporterOutputSet.h"
-#include "ImporterReport.h"
 #include "ImporterTextures.h"
 #include "ImporterUserFolder.h"
 #include "ModelReaders.h"

@@ -5,8 +5,6 @@
 #include "ImporterFrame.h"
 #include "ImporterMaterialLib.h"
 #include "ImporterOutputSet.h"
-#include "ImporterReport.h"
-#include "ImporterUserFolder.h"
 #include "MwNodRef.h"
 #include "PlugLibMaterial.h"
 #include "PlugMaterialUserInst.h"
