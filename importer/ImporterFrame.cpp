@@ -92,7 +92,7 @@ bool CImporterFrame::ReadInput(const fs::path& path, const std::string& shown, s
     if (ImporterFiles_Kind(path, &why) != EImporterFileKind::Regular)
         return Fail("cannot read " + shown + ": " + why);
     if (!ImporterFiles_IsInside(path, RealUserFolder))
-        return Fail(shown + " lies outside the user folder (through a symbolic link): not used");
+        return Fail("cannot read " + shown + ": it lies outside the user folder (through a symbolic link)");
     if (out && !ImporterFiles_ReadRegular(path, *out, &why))
         return Fail("cannot read " + shown + ": " + why);
     return true;

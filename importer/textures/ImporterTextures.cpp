@@ -153,14 +153,12 @@ bool ImporterTextures_ConvertImage(const SImporterTextures& job, const fs::path&
                                    CFastBuffer<u8>& dds)
 {
     const std::string shown = ImporterFiles_EnginePath(source.lexically_relative(job.Frame->GetWorkFolder()));
-    if (!ImporterFiles_IsInside(source, job.Frame->GetRealUserFolder()))
-        return job.Frame->Fail("cannot read " + shown + ": it lies outside the user folder (through a symbolic link)");
     EPlugImageFileKind kind;
     std::string bytes;
-    std::string why = "not an image file";
-    if (!PlugTexture_KindFromFileName(source.filename().string().c_str(), &kind) ||
-        !ImporterFiles_ReadRegular(source, bytes, &why))
-        return job.Frame->Fail("cannot read " + shown + ": " + why);
+    if (!PlugTexture_KindFromFileName(source.filename().string().c_str(), &kind))
+        return job.Frame->Fail("cannot read " + shown + ": not an image file");
+    if (!job.Frame->ReadInput(source, shown, &bytes))
+        return false;
     SPlugTextureOptions options = job.Options;
     options.Kind = normal ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
     const char* reason = "unreadable image";

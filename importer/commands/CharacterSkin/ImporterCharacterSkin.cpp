@@ -71,9 +71,8 @@ bool FindFolder(const SImporterArgs& args, SSkinCommand& command)
         return command.Frame->Fail("no " + std::string(DescriptionName) + " in " + ImporterFiles_EnginePath(relative));
     // The description itself may be a link: like every input it is read only
     // from inside the user folder.
-    if (!ImporterFiles_IsInside(folder / DescriptionName, frame.GetRealUserFolder()))
-        return command.Frame->Fail("cannot read " + ImporterFiles_EnginePath(relative / DescriptionName) +
-                            ": it lies outside the user folder (through a symbolic link)");
+    if (!frame.ReadInput(folder / DescriptionName, ImporterFiles_EnginePath(relative / DescriptionName), nullptr))
+        return false;
     command.Relative = relative;
     return true;
 }

@@ -46,15 +46,9 @@ struct SFontCommand
 bool ReadInput(const SFontCommand& command, const fs::path& path, const std::string& shown,
                const std::string& missingLine, std::string& out)
 {
-    std::string why;
-    const EImporterFileKind kind = ImporterFiles_Kind(path, &why);
-    if (kind == EImporterFileKind::Missing)
+    if (ImporterFiles_Kind(path, nullptr) == EImporterFileKind::Missing)
         return command.Fail(missingLine);
-    if (!ImporterFiles_IsInside(path, command.Frame->GetRealUserFolder()))
-        return command.Fail("cannot read " + shown + ": it lies outside the user folder (through a symbolic link)");
-    if (!ImporterFiles_ReadRegular(path, out, &why))
-        return command.Fail("cannot read " + shown + ": " + why);
-    return true;
+    return command.Frame->ReadInput(path, shown, &out);
 }
 
 bool ReadDescription(const SFontCommand& command, SImporterFontDescription& out)

@@ -30,8 +30,6 @@ bool ReadDescription(const CImporterFrame& frame, const SImporterArgs& args, fs:
         return frame.Fail("the description \"" + shown + "\" does not end with \"" + DescriptionSuffix + "\"");
     const fs::path path = frame.GetWorkFolder() / relative;
     const std::string name = ImporterFiles_EnginePath(relative);
-    if (!ImporterFiles_IsInside(path, frame.GetRealUserFolder()))
-        return frame.Fail("the description " + name + " lies outside the user folder (through a symbolic link): not used");
     if (ImporterFiles_Kind(path, nullptr) == EImporterFileKind::Missing)
         return frame.Fail("missing item description " + name);
     std::string content, error;
