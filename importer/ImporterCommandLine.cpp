@@ -110,7 +110,7 @@ bool CheckOption(const std::string& arg, const SImporterCommandLineRule& rule, s
 {
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const std::string shown = Quoted(arg);
+    const std::string shown = ImporterFiles_Quoted(arg);
     if (LooksLikeAbsolutePath(name))
     {
         *why = std::string("the ") + rule.ArgumentNoun + " " + shown + " is an absolute path: a " +
@@ -155,7 +155,7 @@ const char* WhyNotBelowWork(const std::string& argument)
 
 bool CheckArgument(const std::string& argument, const SImporterCommandLineRule& rule, std::string* why)
 {
-    const std::string shown = Quoted(argument);
+    const std::string shown = ImporterFiles_Quoted(argument);
     for (const char c : argument)
         if (static_cast<unsigned char>(c) < 32 || c == 127)
         {

@@ -3,14 +3,9 @@
 #include "FastString.h"
 #include "IClassicLog.h"
 #include "ImporterArgs.h"
-#include "ImporterCarSkin.h"
-#include "ImporterCharacterSkin.h"
 #include "ImporterFiles.h"
-#include "ImporterFont.h"
-#include "ImporterItem.h"
-#include "ImporterMesh.h"
+#include "ImporterFrame.h"
 #include "ImporterReport.h"
-#include "ImporterStaticObject.h"
 
 #include <cstring>
 #include <iterator>
@@ -127,7 +122,8 @@ s32 ImporterCommands_Run(const SImporterArgs& args, IClassicLog* output)
         return ImporterExit_Failure;
     }
     CCreatedLineWatch watch(output);
-    if (!command->Run(args, &watch))
+    CImporterFrame frame(&watch);
+    if (!frame.Start() || !command->Run(frame, args))
         return ImporterExit_Failure;
     // Every output already held its bytes: the run is not one that did nothing
     // by mistake.

@@ -13,6 +13,7 @@
 
 #include "ClassicTypes.h"
 #include "ImporterCommandLine.h"
+#include "ImporterCommandList.h"
 
 class IClassicLog;
 struct SImporterArgs;
@@ -23,7 +24,6 @@ constexpr s32 ImporterExit_Failure = 1;
 
 // A command: its word, its run (true on success), its usage line and what its
 // command line may hold.
-using ImporterCommandFunction = bool (*)(const SImporterArgs& args, IClassicLog* output);
 struct SImporterCommand
 {
     const char* Name;

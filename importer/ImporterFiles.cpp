@@ -252,6 +252,16 @@ std::string ImporterFiles_Printable(const std::string& name)
     return out;
 }
 
+std::string ImporterFiles_Quoted(const std::string& name)
+{
+    // Appended, not "\"" + text: GCC 12 warns (-Wrestrict) on that form in
+    // optimised builds.
+    std::string out = "\"";
+    out += ImporterFiles_Printable(name);
+    out += '"';
+    return out;
+}
+
 std::string ImporterFiles_EnginePath(const fs::path& relative)
 {
     std::string text = relative.generic_string();
@@ -325,4 +335,26 @@ bool ImporterFiles_WriteOutput(const fs::path& target, const fs::path& realRoot,
     *written = false;
     *why = ImporterFiles_WhyNotReplaceable(target, realRoot);
     return why->empty() && ImporterFiles_WriteIfChanged(target, data, size, written, why);
+}
+
+bool ImporterFiles_EndsWithNoCase(const std::string& text, const char* suffix)
+{
+    const size_t n = std::strlen(suffix);
+    if (text.size() < n)
+        return false;
+    for (size_t i = 0; i < n; i++)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) !=
+            std::tolower(static_cast<unsigned char>(suffix[i])))
+            return false;
+    return true;
+}
+
+bool ImporterFiles_StaysBelow(const std::string& text, std::filesystem::path& out)
+{
+    std::string path = text;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    out = fs::path(path).lexically_normal();
+    if (path.empty() || out.is_absolute() || out.has_root_name() || path.find(':') != std::string::npos)
+        return false;
+    return std::none_of(out.begin(), out.end(), [](const fs::path& part) { return part == ".."; });
 }

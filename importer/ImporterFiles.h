@@ -1,5 +1,5 @@
 #pragma once
-// The Mesh command's contact with the file system: every call answers with an
+// The importer's contact with the file system: every call answers with an
 // error instead of throwing (an over-long name is a message, not a crash), only
 // regular files are opened (a FIFO or a device would block or never end), and a
 // file is used only when its real path lies inside a given folder (a symbolic
@@ -52,11 +52,20 @@ const char* ImporterFiles_WhyNotEngineName(const std::string& name);
 // The name as a report line may show it: control characters and bytes that are
 // not printable ASCII as "\xNN", so that no name can start or fake a line.
 std::string ImporterFiles_Printable(const std::string& name);
+// The printable name in double quotes, as messages quote a name they were given.
+std::string ImporterFiles_Quoted(const std::string& name);
+
+// Whether a path a description names ("\" or "/" between folders) stays below
+// the description's folder: relative, no drive or ":", no ".." that leads out;
+// out receives it normalised.
+bool ImporterFiles_StaysBelow(const std::string& text, std::filesystem::path& out);
 
 // A path relative to a root folder as the engine writes it ("Props\Crate.dae").
 std::string ImporterFiles_EnginePath(const std::filesystem::path& relative);
 // ASCII lower case, for comparing file names without regard to letter case.
 std::string ImporterFiles_Lower(std::string text);
+// Whether text ends with end, ASCII letter case ignored (".ITEM.xml" ends ".Item.xml").
+bool ImporterFiles_EndsWithNoCase(const std::string& text, const char* end);
 
 // Writes size bytes to target unless it holds them already (*written false):
 // through a temporary file beside it, moved over it once complete, so that no

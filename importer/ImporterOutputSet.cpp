@@ -67,7 +67,10 @@ bool KeepBeside(const fs::path& target, fs::path& kept, std::string* why)
 {
     for (int attempt = 0; attempt < KeepNameAttempts; attempt++)
     {
-        std::string name = (target.parent_path() / ("." + target.filename().string() + ".keep-XXXXXX")).string();
+        std::string hidden = ".";
+        hidden += target.filename().string();
+        hidden += ".keep-XXXXXX";
+        std::string name = (target.parent_path() / hidden).string();
         const int reserved = mkstemp(name.data());
         if (reserved < 0)
         {

@@ -4,6 +4,7 @@
 // pages in range, and a character set of each code once, in order, no
 // surrogate and none beyond U+10FFFF, however often the text names them.
 #include "FuzzSupport.h"
+#include "ImporterFiles.h"
 #include "ImporterFontDescription.h"
 
 #include <cstddef>
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::filesystem::path below;
-    FuzzCheck(ImporterFontDescription_StaysBelow(description.File.string(), below));
+    FuzzCheck(ImporterFiles_StaysBelow(description.File.string(), below));
     FuzzCheck(description.Size >= 4 && description.Size <= 256);
     FuzzCheck(description.Pages.Padding <= 32);
     FuzzCheck(description.Pages.MaxSide >= 64 && description.Pages.MaxSide <= 4096 &&

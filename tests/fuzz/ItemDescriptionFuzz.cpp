@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 #include "GameItemModel.h"
 #include "ImporterFiles.h"
-#include "ImporterItem.h"
+#include "ImporterItemModel.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -158,6 +158,41 @@ TEST(ImporterFilesTest, RealPathsDecideWhatIsInsideAFolder)
     EXPECT_FALSE(ImporterFiles_IsReadOnly(inside.Path / "none"));
 }
 
+// The one rule for a file a description names (an item's Mesh File and
+// ParticleAlive File, a font's File): it stays below the description's folder.
+TEST(ImporterFilesTest, APathADescriptionNamesStaysBelowItsFolder)
+{
+    const struct
+    {
+        const char* Text;
+        bool Below;
+        const char* Normal;
+    } Cases[] = {
+        {"Crate.dae", true, "Crate.dae"},
+        {"Sub\\Crate.dae", true, "Sub/Crate.dae"},
+        {"Sub/../Crate.dae", true, "Crate.dae"},
+        {"./Crate.dae", true, "Crate.dae"},
+        {"", false, ""},
+        {"../Crate.dae", false, ""},
+        {"Sub\\..\\..\\Crate.dae", false, ""},
+        {"/etc/passwd", false, ""},
+        {"\\Crate.dae", false, ""},
+        {"C:\\Crate.dae", false, ""},
+        {"C:Crate.dae", false, ""},
+        {"a:b.dae", false, ""},
+    };
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(c.Text);
+        fs::path out;
+        EXPECT_EQ(ImporterFiles_StaysBelow(c.Text, out), c.Below);
+        if (c.Below)
+        {
+            EXPECT_EQ(out.generic_string(), c.Normal);
+        }
+    }
+}
+
 TEST(ImporterMaterialLibNamesTest, NamesThatNameNothingAreRefused)
 {
     const struct

@@ -149,19 +149,19 @@ TEST_F(ImporterMeshFilesTest, SymbolicLinksOutOfTheUserFolderAreNotFollowed)
              fs::remove(Work() / "TorvuImporterMaterialLib.txt");
              fs::create_symlink("/etc/passwd", Work() / "TorvuImporterMaterialLib.txt");
          },
-         "TorvuImporterMaterialLib.txt lies outside the user folder (through a symbolic link): not used"},
+         "cannot read TorvuImporterMaterialLib.txt: it lies outside the user folder (through a symbolic link)"},
         {"parameter file",
          [&] {
              fs::rename(Props() / "Crate.MeshParams.xml", Outside() / "Crate.MeshParams.xml");
              fs::create_symlink(Outside() / "Crate.MeshParams.xml", Props() / "Crate.MeshParams.xml");
          },
-         "Props\\Crate.MeshParams.xml lies outside the user folder (through a symbolic link): not used"},
+         "cannot read Props\\Crate.MeshParams.xml: it lies outside the user folder (through a symbolic link)"},
         {"source",
          [&] {
              fs::rename(Props() / "Crate.dae", Outside() / "Crate.dae");
              fs::create_symlink(Outside() / "Crate.dae", Props() / "Crate.dae");
          },
-         "Props\\Crate.dae lies outside the user folder (through a symbolic link): not used"},
+         "cannot read Props\\Crate.dae: it lies outside the user folder (through a symbolic link)"},
         {"output folder", [&] { fs::create_directory_symlink(Outside(), User() / "Props"); },
          "cannot create the output folder Props: it lies outside the user folder (through a symbolic link)"},
         {"output",

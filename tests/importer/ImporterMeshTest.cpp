@@ -161,7 +161,7 @@ TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
         {"unknown material", [&] { WriteFile(params, "<MeshParams><Material Name=\"Crate\" Link=\"Nope\"/></MeshParams>"); },
          {"Props\\Crate.dae"}, "unknown material \"Nope\" in Props\\Crate.MeshParams.xml"},
         {"broken source", [&] { WriteFile(source, "<COLLADA><unclosed></COLLADA>"); }, {"Props\\Crate.dae"},
-         "cannot read the model of Props\\Crate.dae"},
+         "cannot read Props\\Crate.dae: XML Error at [1, 0]: Mismatched element"},
         {"position that is not finite", [&] { ReplaceIn(source, "1 0 -1", "1 nan -1"); }, {"Props\\Crate.dae"},
          "source \"CratePos\": float_array holds a number that is not finite"},
         {"unit that makes positions infinite", [&] { ReplaceIn(source, "meter=\"1\"", "meter=\"3e38\""); },
@@ -172,7 +172,7 @@ TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
                  ReplaceIn(source, "triangles", "tristrips");
          },
          {"Props\\Crate.dae"},
-         "geometry \"ZoneGeo\": 1 <tristrips> not read (only triangles, polylist and polygons are)\r\n"
+         "geometry \"ZoneGeo\": 1 <tristrips> not read (only triangles, polylist and polygons are); "
          "visual scene \"Scene\" places nothing to import (nodes: 2, <instance_geometry> naming no geometry read: 2, "
          "<instance_controller>: 0, geometries read: 0)\r\n"},
         {"unit of 0", [&] { ReplaceIn(source, "meter=\"1\"", "meter=\"0\""); }, {"Props\\Crate.dae"},
@@ -182,7 +182,7 @@ TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
         {"unreadable FBX", [&] { WriteFile(Work() / "Props" / "Crate.fbx", "Kaydara FBX Binary  \0garbage"); },
          {"Props\\Crate.fbx"}, "Crate.fbx .Error reported:"},
         {"unreadable FBX, named", [&] { WriteFile(Work() / "Props" / "Crate.fbx", "not a model"); },
-         {"Props\\Crate.fbx"}, "cannot read the model of Props\\Crate.fbx"},
+         {"Props\\Crate.fbx"}, "cannot read Props\\Crate.fbx: Unable to import file "},
         // A damaged file on which the FBX library itself double-frees.
         {"FBX that crashes the reader",
          [&] { fs::copy_file(FbxFixtures / "reader-double-free.fbx", Work() / "Props" / "Crate.fbx"); },
@@ -417,6 +417,33 @@ TEST_F(ImporterMeshTest, AnImportWithoutTrianglesFailsAndWritesNothing)
     EXPECT_FALSE(fs::exists(Out("Empty.Mesh.hvk")));
 }
 
+// A source its reader cannot read is one line that names the file and gives
+// the reader's reason; the parameter file is then not the matter.
+TEST_F(ImporterMeshTest, AnUnreadableColladaSourceIsOneLineNamingIt)
+{
+    const std::string dae = ReadFile(Work() / "Props" / "Crate.dae");
+    const struct
+    {
+        const char* Name;
+        std::string Bytes;
+    } Cases[] = {
+        {"empty", ""},
+        {"truncated", dae.substr(0, dae.size() / 2)},
+    };
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(c.Name);
+        CopySample();
+        WriteFile(Work() / "Props" / "Crate.dae", c.Bytes);
+        const SRun run = Mesh({"Props\\Crate.dae"});
+        EXPECT_EQ(run.ExitCode, 1) << run.Err;
+        const std::string after = run.Out.substr(run.Out.find("\r\n") + 2);
+        EXPECT_EQ(after.rfind("cannot read Props\\Crate.dae: ", 0), 0u) << run.Out;
+        EXPECT_EQ(after.find("\r\n"), after.size() - 2) << "the banner, then one line: " << run.Out;
+        EXPECT_FALSE(fs::exists(Out("Crate.Mesh.hvk")));
+    }
+}
+
 // "/ForceScale" scales every kind of source once: a Collada or 3DS model is
 // read in its own unit and scaled as a whole, an FBX file's unit is replaced
 // by it inside its reader.
@@ -523,11 +550,11 @@ TEST_F(ImporterMeshTest, AModelPastTheBudgetIsRefusedBeforeItIsBuilt)
     const SRun run = Mesh({"Props\\Crate.dae"});
     EXPECT_EQ(run.ExitCode, 1) << run.Err;
     // The reader counts the copies before it places them; the file is named
-    // on the next line.
+    // on the same line.
     EXPECT_NE(run.Out.find("model too large: the Collada scene places 50100012 triangles"), std::string::npos)
         << run.Out.substr(0, 2000);
     EXPECT_NE(run.Out.find(", the limit is 50000000\r\n"), std::string::npos);
-    EXPECT_NE(run.Out.find("cannot read the model of Props\\Crate.dae"), std::string::npos);
+    EXPECT_NE(run.Out.find("cannot read Props\\Crate.dae: model too large"), std::string::npos);
     EXPECT_FALSE(fs::exists(Out("Crate.Mesh.hvk")));
 }
 
@@ -569,7 +596,7 @@ TEST_F(ImporterMeshTest, KeyframerChainsPlaceTheirMeshOrAreRefusedWhenTooDeep)
     WriteFile(Work() / "Props" / "Deep.3ds", ChainFile3ds(16000));
     run = Mesh({"Props\\Deep.3ds"});
     EXPECT_EQ(run.ExitCode, 1) << run.Err.substr(0, 3000);
-    EXPECT_TRUE(HasLinesInOrder(run.Out, {"model tree deeper than 4096 levels", "cannot read the model of Props\\Deep.3ds"}))
+    EXPECT_TRUE(HasLinesInOrder(run.Out, {"cannot read Props\\Deep.3ds: model tree deeper than 4096 levels"}))
         << run.Out;
 }
 

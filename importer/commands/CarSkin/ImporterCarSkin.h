@@ -18,7 +18,4 @@
 // (exit code 1) once every input was tried, and no zip is written, so an older
 // one stays as it was.
 
-class IClassicLog;
-struct SImporterArgs;
-
-bool ImporterCarSkin_Run(const SImporterArgs& args, IClassicLog* output);
+#include "ImporterCommandList.h"

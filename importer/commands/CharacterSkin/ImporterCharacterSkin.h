@@ -12,7 +12,4 @@
 // command fails (exit code 1) and nothing is written, so an older file stays
 // as it was.
 
-class IClassicLog;
-struct SImporterArgs;
-
-bool ImporterCharacterSkin_Run(const SImporterArgs& args, IClassicLog* output);
+#include "ImporterCommandList.h"

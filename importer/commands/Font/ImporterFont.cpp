@@ -7,7 +7,7 @@
 #include "ImporterFiles.h"
 #include "ImporterFontDescription.h"
 #include "ImporterOutputSet.h"
-#include "ImporterReport.h"
+#include "ImporterFrame.h"
 #include "ImporterUserFolder.h"
 #include "MwNodRef.h"
 #include "PlugBitmap.h"
@@ -17,7 +17,6 @@
 #include "SystemArchiveNod.h"
 #include "SystemEngine.h"
 #include "SystemFids.h"
-#include "windows/WinFileSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,24 +29,16 @@ namespace
 
 namespace fs = std::filesystem;
 
-constexpr char WorkFolderName[] = "Work";
 constexpr char DescriptionSuffix[] = ".Font.xml";
 
 // One run: where things are, where lines go.
 struct SFontCommand
 {
-    IClassicLog* Output = nullptr;
-    fs::path UserFolder; // native
-    fs::path RealUserFolder; // symbolic links resolved: nothing is read or written outside it
-    fs::path WorkFolder;
+    const CImporterFrame* Frame = nullptr;
     fs::path Description; // relative to the work folder
     std::string Shown;    // the description as reports name it
 
-    bool Fail(const std::string& line) const
-    {
-        ImporterReport_Line(Output, line.c_str());
-        return false;
-    }
+    bool Fail(const std::string& line) const { return Frame->Fail(line); }
     bool FailHere(const std::string& what) const { return Fail(Shown + ": " + what); }
 };
 
@@ -55,29 +46,15 @@ struct SFontCommand
 bool ReadInput(const SFontCommand& command, const fs::path& path, const std::string& shown,
                const std::string& missingLine, std::string& out)
 {
-    std::string why;
-    const EImporterFileKind kind = ImporterFiles_Kind(path, &why);
-    if (kind == EImporterFileKind::Missing)
+    if (ImporterFiles_Kind(path, nullptr) == EImporterFileKind::Missing)
         return command.Fail(missingLine);
-    if (!ImporterFiles_IsInside(path, command.RealUserFolder))
-        return command.Fail("cannot read " + shown + ": it lies outside the user folder (through a symbolic link)");
-    if (!ImporterFiles_ReadRegular(path, out, &why))
-        return command.Fail("cannot read " + shown + ": " + why);
-    return true;
-}
-
-// Whether an output may be written where it goes: inside the user folder and
-// not a file its owner made read-only to keep it.
-bool CanReplace(const SFontCommand& command, const fs::path& relative)
-{
-    const std::string why = ImporterFiles_WhyNotReplaceable(command.UserFolder / relative, command.RealUserFolder);
-    return why.empty() || command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + ": " + why);
+    return command.Frame->ReadInput(path, shown, &out);
 }
 
 bool ReadDescription(const SFontCommand& command, SImporterFontDescription& out)
 {
     std::string text, why;
-    const fs::path path = command.WorkFolder / command.Description;
+    const fs::path path = command.Frame->GetWorkFolder() / command.Description;
     if (!ReadInput(command, path, command.Shown, "missing font description " + command.Shown, text))
         return false;
     if (!ImporterFontDescription_Read(text.data(), text.size(), out, &why))
@@ -98,7 +75,7 @@ bool BuildFont(const SFontCommand& command, const SImporterFontDescription& desc
 {
     std::string bytes, why;
     const std::string shownFile = ImporterFiles_EnginePath(description.File);
-    if (!ReadInput(command, command.WorkFolder / description.File, shownFile,
+    if (!ReadInput(command, command.Frame->GetWorkFolder() / description.File, shownFile,
                    command.Shown + ": missing font file " + shownFile, bytes))
         return false;
     CFontFace face;
@@ -122,18 +99,7 @@ bool BuildFont(const SFontCommand& command, const SImporterFontDescription& desc
 
 bool SaveNod(const SFontCommand& command, const fs::path& relative, CMwNod* nod, CImporterOutputSet& outputs)
 {
-    if (!CanReplace(command, relative))
-        return false;
-    CSystemFid* fid = ImporterUserFolder_Fid(relative);
-    fs::path target;
-    std::string why;
-    bool written = false;
-    if (!ImporterUserFolder_FidNative(fid, target) || !outputs.Keep(target, &why) ||
-        !CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
-        return command.Fail("cannot write " + ImporterFiles_EnginePath(relative) + (why.empty() ? "" : ": " + why));
-    if (written)
-        outputs.Report("Created " + ImporterFiles_EnginePath(relative));
-    return true;
+    return command.Frame->CanReplace(relative) && command.Frame->SaveNod(outputs, relative, nod);
 }
 
 // One page: its DDS, then the texture over the image read back from it.
@@ -143,8 +109,8 @@ bool SavePage(const SFontCommand& command, const fs::path& stem, u32 index, cons
     const fs::path image = stem.string() + "_Page" + std::to_string(index) + ".dds";
     bool written = false;
     std::string why;
-    if (!outputs.Keep(command.UserFolder / image, &why) ||
-        !ImporterFiles_WriteOutput(command.UserFolder / image, command.RealUserFolder, dds.Items, dds.Count, &written,
+    if (!outputs.Keep(command.Frame->GetUserFolder() / image, &why) ||
+        !ImporterFiles_WriteOutput(command.Frame->GetUserFolder() / image, command.Frame->GetRealUserFolder(), dds.Items, dds.Count, &written,
                                    &why))
         return command.Fail("cannot write " + ImporterFiles_EnginePath(image) + ": " + why);
     if (written)
@@ -173,8 +139,8 @@ bool SaveFont(const SFontCommand& command, SBuiltFont& built)
         command.Description.parent_path() / file.substr(0, file.size() - std::strlen(DescriptionSuffix));
     CImporterOutputSet outputs;
     std::string why;
-    if (!outputs.MakeFolder(command.UserFolder / stem.parent_path(), &why) ||
-        ImporterFiles_Kind(command.UserFolder / stem.parent_path(), nullptr) != EImporterFileKind::Folder)
+    if (!outputs.MakeFolder(command.Frame->GetUserFolder() / stem.parent_path(), &why) ||
+        ImporterFiles_Kind(command.Frame->GetUserFolder() / stem.parent_path(), nullptr) != EImporterFileKind::Folder)
     {
         outputs.Rollback();
         return command.Fail("cannot create the output folder " + ImporterFiles_EnginePath(stem.parent_path()));
@@ -185,42 +151,30 @@ bool SaveFont(const SFontCommand& command, SBuiltFont& built)
     for (u32 i = 0; i < built.PageFiles.size() && saved; i++)
         saved = SavePage(command, stem, i, built.PageFiles[i], font->Pages[i], outputs);
     saved = saved && SaveNod(command, stem.string() + ".Font.hvk", font, outputs);
-    for (const std::string& line : saved ? outputs.Commit() : outputs.Rollback())
-        ImporterReport_Line(command.Output, line.c_str());
-    return saved;
+    return command.Frame->Finish(outputs, saved);
 }
 
 // The description the command line names, below the work folder.
 bool FindDescription(const SImporterArgs& args, SFontCommand& command)
 {
-    const CFastStringInt* argument = args.GetCommandArgument();
-    if (!argument)
-        return command.Fail("Font: no description given (TorvuImporter Font <file ending \".Font.xml\" below the "
-                            "work folder>)");
-    CFastString argument8;
-    argument->GetUtf8(argument8);
-    const std::string text = argument8.GetText();
-    if (!ImporterFontDescription_StaysBelow(text, command.Description))
-        return command.Fail("the description \"" + text + "\" is not below the work folder");
-    if (!ImporterFontDescription_EndsWithNoCase(command.Description.filename().string(), DescriptionSuffix) ||
+    std::string shown;
+    if (!command.Frame->ArgumentPath(
+            args, "Font: no description given (TorvuImporter Font <file ending \".Font.xml\" below the work folder>)",
+            command.Description, &shown))
+        return false;
+    if (!ImporterFiles_EndsWithNoCase(command.Description.filename().string(), DescriptionSuffix) ||
         command.Description.filename().string().size() == std::strlen(DescriptionSuffix))
-        return command.Fail("the description \"" + text + "\" does not end with \"" + DescriptionSuffix + "\"");
+        return command.Fail("the description \"" + shown + "\" does not end with \"" + DescriptionSuffix + "\"");
     command.Shown = ImporterFiles_EnginePath(command.Description);
     return true;
 }
 
 } // namespace
 
-bool ImporterFont_Run(const SImporterArgs& args, IClassicLog* output)
+bool ImporterFont_Run(const CImporterFrame& frame, const SImporterArgs& args)
 {
     SFontCommand command;
-    command.Output = output;
-    if (!ImporterUserFolder_Native(command.UserFolder))
-        return command.Fail("the user folder is not known");
-    std::string why;
-    if (!ImporterFiles_RealPath(command.UserFolder, command.RealUserFolder, &why))
-        return command.Fail("the user folder is not usable: " + why);
-    command.WorkFolder = command.UserFolder / WorkFolderName;
+    command.Frame = &frame;
     SImporterFontDescription description;
     SBuiltFont built;
     return FindDescription(args, command) && ReadDescription(command, description) &&

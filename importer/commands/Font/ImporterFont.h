@@ -44,7 +44,4 @@
 // they were: a write that fails midway takes back the files written before it
 // (CImporterOutputSet), so that a font never names pages of another run.
 
-class IClassicLog;
-struct SImporterArgs;
-
-bool ImporterFont_Run(const SImporterArgs& args, IClassicLog* output);
+#include "ImporterCommandList.h"

@@ -1,5 +1,8 @@
 #include "ImporterFontDescription.h"
 
+#include "ImporterFiles.h"
+#include "ImporterXml.h"
+
 #include "SystemXml.h"
 
 #include <algorithm>
@@ -17,7 +20,6 @@ constexpr u32 MinSize = 4, MaxSize = 256;
 constexpr u32 MaxPadding = 32;
 constexpr u32 MinTextureSize = 64, MaxTextureSize = 4096;
 constexpr u32 FirstSurrogate = 0xD800, LastSurrogate = 0xDFFF;
-constexpr const char* Attributes[] = {"File", "Size", "Characters", "Padding", "TextureSize"};
 
 using SCodeRange = std::pair<u32, u32>; // first and last code
 
@@ -143,13 +145,11 @@ bool ReadNumberAttribute(const XMLElement* root, const char* name, u32 low, u32 
 
 bool CheckNames(const XMLElement* root, std::string* why)
 {
-    for (const tinyxml2::XMLAttribute* a = root->FirstAttribute(); a; a = a->Next())
-        if (std::none_of(std::begin(Attributes), std::end(Attributes),
-                         [&](const char* known) { return std::strcmp(known, a->Name()) == 0; }))
-        {
-            *why = std::string("unknown attribute \"") + a->Name() + "\" of Font";
-            return false;
-        }
+    if (const char* unknown = ImporterXml_UnknownAttribute(root, {"File", "Size", "Characters", "Padding", "TextureSize"}))
+    {
+        *why = std::string("unknown attribute \"") + unknown + "\" of Font";
+        return false;
+    }
     if (const XMLElement* child = root->FirstChildElement())
     {
         *why = "unknown element \"" + std::string(child->Name()) + "\" in Font (line " +
@@ -167,12 +167,12 @@ bool ReadFile(const XMLElement* root, SImporterFontDescription& out, std::string
         *why = "Font has no File";
         return false;
     }
-    if (!ImporterFontDescription_StaysBelow(file, out.File))
+    if (!ImporterFiles_StaysBelow(file, out.File))
     {
         *why = "File " + Quoted(file) + " is not a path below the description's folder";
         return false;
     }
-    if (!ImporterFontDescription_EndsWithNoCase(file, ".ttf") && !ImporterFontDescription_EndsWithNoCase(file, ".otf"))
+    if (!ImporterFiles_EndsWithNoCase(file, ".ttf") && !ImporterFiles_EndsWithNoCase(file, ".otf"))
     {
         *why = "File " + Quoted(file) + " is not a \".ttf\" or \".otf\" file";
         return false;
@@ -181,28 +181,6 @@ bool ReadFile(const XMLElement* root, SImporterFontDescription& out, std::string
 }
 
 } // namespace
-
-bool ImporterFontDescription_EndsWithNoCase(const std::string& text, const char* suffix)
-{
-    const size_t n = std::strlen(suffix);
-    if (text.size() < n)
-        return false;
-    for (size_t i = 0; i < n; i++)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) !=
-            std::tolower(static_cast<unsigned char>(suffix[i])))
-            return false;
-    return true;
-}
-
-bool ImporterFontDescription_StaysBelow(const std::string& text, fs::path& out)
-{
-    std::string path = text;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    out = fs::path(path).lexically_normal();
-    if (path.empty() || out.is_absolute() || out.has_root_name() || path.find(':') != std::string::npos)
-        return false;
-    return std::none_of(out.begin(), out.end(), [](const fs::path& part) { return part == ".."; });
-}
 
 bool ImporterFontDescription_Read(const char* text, size_t size, SImporterFontDescription& out, std::string* why)
 {

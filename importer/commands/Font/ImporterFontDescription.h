@@ -21,8 +21,3 @@ struct SImporterFontDescription
 // False, with *why (one line, without the description's name), when the text
 // is no description.
 bool ImporterFontDescription_Read(const char* text, size_t size, SImporterFontDescription& out, std::string* why);
-
-// Whether a path read from outside stays below its folder: relative, no
-// "..", no drive; out receives it normalised.
-bool ImporterFontDescription_StaysBelow(const std::string& text, std::filesystem::path& out);
-bool ImporterFontDescription_EndsWithNoCase(const std::string& text, const char* suffix);

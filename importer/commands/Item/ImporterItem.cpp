@@ -1,487 +1,67 @@
 #include "ImporterItem.h"
 
-#include "FastString.h"
-#include "GameItemPlacementParam.h"
-#include "GameItemModel.h"
-#include "GameObjectPhyModel.h"
-#include "GameObjectVisModel.h"
-#include "ImporterArgs.h"
-#include "ImporterCollections.h"
 #include "ImporterFiles.h"
-#include "ImporterReport.h"
-#include "PlugAnimLocSimple.h"
-#include "PlugCharPhyModelCustom.h"
-#include "PlugDynaPointModel.h"
-
-#include <tinyxml2.h>
+#include "ImporterFrame.h"
+#include "ImporterItemModel.h"
+#include "ImporterMeshRoad.h"
+#include "ModelReaders.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <sstream>
+#include <filesystem>
+#include <string>
+
+namespace
+{
 
 namespace fs = std::filesystem;
-using tinyxml2::XMLElement;
 
-namespace
+constexpr char DescriptionSuffix[] = ".Item.xml";
+
+// The description the argument names, read and checked; false after its line.
+bool ReadDescription(const CImporterFrame& frame, const SImporterArgs& args, fs::path& relative,
+                     SImporterItemDescription& description)
 {
-
-constexpr const char* DescriptionSuffix = ".Item.xml";
-
-bool Fail(IClassicLog* output, const std::string& line)
-{
-    ImporterReport_Line(output, line.c_str());
-    return false;
-}
-
-bool HasFile(const std::vector<SImporterMeshFile>& files, const std::string& name)
-{
-    return std::any_of(files.begin(), files.end(), [&](const SImporterMeshFile& f) { return f.Name == name; });
-}
-
-void SetPath(PathNodRef& ref, const std::string& name)
-{
-    ref.SetNod(nullptr);
-    ref.Text.SetUtf8(name.data(), u32(name.size()));
-}
-
-void SetText(CFastStringInt& text, const std::string& utf8)
-{
-    text.SetUtf8(utf8.data(), u32(utf8.size()));
-}
-
-// One element's attributes against the names it may hold.
-bool CheckAttributes(const XMLElement* element, std::initializer_list<const char*> known, std::string* error)
-{
-    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next())
-        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return std::strcmp(k, a->Name()) == 0; }))
-        {
-            *error = std::string("unknown attribute \"") + a->Name() + "\" of " + element->Name() + " (line " +
-                     std::to_string(element->GetLineNum()) + ")";
-            return false;
-        }
-    return true;
-}
-
-bool ReadReal(const XMLElement* element, const char* name, f32* out, std::string* error)
-{
-    const char* text = element->Attribute(name);
-    if (!text)
-        return true;
-    char* end = nullptr;
-    errno = 0;
-    const float value = std::strtof(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value))
-    {
-        *error = std::string(element->Name()) + " " + name + " \"" + ImporterFiles_Printable(text) +
-                 "\" is not a number";
+    std::string shown;
+    if (!frame.ArgumentPath(args, "Item: no description given (TorvuImporter Item <description below the work folder>)",
+                            relative, &shown))
         return false;
-    }
-    *out = value;
-    return true;
-}
-
-bool ReadNatural(const XMLElement* element, const char* name, u32* out, std::string* error)
-{
-    const char* text = element->Attribute(name);
-    if (!text)
-        return true;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long value = std::strtoul(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || value > 0xFFFFFFFFul || text[0] == '-')
-    {
-        *error = std::string(element->Name()) + " " + name + " \"" + ImporterFiles_Printable(text) +
-                 "\" is not a whole number";
-        return false;
-    }
-    *out = u32(value);
-    return true;
-}
-
-bool ReadVector(const XMLElement* element, const char* name, f32 (&out)[3], std::string* error)
-{
-    const char* text = element->Attribute(name);
-    if (!text)
-        return true;
-    std::istringstream in(text);
-    f32 values[3];
-    std::string rest;
-    if (!(in >> values[0] >> values[1] >> values[2]) || (in >> rest) ||
-        !std::all_of(std::begin(values), std::end(values), [](f32 v) { return std::isfinite(v); }))
-    {
-        *error = std::string(element->Name()) + " " + name + " \"" + ImporterFiles_Printable(text) +
-                 "\" is not three numbers";
-        return false;
-    }
-    std::copy(std::begin(values), std::end(values), out);
-    return true;
-}
-
-// Types an item over a mesh may have; the others need parts of their own. A
-// Character is made over its default archetype, the mesh being its own look.
-bool TypeOfLabel(const std::string& label, u32* type, std::string* error)
-{
-    if (label == "Cannon")
-    {
-        *error = "Type \"Cannon\" is refused: its files read back as another type";
-        return false;
-    }
-    for (u32 t : {GameItemType_Undefined, GameItemType_Ornament, GameItemType_PickUp, GameItemType_Spot,
-                  GameItemType_Character})
-        if (label == GameItemTypeLabels[t])
-        {
-            *type = t;
-            return true;
-        }
-    *error = "unknown item type \"" + ImporterFiles_Printable(label) + "\"";
-    return false;
-}
-
-// A file name of a description: below its folder, no way up or out.
-bool IsRelativeFileName(const std::string& name)
-{
-    std::string text = name;
-    std::replace(text.begin(), text.end(), '\\', '/');
-    const fs::path path(text);
-    if (text.empty() || path.is_absolute() || path.has_root_name() || text[0] == '/' ||
-        (text.size() > 1 && text[1] == ':'))
-        return false;
-    return std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
-}
-
-// Placement flags by the names of their members; "1" or "0".
-constexpr struct
-{
-    const char* Name;
-    u16 Bit;
-} PlacementFlagNames[] = {
-    {"IsFreelyAnchorable", GameItemPlacement_IsFreelyAnchorable},
-    {"YawOnly", GameItemPlacement_YawOnly},
-    {"NotOnObject", GameItemPlacement_NotOnObject},
-    {"AutoRotation", GameItemPlacement_AutoRotation},
-    {"SwitchPivotManually", GameItemPlacement_SwitchPivotManually},
-    {"GhostMode", GameItemPlacement_GhostMode},
-    {"HasPath", GameItemPlacement_HasPath},
-};
-constexpr const char* PlacementValueNames[] = {"Cube_Size",       "GridSnap_HStep",   "GridSnap_VStep",
-                                               "GridSnap_HOffset", "GridSnap_VOffset", "FlyVStep",
-                                               "FlyVOffset",       "PivotSnap_Distance"};
-
-bool ReadPlacement(const XMLElement* child, SImporterItemDescription& out, std::string* error)
-{
-    out.HasPlacement = true;
-    for (const tinyxml2::XMLAttribute* a = child->FirstAttribute(); a; a = a->Next())
-    {
-        const std::string name = a->Name();
-        if (name == "Cube_Center")
-        {
-            if (!ReadVector(child, "Cube_Center", out.PlacementCubeCenter, error))
-                return false;
-            continue;
-        }
-        const auto value = std::find_if(std::begin(PlacementValueNames), std::end(PlacementValueNames),
-                                        [&](const char* n) { return name == n; });
-        if (value != std::end(PlacementValueNames))
-        {
-            if (!ReadReal(child, *value, &out.PlacementValues[value - std::begin(PlacementValueNames)], error))
-                return false;
-            continue;
-        }
-        const auto flag = std::find_if(std::begin(PlacementFlagNames), std::end(PlacementFlagNames),
-                                       [&](const auto& f) { return name == f.Name; });
-        if (flag == std::end(PlacementFlagNames))
-        {
-            *error = "unknown attribute \"" + name + "\" of Placement (line " + std::to_string(child->GetLineNum()) +
-                     ")";
-            return false;
-        }
-        const std::string text = a->Value();
-        if (text != "0" && text != "1")
-        {
-            *error = "Placement " + name + " \"" + ImporterFiles_Printable(text) + "\" is not 0 or 1";
-            return false;
-        }
-        (text == "1" ? out.PlacementFlagsSet : out.PlacementFlagsClear) |= flag->Bit;
-    }
-    return true;
-}
-
-bool ReadParticleAlive(const XMLElement* child, SImporterItemDescription& out, std::string* error)
-{
-    if (!CheckAttributes(child, {"File", "Pos"}, error) || !ReadVector(child, "Pos", out.ParticleAlivePos, error))
-        return false;
-    const char* file = child->Attribute("File");
-    if (!file || !*file)
-    {
-        *error = "ParticleAlive has no File";
-        return false;
-    }
-    if (!IsRelativeFileName(file))
-    {
-        *error = std::string("ParticleAlive File \"") + ImporterFiles_Printable(file) +
-                 "\" is refused: it must be a file below the item's folder";
-        return false;
-    }
-    out.ParticleAliveFile = file;
-    return true;
-}
-
-bool ReadElement(const XMLElement* child, SImporterItemDescription& out, std::string* error)
-{
-    const std::string name = child->Name();
-    if (name == "Mesh")
-    {
-        if (!CheckAttributes(child, {"File"}, error))
-            return false;
-        const char* file = child->Attribute("File");
-        if (!file || !*file)
-        {
-            *error = "Mesh has no File";
-            return false;
-        }
-        if (!IsRelativeFileName(file))
-        {
-            *error = std::string("Mesh File \"") + ImporterFiles_Printable(file) +
-                     "\" is refused: it must be a file below the description's folder";
-            return false;
-        }
-        out.MeshFile = file;
-        return true;
-    }
-    if (name == "LocAnimSimple")
-    {
-        out.HasLocAnim = true;
-        const char* names[] = {"Axis", "RotPeriod", "RotPeriodMax", "TransPeriod", "TransPeriodMax"};
-        if (!CheckAttributes(child, {"Axis", "RotPeriod", "RotPeriodMax", "TransPeriod", "TransPeriodMax", "TransY"},
-                             error))
-            return false;
-        for (u32 i = 0; i < 5; i++)
-            if (!ReadNatural(child, names[i], &out.LocAnim[i], error))
-                return false;
-        return ReadReal(child, "TransY", &out.LocAnimTransY, error);
-    }
-    if (name == "DynaPointModel")
-    {
-        out.HasDynaPoint = true;
-        const char* names[] = {"Radius", "Restitution", "Friction", "GravityCoef"};
-        if (!CheckAttributes(child, {"Center", "Radius", "Restitution", "Friction", "GravityCoef"}, error) ||
-            !ReadVector(child, "Center", out.DynaCenter, error))
-            return false;
-        for (u32 i = 0; i < 4; i++)
-            if (!ReadReal(child, names[i], &out.DynaValues[i], error))
-                return false;
-        return true;
-    }
-    if (name == "Placement")
-        return ReadPlacement(child, out, error);
-    if (name == "CharPhyCustom")
-    {
-        // Only a character's physics can be customised: elsewhere it would be dropped unseen.
-        if (out.Type != GameItemType_Character)
-        {
-            *error = "CharPhyCustom is for Character items only (line " + std::to_string(child->GetLineNum()) + ")";
-            return false;
-        }
-        out.HasCharPhy = true;
-        return CheckAttributes(child, {"EyesHeight", "SpeedCoef"}, error) &&
-               ReadReal(child, "EyesHeight", &out.CharPhyEyesHeight, error) &&
-               ReadReal(child, "SpeedCoef", &out.CharPhySpeedCoef, error);
-    }
-    if (name == "ParticleAlive")
-        return ReadParticleAlive(child, out, error);
-    *error = "unknown element \"" + name + "\" in Item (line " + std::to_string(child->GetLineNum()) + ")";
-    return false;
-}
-
-} // namespace
-
-bool ImporterItem_ReadDescription(const std::string& text, SImporterItemDescription& out, std::string* error)
-{
-    tinyxml2::XMLDocument document;
-    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
-    {
-        *error = std::string("not an XML document (") + ImporterFiles_Printable(document.ErrorStr()) + ")";
-        return false;
-    }
-    const XMLElement* root = document.RootElement();
-    if (!root || std::strcmp(root->Name(), "Item") != 0)
-    {
-        *error = "the root element is \"" + ImporterFiles_Printable(root ? root->Name() : "") + "\", not \"Item\"";
-        return false;
-    }
-    if (!CheckAttributes(root, {"Type", "Name", "PageName", "Description", "Collection", "Author"}, error))
-        return false;
-    if (const char* collection = root->Attribute("Collection"))
-    {
-        out.Collection = ImporterCollections_Find(collection, error);
-        if (!out.Collection)
-            return false;
-    }
-    if (const char* author = root->Attribute("Author"))
-        out.Author = author;
-    if (const char* type = root->Attribute("Type"))
-        if (!TypeOfLabel(type, &out.Type, error))
-            return false;
-    for (auto [attribute, field] : {std::pair{"Name", &out.Name}, {"PageName", &out.PageName},
-                                    {"Description", &out.Description}})
-        if (const char* value = root->Attribute(attribute))
-            *field = value;
-    // The item is known by its name in the game's lists and in reports: the
-    // same rule as the names of the sources its files are named after.
-    if (const char* why = out.Name.empty() ? nullptr : ImporterFiles_WhyNotEngineName(out.Name))
-    {
-        *error = "Name \"" + ImporterFiles_Printable(out.Name) + "\" is refused: " + why;
-        return false;
-    }
-    for (const XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement())
-        if (!ReadElement(child, out, error))
-            return false;
-    if (out.MeshFile.empty())
-    {
-        *error = "Item has no Mesh";
-        return false;
-    }
-    return true;
-}
-
-namespace
-{
-
-} // namespace
-
-CMwNodRef ImporterItem_Make(const SImporterItemDescription& description, const std::string& stem,
-                            const std::vector<SImporterMeshFile>& files)
-{
-    CGameItemModel* item = new CGameItemModel();
-    CMwNodRef held(item);
-    CFastStringInt name;
-    SetText(name, description.Name.empty() ? stem : description.Name);
-    CFastString page;
-    if (!description.PageName.empty())
-        page.Set(description.PageName.data(), u32(description.PageName.size()));
-    CMwId author;
-    if (!description.Author.empty())
-        author.SetFromName(description.Author.c_str());
-    item->InitNewItem(description.Type, description.Collection, description.Author.empty() ? nullptr : &author, description.PageName.empty() ? nullptr : &page, &name,
-                      nullptr);
-    SetText(item->Description, description.Description);
-    // The edition a new entity item gets is for editors, and while it is held
-    // the item lists no dependencies: the item is saved with its models only.
-    MwNod_SetRef(item->EntityModelEdition, nullptr);
-
-    CGameObjectVisModel* vis = new CGameObjectVisModel();
-    MwNod_SetRef(item->VisModel, vis);
-    SetPath(vis->Mesh, stem + ".Mesh.hvk");
-    CGameObjectPhyModel* phy = new CGameObjectPhyModel();
-    MwNod_SetRef(item->PhyModel, phy);
-    vis->PhyCompanion = phy;
-    if (HasFile(files, stem + ".Shape.hvk"))
-    {
-        SetPath(phy->MoveShape, stem + ".Shape.hvk");
-        SetPath(phy->HitShape, stem + ".Shape.hvk");
-    }
-    if (HasFile(files, stem + "Trigger.Shape.hvk"))
-        SetPath(phy->TriggerShape, stem + "Trigger.Shape.hvk");
-    if (CGameItemPlacementParam* placement = item->GetPlacement(); placement && description.HasPlacement)
-    {
-        const f32* c = description.PlacementCubeCenter;
-        placement->Cube_Center = {c[0], c[1], c[2]};
-        f32* values[] = {&placement->Cube_Size,        &placement->GridSnap_HStep,   &placement->GridSnap_VStep,
-                         &placement->GridSnap_HOffset, &placement->GridSnap_VOffset, &placement->FlyVStep,
-                         &placement->FlyVOffset,       &placement->PivotSnap_Distance};
-        for (u32 i = 0; i < 8; i++)
-            *values[i] = description.PlacementValues[i];
-        placement->PlacementFlags =
-            u16((placement->PlacementFlags | description.PlacementFlagsSet) & ~description.PlacementFlagsClear);
-    }
-    if (auto* custom = MwNod_Cast<CPlugCharPhyModelCustom>(item->PhyModelCustom); custom && description.HasCharPhy)
-    {
-        custom->EyesHeight = description.CharPhyEyesHeight;
-        custom->SpeedCoef = description.CharPhySpeedCoef;
-    }
-    if (!description.ParticleAliveFile.empty())
-    {
-        std::string path = description.ParticleAliveFile;
-        std::replace(path.begin(), path.end(), '/', '\\');
-        SetText(vis->ParticlePathAlive, path);
-        const f32* p = description.ParticleAlivePos;
-        vis->ParticleModelPos_Alive = {p[0], p[1], p[2]};
-    }
-    if (description.HasLocAnim)
-    {
-        CPlugAnimLocSimple* anim = new CPlugAnimLocSimple();
-        MwNod_SetRef(vis->LocAnim, anim);
-        anim->Axis = description.LocAnim[0];
-        anim->RotPeriod = description.LocAnim[1];
-        anim->RotPeriodMax = description.LocAnim[2];
-        anim->TransPeriod = description.LocAnim[3];
-        anim->TransPeriodMax = description.LocAnim[4];
-        anim->TransY = description.LocAnimTransY;
-    }
-    if (description.HasDynaPoint)
-    {
-        CPlugDynaPointModel* dyna = new CPlugDynaPointModel();
-        MwNod_SetRef(phy->DynaPointModel, dyna);
-        dyna->Center = {description.DynaCenter[0], description.DynaCenter[1], description.DynaCenter[2]};
-        dyna->Radius = description.DynaValues[0];
-        dyna->Restitution = description.DynaValues[1];
-        dyna->Friction = description.DynaValues[2];
-        dyna->GravityCoef = description.DynaValues[3];
-    }
-    return held;
-}
-
-bool ImporterItem_Run(const SImporterArgs& args, IClassicLog* output)
-{
-    CImporterMeshRoad road(output);
-    if (!road.Start(args, false))
-        return false;
-    const CFastStringInt* argument = args.GetCommandArgument();
-    if (!argument)
-        return Fail(output, "Item: no description given (TorvuImporter Item <description below the work folder>)");
-    CFastString argument8;
-    argument->GetUtf8(argument8);
-    const std::string given = argument8.GetText();
-    std::string text = given;
-    std::replace(text.begin(), text.end(), '\\', '/');
-    const fs::path relative = fs::path(text).lexically_normal();
-    const std::string shown = ImporterFiles_Printable(given);
-    if (!IsRelativeFileName(given))
-        return Fail(output, "the description \"" + shown + "\" is not a file below the work folder");
-    const std::string fileName = relative.filename().string();
-    if (fileName.size() <= std::strlen(DescriptionSuffix) ||
-        ImporterFiles_Lower(fileName.substr(fileName.size() - std::strlen(DescriptionSuffix))) !=
-            ImporterFiles_Lower(DescriptionSuffix))
-        return Fail(output, "the description \"" + shown + "\" does not end with \"" + DescriptionSuffix + "\"");
-    const fs::path path = road.GetWorkFolder() / relative;
-    if (!ImporterFiles_IsInside(path, road.GetRealUserFolder()))
-        return Fail(output, "the description " + ImporterFiles_EnginePath(relative) +
-                                " lies outside the user folder (through a symbolic link): not used");
-    std::string content, why;
+    if (!ImporterFiles_EndsWithNoCase(relative.filename().string(), DescriptionSuffix) ||
+        relative.filename().string().size() <= sizeof(DescriptionSuffix) - 1)
+        return frame.Fail("the description \"" + shown + "\" does not end with \"" + DescriptionSuffix + "\"");
+    const fs::path path = frame.GetWorkFolder() / relative;
+    const std::string name = ImporterFiles_EnginePath(relative);
     if (ImporterFiles_Kind(path, nullptr) == EImporterFileKind::Missing)
-        return Fail(output, "missing item description " + ImporterFiles_EnginePath(relative));
-    if (!ImporterFiles_ReadRegular(path, content, &why))
-        return Fail(output, ImporterFiles_EnginePath(relative) + ": " + why);
-    SImporterItemDescription description;
-    std::string error;
+        return frame.Fail("missing item description " + name);
+    std::string content, error;
+    if (!frame.ReadInput(path, name, &content))
+        return false;
     if (!ImporterItem_ReadDescription(content, description, &error))
-        return Fail(output, ImporterFiles_EnginePath(relative) + ": " + error);
+        return frame.Fail(name + ": " + error);
+    return true;
+}
 
+} // namespace
+
+bool ImporterItem_Run(const CImporterFrame& frame, const SImporterArgs& args)
+{
+    CImporterMeshRoad road(frame);
+    fs::path relative;
+    SImporterItemDescription description;
+    if (!road.Start(args, false) || !ReadDescription(frame, args, relative, description))
+        return false;
     std::string meshText = description.MeshFile;
     std::replace(meshText.begin(), meshText.end(), '\\', '/');
     const fs::path mesh = (relative.parent_path() / fs::path(meshText)).lexically_normal();
+    const std::string name = ImporterFiles_EnginePath(relative);
     if (!CImporterMeshRoad::IsSource(mesh))
-        return Fail(output, ImporterFiles_EnginePath(relative) + ": Mesh File " + ImporterFiles_EnginePath(mesh) +
-                                " is not a mesh source (\".dae\", \".3ds\" or \".fbx\")");
-    if (ImporterFiles_Kind(road.GetWorkFolder() / mesh, nullptr) != EImporterFileKind::Regular)
-        return Fail(output, ImporterFiles_EnginePath(relative) + ": no mesh source " + ImporterFiles_EnginePath(mesh) +
-                                " in the work folder");
+        return frame.Fail(name + ": Mesh File " + ImporterFiles_EnginePath(mesh) + " is not a mesh source (" +
+                          ModelReaders_MeshSourceEndings() + ")");
+    if (ImporterFiles_Kind(frame.GetWorkFolder() / mesh, nullptr) != EImporterFileKind::Regular)
+        return frame.Fail(name + ": no mesh source " + ImporterFiles_EnginePath(mesh) + " in the work folder");
+    std::vector<SImporterMeshFile> files;
+    if (!road.Build(mesh, files))
+        return false;
     const std::string stem = mesh.stem().string();
-    return road.Import(mesh, [&](std::vector<SImporterMeshFile>& files) {
-        files.push_back({stem + ".Item.hvk", ImporterItem_Make(description, stem, files)});
-        return true;
-    });
+    files.push_back({stem + ".Item.hvk", ImporterItem_Make(description, stem, files)});
+    return road.Write(mesh, files);
 }

@@ -15,7 +15,4 @@
 // (the Mesh command's WriteOutputs). "Created <path>" per file written, or one
 // line and exit code 1.
 
-class IClassicLog;
-struct SImporterArgs;
-
-bool ImporterStaticObject_Run(const SImporterArgs& args, IClassicLog* output);
+#include "ImporterCommandList.h"

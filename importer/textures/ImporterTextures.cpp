@@ -2,10 +2,9 @@
 
 #include "FastString.h"
 #include "ImporterFiles.h"
+#include "ImporterFrame.h"
 #include "ImporterMaterialLib.h"
 #include "ImporterOutputSet.h"
-#include "ImporterReport.h"
-#include "ImporterUserFolder.h"
 #include "MwNodRef.h"
 #include "PlugLibMaterial.h"
 #include "PlugMaterialUserInst.h"
@@ -22,8 +21,6 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* TextureSubFolder = "Texture";
-// The endings of source images, in the order they are looked for.
-constexpr const char* SourceEndings[] = {".dds", ".tga", ".png", ".jpg", ".jpeg", ".hdr"};
 
 // One texture a material names.
 struct STextureName
@@ -83,21 +80,15 @@ fs::path FindSource(const SImporterTextures& job, const std::string& name)
 {
     const fs::path relative = fs::path(name).parent_path();
     const std::string stem = fs::path(name).stem().string();
-    for (const fs::path& folder : {job.WorkFolder / job.Folder / relative,
-                                   job.WorkFolder / job.Folder / TextureSubFolder / relative})
-        for (const char* ending : SourceEndings)
+    for (const fs::path& folder : {job.Frame->GetWorkFolder() / job.Folder / relative,
+                                   job.Frame->GetWorkFolder() / job.Folder / TextureSubFolder / relative})
+        for (const char* ending : ImporterTextures_ImageEndings)
         {
             const fs::path found = FindCaseless(folder, stem + ending);
             if (!found.empty())
                 return found;
         }
     return {};
-}
-
-bool Fail(const SImporterTextures& job, const std::string& line)
-{
-    ImporterReport_Line(job.Output, line.c_str());
-    return false;
 }
 
 // The DDS of one source image; false after its line.
@@ -111,7 +102,7 @@ bool ConvertSource(const SImporterTextures& job, const STextureName& texture, co
 bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const CFastBuffer<u8>& dds, bool* writeFailed)
 {
     // An existing output of another letter case is the same file to the game.
-    fs::path target = job.UserFolder / relative;
+    fs::path target = job.Frame->GetUserFolder() / relative;
     const fs::path existing = FindCaseless(target.parent_path(), target.filename().string());
     if (!existing.empty())
         target = existing;
@@ -119,15 +110,15 @@ bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const C
     bool written = false;
     std::string why;
     if ((job.Outputs && !job.Outputs->Keep(target, &why)) ||
-        !ImporterFiles_WriteOutput(target, job.RealUserFolder, dds.Items, dds.Count, &written, &why))
+        !ImporterFiles_WriteOutput(target, job.Frame->GetRealUserFolder(), dds.Items, dds.Count, &written, &why))
     {
         *writeFailed = true;
-        return Fail(job, "cannot write " + shown + ": " + why);
+        return job.Frame->Fail("cannot write " + shown + ": " + why);
     }
     if (written && job.Outputs)
         job.Outputs->Report("Created " + shown);
     else if (written)
-        ImporterReport_Line(job.Output, ("Created " + shown).c_str());
+        job.Frame->Note("Created " + shown);
     return true;
 }
 
@@ -138,10 +129,9 @@ bool ImportOne(const SImporterTextures& job, const STextureName& texture, bool* 
     if (source.empty())
     {
         if (texture.Mandatory)
-            ImporterReport_Line(job.Output, ("missing texture " + ImporterFiles_EnginePath(relative) + " (the " +
-                                             PlugTextureLayer_Names[texture.Layer] + " layer of \"" +
-                                             texture.Material + "\" needs an image beside the source)")
-                                                .c_str());
+            job.Frame->Note("missing texture " + ImporterFiles_EnginePath(relative) + " (the " +
+                            PlugTextureLayer_Names[texture.Layer] + " layer of \"" + texture.Material +
+                            "\" needs an image beside the source)");
         return true;
     }
     CFastBuffer<u8> dds;
@@ -150,27 +140,34 @@ bool ImportOne(const SImporterTextures& job, const STextureName& texture, bool* 
 
 } // namespace
 
+bool ImporterTextures_IsImage(const fs::path& path)
+{
+    const std::string ending = ImporterFiles_Lower(path.extension().string());
+    for (const char* image : ImporterTextures_ImageEndings)
+        if (ending == image)
+            return true;
+    return false;
+}
+
 bool ImporterTextures_ConvertImage(const SImporterTextures& job, const fs::path& source, bool normal,
                                    CFastBuffer<u8>& dds)
 {
-    const std::string shown = ImporterFiles_EnginePath(source.lexically_relative(job.WorkFolder));
-    if (!ImporterFiles_IsInside(source, job.RealUserFolder))
-        return Fail(job, "cannot read " + shown + ": it lies outside the user folder (through a symbolic link)");
+    const std::string shown = ImporterFiles_EnginePath(source.lexically_relative(job.Frame->GetWorkFolder()));
     EPlugImageFileKind kind;
     std::string bytes;
-    std::string why = "not an image file";
-    if (!PlugTexture_KindFromFileName(source.filename().string().c_str(), &kind) ||
-        !ImporterFiles_ReadRegular(source, bytes, &why))
-        return Fail(job, "cannot read " + shown + ": " + why);
+    if (!PlugTexture_KindFromFileName(source.filename().string().c_str(), &kind))
+        return job.Frame->Fail("cannot read " + shown + ": not an image file");
+    if (!job.Frame->ReadInput(source, shown, &bytes))
+        return false;
     SPlugTextureOptions options = job.Options;
     options.Kind = normal ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
     const char* reason = "unreadable image";
     SPlugTextureInfo made;
     if (!PlugTexture_Convert(kind, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), options, dds,
                              &reason, &made))
-        return Fail(job, shown + ": " + reason);
+        return job.Frame->Fail(shown + ": " + reason);
     if (!made.Warning.empty())
-        ImporterReport_Line(job.Output, (shown + ": read past a flaw (" + made.Warning + ")").c_str());
+        job.Frame->Note(shown + ": read past a flaw (" + made.Warning + ")");
     return true;
 }
 
@@ -197,7 +194,7 @@ bool ImporterTextures_Import(const SImporterTextures& job, const std::vector<CMw
         {
             CFastString message;
             PlugName_FormatRefusedName(message, "texture name", texture.Name.c_str(), why);
-            ok = Fail(job, std::string(message.GetText()) + " (material \"" + texture.Material + "\")");
+            ok = job.Frame->Fail(std::string(message.GetText()) + " (material \"" + texture.Material + "\")");
             continue;
         }
         std::string key = texture.Name;

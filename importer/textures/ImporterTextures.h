@@ -1,5 +1,5 @@
 #pragma once
-// The textures of a Mesh command: for each material of a source, the DDS files
+// The textures of a mesh source: for each material of a source, the DDS files
 // that the game will look up, made from the images beside the source.
 //
 // Names. A material with textures of its own names one file per texture
@@ -29,17 +29,22 @@
 #include <filesystem>
 #include <vector>
 
-class IClassicLog;
+class CImporterFrame;
 class CImporterOutputSet;
 class CMwNodRef;
 struct SImporterMaterialLib;
 
+// The endings of the images a texture is made from, in the order they are
+// searched.
+inline constexpr const char* ImporterTextures_ImageEndings[] = {".dds", ".tga", ".png", ".jpg", ".jpeg", ".hdr"};
+
+// Whether the file's ending is one of ImporterTextures_ImageEndings, letter
+// case ignored.
+bool ImporterTextures_IsImage(const std::filesystem::path& path);
+
 struct SImporterTextures
 {
-    IClassicLog* Output = nullptr;
-    std::filesystem::path WorkFolder; // native
-    std::filesystem::path UserFolder;
-    std::filesystem::path RealUserFolder; // symbolic links resolved: nothing is read or written outside it
+    const CImporterFrame* Frame = nullptr; // the folders and the report
     std::filesystem::path Folder; // of the source, relative to the work folder
     const SImporterMaterialLib* Library = nullptr;
     SPlugTextureOptions Options; // MaxSize and HighQuality from the command line

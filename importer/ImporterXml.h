@@ -1,0 +1,12 @@
+#pragma once
+// What the importer's description readers share of their XML: a description
+// names only the attributes its element takes, so that a misspelt one is an
+// error rather than a default silently kept.
+
+#include <tinyxml2.h>
+
+#include <initializer_list>
+
+// The name of the element's first attribute that is not among known, or null.
+const char* ImporterXml_UnknownAttribute(const tinyxml2::XMLElement* element,
+                                         std::initializer_list<const char*> known);
