@@ -96,16 +96,6 @@ bool LooksLikeAbsolutePath(const std::string& name)
     return name.size() > 1 && name[0] == '/' && name.find_first_of("/.", 1) != std::string::npos;
 }
 
-// The text in quotes, shown printable. (Built by appending: GCC 12 warns of a
-// false overlap in a literal added to a temporary string.)
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "\"";
-    quoted += ImporterFiles_Printable(text);
-    quoted += '"';
-    return quoted;
-}
-
 bool CheckOption(const std::string& arg, const SImporterCommandLineRule& rule, std::string* why)
 {
     const size_t equals = arg.find('=');
@@ -203,7 +193,7 @@ bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommand
         }
         if (argument)
         {
-            *why = std::string(rule.Command) + " takes one argument: " + Quoted(arg) + " is one too many";
+            *why = std::string(rule.Command) + " takes one argument: " + ImporterFiles_Quoted(arg) + " is one too many";
             return false;
         }
         first = arg;
