@@ -1,5 +1,7 @@
 #include "PlugImageReader.h"
 
+#include "ClassicRefuse.h"
+
 #include <stb_image.h>
 #include <turbojpeg.h>
 
@@ -45,9 +47,7 @@ u32 ChainBytes(u32 width, u32 height, u32 mipCount, u32 bytesPerPixel, u32 limit
 bool Fail(SPlugImagePixels& out, std::string* why, const char* text)
 {
     out.Clear();
-    if (why)
-        *why = text;
-    return false;
+    return Classic_Refuse(why, text);
 }
 
 bool StartPixels(SPlugImagePixels& out, u32 width, u32 height, u32 format, u32 bytesPerPixel, u32 mipCount,

@@ -1,5 +1,6 @@
 #include "PlugTextureConvert.h"
 
+#include "ClassicRefuse.h"
 #include "GmMath.h"
 #include "PlugDxtDecode.h"
 #include "PlugImageMips.h"
@@ -19,9 +20,7 @@ constexpr f32 HalfMax = 65504.f;
 bool Fail(CFastBuffer<u8>& dds, std::string* why, const char* text)
 {
     dds.Free();
-    if (why)
-        *why = text;
-    return false;
+    return Classic_Refuse(why, text);
 }
 
 // The block format of a DDS kept as stored, if it is one that is copied.
