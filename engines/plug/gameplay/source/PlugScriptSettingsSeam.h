@@ -49,4 +49,3 @@ struct SPlugScriptSettingsSeam
 
 // Set once at start-up by the script engine; null until then.
 void PlugScriptSettings_SetSeam(const SPlugScriptSettingsSeam* seam);
-const SPlugScriptSettingsSeam* PlugScriptSettings_GetSeam();

@@ -82,11 +82,6 @@ void PlugScriptSettings_SetSeam(const SPlugScriptSettingsSeam* seam)
     Seam = seam;
 }
 
-const SPlugScriptSettingsSeam* PlugScriptSettings_GetSeam()
-{
-    return Seam;
-}
-
 CPlugScriptWithSettings::CPlugScriptWithSettings()
 {
 }
