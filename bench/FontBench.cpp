@@ -108,9 +108,9 @@ void BM_PackGlyphs(benchmark::State& state)
     for (auto _ : state)
     {
         SFontPageLayout layout;
-        const char* reason = "";
+        std::string reason;
         if (!FontPages_Pack(boxes, 1, 1024, 16, layout, &reason))
-            return state.SkipWithError(reason);
+            return state.SkipWithError(reason.c_str());
         pages = u32(layout.Sides.size());
         benchmark::DoNotOptimize(layout.Places.data());
     }

@@ -59,7 +59,7 @@ const SPlugImagePixels& SourcePixels()
 {
     static const SPlugImagePixels pixels = [] {
         SPlugImagePixels image;
-        const char* reason = nullptr;
+        std::string reason;
         PlugImage_Read(EPlugImageFileKind::Tga, SourceFile().data(), u32(SourceFile().size()), image, &reason);
         return image;
     }();
@@ -81,7 +81,7 @@ void BM_TextureStb(benchmark::State& state)
     Levels();
     Measure(state, "stb", [] {
         CFastBuffer<u8> dds;
-        const char* reason = nullptr;
+        std::string reason;
         PlugTexture_Convert(EPlugImageFileKind::Tga, SourceFile().data(), u32(SourceFile().size()), {}, dds, &reason);
         benchmark::DoNotOptimize(dds.Items);
     });
@@ -96,7 +96,7 @@ void BM_TextureStbOneThread(benchmark::State& state)
     options.ThreadCount = 1;
     Measure(state, "stb one thread", [&] {
         CFastBuffer<u8> dds;
-        const char* reason = nullptr;
+        std::string reason;
         PlugTexture_Convert(EPlugImageFileKind::Tga, SourceFile().data(), u32(SourceFile().size()), options, dds,
                             &reason);
         benchmark::DoNotOptimize(dds.Items);
@@ -137,7 +137,7 @@ void BM_TextureHq(benchmark::State& state)
     options.HighQuality = true;
     Measure(state, "hq", [&] {
         CFastBuffer<u8> dds;
-        const char* reason = nullptr;
+        std::string reason;
         PlugTexture_Convert(EPlugImageFileKind::Tga, SourceFile().data(), u32(SourceFile().size()), options, dds,
                             &reason);
         benchmark::DoNotOptimize(dds.Items);
@@ -194,7 +194,7 @@ void BM_SmallTexture(benchmark::State& state)
     for (auto _ : state)
     {
         CFastBuffer<u8> dds;
-        const char* reason = nullptr;
+        std::string reason;
         PlugTexture_Convert(EPlugImageFileKind::Tga, file.data(), u32(file.size()), options, dds, &reason);
         benchmark::DoNotOptimize(dds.Items);
     }

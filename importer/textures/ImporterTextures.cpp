@@ -161,7 +161,7 @@ bool ImporterTextures_ConvertImage(const SImporterTextures& job, const fs::path&
         return false;
     SPlugTextureOptions options = job.Options;
     options.Kind = normal ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
-    const char* reason = "unreadable image";
+    std::string reason = "unreadable image";
     SPlugTextureInfo made;
     if (!PlugTexture_Convert(kind, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), options, dds,
                              &reason, &made))

@@ -94,11 +94,6 @@ std::uint32_t WinLastError_Get()
     return LastError;
 }
 
-void WinLastError_Set(std::uint32_t error)
-{
-    LastError = error;
-}
-
 // ---------------------------------------------------------------------------
 // Text: strict UTF-16 <-> UTF-8 (a path that does not convert exactly would name
 // another file) and the letter-case folding of names.
@@ -1236,11 +1231,6 @@ std::uint32_t WinFile_SetTimes(WinFileHandle handle, const std::uint64_t* creati
     if (isFolder && fstat(handle, &info) == 0 && StampFromStatus(info, after))
         FolderNames().AfterTimesSet(before, after);
     return 1;
-}
-
-std::uint32_t WinFile_Flush(WinFileHandle handle)
-{
-    return fsync(handle) == 0 ? 1 : FailWithErrno();
 }
 
 // ---------------------------------------------------------------------------

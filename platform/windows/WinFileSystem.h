@@ -68,7 +68,6 @@ constexpr std::uint32_t WinError_FilenameTooLong = 206;
 constexpr std::uint32_t WinError_Generic = 1117; // an I/O error the codes above do not name
 
 std::uint32_t WinLastError_Get();
-void WinLastError_Set(std::uint32_t error);
 
 // ---------------------------------------------------------------------------
 // Paths at the boundary. Engine paths are UTF-16 text given as pointer and
@@ -161,8 +160,6 @@ std::uint32_t WinFile_GetTimes(WinFileHandle handle, std::uint64_t* outCreation,
 // A null time is left as it is; the creation time cannot be set and is ignored.
 std::uint32_t WinFile_SetTimes(WinFileHandle handle, const std::uint64_t* creation, const std::uint64_t* lastAccess,
                                const std::uint64_t* lastWrite);
-// The file's data reaches the disk.
-std::uint32_t WinFile_Flush(WinFileHandle handle);
 
 // ---------------------------------------------------------------------------
 // Files and folders by path.

@@ -93,11 +93,6 @@ std::uint32_t WinConditionVariable_Sleep(WinConditionVariable* variable, WinCrit
     return condition.wait_for(mutex, std::chrono::milliseconds(timeoutMs)) == std::cv_status::no_timeout ? 1 : 0;
 }
 
-void WinConditionVariable_Wake(WinConditionVariable* variable)
-{
-    WinConditionVariable_Get(variable)->notify_one();
-}
-
 void WinConditionVariable_WakeAll(WinConditionVariable* variable)
 {
     WinConditionVariable_Get(variable)->notify_all();

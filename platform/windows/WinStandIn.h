@@ -47,7 +47,6 @@ void WinConditionVariable_Delete(WinConditionVariable* variable);
 // Leaves the section, waits for a wake or the timeout (milliseconds, or
 // WinTimeout_Infinite), enters the section again. 0 when the wait timed out.
 std::uint32_t WinConditionVariable_Sleep(WinConditionVariable* variable, WinCriticalSection* section, std::uint32_t timeoutMs);
-void WinConditionVariable_Wake(WinConditionVariable* variable);
 void WinConditionVariable_WakeAll(WinConditionVariable* variable);
 
 // ---------------------------------------------------------------------------

@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const auto kind = EPlugImageFileKind(data[0] % 5);
     SPlugImagePixels pixels;
-    const char* reason = nullptr;
+    std::string reason;
     if (PlugImage_Read(kind, data + 1, u32(size - 1), pixels, &reason, FuzzMaxPixelBytes))
         CheckImage(pixels);
     else
-        FuzzCheck(reason != nullptr && !pixels.HasPixels() && pixels.Bytes.Count == 0);
+        FuzzCheck(!reason.empty() && !pixels.HasPixels() && pixels.Bytes.Count == 0);
     return 0;
 }

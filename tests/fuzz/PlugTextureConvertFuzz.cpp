@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.ThreadCount = 2;
     options.MaxPixelBytes = FuzzMaxPixelBytes;
     CFastBuffer<u8> dds;
-    const char* reason = nullptr;
+    std::string reason;
     SPlugTextureInfo info;
     if (!PlugTexture_Convert(kind, data + 2, u32(size - 2), options, dds, &reason, &info))
     {
-        FuzzCheck(reason != nullptr && dds.Count == 0);
+        FuzzCheck(!reason.empty() && dds.Count == 0);
         return 0;
     }
     SPlugImagePixels back;

@@ -139,7 +139,7 @@ TEST_F(ImporterFontTest, TheFontLoadsBackAndMeasuresAsTheFaceItCameFrom)
     // The page: 8-bit alpha, one level, the coverage built here.
     const std::string dds = ReadFile(Out("Sans_Page0.dds"));
     SPlugImagePixels page;
-    const char* readReason = "";
+    std::string readReason;
     ASSERT_TRUE(PlugImage_Read(EPlugImageFileKind::Dds, reinterpret_cast<const u8*>(dds.data()), u32(dds.size()),
                                page, &readReason))
         << readReason;

@@ -71,7 +71,7 @@ TEST_F(ImporterMeshTest, TheSampleBecomesASolidModelAndATriggerShape)
     EXPECT_EQ(run.Out.find("missing texture"), std::string::npos) << run.Out;
     const std::string dds = ReadFile(Out("Crate_D.dds"));
     SPlugImagePixels diffuse;
-    const char* reason = nullptr;
+    std::string reason;
     ASSERT_TRUE(PlugImage_Read(EPlugImageFileKind::Dds, reinterpret_cast<const u8*>(dds.data()), u32(dds.size()),
                                diffuse, &reason))
         << reason;

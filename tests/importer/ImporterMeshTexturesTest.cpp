@@ -64,10 +64,10 @@ protected:
     {
         const std::string bytes = ReadFile(path);
         SPlugImagePixels pixels;
-        const char* reason = nullptr;
+        std::string reason;
         EXPECT_TRUE(PlugImage_Read(EPlugImageFileKind::Dds, reinterpret_cast<const u8*>(bytes.data()),
                                    u32(bytes.size()), pixels, &reason))
-            << path << ": " << (reason ? reason : "");
+            << path << ": " << reason;
         return pixels;
     }
 };

@@ -377,12 +377,6 @@ bool ClassicCrash_RunGuarded(void (*function)(void*), void* argument)
     return ok;
 }
 
-void ClassicCrash_OnUnhandledException()
-{
-    FatalRuntimeError("RtlUnhandledExceptionFilter call catched:", nullptr,
-                      reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
-}
-
 void ClassicCrash_OnInvalidParameter()
 {
     FatalRuntimeError("CRT Invalid Parameter catched:", ClassicCrash_InvalidParameterLogName,

@@ -118,7 +118,6 @@ void ClassicCrash_BreakIntoDebugger();
 bool ClassicCrash_IsMainThread();
 
 // The runtime's fatal errors, each followed by the full report.
-[[noreturn]] void ClassicCrash_OnUnhandledException();
 [[noreturn]] void ClassicCrash_OnInvalidParameter();
 [[noreturn]] void ClassicCrash_OnPureVirtualCall();
 
@@ -130,7 +129,6 @@ u32 ClassicCrash_OutOfMemory(u32 size);
 // that no caller goes on with a block it never got. Off by default, for the
 // tests and fuzz targets that make allocations fail on purpose.
 void ClassicCrash_SetOutOfMemoryEndsRun(bool ends);
-bool ClassicCrash_OutOfMemoryEndsRun();
 // The end of a run that has no memory left: the line in the log, one line on
 // standard error, exit code 1.
 [[noreturn]] void ClassicCrash_EndRunOutOfMemory(u32 size);

@@ -87,11 +87,6 @@ void ClassicCrash_SetOutOfMemoryEndsRun(bool ends)
     OutOfMemoryEndsRun = ends;
 }
 
-bool ClassicCrash_OutOfMemoryEndsRun()
-{
-    return OutOfMemoryEndsRun;
-}
-
 void ClassicCrash_EndRunOutOfMemory(u32 size)
 {
     ClassicLog_LogLine("[Sys] Out of memory: the program cannot go on.");

@@ -262,11 +262,6 @@ void FastStringInt_Format2(CFastStringInt& s, const CFastMsgArgs& message)
     FormatMessage(s, message, 2);
 }
 
-void FastStringInt_Format3(CFastStringInt& s, const CFastMsgArgs& message)
-{
-    FormatMessage(s, message, 3);
-}
-
 void FastStringInt_Format4(CFastStringInt& s, const CFastMsgArgs& message)
 {
     FormatMessage(s, message, 4);

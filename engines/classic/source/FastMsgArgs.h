@@ -81,7 +81,6 @@ void FastStringInt_FormatArgs(CFastStringInt& s, u32 formatLength, bool wrapArgs
 
 void FastStringInt_Format1(CFastStringInt& s, const CFastMsgArgs& message);
 void FastStringInt_Format2(CFastStringInt& s, const CFastMsgArgs& message);
-void FastStringInt_Format3(CFastStringInt& s, const CFastMsgArgs& message);
 void FastStringInt_Format4(CFastStringInt& s, const CFastMsgArgs& message);
 void FastStringInt_Format1W(CFastStringInt& s, const CFastMsgArgs& message);
 void FastStringInt_Format2W(CFastStringInt& s, const CFastMsgArgs& message);

@@ -30,12 +30,6 @@ inline u32 FastStringBlock_Bytes(u32 capacity, u32 unitBytes)
     return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : u32(bytes);
 }
 
-// Header bytes in front of a text whose block is of the given capacity.
-inline u32 FastStringBlock_HeaderBytes(u32 capacity, u32 unitBytes)
-{
-    return capacity < FastStringBlock_ShortLimit ? unitBytes : 4;
-}
-
 inline bool FastStringBlock_IsLong(const void* text)
 {
     return (static_cast<const u8*>(text)[-1] & 0x80) != 0;

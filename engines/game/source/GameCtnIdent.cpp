@@ -38,16 +38,6 @@ void SGameCtnIdent::Archive(CClassicArchive* archive)
         Collection = CurrentCollection;
 }
 
-const CMwId& GameCtnIdent_LegacyCollection()
-{
-    return LegacyCollection;
-}
-
-const CMwId& GameCtnIdent_CurrentCollection()
-{
-    return CurrentCollection;
-}
-
 const CMwId& GameCtnIdent_DefaultAuthor()
 {
     return DefaultAuthor;

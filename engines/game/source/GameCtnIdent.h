@@ -20,8 +20,6 @@ struct SGameCtnIdent
     void Archive(CClassicArchive* archive);
 };
 
-// The shared identifiers: the names "Boats", "Vehicles" and "Torvu" while the
-// identifier table runs, unassigned before it starts and after it stops.
-const CMwId& GameCtnIdent_LegacyCollection();
-const CMwId& GameCtnIdent_CurrentCollection();
+// The shared author: the name "Torvu" while the identifier table runs,
+// unassigned before it starts and after it stops.
 const CMwId& GameCtnIdent_DefaultAuthor();

@@ -122,10 +122,6 @@ constexpr u32 MwMemberType_FastBufferCatOf(u32 base)
 {
     return base + MwContainer_FastBufferCat;
 }
-constexpr u32 MwMemberType_StridedArrayOf(u32 base)
-{
-    return base + MwContainer_StridedArray;
-}
 
 // The base code a code belongs to (itself for a base code); 0xFFFFFFFF beyond 105.
 constexpr u32 MwMemberType_GetBase(u32 code)

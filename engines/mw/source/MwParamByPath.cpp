@@ -266,11 +266,6 @@ void MwParam_ReportAccessError(const char* text)
     report.Failed = 1;
 }
 
-void MwParam_ReportAccessWarning(const char* text)
-{
-    MwParam_GetAccessReport().Warning.SetUtf8(text, 0xFFFFFFFFu);
-}
-
 // Checking a path before use
 
 namespace {

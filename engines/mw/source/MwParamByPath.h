@@ -145,4 +145,3 @@ struct SMwParamAccessReport
 SMwParamAccessReport& MwParam_GetAccessReport();
 void MwParam_ClearAccessReport();
 void MwParam_ReportAccessError(const char* text);
-void MwParam_ReportAccessWarning(const char* text);

@@ -133,11 +133,6 @@ void CMwParamPrototypeSet_Destroy()
     IsBuilt = false;
 }
 
-bool CMwParamPrototypeSet_IsBuilt()
-{
-    return IsBuilt;
-}
-
 CMwParam* MwParam_GetCountedNodRefHandler()
 {
     return CountedHandlers[0];

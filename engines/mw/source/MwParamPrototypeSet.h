@@ -37,7 +37,6 @@ CMwParam* MwParam_GetHandlerFor(const CMwMemberInfo& member);
 // CMwParamPrototypeSet_Destroy to run at exit.
 bool CMwParamPrototypeSet_Build();
 void CMwParamPrototypeSet_Destroy();
-bool CMwParamPrototypeSet_IsBuilt();
 
 // The handler classes' lines of the Foundations engine's registration list
 // (CMwParam, CMwParamClass ... CMwParamInt2; the containers and CMwParamNodRef

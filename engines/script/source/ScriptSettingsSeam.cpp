@@ -1,5 +1,6 @@
 #include "ScriptSettingsSeam.h"
 
+#include "IClassicLog.h"
 #include "PlugScriptSettingsSeam.h"
 #include "ScriptClassCatalog.h"
 #include "ScriptEngine.h"
@@ -39,26 +40,31 @@ bool GetFields(CMwNod* nod, SPlugScriptSettingFields* out)
     return true;
 }
 
-void AppendMessages(const ScriptCompilerMessages& messages, CFastString* out)
+// One text, then written whole: the caller's sink sees the report as one piece.
+void WriteErrors(const ScriptCompilerMessages& messages, IClassicLog* log)
 {
+    if (!log)
+        return;
+    CFastString report;
     for (const ScriptCompilerMessage& message : messages)
     {
         if (message.Kind != ScriptMessage_Error)
             continue;
-        if (out->GetLength())
-            out->Append("\n");
+        if (report.GetLength())
+            report.Append("\n");
         CFastString file;
         message.FileName.GetUtf8(file);
         char position[32];
         std::snprintf(position, sizeof(position), ":%d:%d: ", int(message.Line), int(message.Column));
-        out->Append(file);
-        out->Append(position);
-        out->Append(message.Text);
+        report.Append(file);
+        report.Append(position);
+        report.Append(message.Text);
     }
+    log->Write(report.GetText(), report.GetLength());
 }
 
 bool ListDeclarations(const CFastString& text, const CFastStringIntView& fileName,
-                      CFastBuffer<SPlugScriptSettingDecl>* out, CFastString* message)
+                      CFastBuffer<SPlugScriptSettingDecl>* out, IClassicLog* log)
 {
     // A compiler of its own: the program keeps no engine, and a declarations
     // pass leaves nothing behind once its program is released.
@@ -70,7 +76,7 @@ bool ListDeclarations(const CFastString& text, const CFastStringIntView& fileNam
     CScriptProgram* program = engine.CompileScript(text.GetText(), text.GetLength(), &params, fileName, &messages);
     if (!program)
     {
-        AppendMessages(messages, message);
+        WriteErrors(messages, log);
         return false;
     }
     out->SetCount(0);

@@ -397,34 +397,6 @@ void CSystemArchiveNod::DoFolderByPathFrom(CSystemFids** folder, CSystemFids* ba
     }
 }
 
-void SystemArchiveNod_DoFidByPath(CClassicArchive* archive, CSystemFid** fid, CSystemFids* base)
-{
-    if (!base)
-        base = SystemArchiveNod_GetGameDataFolder();
-    if (archive->IsWriting)
-    {
-        CFastStringInt path;
-        const CFastStringInt* name = CSystemFid_GetFileName(*fid);
-        if (*fid && base && name && (*fid)->GetRelativeName(path, base))
-            path.Append(*name);
-        else
-            path.Clear();
-        archive->WriteStringInt(path);
-        return;
-    }
-    *fid = nullptr;
-    CFastStringInt path;
-    if (!archive->ReadStringInt(&path) || path.GetLength() == 0)
-        return;
-    if (!SystemArchiveNod_IsSafeRelativePath(path.GetView()) || SystemPath_IsFolderPath(path.GetView()))
-    {
-        ClassicArchive_OnReadFailure();
-        return;
-    }
-    if (base)
-        *fid = base->CreateFidByPath(path.GetView(), nullptr, false);
-}
-
 bool CSystemArchiveNod::GetSourceName(CFastStringInt& name)
 {
     name.Clear();

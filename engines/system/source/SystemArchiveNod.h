@@ -321,11 +321,6 @@ bool SystemArchiveNod_CloneThroughMemory(CMwNod** inOutNod, bool intoSame);
 // log line. A nod not of expectedClass is released and the load fails.
 bool SystemArchiveNod_LoadWithReport(const CFastStringIntView& path, CMwNod** out, u32 expectedClass);
 
-// A fid by its path relative to base (null: the game data folder), the empty
-// string for none or one outside base. Reading finds the fid, creating it and
-// its folders in the tree when missing.
-void SystemArchiveNod_DoFidByPath(CClassicArchive* archive, CSystemFid** fid, CSystemFids* base);
-
 // Installs the object-file header reader of the fids (SystemFid_SetObjectHeaderReader).
 // The System engine's start-up calls it; every archive also installs it.
 void SystemArchiveNod_InstallHooks();

@@ -872,11 +872,6 @@ void SystemIni_SetFile(const CFastString& path8, const CFastString& section8)
     Texts().IniSection.Set(section8);
 }
 
-const CFastString& SystemIni_GetPath()
-{
-    return Texts().IniPath;
-}
-
 const CFastString& SystemIni_GetSection()
 {
     return Texts().IniSection;

@@ -236,7 +236,6 @@ bool SystemFile_IsExecutableName(CFastStringIntView name);
 
 // The game's ini file: its 8-bit path and section, set once by the start-up.
 void SystemIni_SetFile(const CFastString& path8, const CFastString& section8);
-const CFastString& SystemIni_GetPath();
 const CFastString& SystemIni_GetSection();
 // One value of the ini file's section into out8, read into a text of 128
 // characters doubled up to 2048 while the value fills it; the default (empty

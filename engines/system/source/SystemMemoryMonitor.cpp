@@ -30,11 +30,6 @@ void SystemMemoryMonitor_SetLeakReport(ISystemLeakReport* report)
     LeakReport = report;
 }
 
-ISystemLeakReport* SystemMemoryMonitor_GetLeakReport()
-{
-    return LeakReport;
-}
-
 void SystemMemoryMonitor_CountEvent()
 {
     EventCounter++;

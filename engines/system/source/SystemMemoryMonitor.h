@@ -44,7 +44,6 @@ public:
 };
 // Null by default.
 void SystemMemoryMonitor_SetLeakReport(ISystemLeakReport* report);
-ISystemLeakReport* SystemMemoryMonitor_GetLeakReport();
 
 // The event counter a checkpoint takes and resets (counted by an allocator
 // hook; nothing counts in this program).

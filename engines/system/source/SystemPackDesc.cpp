@@ -28,11 +28,6 @@ void SystemPackDesc_SetContainerHooks(const SSystemPackContainerHooks& hooks)
     ContainerHooks = hooks;
 }
 
-const SSystemPackContainerHooks& SystemPackDesc_GetContainerHooks()
-{
-    return ContainerHooks;
-}
-
 bool SystemPackDesc_ClassDerivesFrom(u32 classId, u32 baseId)
 {
     if (classId == MwClassId_None || baseId == MwClassId_None)

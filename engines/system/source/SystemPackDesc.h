@@ -48,7 +48,6 @@ struct SSystemPackContainerHooks
     bool (*UpdateFids)(CMwNod* container) = nullptr;
 };
 void SystemPackDesc_SetContainerHooks(const SSystemPackContainerHooks& hooks);
-const SSystemPackContainerHooks& SystemPackDesc_GetContainerHooks();
 
 // A class id names a container file class (it is registered and derives from
 // PlugClassId_FileFidContainer). Unknown and unregistered ids are not.

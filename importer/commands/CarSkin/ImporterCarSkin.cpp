@@ -74,8 +74,7 @@ public:
             return false;
         }
         Budget -= size;
-        std::string why;
-        return Zip->ReadEntry(0, found->second, out, why);
+        return Zip->ReadEntry(0, found->second, out, nullptr);
     }
 
 private:

@@ -272,9 +272,9 @@ TEST(PlugImageReader, BrokenFilesAreRefused)
     {
         SCOPED_TRACE(c.What);
         SPlugImagePixels pixels;
-        const char* reason = nullptr;
+        std::string reason;
         EXPECT_FALSE(PlugImage_Read(c.Kind, c.File.data(), u32(c.File.size()), pixels, &reason));
-        EXPECT_NE(reason, nullptr);
+        EXPECT_FALSE(reason.empty());
         EXPECT_FALSE(pixels.HasPixels());
         EXPECT_EQ(pixels.Bytes.Count, 0u);
     }
@@ -307,12 +307,12 @@ TEST(PlugImageReader, PngRefusalsNameTheirCause)
     {
         SCOPED_TRACE(c.What);
         SPlugImagePixels pixels;
-        const char* reason = nullptr;
+        std::string reason;
         EXPECT_FALSE(PlugImage_Read(EPlugImageFileKind::Png, c.File.data(), u32(c.File.size()), pixels, &reason));
-        EXPECT_STREQ(reason, c.Reason);
+        EXPECT_EQ(reason, c.Reason);
     }
     SPlugImagePixels pixels;
-    const char* reason = nullptr;
+    std::string reason;
     EXPECT_TRUE(PlugImage_Read(EPlugImageFileKind::Png, whole.data(), u32(whole.size()), pixels, &reason)) << reason;
 }
 

@@ -91,9 +91,8 @@ Bytes WithLastScanRepeated(const Bytes& file, u32 times)
 
 bool Read(const Bytes& file, SPlugImagePixels& pixels, std::string& reason)
 {
-    const char* why = nullptr;
-    const bool read = PlugImage_Read(EPlugImageFileKind::Jpeg, file.data(), u32(file.size()), pixels, &why);
-    reason = why ? why : "";
+    reason.clear();
+    const bool read = PlugImage_Read(EPlugImageFileKind::Jpeg, file.data(), u32(file.size()), pixels, &reason);
     return read;
 }
 

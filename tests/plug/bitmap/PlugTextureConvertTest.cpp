@@ -58,10 +58,8 @@ struct SConverted
 SConverted Convert(EPlugImageFileKind kind, const Bytes& file, SPlugTextureOptions options = {})
 {
     SConverted result;
-    const char* reason = nullptr;
-    result.Ok = PlugTexture_Convert(kind, file.data(), u32(file.size()), options, result.Dds, &reason, &result.Info);
-    if (reason)
-        result.Reason = reason;
+    result.Ok = PlugTexture_Convert(kind, file.data(), u32(file.size()), options, result.Dds, &result.Reason,
+                                    &result.Info);
     return result;
 }
 
@@ -76,7 +74,7 @@ EPlugDxtFormat DxtFromFourCC(u32 fourCC)
 Bytes DecodeLevel(const CFastBuffer<u8>& dds, u32 level, u32* width = nullptr, u32* height = nullptr)
 {
     SPlugImagePixels stored;
-    const char* reason = nullptr;
+    std::string reason;
     EXPECT_TRUE(PlugImage_Read(EPlugImageFileKind::Dds, dds.Items, dds.Count, stored, &reason)) << reason;
     EXPECT_FALSE(stored.IsReadable());
     const EPlugDxtFormat format = DxtFromFourCC(stored.StoredFourCC);
@@ -180,7 +178,7 @@ TEST(PlugTextureConvert, EachSourceGetsItsFormatLevelsAndHeader)
         EXPECT_EQ(out.Dds.Count, PlugDds_HeaderSize + PlugDds_ChainBytes(c.Format, c.Width, c.Height, c.Levels));
         // The project's reader takes every file written.
         SPlugImagePixels back;
-        const char* reason = nullptr;
+        std::string reason;
         EXPECT_TRUE(PlugImage_Read(EPlugImageFileKind::Dds, out.Dds.Items, out.Dds.Count, back, &reason)) << reason;
         EXPECT_EQ(back.MipCount, c.Levels);
     }
@@ -295,7 +293,7 @@ TEST(PlugTextureConvert, NormalMapsStayUnitLengthAtEveryLevel)
     }
     // Before the encoders, every level is unit length to the rounding of its bytes.
     SPlugImagePixels image;
-    const char* reason = nullptr;
+    std::string reason;
     const Bytes png = Png(64, 64, 4, normals);
     ASSERT_TRUE(PlugImage_Read(EPlugImageFileKind::Png, png.data(), u32(png.size()), image, &reason));
     std::vector<SPlugMipLevel> levels;
@@ -682,7 +680,7 @@ TEST(PlugTextureConvert, AlphaPagesReadBackTheirCoverage)
     CFastBuffer<u8> dds;
     ASSERT_TRUE(PlugDds_Write(EPlugDdsFormat::A8, 3, 2, 1, coverage.data(), coverage.size(), dds));
     SPlugImagePixels back;
-    const char* reason = "";
+    std::string reason;
     ASSERT_TRUE(PlugImage_Read(EPlugImageFileKind::Dds, dds.Items, dds.Count, back, &reason)) << reason;
     ASSERT_EQ(back.Width, 3u);
     ASSERT_EQ(back.Height, 2u);

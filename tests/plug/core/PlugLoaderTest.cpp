@@ -3,7 +3,9 @@
 
 #include "../../system/SystemEngineFixture.h"
 #include "LogTestSupport.h"
+#include "GpuCompileRecordBlock.h"
 #include "PlugFile.h"
+#include "PlugFileVHlsl.h"
 #include "PlugGpuBuffer.h"
 #include "PlugTestEnvironment.h"
 #include "SystemArchiveNod.h"
@@ -86,4 +88,26 @@ TEST_F(PlugLoaderTest, AFailedImportLogsTheFileAndFallsBack)
     file.Fallback = false;
     EXPECT_FALSE(file.ImportFromFid(fid));
     EXPECT_FALSE(file.ImportFromFid(nullptr));
+}
+
+TEST_F(PlugLoaderTest, TheProgramLoaderKeepsOnlyAGpuProgram)
+{
+    CSystemFid* buffer = SavedBuffer(":user:\\Out\\b.GpuBuffer.hvk");
+    CSystemFid* program = Fid(":user:\\Out\\p.VHlsl.hvk");
+    CMwNodRef held(new CPlugFileVHlsl());
+    Engine->AttachNodToFid(held.Get(), program);
+    const u32 live = CMwNod_GetLiveCount();
+
+    // A nod of another class: false, null, and the reference's old nod let go.
+    CMwNodRef ref(new CPlugGpuBuffer());
+    EXPECT_FALSE(CPlugFileGPU_LoadFromFid(ref, buffer, LoadFlags));
+    EXPECT_EQ(ref.Get(), nullptr);
+    EXPECT_EQ(CMwNod_GetLiveCount(), live);
+
+    // A class derived from the program file is kept.
+    EXPECT_TRUE(CPlugFileGPU_LoadFromFid(ref, program, LoadFlags));
+    EXPECT_EQ(ref.Get(), held.Get());
+    EXPECT_FALSE(CPlugFileGPU_LoadFromFid(ref, nullptr, LoadFlags));
+    EXPECT_EQ(ref.Get(), nullptr);
+    Engine->DetachNodFromItsFid(held.Get());
 }

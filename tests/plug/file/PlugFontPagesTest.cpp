@@ -336,7 +336,7 @@ TEST(PlugFontBitmapStore, DamagedFontsFailTheirRead)
 
 TEST(FontPagePacker, FillsAsFewPagesAsHoldTheBoxes)
 {
-    const char* reason = "";
+    std::string reason;
     SFontPageLayout layout;
     // Sixteen 30 x 30 boxes with a padding of 1 fit 128 x 128 (4 x 31 + 1).
     ASSERT_TRUE(FontPages_Pack(std::vector<SFontPageBox>(16, {30, 30}), 1, 1024, 16, layout, &reason));
@@ -349,7 +349,11 @@ TEST(FontPagePacker, FillsAsFewPagesAsHoldTheBoxes)
     ASSERT_TRUE(FontPages_Pack({{0, 0}, {5, 5}}, 1, 64, 1, layout, &reason));
     EXPECT_EQ(layout.Sides, std::vector<u32>({16}));
     EXPECT_FALSE(FontPages_Pack(std::vector<SFontPageBox>(65, {100, 100}), 1, 256, 16, layout, &reason));
+    EXPECT_EQ(reason, "the characters need more texture pages than a font may have");
     EXPECT_FALSE(FontPages_Pack({{300, 10}}, 1, 256, 16, layout, &reason)) << reason;
+    EXPECT_EQ(reason, "a glyph is larger than the largest texture");
+    // Without a place for the reason the refusal is the same.
+    EXPECT_FALSE(FontPages_Pack({{300, 10}}, 1, 256, 16, layout, nullptr));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Plug.h"
 #include "PlugParticleEmitterModel.h"
 #include "PlugParticleEmitterSubModel.h"
+#include "PlugGameplayLoaders.h"
 #include "PlugParticleGpuSpawn.h"
 #include "support/GameplayDataClassCheck.h"
 
@@ -167,6 +168,24 @@ TEST_F(PlugParticleEmitterModelCopyTest, DeepCopyGivesEachSubModelItsOwnGpuNods)
     EXPECT_NE(a->GpuSpawn, first->GpuSpawn);
     EXPECT_EQ(static_cast<CPlugParticleGpuSpawn*>(b->GpuSpawn)->Spawn.Words.Bits[0], 42u);
     EXPECT_EQ(copy->ParticleEmitterSubModels[2], nullptr);
+}
+
+// The loaders the item code uses for its particle and sound paths keep a nod
+// only of their own class, and re-point the reference in every case.
+TEST_F(PlugParticleEmitterModelCopyTest, TheParticleAndSoundLoadersKeepOnlyTheirClass)
+{
+    SetDiskRoots();
+    CSystemFid* fid = SavedNod(":user:\\Out\\a.ParticleEmitter.hvk", new CPlugParticleEmitterModel());
+    CMwNod* ref = nullptr;
+    ASSERT_TRUE(CPlugParticleEmitterModel_LoadFromFid(ref, fid, 7));
+    ASSERT_NE(ref, nullptr);
+    EXPECT_TRUE(ref->IsA(CPlugParticleEmitterModel::ClassInfo.ClassId));
+    EXPECT_EQ(ref->RefCount, 1u);
+    EXPECT_FALSE(CPlugSound_LoadFromFid(ref, fid, 7));
+    EXPECT_EQ(ref, nullptr) << "the emitter is not a sound: the reference is let go";
+    EXPECT_FALSE(CPlugParticleEmitterModel_LoadFromFid(ref, nullptr, 7));
+    EXPECT_FALSE(CPlugSound_LoadFromFid(ref, nullptr, 7));
+    EXPECT_EQ(ref, nullptr);
 }
 
 } // namespace

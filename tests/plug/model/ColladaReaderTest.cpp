@@ -6,6 +6,7 @@
 #include "ClassicParse.h"
 #include "FastStringView.h"
 #include "MeshConsolidateParams.h"
+#include "MwNodRef.h"
 #include "ReaderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <tinyxml2.h>
 
 namespace
 {
@@ -811,6 +813,83 @@ TEST_F(ColladaReaderTest, RealExportedFilesMatchWhatTheyHold)
             ExpectNear(s.Max, f.Max, 1e-4f);
         }
     }
+}
+
+// The reader's entry points for one element, each called on its own.
+TEST_F(ColladaReaderTest, AFloatArrayReadsOnItsOwnAsTriplesOrPairs)
+{
+    struct SCase
+    {
+        const char* Name;
+        std::string Source;
+        bool Read3;
+        u32 Triples;
+        bool Read2;
+        u32 Pairs;
+        const char* Message; // the log of both reads, the same words
+    };
+    const SCase cases[] = {
+        {"six values", Source("s", "1 2 3 4 5 6", 6), true, 2, true, 3, ""},
+        {"no float_array", "<source id=\"s\"/>", false, 0, false, 0, ""},
+        {"no count", "<source id=\"s\"><float_array>1 2 3</float_array></source>", false, 0, false, 0,
+         "\"count\" attribute not found\r\n"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        tinyxml2::XMLDocument doc;
+        ASSERT_EQ(doc.Parse(c.Source.c_str()), tinyxml2::XML_SUCCESS);
+        CFastBuffer<GmVec3> triples;
+        CFastBuffer<GmVec2> pairs;
+        Log.Text.clear();
+        EXPECT_EQ(Collada_ReadFloatArray3(doc.RootElement(), triples, &Log), c.Read3);
+        EXPECT_EQ(triples.Count, c.Triples);
+        EXPECT_EQ(Log.Text, c.Message);
+        Log.Text.clear();
+        EXPECT_EQ(Collada_ReadFloatArray2(doc.RootElement(), pairs, &Log), c.Read2);
+        EXPECT_EQ(pairs.Count, c.Pairs);
+        EXPECT_EQ(Log.Text, c.Message);
+    }
+
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.Parse(Source("s", "1 2 3 4", 4).c_str()), tinyxml2::XML_SUCCESS);
+    CFastBuffer<GmVec3> triples;
+    CFastBuffer<GmVec2> pairs;
+    Log.Text.clear();
+    EXPECT_FALSE(Collada_ReadFloatArray3(doc.RootElement(), triples, &Log));
+    EXPECT_EQ(Log.Text, "\"count\" attribute not multiple of 3\r\n");
+    ASSERT_TRUE(Collada_ReadFloatArray2(doc.RootElement(), pairs, nullptr));
+    ASSERT_EQ(pairs.Count, 2u);
+    EXPECT_EQ(pairs[1].x, 3.f);
+    EXPECT_EQ(pairs[1].y, 4.f);
+}
+
+TEST_F(ColladaReaderTest, ASceneNodeBuildsOnItsOwnWithItsDescendants)
+{
+    CFastBuffer<CMwNod*> geometries;
+    CPlugModelMesh* mesh = new CPlugModelMesh();
+    mesh->Id.SetFromName("Geo");
+    MwNodBuffer_AddNod(geometries, mesh);
+
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.Parse("<root><node name=\"Top\"><translate>1 2 3</translate>"
+                        "<node name=\"Child\"><instance_geometry url=\"#Geo\"/></node></node>"
+                        "<node name=\"Empty\"><node/><instance_geometry url=\"#Other\"/></node></root>"),
+              tinyxml2::XML_SUCCESS);
+    const tinyxml2::XMLElement* top = doc.RootElement()->FirstChildElement("node");
+    CPlugModelTree* tree = Own(Collada_BuildSceneNode(top, geometries, 2.f));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_STREQ(tree->Id.GetName(), "Top");
+    ExpectNear(tree->Location.trans, {2.f, 4.f, 6.f}, 0.f);
+    EXPECT_EQ(tree->LodMeshes.Count, 0u);
+    ASSERT_EQ(tree->Childs.Count, 1u);
+    const CPlugModelTree* child = tree->GetChild(0);
+    EXPECT_EQ(child->Parent, tree);
+    EXPECT_EQ(FirstMesh(child), mesh);
+
+    // A node whose descendants hold nothing, and a geometry not read, give no tree.
+    EXPECT_EQ(Collada_BuildSceneNode(top->NextSiblingElement("node"), geometries, 1.f), nullptr);
+    MwNodBuffer_ReleaseAll(geometries);
 }
 
 } // namespace

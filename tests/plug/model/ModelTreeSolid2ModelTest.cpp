@@ -829,3 +829,28 @@ TEST_F(ModelTreeSolid2ModelTest, AMeshPlacedManyTimesSavesAsCopiesPlacedOneByOne
     ASSERT_GT(oneByOne.size(), 40u) << oneByOne;
     EXPECT_EQ(shared3, oneByOne);
 }
+
+// One mesh exported on its own: a shaded geometry for each part, with the
+// mask given, a material identifier shared by the parts that name it, and
+// an unskinned visual moved to the location.
+TEST_F(ModelTreeSolid2ModelTest, AMeshExportsOnItsOwnAtItsLocationAndLevels)
+{
+    CPlugSolid2Model* solid = Own(new CPlugSolid2Model());
+    ASSERT_TRUE(ModelTree_ExportMeshToSolid2Model(Own(RockGrid(1)), At(5.f, 0.f, 0.f), 6, solid, &Params, &Log))
+        << Log.Text;
+    ASSERT_TRUE(ModelTree_ExportMeshToSolid2Model(Own(RockGrid(2)), At(0.f, 0.f, 0.f), 1, solid, &Params, &Log))
+        << Log.Text;
+    ASSERT_EQ(solid->Visuals.Count, 2u);
+    ASSERT_EQ(solid->ShadedGeoms.Count, 2u);
+    EXPECT_EQ(solid->ShadedGeoms[0].VisualIndex, 0u);
+    EXPECT_EQ(solid->ShadedGeoms[0].LodMask, 6u);
+    EXPECT_EQ(solid->ShadedGeoms[1].VisualIndex, 1u);
+    EXPECT_EQ(solid->ShadedGeoms[1].LodMask, 1u);
+    ASSERT_EQ(solid->MaterialIds.Count, 1u);
+    EXPECT_EQ(solid->MaterialIds[0], MeshId("Rock"));
+    EXPECT_EQ(solid->ShadedGeoms[0].MaterialIndex, 0u);
+    EXPECT_EQ(solid->ShadedGeoms[1].MaterialIndex, 0u);
+    const GmBox& moved = MwNod_Cast<CPlugVisual>(solid->Visuals[0])->GetBoundingBox();
+    const GmBox& kept = MwNod_Cast<CPlugVisual>(solid->Visuals[1])->GetBoundingBox();
+    EXPECT_FLOAT_EQ(moved.Center.x - kept.Center.x, 5.f - 0.5f) << "the first grid is one cell, the second two";
+}

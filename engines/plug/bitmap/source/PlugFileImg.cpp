@@ -78,12 +78,12 @@ bool CPlugFileImg::ImportFromBuffer(CClassicBuffer* buffer)
     if (!buffer || !ReadsKind)
         return false;
     CFastBuffer<u8> bytes;
-    const char* reason = "file unreadable or too large";
-    const bool read = ReadAll(*buffer, bytes) && PlugImage_Read(Kind, bytes.Items, bytes.Count, Pixels, &reason);
+    std::string why = "file unreadable or too large";
+    const bool read = ReadAll(*buffer, bytes) && PlugImage_Read(Kind, bytes.Items, bytes.Count, Pixels, &why);
     if (!read)
     {
         Pixels.Clear();
-        LogUnreadable(Fid, reason);
+        LogUnreadable(Fid, why.c_str());
         return false;
     }
     Width = Pixels.Width;

@@ -1,5 +1,7 @@
 #include "PlugImageReader.h"
 
+#include "ClassicRefuse.h"
+
 #include <stb_image.h>
 #include <turbojpeg.h>
 
@@ -42,12 +44,10 @@ u32 ChainBytes(u32 width, u32 height, u32 mipCount, u32 bytesPerPixel, u32 limit
     return total <= limit ? u32(total) : 0;
 }
 
-bool Fail(SPlugImagePixels& out, const char** reason, const char* why)
+bool Fail(SPlugImagePixels& out, std::string* why, const char* text)
 {
     out.Clear();
-    if (reason)
-        *reason = why;
-    return false;
+    return Classic_Refuse(why, text);
 }
 
 bool StartPixels(SPlugImagePixels& out, u32 width, u32 height, u32 format, u32 bytesPerPixel, u32 mipCount,
@@ -142,44 +142,44 @@ const char* PngChunkReason(const u8* data, u32 size)
 }
 
 bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, SPlugImagePixels& out,
-                 const char** reason)
+                 std::string* why)
 {
     if (kind == EPlugImageFileKind::Tga && IsTgaShort(data, size))
-        return Fail(out, reason, "truncated TGA file");
+        return Fail(out, why, "truncated TGA file");
     if (kind == EPlugImageFileKind::Png && !HasPrefix(data, size, "\x89PNG\r\n\x1A\n"))
-        return Fail(out, reason, "not a PNG file");
+        return Fail(out, why, "not a PNG file");
     if (kind == EPlugImageFileKind::Png)
-        if (const char* why = PngChunkReason(data, size))
-            return Fail(out, reason, why);
+        if (const char* chunkReason = PngChunkReason(data, size))
+            return Fail(out, why, chunkReason);
     if (kind == EPlugImageFileKind::Hdr && !HasPrefix(data, size, "#?RADIANCE\n") && !HasPrefix(data, size, "#?RGBE\n"))
-        return Fail(out, reason, "not a Radiance HDR file");
+        return Fail(out, why, "not a Radiance HDR file");
     if (size > 0x7FFFFFFFu)
-        return Fail(out, reason, "file too large");
+        return Fail(out, why, "file too large");
     int width = 0, height = 0, components = 0;
     if (!stbi_info_from_memory(data, int(size), &width, &height, &components))
-        return Fail(out, reason, StbReason());
+        return Fail(out, why, StbReason());
     if (!SideAllowed(width, height))
-        return Fail(out, reason, SideReason(width, height));
+        return Fail(out, why, SideReason(width, height));
     // Checked before the decoder allocates its own copy.
     const u32 wanted = (components == 2 || components == 4) ? 4 : 3;
     const u32 decodedBytesPerPixel = kind == EPlugImageFileKind::Hdr ? 16 : wanted;
     if (!ChainBytes(u32(width), u32(height), 1, decodedBytesPerPixel, limit))
-        return Fail(out, reason, "image too large");
+        return Fail(out, why, "image too large");
     if (kind == EPlugImageFileKind::Hdr)
     {
         float* pixels = stbi_loadf_from_memory(data, int(size), &width, &height, &components, 4);
         if (!pixels)
-            return Fail(out, reason, StbReason());
+            return Fail(out, why, StbReason());
         const bool started = StartPixels(out, u32(width), u32(height), PlugImageFormat_RGBAF32, 4, 1, 16, limit);
         if (started)
             std::memcpy(out.Bytes.Items, pixels, out.Bytes.Count);
         stbi_image_free(pixels);
-        return started || Fail(out, reason, "image too large");
+        return started || Fail(out, why, "image too large");
     }
     // Grey images become colour ones; alpha is kept when the file has it.
     stbi_uc* pixels = stbi_load_from_memory(data, int(size), &width, &height, &components, int(wanted));
     if (!pixels)
-        return Fail(out, reason, StbReason());
+        return Fail(out, why, StbReason());
     const bool started = StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, wanted, 1, wanted, limit);
     if (started)
         for (u32 i = 0; i + wanted <= out.Bytes.Count; i += wanted)
@@ -192,7 +192,7 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, S
                 out.Bytes.Items[i + 3] = pixels[i + 3];
         }
     stbi_image_free(pixels);
-    return started || Fail(out, reason, "image too large");
+    return started || Fail(out, why, "image too large");
 }
 
 // TurboJPEG.
@@ -308,12 +308,12 @@ EJpegDecode DecodeJpeg(tjhandle handle, const u8* data, u32 size, u8* to, int wi
 }
 
 bool ReadJpegPixels(tjhandle handle, const u8* data, u32 size, int width, int height, bool cmyk, u32 limit,
-                    SPlugImagePixels& out, const char** reason)
+                    SPlugImagePixels& out, std::string* why)
 {
     // CMYK decodes to 4 bytes a pixel, made 3 afterwards in the same bytes.
     const u32 decodedBytesPerPixel = cmyk ? 4 : 3;
     if (!StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, 3, 1, decodedBytesPerPixel, limit))
-        return Fail(out, reason, "image too large");
+        return Fail(out, why, "image too large");
     const int pixelFormat = cmyk ? TJPF_CMYK : TJPF_BGR;
     // The first pass stops at the first warning, so that a file whose data
     // runs out is refused before the rest of it is made up.
@@ -325,12 +325,12 @@ bool ReadJpegPixels(tjhandle handle, const u8* data, u32 size, int width, int he
         result = DecodeJpeg(handle, data, size, out.Bytes.Items, width, height, pixelFormat, 0);
     }
     if (result == EJpegDecode::Warned && IsEarlyEnd(tjGetErrorStr2(handle)))
-        return Fail(out, reason, "the JPEG data ends early (the file is cut short or damaged)");
+        return Fail(out, why, "the JPEG data ends early (the file is cut short or damaged)");
     if (result == EJpegDecode::Failed)
     {
         if (std::strcmp(tjGetErrorStr2(handle), JpegScanLimitText) == 0)
-            return Fail(out, reason, JpegScanLimitReason);
-        return Fail(out, reason, "broken JPEG data");
+            return Fail(out, why, JpegScanLimitReason);
+        return Fail(out, why, "broken JPEG data");
     }
     if (cmyk)
     {
@@ -340,25 +340,25 @@ bool ReadJpegPixels(tjhandle handle, const u8* data, u32 size, int width, int he
     return true;
 }
 
-bool ReadJpeg(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const char** reason)
+bool ReadJpeg(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, std::string* why)
 {
     tjhandle handle = tjInitDecompress();
     if (!handle)
-        return Fail(out, reason, "JPEG decoder unavailable");
+        return Fail(out, why, "JPEG decoder unavailable");
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     bool read = false;
     // A header read past a flaw gives its sizes with a warning; the decode
     // below meets the flaw again and keeps it.
     if (tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colorspace) != 0 &&
         (tjGetErrorCode(handle) == TJERR_FATAL || width <= 0 || height <= 0))
-        Fail(out, reason, "not a JPEG file");
+        Fail(out, why, "not a JPEG file");
     else if (!SideAllowed(width, height))
-        Fail(out, reason, SideReason(width, height));
+        Fail(out, why, SideReason(width, height));
     else if (CountScans(data, size, JpegMaxScans) > JpegMaxScans)
-        Fail(out, reason, JpegScanLimitReason);
+        Fail(out, why, JpegScanLimitReason);
     else
         read = ReadJpegPixels(handle, data, size, width, height,
-                              colorspace == TJCS_CMYK || colorspace == TJCS_YCCK, limit, out, reason);
+                              colorspace == TJCS_CMYK || colorspace == TJCS_YCCK, limit, out, why);
     tjDestroy(handle);
     return read;
 }
@@ -459,11 +459,11 @@ void ConvertLevel(const u8* from, u8* to, u32 pixelCount, const SDdsLayout& layo
 
 // A file whose pixels stay as stored: kept whole, not readable one by one.
 bool KeepStored(const u8* data, u32 size, u32 width, u32 height, u32 depth, u32 mipCount, u32 limit,
-                SPlugImagePixels& out, const char** reason)
+                SPlugImagePixels& out, std::string* why)
 {
     out.Clear();
     if (size > limit || !out.Bytes.SetCount(size))
-        return Fail(out, reason, "image too large");
+        return Fail(out, why, "image too large");
     if (size)
         std::memcpy(out.Bytes.Items, data, size);
     out.Width = width;
@@ -474,10 +474,10 @@ bool KeepStored(const u8* data, u32 size, u32 width, u32 height, u32 depth, u32 
     return true;
 }
 
-bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const char** reason)
+bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, std::string* why)
 {
     if (size < DdsHeaderSize || !HasPrefix(data, size, "DDS ") || LoadWord(data + 4) != 124)
-        return Fail(out, reason, "not a DDS file");
+        return Fail(out, why, "not a DDS file");
     const u32 flags = LoadWord(data + 8);
     const u32 height = LoadWord(data + 12);
     const u32 width = LoadWord(data + 16);
@@ -487,17 +487,17 @@ bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const c
     const u32 fourCC = LoadWord(data + 84);
     const u32 caps2 = LoadWord(data + 112);
     if (!SideAllowed(width, height))
-        return Fail(out, reason, SideReason(width, height));
+        return Fail(out, why, SideReason(width, height));
     const u32 depth = (caps2 & DdsCaps2_Volume) && storedDepth > 1 ? storedDepth : 1;
     if (depth > PlugImage_MaxSide)
-        return Fail(out, reason, "image size out of range");
+        return Fail(out, why, "image size out of range");
     // A chain never has more levels than halvings of its longer side.
     u32 fullChain = 1;
     while ((std::max(width, height) >> fullChain) != 0)
         fullChain++;
     u32 mipCount = (flags & DdsFlag_MipMapCount) && storedMips ? storedMips : 1;
     if (mipCount > fullChain)
-        return Fail(out, reason, "more mip levels than the image has");
+        return Fail(out, why, "more mip levels than the image has");
 
     SDdsLayout layout;
     u32 offset = DdsHeaderSize;
@@ -505,7 +505,7 @@ bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const c
     if ((pixelFlags & DdsPixel_FourCC) && fourCC == PlugImage_FourCC("DX10"))
     {
         if (size < DdsHeaderSize + DdsDx10HeaderSize)
-            return Fail(out, reason, "truncated DDS header");
+            return Fail(out, why, "truncated DDS header");
         offset += DdsDx10HeaderSize;
         plain = Dx10Layout(LoadWord(data + DdsHeaderSize), layout);
     }
@@ -525,7 +525,7 @@ bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const c
     // their slices are not read here.
     if (!plain || depth > 1)
     {
-        if (!KeepStored(data + offset, size - offset, width, height, depth, mipCount, limit, out, reason))
+        if (!KeepStored(data + offset, size - offset, width, height, depth, mipCount, limit, out, why))
             return false;
         out.StoredFourCC = (pixelFlags & DdsPixel_FourCC) ? fourCC : 0;
         out.StoredDxgiFormat = offset > DdsHeaderSize ? LoadWord(data + DdsHeaderSize) : 0;
@@ -535,11 +535,11 @@ bool ReadDds(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, const c
     const u32 stride = layout.Bits / 8;
     const u32 storedBytes = ChainBytes(width, height, mipCount, stride, limit);
     if (!storedBytes)
-        return Fail(out, reason, "image too large");
+        return Fail(out, why, "image too large");
     if (size - offset < storedBytes)
-        return Fail(out, reason, "truncated DDS pixels");
+        return Fail(out, why, "truncated DDS pixels");
     if (!StartPixels(out, width, height, PlugImageFormat_BGRA, 4, mipCount, 4, limit))
-        return Fail(out, reason, "image too large");
+        return Fail(out, why, "image too large");
     const u8* from = data + offset;
     u8* to = out.Bytes.Items;
     for (u32 mip = 0; mip < mipCount; mip++)
@@ -594,19 +594,19 @@ void SPlugImagePixels::Clear()
     Warning.clear();
 }
 
-bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, const char** reason,
+bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, std::string* why,
                     u32 maxPixelBytes)
 {
     if (!data || !size)
-        return Fail(out, reason, "empty file");
+        return Fail(out, why, "empty file");
     switch (kind)
     {
         case EPlugImageFileKind::Dds:
-            return ReadDds(data, size, maxPixelBytes, out, reason);
+            return ReadDds(data, size, maxPixelBytes, out, why);
         case EPlugImageFileKind::Jpeg:
-            return ReadJpeg(data, size, maxPixelBytes, out, reason);
+            return ReadJpeg(data, size, maxPixelBytes, out, why);
         default:
-            return ReadWithStb(kind, data, size, maxPixelBytes, out, reason);
+            return ReadWithStb(kind, data, size, maxPixelBytes, out, why);
     }
 }
 

@@ -81,10 +81,10 @@ struct SPlugImagePixels
     void Clear();
 };
 
-// Reads a whole file of the given kind. False, with pixels cleared and *reason
-// naming what was wrong, for a file that cannot be read or whose pixels would
-// take more than maxPixelBytes.
-bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, const char** reason,
+// Reads a whole file of the given kind. False, with pixels cleared and *why
+// (when not null) naming what was wrong, for a file that cannot be read or
+// whose pixels would take more than maxPixelBytes.
+bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, std::string* why,
                     u32 maxPixelBytes = PlugImage_MaxPixelBytes);
 
 // Pixel (x, y) of mip level mip as 0xAARRGGBB (float components clamped to

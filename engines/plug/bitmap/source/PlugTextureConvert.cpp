@@ -1,5 +1,6 @@
 #include "PlugTextureConvert.h"
 
+#include "ClassicRefuse.h"
 #include "GmMath.h"
 #include "PlugDxtDecode.h"
 #include "PlugImageMips.h"
@@ -16,12 +17,10 @@ namespace
 // The largest finite 16-bit float.
 constexpr f32 HalfMax = 65504.f;
 
-bool Fail(CFastBuffer<u8>& dds, const char** reason, const char* why)
+bool Fail(CFastBuffer<u8>& dds, std::string* why, const char* text)
 {
     dds.Free();
-    if (reason)
-        *reason = why;
-    return false;
+    return Classic_Refuse(why, text);
 }
 
 // The block format of a DDS kept as stored, if it is one that is copied.
@@ -76,10 +75,10 @@ void Describe(SPlugTextureInfo* info, EPlugDdsFormat format, u32 width, u32 heig
 }
 
 bool WriteLevels(EPlugDdsFormat format, const std::vector<SPlugMipLevel>& levels, const std::vector<u8>& bytes,
-                 CFastBuffer<u8>& dds, const char** reason, SPlugTextureInfo* info)
+                 CFastBuffer<u8>& dds, std::string* why, SPlugTextureInfo* info)
 {
     if (!PlugDds_Write(format, levels[0].Width, levels[0].Height, u32(levels.size()), bytes.data(), bytes.size(), dds))
-        return Fail(dds, reason, "texture too large");
+        return Fail(dds, why, "texture too large");
     Describe(info, format, levels[0].Width, levels[0].Height, u32(levels.size()));
     return true;
 }
@@ -105,7 +104,7 @@ void AppendHalves(const u8* floats, size_t count, std::vector<u8>& bytes)
 // As for 8-bit images, the source's floats are let go once the level below
 // the top is made.
 bool ConvertHdr(SPlugImagePixels& image, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
-                const char** reason, SPlugTextureInfo* info)
+                std::string* why, SPlugTextureInfo* info)
 {
     std::vector<u8> bytes;
     const auto topDone = [&](bool topKept) {
@@ -119,10 +118,10 @@ bool ConvertHdr(SPlugImagePixels& image, const SPlugTextureOptions& options, CFa
     };
     std::vector<SPlugMipLevel> levels;
     if (!PlugImageMips_Build(image, {EPlugMipKind::Hdr, options.MaxSize, options.ThreadCount}, levels, topDone))
-        return Fail(dds, reason, "no pixels to filter");
+        return Fail(dds, why, "no pixels to filter");
     for (const SPlugMipLevel& level : levels)
         AppendHalves(reinterpret_cast<const u8*>(level.Rgba32F.data()), level.Rgba32F.size(), bytes);
-    return WriteLevels(EPlugDdsFormat::Rgba16F, levels, bytes, dds, reason, info);
+    return WriteLevels(EPlugDdsFormat::Rgba16F, levels, bytes, dds, why, info);
 }
 
 // Block rows of the top level converted and encoded at a time: the top is
@@ -156,10 +155,10 @@ void EncodeTop(const SPlugImagePixels& image, EPlugDdsFormat format, const SPlug
 // The source's pixels are let go as soon as the level below the top is made:
 // at its peak the path holds them, that level in float and the top's blocks.
 bool ConvertImage(SPlugImagePixels& image, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
-                  const char** reason, SPlugTextureInfo* info)
+                  std::string* why, SPlugTextureInfo* info)
 {
     if (image.GetBytesPerPixel() == 16)
-        return ConvertHdr(image, options, dds, reason, info);
+        return ConvertHdr(image, options, dds, why, info);
     const EPlugDdsFormat format = ChooseBlockFormat(image);
     const EPlugMipKind kind = options.Kind == EPlugTextureKind::Normal ? EPlugMipKind::Normal : EPlugMipKind::Colour;
     std::vector<u8> bytes;
@@ -175,7 +174,7 @@ bool ConvertImage(SPlugImagePixels& image, const SPlugTextureOptions& options, C
     };
     std::vector<SPlugMipLevel> levels;
     if (!PlugImageMips_Build(image, {kind, options.MaxSize, options.ThreadCount}, levels, topDone))
-        return Fail(dds, reason, "no pixels to filter");
+        return Fail(dds, why, "no pixels to filter");
     for (const SPlugMipLevel& level : levels)
     {
         if (level.Rgba8.empty())
@@ -185,7 +184,7 @@ bool ConvertImage(SPlugImagePixels& image, const SPlugTextureOptions& options, C
         PlugDxt_EncodeLevel(level.Rgba8.data(), level.Width, level.Height, DxtOf(format), options.HighQuality,
                             options.ThreadCount, bytes.data() + at);
     }
-    return WriteLevels(format, levels, bytes, dds, reason, info);
+    return WriteLevels(format, levels, bytes, dds, why, info);
 }
 
 // One compressed level, decoded to the reader's blue-first bytes.
@@ -236,15 +235,15 @@ bool CompleteChain(const SPlugImagePixels& last, EPlugDdsFormat format, const SP
 // never made here (DXT3), is decoded and made again whole from its top level
 // that MaxSize keeps.
 bool ConvertCompressed(const SPlugImagePixels& stored, const SPlugTextureOptions& options, CFastBuffer<u8>& dds,
-                       const char** reason, SPlugTextureInfo* info)
+                       std::string* why, SPlugTextureInfo* info)
 {
     EPlugDdsFormat format;
     if (stored.Depth > 1)
-        return Fail(dds, reason, "volume textures are not supported");
+        return Fail(dds, why, "volume textures are not supported");
     if (!StoredBlockFormat(stored, &format))
-        return Fail(dds, reason, "DDS pixel format not supported");
+        return Fail(dds, why, "DDS pixel format not supported");
     if (stored.Bytes.Count < PlugDds_ChainBytes(format, stored.Width, stored.Height, stored.MipCount))
-        return Fail(dds, reason, "truncated DDS pixels");
+        return Fail(dds, why, "truncated DDS pixels");
 
     u32 drop = 0, width = stored.Width, height = stored.Height;
     u64 skipped = 0;
@@ -260,8 +259,8 @@ bool ConvertCompressed(const SPlugImagePixels& stored, const SPlugTextureOptions
     {
         SPlugImagePixels decoded;
         if (!DecodeLevel(stored.Bytes.Items + skipped, width, height, format, decoded))
-            return Fail(dds, reason, "image too large");
-        return ConvertImage(decoded, options, dds, reason, info);
+            return Fail(dds, why, "image too large");
+        return ConvertImage(decoded, options, dds, why, info);
     }
     const u64 keptBytes = PlugDds_ChainBytes(format, width, height, keptLevels);
     std::vector<u8> bytes(stored.Bytes.Items + skipped, stored.Bytes.Items + skipped + keptBytes);
@@ -274,10 +273,10 @@ bool ConvertCompressed(const SPlugImagePixels& stored, const SPlugTextureOptions
         const u8* lastBlocks = bytes.data() + (keptBytes - PlugDds_LevelBytes(format, lastWidth, lastHeight));
         if (!DecodeLevel(lastBlocks, lastWidth, lastHeight, format, last) ||
             !CompleteChain(last, format, options, bytes))
-            return Fail(dds, reason, "image too large");
+            return Fail(dds, why, "image too large");
     }
     if (!PlugDds_Write(format, width, height, fullChain, bytes.data(), bytes.size(), dds))
-        return Fail(dds, reason, "texture too large");
+        return Fail(dds, why, "texture too large");
     Describe(info, format, width, height, fullChain);
     return true;
 }
@@ -308,16 +307,16 @@ bool PlugTexture_KindFromFileName(const char* name, EPlugImageFileKind* kind)
 }
 
 bool PlugTexture_Convert(EPlugImageFileKind kind, const u8* data, u32 size, const SPlugTextureOptions& options,
-                         CFastBuffer<u8>& dds, const char** reason, SPlugTextureInfo* info)
+                         CFastBuffer<u8>& dds, std::string* why, SPlugTextureInfo* info)
 {
     dds.Free();
     SPlugImagePixels image;
-    const char* readReason = "unreadable image";
+    std::string readReason = "unreadable image";
     if (!PlugImage_Read(kind, data, size, image, &readReason, options.MaxPixelBytes))
-        return Fail(dds, reason, readReason);
+        return Fail(dds, why, readReason.c_str());
     const std::string warning = image.Warning; // the pixels may be let go before the end
-    const bool made = image.IsReadable() ? ConvertImage(image, options, dds, reason, info)
-                                         : ConvertCompressed(image, options, dds, reason, info);
+    const bool made = image.IsReadable() ? ConvertImage(image, options, dds, why, info)
+                                         : ConvertCompressed(image, options, dds, why, info);
     if (made && info)
         info->Warning = warning;
     return made;

@@ -55,7 +55,7 @@ struct SPlugTextureInfo
 // ".jpeg", ".hdr", without regard to case); false for any other.
 bool PlugTexture_KindFromFileName(const char* name, EPlugImageFileKind* kind);
 
-// dds receives the file; false with *reason set (and dds empty) for a broken
-// or unsupported image.
+// dds receives the file; false with *why set (when not null; dds empty) for a
+// broken or unsupported image.
 bool PlugTexture_Convert(EPlugImageFileKind kind, const u8* data, u32 size, const SPlugTextureOptions& options,
-                         CFastBuffer<u8>& dds, const char** reason, SPlugTextureInfo* info = nullptr);
+                         CFastBuffer<u8>& dds, std::string* why, SPlugTextureInfo* info = nullptr);

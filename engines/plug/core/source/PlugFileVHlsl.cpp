@@ -384,9 +384,4 @@ void PlugFileVHlsl_ReleaseGlobalTable()
     GlobalTable.clear();
 }
 
-u32 PlugFileVHlsl_GetGlobalTableCount()
-{
-    return u32(GlobalTable.size());
-}
-
 MW_DEFINE_NO_MEMBERS(CPlugFileVHlsl);

@@ -35,7 +35,6 @@ CMwId PlugFileVHlsl_GetShadowId(u32 index);
 // The class's global table of held nods; the Plug engine's resource release
 // empties it.
 void PlugFileVHlsl_ReleaseGlobalTable();
-u32 PlugFileVHlsl_GetGlobalTableCount();
 
 // The shadow define's text: with count3 the shadow count plus 3; else "3" for
 // a value with bit 8, otherwise "2" (shadow mode 1).

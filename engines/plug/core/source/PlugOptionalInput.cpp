@@ -40,11 +40,6 @@ CParametrizationItemFlag UseFlag(u32 index, bool asFlag, u32 value)
 
 } // namespace
 
-const SPlugOptionalInput& PlugOptionalInput_Get(u32 index)
-{
-    return Inputs[index < PlugOptionalInput_Count ? index : 0];
-}
-
 void PlugOptionalInput_AddSkipsFromUses(const CSystemParametrization& setA, CSystemParametrization& out,
                                         const CSystemParametrization& setB, bool asFlag)
 {

@@ -15,7 +15,6 @@ struct SPlugOptionalInput
     CMwId Skip;
     CMwId Use;
 };
-const SPlugOptionalInput& PlugOptionalInput_Get(u32 index);
 
 // For each pair whose use flag setB does not hold but setA does: a kind-2
 // entry of the skip name with setA's value goes into out.

@@ -210,11 +210,6 @@ void PlugResource_SetNoMediaMode(bool noMedia)
     NoMedia = noMedia;
 }
 
-bool PlugResource_IsNoMediaMode()
-{
-    return NoMedia;
-}
-
 const f32 PlugResource_DefaultValue[4] = {1.f, 1.f, 1.f, 1.f};
 
 // The overlay cache.

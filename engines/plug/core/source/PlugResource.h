@@ -116,7 +116,6 @@ extern bool PlugResource_OverlayForceZ;
 // The System engine's no-media mode, in which the GPU program entries are
 // neither written nor loaded. Off unless the host says otherwise.
 void PlugResource_SetNoMediaMode(bool noMedia);
-bool PlugResource_IsNoMediaMode();
 
 // The render value a shader made in place of a missing built-in one starts
 // from: opaque white, so that what it draws keeps its own colours.

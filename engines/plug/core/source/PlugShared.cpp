@@ -43,7 +43,6 @@ constexpr SSecondSet SecondSets[] = {
     {0x20000000, 1}, // TangentV -> TangentV1
 };
 
-SPackStrings PackStrings;
 SMwIdStaticInitHook SharedIdsHook;
 
 void NameSharedIds(s32 start)
@@ -88,11 +87,6 @@ void SPackStrings::Archive(CClassicArchive* archive)
     archive->DoStringInt(&Second);
     archive->DoStringInt(&Third);
     archive->DoString(&Fourth);
-}
-
-SPackStrings& PlugPackStrings_Get()
-{
-    return PackStrings;
 }
 
 void PlugShared_InstallIds()

@@ -34,8 +34,6 @@ struct SPackStrings
     // A u32 version (0 written, ignored when read), then the four strings.
     void Archive(CClassicArchive* archive);
 };
-// The process-wide record.
-SPackStrings& PlugPackStrings_Get();
 
 // "IsNight", named at the identifier table's start (PlugShared_InstallIds).
 extern CMwId CPlug_IdIsNight;

@@ -1,5 +1,6 @@
 #include "FontPagePacker.h"
 
+#include "ClassicRefuse.h"
 #include "GmRectPacker.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@ namespace
 {
 
 constexpr u32 SmallestSide = 16;
+constexpr const char* TooManyPages = "the characters need more texture pages than a font may have";
 
 // One page being filled: the packer's region tree over the page less its
 // padding at the right and bottom edges (each box carries its own at its
@@ -76,7 +78,7 @@ bool Fill(const std::vector<SFontPageBox>& boxes, const std::vector<u32>& order,
 } // namespace
 
 bool FontPages_Pack(const std::vector<SFontPageBox>& boxes, u32 padding, u32 maxSide, u32 maxPages,
-                    SFontPageLayout& out, const char** reason)
+                    SFontPageLayout& out, std::string* why)
 {
     out = SFontPageLayout{};
     std::vector<u32> order;
@@ -90,15 +92,9 @@ bool FontPages_Pack(const std::vector<SFontPageBox>& boxes, u32 padding, u32 max
             widest = std::max({widest, boxes[i].Width, boxes[i].Height});
         }
     if (u64(widest) + 2 * padding > maxSide)
-    {
-        *reason = "a glyph is larger than the largest texture";
-        return false;
-    }
+        return Classic_Refuse(why, "a glyph is larger than the largest texture");
     if (area > u64(maxPages) * maxSide * maxSide)
-    {
-        *reason = "the characters need more texture pages than a font may have";
-        return false;
-    }
+        return Classic_Refuse(why, TooManyPages);
     std::stable_sort(order.begin(), order.end(), [&](u32 a, u32 b) {
         return boxes[a].Height != boxes[b].Height ? boxes[a].Height > boxes[b].Height : boxes[a].Width > boxes[b].Width;
     });
@@ -110,7 +106,6 @@ bool FontPages_Pack(const std::vector<SFontPageBox>& boxes, u32 padding, u32 max
             return true;
     if (Fill(boxes, order, maxSide, padding, maxPages, out))
         return true;
-    *reason = "the characters need more texture pages than a font may have";
     out = SFontPageLayout{};
-    return false;
+    return Classic_Refuse(why, TooManyPages);
 }

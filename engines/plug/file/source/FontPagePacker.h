@@ -9,6 +9,7 @@
 
 #include "ClassicTypes.h"
 
+#include <string>
 #include <vector>
 
 struct SFontPageBox
@@ -30,7 +31,7 @@ struct SFontPageLayout
     std::vector<u32> Sides;             // of each page
 };
 
-// False, with *reason set, when a box does not fit a page of maxSide or the
-// boxes would need more than maxPages pages.
+// False, with *why set (when not null), when a box does not fit a page of
+// maxSide or the boxes would need more than maxPages pages.
 bool FontPages_Pack(const std::vector<SFontPageBox>& boxes, u32 padding, u32 maxSide, u32 maxPages,
-                    SFontPageLayout& out, const char** reason);
+                    SFontPageLayout& out, std::string* why);

@@ -3,6 +3,7 @@
 #include "ClassicBufferMemory.h"
 #include "ClassicLog.h"
 #include "ClassicProfiler.h"
+#include "ClassicRefuse.h"
 #include "FastString.h"
 #include "FastStringInt.h"
 #include "FidContainerLocks.h"
@@ -148,7 +149,7 @@ CClassicBuffer* CPlugFileZipLoader::Open(CSystemFid* fid, u32 mode, u32)
     auto buffer = std::make_unique<CZipEntryBuffer>(head);
     if (Zip->Heads[head].OpenCount >= PlugFileZip_MaxOpensPerHead)
         why = "more than 16 entries open at once on one read head";
-    else if (Zip->ReadEntry(head, u32(index), *buffer, why))
+    else if (Zip->ReadEntry(head, u32(index), *buffer, &why))
     {
         Zip->Heads[head].OpenCount++;
         return buffer.release();
@@ -359,12 +360,11 @@ std::string PathKey(const std::string& name)
 
 } // namespace
 
-const char* CPlugFileZip::ReadDirectory(std::vector<SZipRecord>& records)
+bool CPlugFileZip::ReadDirectory(std::vector<SZipRecord>& records, std::string* why)
 {
     CPlugZipDirectory directory;
-    const char* why = nullptr;
-    if (!directory.Read(Bytes, PlugFileZip_MaxEntries, &why))
-        return why;
+    if (!directory.Read(Bytes, PlugFileZip_MaxEntries, why))
+        return false;
     records.reserve(directory.Records.size());
     for (SPlugZipRecord& zip : directory.Records)
     {
@@ -382,7 +382,7 @@ const char* CPlugFileZip::ReadDirectory(std::vector<SZipRecord>& records)
         else
             records.push_back(std::move(record));
     }
-    return nullptr;
+    return true;
 }
 
 void CPlugFileZip::DropDuplicates(std::vector<SZipRecord>& records) const
@@ -493,22 +493,23 @@ bool CPlugFileZip::ReadArchive(std::string bytes, CSystemFid* ownFid)
         DisplayName = "<zip in memory>";
 
     std::vector<SZipRecord> records;
-    const char* why = ReadDirectory(records);
-    if (!why)
+    std::string why;
+    bool installed = ReadDirectory(records, &why);
+    if (installed)
     {
         DropDuplicates(records);
         DropOverlaps(records);
         for (const SZipRecord& record : records)
             if (!record.Dropped && !AddEntry(record))
             {
-                why = "it holds more than 65535 entries or folders";
+                installed = Classic_Refuse(&why, "it holds more than 65535 entries or folders");
                 break;
             }
     }
     FolderIndexByPath.clear();
-    if (!why)
+    if (installed)
         return true;
-    ClassicLog_LogLinef("[FileZip] %s: not installed: %s", DisplayName.c_str(), why);
+    ClassicLog_LogLinef("[FileZip] %s: not installed: %s", DisplayName.c_str(), why.c_str());
     Container->Reset(nullptr, ownFid);
     Container->InstallRoot = nullptr;
     Bytes.clear();
@@ -521,11 +522,11 @@ namespace
 // The entry's data inflated into out (room for size + 1 bytes): the stream
 // must end exactly at the declared size (a reader that stops at the declared
 // size never sees data that goes on).
-bool InflateExactly(const unsigned char* data, u64 available, u8* out, u32 size, std::string& why)
+bool InflateExactly(const unsigned char* data, u64 available, u8* out, u32 size, std::string* why)
 {
     z_stream stream = {};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-        return why = "out of memory", false;
+        return Classic_Refuse(why, "out of memory");
     stream.next_out = out;
     stream.avail_out = size + 1;
     int status = Z_OK;
@@ -546,17 +547,17 @@ bool InflateExactly(const unsigned char* data, u64 available, u8* out, u32 size,
     const uLong got = stream.total_out;
     inflateEnd(&stream);
     if (got > size)
-        return why = "its data inflates past its declared size", false;
+        return Classic_Refuse(why, "its data inflates past its declared size");
     if (status == Z_STREAM_END && got == size)
         return true;
     if (status == Z_STREAM_END || status == Z_BUF_ERROR)
-        return why = "its data ends before its declared size", false;
-    return why = "its data is damaged", false;
+        return Classic_Refuse(why, "its data ends before its declared size");
+    return Classic_Refuse(why, "its data is damaged");
 }
 
 } // namespace
 
-bool CPlugFileZip::ReadEntry(u32, u32 index, CClassicBufferMemory& out, std::string& why)
+bool CPlugFileZip::ReadEntry(u32, u32 index, CClassicBufferMemory& out, std::string* why)
 {
     const SPlugFidContainerEntry& entry = Container->Entries[index];
     const u64 start = u64(entry.FormatWords[ZipWord_DataLow]) | u64(entry.FormatWords[ZipWord_DataHigh]) << 32;
@@ -565,17 +566,17 @@ bool CPlugFileZip::ReadEntry(u32, u32 index, CClassicBufferMemory& out, std::str
     const u64 available = start < Bytes.size() ? std::min<u64>(stored, Bytes.size() - start) : 0;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(Bytes.data()) + std::min<u64>(start, Bytes.size());
     if (!out.Reserve(entry.Size + 1))
-        return why = "out of memory", false;
+        return Classic_Refuse(why, "out of memory");
     if (entry.FormatWords[ZipWord_Method] == Method_Store)
     {
         if (available < entry.Size)
-            return why = "its data ends before its declared size", false;
+            return Classic_Refuse(why, "its data ends before its declared size");
         std::memcpy(out.Data, data, entry.Size);
     }
     else if (!InflateExactly(data, available, out.Data, entry.Size, why))
         return false;
     if (crc32(crc32(0, nullptr, 0), out.Data, entry.Size) != entry.FormatWords[ZipWord_Crc])
-        return why = "its CRC disagrees with its data", false;
+        return Classic_Refuse(why, "its CRC disagrees with its data");
     out.Size = entry.Size;
     out.Position = 0;
     return true;

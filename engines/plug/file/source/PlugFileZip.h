@@ -93,9 +93,10 @@ public:
     // with a log line, for an archive that cannot be installed.
     bool ReadArchive(std::string bytes, CSystemFid* ownFid);
     // The bytes of entry index, inflated from the archive in memory and
-    // checked against the entry's size and CRC; false with the reason. head
-    // (0 or 1) is the read head the caller counts the read against.
-    bool ReadEntry(u32 head, u32 index, CClassicBufferMemory& out, std::string& why);
+    // checked against the entry's size and CRC; false with the reason (in
+    // *why, when not null). head (0 or 1) is the read head the caller counts
+    // the read against.
+    bool ReadEntry(u32 head, u32 index, CClassicBufferMemory& out, std::string* why);
     // The head of the calling thread.
     u32 GetCurrentHead() const;
     // The entry's path inside the archive, as the log shows it.
@@ -122,8 +123,8 @@ private:
     bool HasLastFolder = false;
 
     // The records of the central directory whose entries may be installed
-    // (the others logged); the reason the archive is refused, or null.
-    const char* ReadDirectory(std::vector<SZipRecord>& records);
+    // (the others logged); false with the reason the archive is refused.
+    bool ReadDirectory(std::vector<SZipRecord>& records, std::string* why);
     void DropDuplicates(std::vector<SZipRecord>& records) const;
     void DropOverlaps(std::vector<SZipRecord>& records) const;
     bool AddEntry(const SZipRecord& record);

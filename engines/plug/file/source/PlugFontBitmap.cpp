@@ -424,8 +424,8 @@ bool CPlugFontBitmap::BuildWithPages(const CFontFace& face, const std::vector<u3
     for (const SRenderedGlyph& glyph : rendered)
         boxes.push_back({u32(glyph.Metrics.Width), u32(glyph.Metrics.Height)});
     SFontPageLayout layout;
-    const char* reason = "";
-    if (!FontPages_Pack(boxes, options.Padding, options.MaxSide, options.MaxPages, layout, &reason))
+    // The options' own line says more than the packer's reason.
+    if (!FontPages_Pack(boxes, options.Padding, options.MaxSide, options.MaxPages, layout, nullptr))
     {
         *why = PagesExceeded(options);
         return false;

@@ -1,5 +1,7 @@
 #include "PlugZipDirectory.h"
 
+#include "ClassicRefuse.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -68,7 +70,7 @@ u64 CPlugZipDirectory::FindZip64End(size_t end) const
     return NoRecord;
 }
 
-bool CPlugZipDirectory::ReadEnd(size_t end, const char** why)
+bool CPlugZipDirectory::ReadEnd(size_t end, std::string* why)
 {
     // A zip64 end record, when there is one, holds the values in full (an
     // archive of more than 65535 entries may give their count modulo 65536
@@ -80,7 +82,7 @@ bool CPlugZipDirectory::ReadEnd(size_t end, const char** why)
     {
         if (Get(bytes, zip64 + 16, 4) != 0 || Get(bytes, zip64 + 20, 4) != 0 ||
             Get(bytes, zip64 + 24, 8) != Get(bytes, zip64 + 32, 8))
-            return *why = NoZip, false;
+            return Classic_Refuse(why, NoZip);
         Count = Get(bytes, zip64 + 32, 8);
         DirectoryBytes = Get(bytes, zip64 + 40, 8);
         DirectoryOffset = Get(bytes, zip64 + 48, 8);
@@ -91,13 +93,13 @@ bool CPlugZipDirectory::ReadEnd(size_t end, const char** why)
         // Disk numbers: an archive of one disk has 0 in both.
         if (Get(bytes, end + 4, 2) != 0 || Get(bytes, end + 6, 2) != 0 ||
             Get(bytes, end + 8, 2) != Get(bytes, end + 10, 2))
-            return *why = NoZip, false;
+            return Classic_Refuse(why, NoZip);
         Count = Get(bytes, end + 10, 2);
         DirectoryBytes = Get(bytes, end + 12, 4);
         DirectoryOffset = Get(bytes, end + 16, 4);
     }
     if (DirectoryOffset > recordAt || DirectoryBytes > recordAt - DirectoryOffset)
-        return *why = NoZip, false;
+        return Classic_Refuse(why, NoZip);
     Shift = recordAt - (DirectoryOffset + DirectoryBytes);
     return true;
 }
@@ -164,29 +166,29 @@ void CPlugZipDirectory::FindData(SPlugZipRecord& record, u64 localOffset, u64 ce
     record.LocalRecordOk = true;
 }
 
-bool CPlugZipDirectory::Read(const std::string& bytes, u64 maxRecords, const char** why)
+bool CPlugZipDirectory::Read(const std::string& bytes, u64 maxRecords, std::string* why)
 {
     Bytes = &bytes;
     Records.clear();
     const size_t end = FindEndRecord(bytes);
     if (end == std::string::npos)
-        return *why = NoZip, false;
+        return Classic_Refuse(why, NoZip);
     if (!ReadEnd(end, why))
         return false;
     if (Count > maxRecords)
-        return *why = "it holds more than 65535 entries", false;
+        return Classic_Refuse(why, "it holds more than 65535 entries");
     Records.resize(size_t(Count));
     u64 at = DirectoryOffset + Shift;
     const u64 start = at;
     for (SPlugZipRecord& record : Records)
         if (!ReadRecord(at, record))
-            return *why = "its central directory is damaged", false;
+            return Classic_Refuse(why, "its central directory is damaged");
     // Records past the end record's count are seen by other zip tools and not
     // by this walk: such a directory is refused rather than half read.
     // A writer that counts in 16 bits only writes 65535 for any more.
     if (at - start < DirectoryBytes && Count == maxRecords)
-        return *why = "it holds more than 65535 entries", false;
+        return Classic_Refuse(why, "it holds more than 65535 entries");
     if (at - start != DirectoryBytes)
-        return *why = "its end record's count of entries disagrees with its central directory", false;
+        return Classic_Refuse(why, "its end record's count of entries disagrees with its central directory");
     return true;
 }

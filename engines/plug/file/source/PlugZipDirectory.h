@@ -35,8 +35,8 @@ class CPlugZipDirectory
 {
 public:
     // The records of bytes, at most maxRecords; false with the reason the
-    // archive is refused.
-    bool Read(const std::string& bytes, u64 maxRecords, const char** why);
+    // archive is refused (in *why, when not null).
+    bool Read(const std::string& bytes, u64 maxRecords, std::string* why);
     // The offset of the end record (the last one within reach of the longest
     // comment), or npos.
     static size_t FindEndRecord(const std::string& bytes);
@@ -45,7 +45,7 @@ public:
 
 private:
     // The directory's count, size and offset from the end record at end.
-    bool ReadEnd(size_t end, const char** why);
+    bool ReadEnd(size_t end, std::string* why);
     // The offset of the zip64 end record, or ~0 for none.
     u64 FindZip64End(size_t end) const;
     // The record at at (moved past it); false when it does not read.

@@ -1,6 +1,7 @@
 // The zip writer of PlugFileZip.h: archives made in memory, byte for byte the
 // same for the same inputs.
 #include "ClassicBuffer.h"
+#include "ClassicRefuse.h"
 #include "FastString.h"
 #include "FastStringInt.h"
 #include "PlugFileZip.h"
@@ -17,12 +18,6 @@
 namespace
 {
 
-bool Fail(std::string* why, const std::string& text)
-{
-    if (why)
-        *why = text;
-    return false;
-}
 
 constexpr uLong Flag_Utf8Name = 1u << 11; // general purpose bit 11: the name is UTF-8
 constexpr uLong VersionMadeBy = 0;        // minizip's own, as its plain open writes
@@ -59,31 +54,31 @@ bool WriteEntry(zipFile zip, const SPlugZipWriteEntry& entry)
 bool PlugZip_Write(std::vector<SPlugZipWriteEntry> entries, std::string& out, std::string* why)
 {
     if (entries.size() > PlugFileZip_MaxEntries)
-        return Fail(why, "more than 65535 entries");
+        return Classic_Refuse(why, "more than 65535 entries");
     for (SPlugZipWriteEntry& entry : entries)
     {
         std::replace(entry.Name.begin(), entry.Name.end(), '\\', '/');
         if (const char* reason = PlugFileZip_WhyNotEntryName(entry.Name))
-            return Fail(why, "the entry \"" + entry.Name + "\" is refused: " + reason);
+            return Classic_Refuse(why, "the entry \"" + entry.Name + "\" is refused: " + reason);
     }
     std::sort(entries.begin(), entries.end(),
               [](const SPlugZipWriteEntry& a, const SPlugZipWriteEntry& b) { return a.Name < b.Name; });
     for (size_t i = 1; i < entries.size(); i++)
         if (entries[i].Name == entries[i - 1].Name)
-            return Fail(why, "the entry \"" + entries[i].Name + "\" is given twice");
+            return Classic_Refuse(why, "the entry \"" + entries[i].Name + "\" is given twice");
 
     std::string bytes;
     SPlugZipMemorySource target{nullptr, 0, &bytes};
     zlib_filefunc64_def functions = PlugZipMemoryIo_Functions();
     zipFile zip = zipOpen2_64(&target, APPEND_STATUS_CREATE, nullptr, &functions);
     if (!zip)
-        return Fail(why, "the zip writer cannot start");
+        return Classic_Refuse(why, "the zip writer cannot start");
     bool ok = true;
     for (const SPlugZipWriteEntry& entry : entries)
         ok = ok && WriteEntry(zip, entry);
     ok = zipClose(zip, nullptr) == ZIP_OK && ok;
     if (!ok)
-        return Fail(why, "the zip writer failed");
+        return Classic_Refuse(why, "the zip writer failed");
     out = std::move(bytes);
     return true;
 }
@@ -127,7 +122,7 @@ bool ReadFid(CSystemFid* fid, std::string& out)
 bool PlugZip_WriteFolder(CSystemFids* folder, std::string& out, std::string* why)
 {
     if (!folder)
-        return Fail(why, "no folder");
+        return Classic_Refuse(why, "no folder");
     CFastBuffer<CSystemFid*> fids;
     folder->CollectFids(fids, true);
     // Without a loader the container only names the fids: binding them
@@ -145,7 +140,7 @@ bool PlugZip_WriteFolder(CSystemFids* folder, std::string& out, std::string* why
         SPlugZipWriteEntry item;
         item.Name = EntryPath(*container, entry);
         if (!entry.Fid || !ReadFid(entry.Fid, item.Bytes))
-            ok = Fail(why, "cannot read \"" + item.Name + "\"");
+            ok = Classic_Refuse(why, "cannot read \"" + item.Name + "\"");
         entries.push_back(std::move(item));
     }
     container->UninstallFids(nullptr);

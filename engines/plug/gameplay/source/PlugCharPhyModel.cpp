@@ -15,7 +15,9 @@
 #include "PlugSurface.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -24,20 +26,6 @@ namespace
 CFuncKeysReal* AsCurve(CMwNod* nod)
 {
     return nod && nod->IsA(CFuncKeysReal::ClassInfo.ClassId) ? static_cast<CFuncKeysReal*>(nod) : nullptr;
-}
-
-// Like CharPhy_SetCurve, each key placed in time order.
-void SetSortedCurve(CMwNod*& slot, std::initializer_list<std::pair<f32, f32>> keys)
-{
-    CFuncKeysReal* curve = new CFuncKeysReal();
-    for (const auto& [x, y] : keys)
-        curve->SetKeyValue(x, y);
-    MwNod_SetRef(slot, curve);
-}
-
-void SetCurve(CMwNod*& slot, std::initializer_list<std::pair<f32, f32>> keys)
-{
-    CharPhy_SetCurve(slot, keys);
 }
 
 // A key time as a count: truncated toward zero; NaN and negative times give 0,
@@ -51,31 +39,261 @@ u32 TimeAsNat(f32 time)
     return u32(time);
 }
 
-// The defaults of the two twin records (C14 or C28).
+// The model's defaults, in declaration order within each table. Curves are
+// made in the order of their rows, the twin records' curves after them.
+template <typename T>
+struct SFieldDefault
+{
+    T CPlugCharPhyModel::*Field;
+    T Value;
+};
+
+// Up to four keys, a curve's default; a longer list does not compile.
+struct SDefaultKeys
+{
+    static constexpr u32 MaxCount = 4;
+
+    constexpr SDefaultKeys(std::initializer_list<std::pair<f32, f32>> keys) : Count(u32(keys.size()))
+    {
+        u32 i = 0;
+        for (const auto& key : keys)
+            Keys[i++] = key;
+    }
+
+    u32 Count;
+    std::pair<f32, f32> Keys[MaxCount] = {};
+};
+
+enum ECurveKeys
+{
+    CurveKeys_Added,       // in the listed order (CFuncKeysReal::AddKeyValue)
+    CurveKeys_InTimeOrder, // each placed by its time (CFuncKeysReal::SetKeyValue)
+};
+
+struct SCurveDefault
+{
+    CMwNod* CPlugCharPhyModel::*Field;
+    SDefaultKeys Keys;
+    ECurveKeys Placement = CurveKeys_Added;
+};
+
+// The twin records share one type and differ in their defaults: one column each.
+template <typename T>
+struct STwinDefault
+{
+    T SCharPhyTwinBlock::*Field;
+    T C14;
+    T C28;
+};
+
+struct STwinCurveDefault
+{
+    CMwNod* SCharPhyTwinBlock::*Field;
+    SDefaultKeys C14;
+    SDefaultKeys C28;
+};
+
+using Model = CPlugCharPhyModel;
+using Twin = SCharPhyTwinBlock;
+
+constexpr SFieldDefault<f32> RealDefaults[] = {
+    {&Model::SpeedCoef, 1.0f},
+    {&Model::C12Real8, 1.0f},
+    {&Model::UnsavedReal1, 0.07f},
+    {&Model::C12Real1, 0.0f}, {&Model::C12Real2, 2.0f}, {&Model::C12Real3, 5.0f}, {&Model::C12Real4, 1.0f},
+    {&Model::C12Real5, 5.0f}, {&Model::C12Real6, 10.0f}, {&Model::C12Real7, 25.0f},
+    {&Model::C0FReal1, 1.0f}, {&Model::C0FReal2, 20.0f},
+    {&Model::C18Real1, 1.2f},
+    {&Model::C13Real1, 1.0f}, {&Model::C13Real2, 0.0f}, {&Model::C13Real3, 30.0f}, {&Model::C13Real4, 12.0f},
+    {&Model::C1DReal1, 0.1f},
+    {&Model::C27Real1, 0.0f}, {&Model::C27Real2, 1.6f}, {&Model::C27Real3, 1.2f}, {&Model::C27Real4, 5.0f},
+    {&Model::C27Real5, 2.0f},
+    {&Model::C17Real1, 2.0f}, {&Model::C17Real2, 1.0f}, {&Model::C17Real3, -0.8f}, {&Model::C17Real4, 1.0f},
+    {&Model::C17Real5, 1.3f}, {&Model::C17Real6, 1.55f},
+    {&Model::C16Real1, 0.3f},
+    {&Model::C1BReal1, 1.0f}, {&Model::C1BReal2, 0.2f}, {&Model::C1BReal3, 0.8f}, {&Model::C1BReal4, 1.7f},
+    {&Model::C1BReal5, 15.0f},
+    {&Model::C0EReal1, 1.0f}, {&Model::C0EReal2, 1.2f}, {&Model::C0EReal3, 1.8f},
+    {&Model::C1AReal1, 3.0f}, {&Model::C1AReal2, -20.0f}, {&Model::C1AReal3, 0.0f},
+    {&Model::C19Real1, 0.1f}, {&Model::C19Real2, 3.0f}, {&Model::C19Real3, 5.0f}, {&Model::C19Real4, 0.0f},
+    {&Model::C19Real5, 25.0f}, {&Model::C19Real6, 1.0f}, {&Model::C19Real7, 1.0f},
+    {&Model::UnsavedReal2, 5.0f},
+    {&Model::C26Real1, 1.0f},
+    {&Model::UnsavedReal3, 100.0f}, {&Model::UnsavedReal4, 2.0f}, {&Model::UnsavedReal5, 100.0f},
+    {&Model::UnsavedReal6, 180.0f}, {&Model::UnsavedReal7, 2.5f},
+    {&Model::C22Real1, 0.01f}, {&Model::C22Real2, 1.0f}, {&Model::C22Real3, -1.0f}, {&Model::C22Real4, 0.4f},
+    {&Model::C22Real5, 10000.0f}, {&Model::C22Real6, 0.6f}, {&Model::C22Real7, 0.1f}, {&Model::C22Real8, 50.0f},
+    {&Model::Radius, 0.4f},
+    {&Model::C25Real1, 1.8f},
+    {&Model::C22Real9, 0.001f}, {&Model::C22Real10, 0.1f},
+    {&Model::C0DReal1, 1.0f}, {&Model::C0DReal2, 1.0f}, {&Model::C0DReal3, 2.0f}, {&Model::C0DReal4, 2.0f},
+    {&Model::C0DReal5, 2.0f}, {&Model::C0DReal6, 2.0f},
+    {&Model::C11Real1, 1.0f}, {&Model::C11Real2, 1.0f}, {&Model::C11Real3, 70.0f},
+    {&Model::EyesHeight, 1.6f},
+    {&Model::UnsavedReal8, 5.0f},
+    {&Model::C23Real1, 0.5f},
+    {&Model::C1CReal1, 0.0f}, {&Model::C1CReal2, 0.333333f}, {&Model::C1CReal3, 1.0f}, {&Model::C1CReal4, 1.0f},
+    {&Model::C1CReal5, 1.0f}, {&Model::C1CReal6, 1.0f}, {&Model::C1CReal7, 1.0f}, {&Model::C1CReal8, 1.0f},
+    {&Model::C1CReal9, 0.8f}, {&Model::C1CReal10, 1.5f}, {&Model::C1CReal11, 2.0f}, {&Model::C1CReal12, 3.0f},
+    {&Model::C1CReal13, 1.0f}, {&Model::C1CReal14, 3000.0f}, {&Model::C1CReal15, 3000.0f},
+    {&Model::C1CReal16, 1000.0f}, {&Model::C1CReal17, 1000.0f}, {&Model::C1CReal18, 1000.0f},
+    {&Model::C1CReal19, 1000.0f}, {&Model::C1CReal20, 1.0f},
+};
+
+// Bools, counts and words.
+constexpr SFieldDefault<u32> NatDefaults[] = {
+    {&Model::UnsavedNat1, 2000},
+    {&Model::C12Bool1, 1}, {&Model::C12Nat1, 0}, {&Model::C12Nat2, 110},
+    {&Model::C0FBool1, 1},
+    {&Model::C1FBool1, 1}, {&Model::C1FNat1, 0}, {&Model::C1FNat2, 0},
+    {&Model::C1DBool1, 1},
+    {&Model::C27Bool1, 0}, {&Model::C27Bool2, 0}, {&Model::C27Bool3, 0},
+    {&Model::C17Bool1, 1},
+    {&Model::C16Bool1, 1}, {&Model::C16Bool2, 1},
+    {&Model::C28Bool0, 1},
+    {&Model::C1BBool1, 1}, {&Model::C1BBool2, 0}, {&Model::C1BNat1, 100}, {&Model::C1BNat2, 50},
+    {&Model::C1BNat3, 200}, {&Model::C1BNat4, 0}, {&Model::C1BNat5, 30}, {&Model::C1BNat6, 60},
+    {&Model::C1BNat7, 200}, {&Model::C1BNat8, 0}, {&Model::C1BNat9, 300},
+    {&Model::C0EBool1, 1}, {&Model::C0EBool2, 1}, {&Model::C0ENat1, 150},
+    {&Model::C1ABool1, 0}, {&Model::C1ABool2, 0},
+    {&Model::C19Bool1, 0}, {&Model::C19Bool2, 0}, {&Model::C19Bool3, 0}, {&Model::C19Nat1, 1500},
+    {&Model::C19Bool4, 1}, {&Model::C19Nat2, 100},
+    {&Model::UnsavedWord1, 0}, {&Model::UnsavedNat2, 1}, {&Model::UnsavedNat3, 1},
+    {&Model::C26Bool1, 0},
+    {&Model::UnsavedWord2, 0}, {&Model::UnsavedNat4, 1}, {&Model::UnsavedWord3, 0}, {&Model::UnsavedNat5, 1},
+    {&Model::UnsavedWord4, 0},
+    {&Model::C22Nat1, 50},
+    {&Model::C25Nat1, 0},
+    {&Model::C29Nat1, 1},
+    {&Model::C22Nat2, 20}, {&Model::C22Bool1, 0},
+    {&Model::C0DBool1, 0},
+    {&Model::C11Bool1, 0},
+    {&Model::UnsavedWord5, 0},
+    {&Model::C23Bool1, 0}, {&Model::C23Nat1, 100},
+    {&Model::C1CNat1, 1}, {&Model::C1CNat2, 0}, {&Model::C1CNat3, 3}, {&Model::C1CNat4, 0}, {&Model::C1CNat5, 0},
+    {&Model::C1CNat6, 0}, {&Model::C1CNat7, 1000}, {&Model::C1CBool1, 0},
+};
+
+constexpr SCurveDefault CurveDefaults[] = {
+    {&Model::UnsavedCurve1, {{1000.0f, 1.0f}, {2000.0f, 0.1f}}},
+    {&Model::C12Curve1, {{0.0f, 2.0f}, {6.0f, 2.0f}, {7.0f, 0.0f}}},
+    {&Model::C12Curve2, {{0.0f, 0.2f}}},
+    {&Model::C12Curve3, {{0.0f, 0.8f}, {1.0f, 1.0f}}},
+    {&Model::C12Curve4, {{0.0f, 1.0f}, {0.1f, 2.0f}}},
+    {&Model::C12Curve5, {{0.0f, 0.2f}}},
+    {&Model::C12Curve6, {{0.0f, 5.0f}}},
+    {&Model::C12Curve7, {{0.0f, 1.0f}}},
+    {&Model::C12Curve8, {{0.0f, 0.0f}}},
+    {&Model::C12Curve9, {{0.0f, 0.0f}}},
+    {&Model::C12Curve10, {{0.0f, 1.0f}, {0.1f, 0.7f}, {0.6f, 0.7f}, {1.0f, 0.4f}}},
+    {&Model::C12Curve11, {{0.0f, 0.0f}, {1.0f, 0.5f}, {10.0f, 1.0f}, {30.0f, 5.0f}}},
+    {&Model::C12Curve12, {{0.0f, 0.0f}, {1.0f, 1.0f}}},
+    {&Model::C12Curve13, {{0.0f, 0.0f}, {0.1f, 0.65f}, {1.0f, 1.0f}}},
+    {&Model::C12Curve14, {{0.0f, 0.0f}}},
+    {&Model::C12Curve15, {{0.0f, 0.0f}, {1.0f, 1.0f}}},
+    {&Model::C12Curve16, {{0.0f, 1.0f}}},
+    {&Model::C12Curve17, {{0.4f, 0.5f}, {0.8f, 1.0f}}},
+    {&Model::C0FCurve1, {{0.0f, 50.0f}, {30.0f, 50.0f}, {35.0f, 0.0f}}},
+    {&Model::C0FCurve2, {{0.0f, 0.0f}, {30.0f, 50.0f}}},
+    {&Model::C0FCurve3, {{0.0f, 0.2f}}},
+    {&Model::C0FCurve4, {{10.0f, 1.0f}, {15.0f, 0.0f}}},
+    {&Model::C0FCurve5, {{0.0f, 0.0f}, {25.0f, 90.0f}}},
+    {&Model::C0FCurve6, {{10.0f, 0.0f}, {15.0f, 1.0f}, {165.0f, 1.0f}, {170.0f, 0.0f}}},
+    {&Model::C0FCurve7, {{0.0f, 0.0f}, {25.0f, 90.0f}}},
+    {&Model::C18Curve1, {{0.0f, 2.0f}, {2.0f, 2.0f}, {3.0f, 0.0f}}},
+    {&Model::C18Curve2, {{0.0f, 10.0f}}},
+    {&Model::C13Curve1, {{0.0f, 0.0f}}},
+    {&Model::C1FCurve1, {{15.0f, 0.0f}, {25.0f, 1.0f}}},
+    {&Model::C1FCurve2, {{0.0f, 6.0f}, {6.0f, 3.0f}, {10.0f, 0.0f}}},
+    {&Model::C1FCurve3, {{0.0f, 1.0f}}},
+    {&Model::C1FCurve4, {{15.0f, 1.0f}, {25.0f, 0.0f}}},
+    {&Model::C1DCurve1, {{0.1f, 0.0f}, {0.3f, 5.0f}, {1.0f, 0.0f}}},
+    {&Model::C1DCurve2, {{0.0f, 0.8f}, {0.2f, 1.0f}, {0.75f, 0.0f}}},
+    {&Model::C1DCurve3, {{10.0f, 0.0f}, {50.0f, 150.0f}}},
+    {&Model::C1DCurve4, {{0.0f, 250.0f}}},
+    {&Model::C1DCurve5, {{0.0f, 250.0f}}},
+    {&Model::C1DCurve6, {{0.0f, 0.0f}, {0.5f, 1.0f}}},
+    {&Model::C15Curve1, {{0.0f, 1.0f}}},
+    {&Model::C15Curve2, {{0.0f, 0.2f}}},
+    {&Model::C10Curve1, {{0.0f, 1.0f}, {10.0f, 1.0f}, {11.0f, 0.0f}}},
+    {&Model::C10Curve2, {{0.0f, 0.1f}}},
+    {&Model::C27Curve1, {{5.0f, 0.0f}, {30.0f, 10.0f}}},
+    {&Model::C27Curve2, {{5.0f, 0.0f}, {50.0f, 10.0f}}},
+    {&Model::C27Curve3, {{0.0f, 0.1f}}},
+    {&Model::C27Curve4, {{0.0f, 1.0f}}},
+    {&Model::C27Curve5, {{0.0f, 0.1f}, {1500.0f, 1.0f}}},
+    {&Model::C27Curve6, {{10.0f, 0.0f}, {20.0f, 1.0f}}},
+    {&Model::C27Curve7, {{1.0f, 1.0f}, {3.0f, 0.0f}}},
+    {&Model::C27Curve8, {{1.0f, 0.0f}}},
+    {&Model::C17Curve1, {{0.0f, 1.0f}}},
+    {&Model::C17Curve2, {{0.0f, 20.0f}}},
+    {&Model::C17Curve3, {{0.0f, 15.0f}}},
+    {&Model::C16Curve1, {{0.0f, 1.0f}, {10.0f, 1.0f}, {11.0f, 0.0f}}},
+    {&Model::C16Curve2, {{0.0f, 10.0f}}},
+    {&Model::C1BCurve1, {{0.0f, 3.0f}}},
+    {&Model::C1BCurve2, {{0.0f, 50.0f}}},
+    {&Model::C1BCurve3, {{0.0f, 0.0f}}},
+    {&Model::C1BCurve4, {{0.0f, 0.0f}, {30.0f, 10.0f}}},
+    {&Model::C1BCurve5, {{0.0f, 1.0f}}},
+    {&Model::C1BCurve6, {{0.0f, 0.5f}, {1.0f, 1.0f}}},
+    {&Model::C1BCurve7, {{0.0f, 1.0f}, {0.1f, 0.7f}, {0.6f, 0.7f}, {0.7f, 0.0f}}},
+    {&Model::C19Curve1, {{0.0f, 1.0f}, {180.0f, 1.0f}}},
+    {&Model::C19Curve2, {{0.0f, 1.0f}, {30.0f, 0.1f}}},
+    {&Model::C19Curve3, {{0.0f, 0.5f}, {1.0f, 1.0f}}},
+    {&Model::C26Curve1, {{0.0f, 0.0f}, {50.0f, 5.0f}}},
+    {&Model::C26Curve2, {{24.0f, 1.0f}, {32.0f, 0.0f}}},
+    {&Model::C22Curve1, {{0.0f, 15.0f}}},
+    {&Model::C11Curve1, {{30.0f, 30.0f}, {40.0f, 0.0f}}},
+    {&Model::C23Curve1, {{0.0f, 80.0f}}},
+    {&Model::C23Curve2, {{0.0f, 75.0f}}},
+    {&Model::C23Curve3, {{0.0f, 1.0f}, {0.15f, 0.9f}, {0.3f, 0.5f}}},
+    {&Model::C1CCurve1, {{0.0f, 0.33f}, {1.0f, 1.0f}}, CurveKeys_InTimeOrder},
+    {&Model::C1CCurve2, {{0.0f, 500.0f}}},
+    {&Model::C1CCurve3, {{0.0f, 0.0f}, {2000.0f, 10000.0f}}},
+    {&Model::C1CCurve4, {{10.0f, 1000.0f}}},
+};
+
+constexpr STwinDefault<f32> TwinRealDefaults[] = {
+    {&Twin::Real1, 0.0f, 0.0f}, {&Twin::Real2, 0.0f, 0.0f}, {&Twin::Real3, 0.0f, 0.0f}, {&Twin::Real4, 0.0f, 0.0f},
+    {&Twin::Real5, 0.0f, 0.0f}, {&Twin::Real6, 2.0f, 1.5f}, {&Twin::Real7, 30.0f, 30.0f}, {&Twin::Real8, 30.0f, 4.0f},
+    {&Twin::Real9, 2.0f, 2.0f}, {&Twin::Real10, 0.00001f, 0.00001f}, {&Twin::Real11, 0.0f, 0.0f},
+};
+
+constexpr STwinDefault<u32> TwinNatDefaults[] = {
+    {&Twin::Bool1, 0, 0}, {&Twin::Bool2, 1, 1}, {&Twin::Bool3, 0, 0}, {&Twin::Nat1, 0, 2},
+    {&Twin::Nat2, 0, 6}, {&Twin::Bool4, 1, 1}, {&Twin::Word1, 0, 0}, {&Twin::Nat3, 44, 48},
+};
+
+constexpr STwinCurveDefault TwinCurveDefaults[] = {
+    {&Twin::Curve1, {{0.0f, 0.0f}}, {{0.0f, 40.0f}, {10.0f, 0.0f}}},
+    {&Twin::Curve2, {{0.0f, 1.0f}}, {{0.0f, 1.0f}}},
+    {&Twin::Curve3, {{0.0f, 0.0f}, {1.0f, 0.01f}}, {{0.0f, 0.0f}, {1.0f, 0.01f}}},
+    {&Twin::Curve4, {{0.0f, 1.0f}}, {{0.0f, 1.0f}}},
+};
+
+// A new curve with the keys in the slot (the old one released).
+void SetDefaultCurve(CMwNod*& slot, const SDefaultKeys& keys, ECurveKeys placement = CurveKeys_Added)
+{
+    CFuncKeysReal* curve = new CFuncKeysReal();
+    for (u32 i = 0; i < keys.Count; i++)
+    {
+        const auto& [x, y] = keys.Keys[i];
+        if (placement == CurveKeys_InTimeOrder)
+            curve->SetKeyValue(x, y);
+        else
+            curve->AddKeyValue(x, y);
+    }
+    MwNod_SetRef(slot, curve);
+}
+
 void SetTwinDefaults(SCharPhyTwinBlock& block, bool isC28)
 {
-    block.Bool1 = 0;
-    block.Bool2 = 1;
-    block.Real1 = block.Real2 = block.Real3 = block.Real4 = block.Real5 = 0.0f;
-    block.Real6 = isC28 ? 1.5f : 2.0f;
-    block.Real7 = 30.0f;
-    block.Bool3 = 0;
-    block.Real8 = isC28 ? 4.0f : 30.0f;
-    block.Real9 = 2.0f;
-    if (isC28)
-        CharPhy_SetCurve(block.Curve1, {{0.0f, 40.0f}, {10.0f, 0.0f}});
-    else
-        CharPhy_SetCurve(block.Curve1, {{0.0f, 0.0f}});
-    CharPhy_SetCurve(block.Curve2, {{0.0f, 1.0f}});
-    block.Nat1 = isC28 ? 2 : 0;
-    block.Nat2 = isC28 ? 6 : 0;
-    CharPhy_SetCurve(block.Curve3, {{0.0f, 0.0f}, {1.0f, 0.01f}});
-    CharPhy_SetCurve(block.Curve4, {{0.0f, 1.0f}});
-    block.Real10 = 0.00001f;
-    block.Bool4 = 1;
-    block.Real11 = 0.0f;
-    block.Word1 = 0;
-    block.Nat3 = isC28 ? 48 : 44;
+    for (const auto& row : TwinRealDefaults)
+        block.*row.Field = isC28 ? row.C28 : row.C14;
+    for (const auto& row : TwinNatDefaults)
+        block.*row.Field = isC28 ? row.C28 : row.C14;
+    for (const STwinCurveDefault& row : TwinCurveDefaults)
+        SetDefaultCurve(block.*row.Field, isC28 ? row.C28 : row.C14);
 }
 
 } // namespace
@@ -196,250 +414,16 @@ MW_DEFINE_CHUNKS(CPlugCharPhyModel,
 
 void CPlugCharPhyModel::SetDefaultContent()
 {
-    SpeedCoef = 1.0f;
-    C12Real8 = 1.0f;
-    SetCurve(UnsavedCurve1, {{1000.0f, 1.0f}, {2000.0f, 0.1f}});
-    UnsavedNat1 = 2000;
-    UnsavedReal1 = 0.07f;
-    SetCurve(C12Curve1, {{0.0f, 2.0f}, {6.0f, 2.0f}, {7.0f, 0.0f}});
-    SetCurve(C12Curve2, {{0.0f, 0.2f}});
-    C12Real1 = 0.0f;
-    C12Bool1 = 1;
-    SetCurve(C12Curve3, {{0.0f, 0.8f}, {1.0f, 1.0f}});
-    SetCurve(C12Curve4, {{0.0f, 1.0f}, {0.1f, 2.0f}});
-    C12Nat1 = 0;
-    SetCurve(C12Curve5, {{0.0f, 0.2f}});
-    SetCurve(C12Curve6, {{0.0f, 5.0f}});
-    SetCurve(C12Curve7, {{0.0f, 1.0f}});
-    SetCurve(C12Curve8, {{0.0f, 0.0f}});
-    SetCurve(C12Curve9, {{0.0f, 0.0f}});
-    SetCurve(C12Curve10, {{0.0f, 1.0f}, {0.1f, 0.7f}, {0.6f, 0.7f}, {1.0f, 0.4f}});
-    C12Real2 = 2.0f;
-    C12Real3 = 5.0f;
-    C12Real4 = 1.0f;
-    SetCurve(C12Curve11, {{0.0f, 0.0f}, {1.0f, 0.5f}, {10.0f, 1.0f}, {30.0f, 5.0f}});
-    C12Nat2 = 110;
-    SetCurve(C12Curve12, {{0.0f, 0.0f}, {1.0f, 1.0f}});
-    SetCurve(C12Curve13, {{0.0f, 0.0f}, {0.1f, 0.65f}, {1.0f, 1.0f}});
-    SetCurve(C12Curve14, {{0.0f, 0.0f}});
-    SetCurve(C12Curve15, {{0.0f, 0.0f}, {1.0f, 1.0f}});
-    SetCurve(C12Curve16, {{0.0f, 1.0f}});
-    SetCurve(C12Curve17, {{0.4f, 0.5f}, {0.8f, 1.0f}});
-    C12Real5 = 5.0f;
-    C12Real6 = 10.0f;
-    C12Real7 = 25.0f;
-    C0FBool1 = 1;
-    SetCurve(C0FCurve1, {{0.0f, 50.0f}, {30.0f, 50.0f}, {35.0f, 0.0f}});
-    SetCurve(C0FCurve2, {{0.0f, 0.0f}, {30.0f, 50.0f}});
-    SetCurve(C0FCurve3, {{0.0f, 0.2f}});
-    SetCurve(C0FCurve4, {{10.0f, 1.0f}, {15.0f, 0.0f}});
-    SetCurve(C0FCurve5, {{0.0f, 0.0f}, {25.0f, 90.0f}});
-    SetCurve(C0FCurve6, {{10.0f, 0.0f}, {15.0f, 1.0f}, {165.0f, 1.0f}, {170.0f, 0.0f}});
-    SetCurve(C0FCurve7, {{0.0f, 0.0f}, {25.0f, 90.0f}});
-    C0FReal1 = 1.0f;
-    C0FReal2 = 20.0f;
-    SetCurve(C18Curve1, {{0.0f, 2.0f}, {2.0f, 2.0f}, {3.0f, 0.0f}});
-    SetCurve(C18Curve2, {{0.0f, 10.0f}});
-    C18Real1 = 1.2f;
-    SetCurve(C13Curve1, {{0.0f, 0.0f}});
-    C13Real1 = 1.0f;
-    C13Real2 = 0.0f;
-    C13Real3 = 30.0f;
-    C13Real4 = 12.0f;
-    C1FBool1 = 1;
-    SetCurve(C1FCurve1, {{15.0f, 0.0f}, {25.0f, 1.0f}});
-    SetCurve(C1FCurve2, {{0.0f, 6.0f}, {6.0f, 3.0f}, {10.0f, 0.0f}});
-    SetCurve(C1FCurve3, {{0.0f, 1.0f}});
-    SetCurve(C1FCurve4, {{15.0f, 1.0f}, {25.0f, 0.0f}});
-    C1FNat1 = 0;
-    C1FNat2 = 0;
-    C1DBool1 = 1;
-    SetCurve(C1DCurve1, {{0.1f, 0.0f}, {0.3f, 5.0f}, {1.0f, 0.0f}});
-    SetCurve(C1DCurve2, {{0.0f, 0.8f}, {0.2f, 1.0f}, {0.75f, 0.0f}});
-    SetCurve(C1DCurve3, {{10.0f, 0.0f}, {50.0f, 150.0f}});
-    SetCurve(C1DCurve4, {{0.0f, 250.0f}});
-    SetCurve(C1DCurve5, {{0.0f, 250.0f}});
-    C1DReal1 = 0.1f;
-    SetCurve(C1DCurve6, {{0.0f, 0.0f}, {0.5f, 1.0f}});
-    SetCurve(C15Curve1, {{0.0f, 1.0f}});
-    SetCurve(C15Curve2, {{0.0f, 0.2f}});
-    SetCurve(C10Curve1, {{0.0f, 1.0f}, {10.0f, 1.0f}, {11.0f, 0.0f}});
-    SetCurve(C10Curve2, {{0.0f, 0.1f}});
-    C27Bool1 = 0;
-    C27Bool2 = 0;
-    SetCurve(C27Curve1, {{5.0f, 0.0f}, {30.0f, 10.0f}});
-    SetCurve(C27Curve2, {{5.0f, 0.0f}, {50.0f, 10.0f}});
-    SetCurve(C27Curve3, {{0.0f, 0.1f}});
-    SetCurve(C27Curve4, {{0.0f, 1.0f}});
-    SetCurve(C27Curve5, {{0.0f, 0.1f}, {1500.0f, 1.0f}});
-    SetCurve(C27Curve6, {{10.0f, 0.0f}, {20.0f, 1.0f}});
-    SetCurve(C27Curve7, {{1.0f, 1.0f}, {3.0f, 0.0f}});
-    SetCurve(C27Curve8, {{1.0f, 0.0f}});
-    C27Real1 = 0.0f;
-    C27Bool3 = 0;
-    C27Real2 = 1.6f;
-    C27Real3 = 1.2f;
-    C27Real4 = 5.0f;
-    C27Real5 = 2.0f;
-    C17Bool1 = 1;
-    SetCurve(C17Curve1, {{0.0f, 1.0f}});
-    SetCurve(C17Curve2, {{0.0f, 20.0f}});
-    SetCurve(C17Curve3, {{0.0f, 15.0f}});
-    C17Real1 = 2.0f;
-    C17Real2 = 1.0f;
-    C17Real3 = -0.8f;
-    C17Real4 = 1.0f;
-    C17Real5 = 1.3f;
-    C17Real6 = 1.55f;
-    C16Bool1 = 1;
-    C16Real1 = 0.3f;
-    SetCurve(C16Curve1, {{0.0f, 1.0f}, {10.0f, 1.0f}, {11.0f, 0.0f}});
-    SetCurve(C16Curve2, {{0.0f, 10.0f}});
-    C16Bool2 = 1;
-    C28Bool0 = 1;
-    C1BReal1 = 1.0f;
-    C1BReal2 = 0.2f;
-    SetCurve(C1BCurve1, {{0.0f, 3.0f}});
-    C1BReal3 = 0.8f;
-    SetCurve(C1BCurve2, {{0.0f, 50.0f}});
-    SetCurve(C1BCurve3, {{0.0f, 0.0f}});
-    SetCurve(C1BCurve4, {{0.0f, 0.0f}, {30.0f, 10.0f}});
-    SetCurve(C1BCurve5, {{0.0f, 1.0f}});
-    SetCurve(C1BCurve6, {{0.0f, 0.5f}, {1.0f, 1.0f}});
-    C1BBool1 = 1;
-    SetCurve(C1BCurve7, {{0.0f, 1.0f}, {0.1f, 0.7f}, {0.6f, 0.7f}, {0.7f, 0.0f}});
-    C1BBool2 = 0;
-    C1BNat1 = 100;
-    C1BNat2 = 50;
-    C1BNat3 = 200;
-    C1BNat4 = 0;
-    C1BNat5 = 30;
-    C1BNat6 = 60;
-    C1BNat7 = 200;
-    C1BReal4 = 1.7f;
-    C1BNat8 = 0;
-    C1BNat9 = 300;
-    C1BReal5 = 15.0f;
-    C0EBool1 = 1;
-    C0EBool2 = 1;
-    C0ENat1 = 150;
-    C0EReal1 = 1.0f;
-    C0EReal2 = 1.2f;
-    C0EReal3 = 1.8f;
-    C1ABool1 = 0;
-    C1ABool2 = 0;
-    C1AReal1 = 3.0f;
-    C1AReal2 = -20.0f;
-    C1AReal3 = 0.0f;
-    C19Bool1 = 0;
-    C19Bool2 = 0;
-    C19Bool3 = 0;
-    C19Real1 = 0.1f;
-    C19Real2 = 3.0f;
-    C19Real3 = 5.0f;
-    C19Real4 = 0.0f;
-    C19Real5 = 25.0f;
-    SetCurve(C19Curve1, {{0.0f, 1.0f}, {180.0f, 1.0f}});
-    C19Nat1 = 1500;
-    SetCurve(C19Curve2, {{0.0f, 1.0f}, {30.0f, 0.1f}});
-    SetCurve(C19Curve3, {{0.0f, 0.5f}, {1.0f, 1.0f}});
-    C19Real6 = 1.0f;
-    C19Real7 = 1.0f;
-    C19Bool4 = 1;
-    C19Nat2 = 100;
-    UnsavedWord1 = 0;
-    UnsavedNat2 = 1;
-    UnsavedNat3 = 1;
-    UnsavedReal2 = 5.0f;
-    C26Bool1 = 0;
-    SetCurve(C26Curve1, {{0.0f, 0.0f}, {50.0f, 5.0f}});
-    C26Real1 = 1.0f;
-    SetCurve(C26Curve2, {{24.0f, 1.0f}, {32.0f, 0.0f}});
-    UnsavedWord2 = 0;
-    UnsavedReal3 = 100.0f;
-    UnsavedReal4 = 2.0f;
-    UnsavedReal5 = 100.0f;
-    UnsavedNat4 = 1;
-    UnsavedWord3 = 0;
-    UnsavedNat5 = 1;
-    UnsavedReal6 = 180.0f;
-    UnsavedReal7 = 2.5f;
-    UnsavedWord4 = 0;
-    C22Real1 = 0.01f;
-    C22Real2 = 1.0f;
-    C22Real3 = -1.0f;
-    C22Real4 = 0.4f;
-    C22Real5 = 10000.0f;
-    C22Real6 = 0.6f;
-    C22Real7 = 0.1f;
-    SetCurve(C22Curve1, {{0.0f, 15.0f}});
-    C22Real8 = 50.0f;
-    C22Nat1 = 50;
-    C25Nat1 = 0;
-    Radius = 0.4f;
-    C25Real1 = 1.8f;
-    C29Nat1 = 1;
-    C22Real9 = 0.001f;
-    C22Nat2 = 20;
-    C22Real10 = 0.1f;
-    C22Bool1 = 0;
-    C0DBool1 = 0;
-    C0DReal1 = 1.0f;
-    C0DReal2 = 1.0f;
-    C0DReal3 = 2.0f;
-    C0DReal4 = 2.0f;
-    C0DReal5 = 2.0f;
-    C0DReal6 = 2.0f;
-    C11Real1 = 1.0f;
-    C11Real2 = 1.0f;
-    C11Real3 = 70.0f;
-    C11Bool1 = 0;
-    SetCurve(C11Curve1, {{30.0f, 30.0f}, {40.0f, 0.0f}});
-    UnsavedWord5 = 0;
-    EyesHeight = 1.6f;
-    UnsavedReal8 = 5.0f;
-    C23Bool1 = 0;
-    C23Nat1 = 100;
-    C23Real1 = 0.5f;
-    SetCurve(C23Curve1, {{0.0f, 80.0f}});
-    SetCurve(C23Curve2, {{0.0f, 75.0f}});
-    SetCurve(C23Curve3, {{0.0f, 1.0f}, {0.15f, 0.9f}, {0.3f, 0.5f}});
-    C1CNat1 = 1;
-    C1CNat2 = 0;
-    C1CReal1 = 0.0f;
-    C1CReal2 = 0.333333f;
-    C1CReal3 = 1.0f;
-    C1CReal4 = 1.0f;
-    C1CReal5 = 1.0f;
-    C1CNat3 = 3;
-    C1CReal6 = 1.0f;
-    C1CReal7 = 1.0f;
-    C1CReal8 = 1.0f;
-    C1CReal9 = 0.8f;
-    C1CReal10 = 1.5f;
-    C1CReal11 = 2.0f;
-    C1CReal12 = 3.0f;
-    C1CNat4 = 0;
-    C1CNat5 = 0;
-    C1CNat6 = 0;
-    SetSortedCurve(C1CCurve1, {{0.0f, 0.33f}, {1.0f, 1.0f}});
+    for (const auto& row : RealDefaults)
+        this->*row.Field = row.Value;
+    for (const auto& row : NatDefaults)
+        this->*row.Field = row.Value;
     C1CNat16 = 10000;
-    C1CReal13 = 1.0f;
-    SetCurve(C1CCurve2, {{0.0f, 500.0f}});
-    C1CReal14 = 3000.0f;
-    C1CReal15 = 3000.0f;
-    SetCurve(C1CCurve3, {{0.0f, 0.0f}, {2000.0f, 10000.0f}});
-    C1CReal16 = 1000.0f;
-    C1CReal17 = 1000.0f;
-    C1CReal18 = 1000.0f;
-    C1CReal19 = 1000.0f;
-    C1CReal20 = 1.0f;
-    SetCurve(C1CCurve4, {{10.0f, 1000.0f}});
-    C1CNat7 = 1000;
-    C1CBool1 = 0;
     const f32 range[3] = {5.0f, 40.0f, 200.0f};
     for (u32 i = 0; i < 3; i++)
         C23Range1[i] = C23Range2[i] = range[i];
+    for (const SCurveDefault& row : CurveDefaults)
+        SetDefaultCurve(this->*row.Field, row.Keys, row.Placement);
     SetTwinDefaults(C14, false);
     SetTwinDefaults(C28, true);
 
@@ -458,18 +442,10 @@ void CPlugCharPhyModel::SetDefaultContent()
     Polyhedron.PrismHeight = Cylinder.Height;
     Polyhedron.BuildPrism(a, a / 3.0f, Cylinder.Height);
     Polyhedron.SetMaterialId(PlugCharPhy_PlayerMaterial);
-
-    C25Nat1 = 0;
-    Radius = 0.4f;
-    C25Real1 = 1.8f;
-    C29Nat1 = 1;
-    C22Real6 = 0.6f;
 }
 
 namespace
 {
-
-using Model = CPlugCharPhyModel;
 
 void Chunk0D(Model& m, SCharPhyIo& io, u32 v)
 {

@@ -9,6 +9,7 @@
 #include "FastStringInt.h"
 
 class CMwNod;
+class IClassicLog;
 
 // One declaration: its name, type (0 Bool, 1 Integer, 2 Real, 3 String) and
 // the script's default value; only the member of the type is meaningful.
@@ -40,12 +41,11 @@ struct SPlugScriptSettingsSeam
     // The fields of a setting nod; false for a nod of another class.
     bool (*GetFields)(CMwNod* setting, SPlugScriptSettingFields* out);
     // Compiles text in declarations-only mode and lists its "#Setting"
-    // declarations in order. False when no program came out: message holds the
-    // compiler's errors ("file:line:column: text", one per line).
+    // declarations in order. False when no program came out, after writing the
+    // compiler's errors to log ("file:line:column: text", "\n" between them).
     bool (*ListDeclarations)(const CFastString& text, const CFastStringIntView& fileName,
-                             CFastBuffer<SPlugScriptSettingDecl>* out, CFastString* message);
+                             CFastBuffer<SPlugScriptSettingDecl>* out, IClassicLog* log);
 };
 
 // Set once at start-up by the script engine; null until then.
 void PlugScriptSettings_SetSeam(const SPlugScriptSettingsSeam* seam);
-const SPlugScriptSettingsSeam* PlugScriptSettings_GetSeam();

@@ -3,6 +3,7 @@
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
 #include "FastStringInt.h"
+#include "IClassicLog.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "MwParamByPath.h"
@@ -21,6 +22,19 @@ constexpr u32 ChunkId_Settings = 0x09083000;
 constexpr u32 Member_Script = 0;
 
 const SPlugScriptSettingsSeam* Seam = nullptr;
+
+// Gathers the compiler's report, for the one log line that names the script.
+class CReportCollector final : public IClassicLog
+{
+public:
+    void Write(const char* text, u32 len) override
+    {
+        if (len)
+            Text.Append(text, len);
+    }
+
+    CFastString Text;
+};
 
 // Name and type first (8 bytes at least) for every setting of a stream.
 constexpr u32 SettingMinBytes = 8;
@@ -66,11 +80,6 @@ void CopyValue(const SPlugScriptSettingFields& from, const SPlugScriptSettingFie
 void PlugScriptSettings_SetSeam(const SPlugScriptSettingsSeam* seam)
 {
     Seam = seam;
-}
-
-const SPlugScriptSettingsSeam* PlugScriptSettings_GetSeam()
-{
-    return Seam;
 }
 
 CPlugScriptWithSettings::CPlugScriptWithSettings()
@@ -162,13 +171,13 @@ void CPlugScriptWithSettings::UpdateSettings()
     if (const CFastStringInt* name = script->Fid ? CSystemFid_GetFileName(script->Fid) : nullptr)
         fileName.Set(*name);
     CFastBuffer<SPlugScriptSettingDecl> declarations;
-    CFastString message;
-    if (!Seam->ListDeclarations(script->GetText(), fileName.GetView(), &declarations, &message))
+    CReportCollector report;
+    if (!Seam->ListDeclarations(script->GetText(), fileName.GetView(), &declarations, &report))
     {
         CFastString utf8;
         fileName.GetUtf8(utf8);
         ClassicLog_LogLinef("[Plug] script \"%s\" does not compile, its settings are kept: %s", utf8.GetText(),
-                            message.GetText());
+                            report.Text.GetText());
         return;
     }
     ApplyDeclarations(declarations);

@@ -1296,12 +1296,6 @@ bool CPlugModelMeshSpriteFormat::IsEqual(const CPlugModelMeshSpriteFormat& other
            d.x * d.x + d.y * d.y < GmTol_LengthSqMin && CountA == other.CountA && CountB == other.CountB;
 }
 
-u32 PlugModelMesh_ChannelValueSize(u32 channel)
-{
-    constexpr u32 Sizes[PlugMeshChannel_Count] = {12, 12, 12, 12, 8, 8, 8, 16, 28, 2};
-    return channel < PlugMeshChannel_Count ? Sizes[channel] : 0;
-}
-
 // Members.
 
 namespace

@@ -333,9 +333,6 @@ public:
     bool IsTopologyConsistent() const;
 };
 
-// The byte size of one value of a channel's store (channel 0: a position).
-u32 PlugModelMesh_ChannelValueSize(u32 channel);
-
 // Calls f with the value store of a channel other than 0 (a CFastBuffer of
 // the channel's element type); nothing for channel 0 or beyond 9.
 template <class F>

@@ -29,8 +29,6 @@ constexpr u32 ShadedGeomMinBytes = 12;
 // Per stored light: name, the nod flag, a nod, 12 floats, 3 bools, a bool.
 constexpr u32 LightMinBytes = 4 + 4 + 4 + 48 + 12 + 4;
 
-const char* const KindNames[] = {"None", "Static", "Dynamic", "KvCar", "DqBody"};
-
 void DropWords(CClassicArchive* archive, u32 count)
 {
     for (u32 i = 0; i < count; i++)
@@ -60,11 +58,6 @@ void ReadRetiredChunk(CClassicArchive* archive)
 }
 
 } // namespace
-
-const char* Solid2ModelKind_GetName(u32 kind)
-{
-    return kind < sizeof(KindNames) / sizeof(KindNames[0]) ? KindNames[kind] : nullptr;
-}
 
 CPlugSolid2Model_Light::CPlugSolid2Model_Light(const CPlugSolid2Model_Light& other)
 {

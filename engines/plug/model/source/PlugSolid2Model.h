@@ -39,8 +39,6 @@ enum ESolid2ModelKind : u32
     ESolid2ModelKind_KvCar = 3,
     ESolid2ModelKind_DqBody = 4,
 };
-// "None" .. "DqBody"; null for values without a name (the Mesh command's 5).
-const char* Solid2ModelKind_GetName(u32 kind);
 
 struct CPlugSolid2Model_ShadedGeom
 {

@@ -109,11 +109,4 @@ f32 SphericalHarmonics_CosineLobeFactor(u32 i)
     return band < sizeof(Factors) / sizeof(Factors[0]) ? Factors[band] : 0.f;
 }
 
-CMwId SphericalHarmonics_GetLayoutId()
-{
-    CMwId id;
-    id.SetFromName("SH3_xyz1RGB_XyYzZzZxRGB_X2sY2");
-    return id;
-}
-
 MW_DEFINE_NO_MEMBERS(CPlugSphericalHarmonics);

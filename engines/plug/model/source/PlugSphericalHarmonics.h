@@ -33,5 +33,3 @@ u32 SphericalHarmonics_BandOfCoefficient(u32 i);
 // The clamped-cosine convolution factor (over pi) of coefficient i's band:
 // radiance to irradiance. 0 past the bands it is known for.
 f32 SphericalHarmonics_CosineLobeFactor(u32 i);
-// The name of the coefficient layout the engine's shaders read.
-CMwId SphericalHarmonics_GetLayoutId();
