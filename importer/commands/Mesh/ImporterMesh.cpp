@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ constexpr char WorkFolderName[] = "Work";
 constexpr char ParamSuffix[] = ".MeshParams.xml";
 constexpr char SocketPrefix[] = "_socket_";
 constexpr char TriggerPrefix[] = "_trigger_";
+constexpr char SolidSuffix[] = ".Mesh.hvk";
 
 // What the options of the command line set for every source.
 struct SMeshCommandOptions
@@ -231,6 +233,11 @@ struct SMeshSource
     CMwNodRef Model;   // CPlugModel
     CFastBuffer<CMwNod*> Meshes;
     CFastBuffer<GmIso4> Locations;
+    // Set when the outputs are saved to the user folder: the creation time of
+    // the solid model that the output replaces is read before the model is
+    // (ReadOldCreationTime).
+    bool ReadsOldTime = false;
+    std::optional<u64> OldTime;
 };
 
 std::string ParamFileName(const fs::path& source)
@@ -508,29 +515,60 @@ bool BuildSolidModel(const SMeshCommand& command, const SMeshSource& source, std
         CPlugSolid2Model_LogLodStatistics(solid, text);
         command.ReaderLog->Write(text.GetText(), text.GetLength());
     }
-    outputs.insert(outputs.begin(), SMeshOutput{".Mesh.hvk", held});
+    outputs.insert(outputs.begin(), SMeshOutput{SolidSuffix, held});
     return true;
 }
 
 // A solid model carries the time it was made: a model made again from the same
 // source takes the time of the file it replaces, so that an unchanged import
 // writes the same bytes and the file is left alone.
-void KeepCreationTime(CSystemFid* fid, CMwNod* nod)
+std::optional<u64> LoadOldCreationTime(CSystemFid* fid)
 {
-    CPlugSolid2Model* solid = MwNod_Cast<CPlugSolid2Model>(nod);
     CMwNod* previous = nullptr;
-    if (!solid || !fid || !CSystemArchiveNod_LoadNodFromFidParametrized(&previous, fid, SystemLoadMode_Full))
-        return;
+    if (!fid || !CSystemArchiveNod_LoadNodFromFidParametrized(&previous, fid, SystemLoadMode_Full))
+        return std::nullopt;
     previous->AddRef();
+    std::optional<u64> time;
     if (const CPlugSolid2Model* old = MwNod_Cast<CPlugSolid2Model>(previous))
-        solid->CreationTime = old->CreationTime;
+        time = old->CreationTime;
     previous->Release();
+    return time;
 }
 
-bool SaveOutput(const SMeshCommand& command, const fs::path& relative, CMwNod* nod, CImporterOutputSet& outputs)
+// The old solid model is loaded whole to reach its time, which it stores after
+// all of its geometry: loaded before the source is read and the new model
+// built, it is let go before either takes its memory, instead of being held
+// beside the new model at its save. Only a file that the save may replace is
+// read, as the save would (a FIFO or a link out of the user folder is not).
+void ReadOldCreationTime(const SMeshCommand& command, SMeshSource& source)
 {
+    const fs::path relative = source.Relative.parent_path() / (source.Relative.stem().string() + SolidSuffix);
+    const fs::path path = command.UserFolder / relative;
+    if (ImporterFiles_WhyNotReplaceable(path, command.RealUserFolder).empty() &&
+        ImporterFiles_Kind(path, nullptr) == EImporterFileKind::Regular)
+        source.OldTime = LoadOldCreationTime(ImporterUserFolder_Fid(relative));
+}
+
+// The solid model output takes the time read before its source was built;
+// another solid model (one a caller adds) reads its old file now.
+void KeepCreationTime(const SMeshSource& source, const std::string& suffix, CSystemFid* fid, CMwNod* nod)
+{
+    CPlugSolid2Model* solid = MwNod_Cast<CPlugSolid2Model>(nod);
+    if (!solid)
+        return;
+    const std::optional<u64> time =
+        source.ReadsOldTime && suffix == SolidSuffix ? source.OldTime : LoadOldCreationTime(fid);
+    if (time)
+        solid->CreationTime = *time;
+}
+
+bool SaveOutput(const SMeshCommand& command, const SMeshSource& source, const SMeshOutput& output,
+                CImporterOutputSet& outputs)
+{
+    const fs::path relative = source.Relative.parent_path() / (source.Relative.stem().string() + output.Suffix);
+    CMwNod* nod = output.Nod.Get();
     CSystemFid* fid = ImporterUserFolder_Fid(relative);
-    KeepCreationTime(fid, nod);
+    KeepCreationTime(source, output.Suffix, fid, nod);
     fs::path target;
     std::string why;
     bool written = false;
@@ -597,8 +635,7 @@ bool WriteOutputs(const SMeshCommand& command, const SMeshSource& source, const 
     if (saved)
         saved = ImporterTextures_Import(textures, source.Params.Materials, &writeFailed);
     for (size_t i = 0; i < outputs.size() && !writeFailed; i++)
-        writeFailed = !SaveOutput(command, folder / (relative.stem().string() + outputs[i].Suffix),
-                                  outputs[i].Nod.Get(), written);
+        writeFailed = !SaveOutput(command, source, outputs[i], written);
     for (const std::string& line : writeFailed ? written.Rollback() : written.Commit())
         command.Note(line);
     return saved && !writeFailed;
@@ -612,6 +649,8 @@ bool BuildSource(const SMeshCommand& command, SMeshSource& source, std::vector<S
     if (!ReadParams(command, source))
         return false;
     ApplyMeshPreset(command, source);
+    if (source.ReadsOldTime)
+        ReadOldCreationTime(command, source);
     if (!ReadModel(command, source))
         return false;
     ReportUnusedLights(command, source);
@@ -634,6 +673,7 @@ bool ImportSource(const SMeshCommand& command, const fs::path& relative)
 {
     SMeshSource source;
     source.Relative = relative;
+    source.ReadsOldTime = true;
     std::vector<SMeshOutput> outputs;
     if (!BuildSource(command, source, outputs))
         return false;
@@ -726,6 +766,7 @@ bool CImporterMeshRoad::Import(const std::filesystem::path& relative,
         return false;
     SMeshSource source;
     source.Relative = relative;
+    source.ReadsOldTime = true;
     std::vector<SMeshOutput> outputs;
     if (!BuildSource(*Command, source, outputs))
         return false;
