@@ -184,7 +184,8 @@ BENCHMARK(BM_MeshCommand)->Arg(708)->Arg(1416)->Iterations(1)->UseManualTime()->
 // One grid of 100 x 50 cells (10,000 triangles) placed by 1,000 nodes of a
 // Collada scene: the export runs for the mesh once and copies its visuals for
 // the other places. Timed by the wall clock, with the peak resident memory
-// and the size written; the aims, 2 s and 600 MiB.
+// and the size written; the aims, 2 s and 600 MiB. Argument 1 measures a run
+// again over the file of a first run, which keeps that file's creation time.
 void WritePlaced(const fs::path& path)
 {
     constexpr int nx = 100, ny = 50, places = 1000;
@@ -238,15 +239,21 @@ void BM_PlacedMesh(benchmark::State& state)
     fs::copy_file(TORVU_IMPORTER_PATH, folder / "TorvuImporter");
     WritePlaced(folder / "User" / "Work" / "Placed.dae");
     const std::string program = (folder / "TorvuImporter").string();
-    for (auto _ : state)
-    {
-        fs::remove(folder / "User" / "Placed.Mesh.hvk");
-        const SMeasure command = Measure([&] {
+    const auto run = [&] {
+        return Measure([&] {
             if (std::FILE* null = std::fopen("/dev/null", "w"))
                 dup2(fileno(null), 1);
             execl(program.c_str(), program.c_str(), "Mesh", "Placed.dae", static_cast<char*>(nullptr));
             std::_Exit(127);
         });
+    };
+    const bool again = state.range(0) != 0;
+    for (auto _ : state)
+    {
+        fs::remove(folder / "User" / "Placed.Mesh.hvk");
+        if (again)
+            run();
+        const SMeasure command = run();
         state.SetIterationTime(command.Seconds);
         state.counters["CommandExit"] = command.Status;
         state.counters["PeakMiB"] = command.PeakMiB;
@@ -257,7 +264,7 @@ void BM_PlacedMesh(benchmark::State& state)
     }
     fs::remove_all(folder);
 }
-BENCHMARK(BM_PlacedMesh)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlacedMesh)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The sample's crate imported by a copy of the sample installation, beside
 // /bin/true: the cost of a small import is the program's start-up and

@@ -1,5 +1,8 @@
 #include "ClassicMem.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 static ClassicMemOutOfMemoryHook s_OutOfMemoryHook = nullptr;
@@ -10,6 +13,23 @@ static void* ClassicMem_SystemMalloc(u32 size)
 }
 
 static ClassicMemSystemAlloc s_SystemAlloc = ClassicMem_SystemMalloc;
+
+// Blocks this large (a saved body, its image, a decompressed body, the arrays
+// of a large mesh) are filled soon after they are made: with small pages,
+// faulting them in costs more than copying into them. They are offered to the
+// kernel for huge pages, which only changes how their memory is mapped.
+static constexpr u32 ClassicMem_HugePageMinSize = 4u << 20;
+static constexpr uintptr_t ClassicMem_PageSize = 4096;
+
+static void ClassicMem_AdviseLarge(void* block, u32 size)
+{
+    if (!block || size < ClassicMem_HugePageMinSize)
+        return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + ClassicMem_PageSize - 1) & ~(ClassicMem_PageSize - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(ClassicMem_PageSize - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 ClassicMemOutOfMemoryHook ClassicMem_SetOutOfMemoryHook(ClassicMemOutOfMemoryHook hook)
 {
@@ -43,6 +63,7 @@ void* ClassicMem_Alloc(u32 size)
         if (!block)
             ClassicMem_ReportOutOfMemory(size);
     }
+    ClassicMem_AdviseLarge(block, request);
     return block;
 }
 
@@ -65,6 +86,7 @@ void* ClassicMem_Realloc(void* block, u32 size)
         if (!moved)
             ClassicMem_ReportOutOfMemory(size);
     }
+    ClassicMem_AdviseLarge(moved, request);
     return moved;
 }
 

@@ -30,6 +30,9 @@ void ReserveForReferences(CFastBuffer<CMwNod*>& nods, CClassicArchive* archive, 
 // when no room could be had.
 bool ReadReferences(CFastBuffer<CMwNod*>& nods, CClassicArchive* archive, u32 count, bool counted)
 {
+    // Most lists of a tree are empty (its leaves'): they ask the stream nothing.
+    if (count == 0)
+        return true;
     ReserveForReferences(nods, archive, count);
     for (u32 i = 0; i < count; i++)
     {

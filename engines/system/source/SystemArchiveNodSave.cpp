@@ -530,13 +530,26 @@ bool CSystemArchiveNod::SaveToMemory(CClassicBufferMemory& memory, CMwNod* nod, 
     Source = memoryFid;
     SaveMode = saveMode;
     ResolveSaveMode();
-    CClassicBufferMemory image;
-    bool saved = BuildImage(nod, image);
-    if (saved)
+    // An empty buffer of its own takes the image directly; any other is
+    // written only once the image is whole, from a kept save buffer.
+    bool saved = false;
+    if (memory.Size == 0 && memory.Position == 0 && memory.OwnsData() && !memory.DiscardWrites)
     {
-        if (RewindMemory)
+        saved = BuildImage(nod, memory);
+        if (!saved)
             memory.Reset();
-        saved = image.Size == 0 || memory.Write(image.Data, image.Size) == image.Size;
+    }
+    else
+    {
+        CSaveBufferScope imageScope;
+        CClassicBufferMemory& image = *imageScope.Buffer;
+        saved = BuildImage(nod, image);
+        if (saved)
+        {
+            if (RewindMemory)
+                memory.Reset();
+            saved = image.Size == 0 || memory.Write(image.Data, image.Size) == image.Size;
+        }
     }
     if (!saved || CopyMode)
     {

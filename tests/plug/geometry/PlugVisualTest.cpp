@@ -34,7 +34,8 @@ void FillTriangle(CPlugVisualIndexedTriangles& visual)
 // skin, by the rules of each class's chunks; geometryVertexCount is the vertex
 // count the geometry chunk announces.
 Bytes TriangleVisualBytes(u32 geometryVertexCount = 3, u32 packedFlags = 0x30, u32 streamCount = 0,
-                          const Bytes& skinBlock = {}, const Bytes& vertexBlock = {})
+                          const Bytes& skinBlock = {}, const Bytes& vertexBlock = {},
+                          const Bytes& tangentBlock = {})
 {
     Bytes b;
     Word(b, 0x09006001);
@@ -75,8 +76,12 @@ Bytes TriangleVisualBytes(u32 geometryVertexCount = 3, u32 packedFlags = 0x30, u
                       v.Color.y, v.Color.z, v.Color.w})
             Real(b, f);
     }
-    Word(b, 0); // tangents U
-    Word(b, 0); // tangents V
+    b.insert(b.end(), tangentBlock.begin(), tangentBlock.end());
+    if (tangentBlock.empty())
+    {
+        Word(b, 0); // tangents U
+        Word(b, 0); // tangents V
+    }
     Word(b, 0x0906A001);
     Word(b, 1); // has an index buffer, inline
     Word(b, 0x09057000);
@@ -221,6 +226,29 @@ TEST(PlugVisual3D, PackedNormalsAndColoursInTheVertexChunk)
     ASSERT_EQ(ReadGeometryStream(visual, file), 0u);
     EXPECT_EQ(visual.Vertices[2].Normal.z, 1.f);
     EXPECT_EQ(visual.Vertices[2].Color.x, 1.f);
+    EXPECT_EQ(WriteGeometryStream(visual), file);
+}
+
+// Unpacked tangents: a count, then three floats each, for U and then V.
+TEST(PlugVisual3D, UnpackedTangentsInTheVertexChunk)
+{
+    Bytes tangents;
+    for (f32 sign : {1.f, -1.f})
+    {
+        Word(tangents, 3);
+        for (u32 i = 0; i < 3; i++)
+            for (f32 f : {sign, f32(i), 0.5f})
+                Real(tangents, f);
+    }
+    const Bytes file = TriangleVisualBytes(3, 0x30, 0, {}, {}, tangents);
+    CPlugVisualIndexedTriangles visual;
+    ASSERT_EQ(ReadGeometryStream(visual, file), 0u);
+    ASSERT_EQ(visual.TangentsU.Count, 3u);
+    ASSERT_EQ(visual.TangentsV.Count, 3u);
+    EXPECT_EQ(visual.TangentsU[2].x, 1.f);
+    EXPECT_EQ(visual.TangentsU[2].y, 2.f);
+    EXPECT_EQ(visual.TangentsV[1].x, -1.f);
+    EXPECT_EQ(visual.TangentsV[1].z, 0.5f);
     EXPECT_EQ(WriteGeometryStream(visual), file);
 }
 

@@ -220,8 +220,19 @@ bool CPlugVisual3D::ArchiveTangents(CClassicArchive* archive, CFastBuffer<GmVec3
     const bool packed = Flags & PlugVisualFlag_PackNormals;
     u32 count = tangents.Count;
     archive->DoNat32(&count);
+    // Unpacked binary tangents are the array's bytes as they lie: one copy,
+    // not one call per tangent (the text form keeps its per-tangent reads,
+    // whose failures are told one by one).
+    static_assert(sizeof(GmVec3) == 12, "a stored tangent is three packed floats");
+    const bool asBlock = !packed && !archive->IsText;
     if (archive->IsWriting)
     {
+        if (asBlock)
+        {
+            if (count)
+                archive->WriteData(tangents.Items, count * 12, false);
+            return true;
+        }
         for (const GmVec3& t : tangents)
         {
             if (packed)
@@ -245,6 +256,12 @@ bool CPlugVisual3D::ArchiveTangents(CClassicArchive* archive, CFastBuffer<GmVec3
         return false;
     }
     tangents.SetCount(count);
+    if (asBlock)
+    {
+        if (count)
+            archive->ReadData(tangents.Items, count * 12, false);
+        return true;
+    }
     for (GmVec3& t : tangents)
     {
         if (packed)
