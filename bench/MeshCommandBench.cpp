@@ -29,40 +29,46 @@ namespace
 
 namespace fs = std::filesystem;
 
-// The grid: (n + 1)^2 vertices, each corner of a triangle indexing all three
-// inputs with one index.
-void WriteGrid(const fs::path& path, int n)
+// A grid of nx by ny squares: (nx + 1)(ny + 1) vertices, each corner of a
+// triangle indexing all three inputs with one index. With places, that many
+// nodes place the one geometry side by side; without, one node places it.
+void WriteGrid(const fs::path& path, int nx, int ny, int places = 0)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    const int v = (n + 1) * (n + 1);
-    auto floats = [&](const char* id, int count, int stride, auto value) {
-        std::fprintf(file, "<source id=\"%s\"><float_array id=\"%sA\" count=\"%d\">", id, id, count * stride);
-        for (int i = 0; i < count; i++)
+    const int v = (nx + 1) * (ny + 1);
+    auto floats = [&](const char* id, int stride, auto value) {
+        std::fprintf(file, "<source id=\"%s\"><float_array id=\"%sA\" count=\"%d\">", id, id, v * stride);
+        for (int i = 0; i < v; i++)
             for (int k = 0; k < stride; k++)
-                std::fprintf(file, "%g ", value(i % (n + 1), i / (n + 1), k));
+                std::fprintf(file, "%g ", value(i % (nx + 1), i / (nx + 1), k));
         std::fprintf(file, "</float_array><technique_common><accessor source=\"#%sA\" count=\"%d\" stride=\"%d\"/>"
                            "</technique_common></source>\n",
-                     id, count, stride);
+                     id, v, stride);
     };
     std::fprintf(file, "<?xml version=\"1.0\"?><COLLADA><asset><unit meter=\"1\"/></asset><library_geometries>"
                        "<geometry id=\"G\"><mesh>\n");
-    floats("P", v, 3, [](int x, int y, int k) { return k == 0 ? x * 0.1 : k == 1 ? 0.0 : y * 0.1; });
-    floats("N", v, 3, [](int, int, int k) { return k == 1 ? 1.0 : 0.0; });
-    floats("T", v, 2, [n](int x, int y, int k) { return (k ? y : x) / double(n); });
+    floats("P", 3, [](int x, int y, int k) { return k == 0 ? x * 0.1 : k == 1 ? 0.0 : y * 0.1; });
+    floats("N", 3, [](int, int, int k) { return k == 1 ? 1.0 : 0.0; });
+    floats("T", 2, [&](int x, int y, int k) { return k ? y / double(ny) : x / double(nx); });
     std::fprintf(file, "<vertices id=\"V\"><input semantic=\"POSITION\" source=\"#P\"/></vertices>"
                        "<triangles count=\"%d\" material=\"Grid\"><input semantic=\"VERTEX\" source=\"#V\" offset=\"0\"/>"
                        "<input semantic=\"NORMAL\" source=\"#N\" offset=\"0\"/>"
                        "<input semantic=\"TEXCOORD\" source=\"#T\" offset=\"0\" set=\"0\"/><p>",
-                 2 * n * n);
-    for (int y = 0; y < n; y++)
-        for (int x = 0; x < n; x++)
+                 2 * nx * ny);
+    for (int y = 0; y < ny; y++)
+        for (int x = 0; x < nx; x++)
         {
-            const int a = y * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+            const int a = y * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
             std::fprintf(file, "%d %d %d %d %d %d ", a, c, b, b, c, d);
         }
     std::fprintf(file, "</p></triangles></mesh></geometry></library_geometries><library_visual_scenes>"
-                       "<visual_scene id=\"S\"><node name=\"Grid\"><instance_geometry url=\"#G\"/></node>"
-                       "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#S\"/></scene>"
+                       "<visual_scene id=\"S\">");
+    if (places == 0)
+        std::fprintf(file, "<node name=\"Grid\"><instance_geometry url=\"#G\"/></node>");
+    for (int i = 0; i < places; i++)
+        std::fprintf(file, "<node name=\"N%d\"><translate>%g 0 %g</translate><instance_geometry url=\"#G\"/></node>", i,
+                     (i % 32) * 11.0, (i / 32) * 6.0);
+    std::fprintf(file, "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#S\"/></scene>"
                        "</COLLADA>\n");
     std::fclose(file);
 }
@@ -141,7 +147,7 @@ void BM_MeshCommand(benchmark::State& state)
         << "<MeshParams><Material Name=\"Grid\" Link=\"Plain\"/></MeshParams>";
     fs::copy_file(TORVU_IMPORTER_PATH, folder / "TorvuImporter");
     const fs::path source = folder / "User" / "Work" / "Grid.dae";
-    WriteGrid(source, n);
+    WriteGrid(source, n, n);
     const std::string program = (folder / "TorvuImporter").string();
     for (auto _ : state)
     {
@@ -186,46 +192,6 @@ BENCHMARK(BM_MeshCommand)->Arg(708)->Arg(1416)->Iterations(1)->UseManualTime()->
 // the other places. Timed by the wall clock, with the peak resident memory
 // and the size written; the aims, 2 s and 600 MiB. Argument 1 measures a run
 // again over the file of a first run, which keeps that file's creation time.
-void WritePlaced(const fs::path& path)
-{
-    constexpr int nx = 100, ny = 50, places = 1000;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    const int v = (nx + 1) * (ny + 1);
-    auto floats = [&](const char* id, int stride, auto value) {
-        std::fprintf(file, "<source id=\"%s\"><float_array id=\"%sA\" count=\"%d\">", id, id, v * stride);
-        for (int i = 0; i < v; i++)
-            for (int k = 0; k < stride; k++)
-                std::fprintf(file, "%g ", value(i % (nx + 1), i / (nx + 1), k));
-        std::fprintf(file, "</float_array><technique_common><accessor source=\"#%sA\" count=\"%d\" stride=\"%d\"/>"
-                           "</technique_common></source>\n",
-                     id, v, stride);
-    };
-    std::fprintf(file, "<?xml version=\"1.0\"?><COLLADA><asset><unit meter=\"1\"/></asset><library_geometries>"
-                       "<geometry id=\"G\"><mesh>\n");
-    floats("P", 3, [](int x, int y, int k) { return k == 0 ? x * 0.1 : k == 1 ? 0.0 : y * 0.1; });
-    floats("N", 3, [](int, int, int k) { return k == 1 ? 1.0 : 0.0; });
-    floats("T", 2, [](int x, int y, int k) { return k ? y / double(ny) : x / double(nx); });
-    std::fprintf(file, "<vertices id=\"V\"><input semantic=\"POSITION\" source=\"#P\"/></vertices>"
-                       "<triangles count=\"%d\" material=\"Grid\"><input semantic=\"VERTEX\" source=\"#V\" offset=\"0\"/>"
-                       "<input semantic=\"NORMAL\" source=\"#N\" offset=\"0\"/>"
-                       "<input semantic=\"TEXCOORD\" source=\"#T\" offset=\"0\" set=\"0\"/><p>",
-                 2 * nx * ny);
-    for (int y = 0; y < ny; y++)
-        for (int x = 0; x < nx; x++)
-        {
-            const int a = y * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
-            std::fprintf(file, "%d %d %d %d %d %d ", a, c, b, b, c, d);
-        }
-    std::fprintf(file, "</p></triangles></mesh></geometry></library_geometries><library_visual_scenes>"
-                       "<visual_scene id=\"S\">");
-    for (int i = 0; i < places; i++)
-        std::fprintf(file, "<node name=\"N%d\"><translate>%g 0 %g</translate><instance_geometry url=\"#G\"/></node>", i,
-                     (i % 32) * 11.0, (i / 32) * 6.0);
-    std::fprintf(file, "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#S\"/></scene>"
-                       "</COLLADA>\n");
-    std::fclose(file);
-}
-
 void BM_PlacedMesh(benchmark::State& state)
 {
     char pattern[] = "/tmp/TorvuPlacedBench.XXXXXX";
@@ -237,7 +203,7 @@ void BM_PlacedMesh(benchmark::State& state)
     std::ofstream(folder / "User" / "Work" / "Placed.MeshParams.xml")
         << "<MeshParams><Material Name=\"Grid\" Link=\"Plain\"/></MeshParams>";
     fs::copy_file(TORVU_IMPORTER_PATH, folder / "TorvuImporter");
-    WritePlaced(folder / "User" / "Work" / "Placed.dae");
+    WriteGrid(folder / "User" / "Work" / "Placed.dae", 100, 50, 1000);
     const std::string program = (folder / "TorvuImporter").string();
     const auto run = [&] {
         return Measure([&] {
