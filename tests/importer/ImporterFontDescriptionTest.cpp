@@ -64,10 +64,10 @@ TEST(ImporterFontDescription, AMessageQuotingAValueIsOneLine)
         const char* Why;
     } Cases[] = {
         {"<Font File=\"Sans.ttf\" Size=\"32\" Characters=\"65,\n66x\"/>",
-         "Characters: \" 66x\" is not a code or a range of codes"},
-        {"<Font File=\"Sans.ttf\" Size=\"32\" Characters=\"70-\r\n60\"/>", "Characters: the range \"70- 60\" is reversed"},
-        {"<Font File=\"Sans.ttf\" Size=\"3\t2\"/>", "Size \"3 2\" is not a whole number from 4 to 256"},
-        {"<Font File=\"Sans\nText.txt\" Size=\"32\"/>", "File \"Sans Text.txt\" is not a \".ttf\" or \".otf\" file"},
+         "Characters: \"\\x0A66x\" is not a code or a range of codes"},
+        {"<Font File=\"Sans.ttf\" Size=\"32\" Characters=\"70-\r\n60\"/>", "Characters: the range \"70-\\x0A60\" is reversed"},
+        {"<Font File=\"Sans.ttf\" Size=\"3\t2\"/>", "Size \"3\\x092\" is not a whole number from 4 to 256"},
+        {"<Font File=\"Sans\nText.txt\" Size=\"32\"/>", "File \"Sans\\x0AText.txt\" is not a \".ttf\" or \".otf\" file"},
     };
     for (const auto& c : Cases)
     {

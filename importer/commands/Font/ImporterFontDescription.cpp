@@ -23,15 +23,6 @@ constexpr u32 FirstSurrogate = 0xD800, LastSurrogate = 0xDFFF;
 
 using SCodeRange = std::pair<u32, u32>; // first and last code
 
-// Text of the description quoted in a message, in quotes, on one line: an
-// attribute value may hold line breaks and tabs, shown as spaces.
-std::string Quoted(const std::string& text)
-{
-    std::string line = "\"" + text + "\"";
-    std::replace_if(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-    return line;
-}
-
 // A whole number in decimal or "0x" hexadecimal; false for anything else
 // (signs, spaces inside, trailing text, more than 32 bits).
 bool ParseNumber(std::string text, u32* out)
@@ -102,19 +93,19 @@ bool ParseCharacters(const std::string& text, std::vector<u32>& codes, std::stri
         if (!ParseNumber(item.substr(0, dash), &first) ||
             (dash != std::string::npos && !ParseNumber(item.substr(dash + 1), &last)))
         {
-            *why = "Characters: " + Quoted(item) + " is not a code or a range of codes";
+            *why = "Characters: " + ImporterFiles_Quoted(item) + " is not a code or a range of codes";
             return false;
         }
         if (dash == std::string::npos)
             last = first;
         if (first > last)
         {
-            *why = "Characters: the range " + Quoted(item) + " is reversed";
+            *why = "Characters: the range " + ImporterFiles_Quoted(item) + " is reversed";
             return false;
         }
         if (last > PlugFontBitmap_MaxCode)
         {
-            *why = "Characters: " + Quoted(item) + " goes beyond U+10FFFF";
+            *why = "Characters: " + ImporterFiles_Quoted(item) + " goes beyond U+10FFFF";
             return false;
         }
         ranges.push_back({first, last});
@@ -135,7 +126,7 @@ bool ReadNumberAttribute(const XMLElement* root, const char* name, u32 low, u32 
     u32 value = 0;
     if (!ParseNumber(text, &value) || value < low || value > high)
     {
-        *why = std::string(name) + " " + Quoted(text) + " is not a whole number from " + std::to_string(low) + " to " +
+        *why = std::string(name) + " " + ImporterFiles_Quoted(text) + " is not a whole number from " + std::to_string(low) + " to " +
                std::to_string(high);
         return false;
     }
@@ -169,12 +160,12 @@ bool ReadFile(const XMLElement* root, SImporterFontDescription& out, std::string
     }
     if (!ImporterFiles_StaysBelow(file, out.File))
     {
-        *why = "File " + Quoted(file) + " is not a path below the description's folder";
+        *why = "File " + ImporterFiles_Quoted(file) + " is not a path below the description's folder";
         return false;
     }
     if (!ImporterFiles_EndsWithNoCase(file, ".ttf") && !ImporterFiles_EndsWithNoCase(file, ".otf"))
     {
-        *why = "File " + Quoted(file) + " is not a \".ttf\" or \".otf\" file";
+        *why = "File " + ImporterFiles_Quoted(file) + " is not a \".ttf\" or \".otf\" file";
         return false;
     }
     return true;
