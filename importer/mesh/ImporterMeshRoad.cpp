@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr char ParamSuffix[] = ".MeshParams.xml";
+constexpr char SolidSuffix[] = ".Mesh.hvk";
 constexpr char SocketPrefix[] = "_socket_";
 constexpr char TriggerPrefix[] = "_trigger_";
 
@@ -102,6 +104,10 @@ struct SMeshCommand
     // The source Build made last and its materials, whose textures Write makes.
     std::filesystem::path Built;
     std::vector<CMwNodRef> BuiltMaterials;
+    // The creation time of the solid model that the built source's output
+    // replaces (OldSolid, below the user folder), read before the source is.
+    std::filesystem::path OldSolid;
+    std::optional<u64> OldSolidTime;
 
     bool Fail(const std::string& line) const { return Frame->Fail(line); }
     void Note(const std::string& line) const { Frame->Note(line); }
@@ -484,28 +490,59 @@ bool BuildSolidModel(const SMeshCommand& command, const SMeshSource& source, std
         CPlugSolid2Model_LogLodStatistics(solid, text);
         command.ReaderLog->Write(text.GetText(), text.GetLength());
     }
-    outputs.insert(outputs.begin(), SMeshOutput{".Mesh.hvk", held});
+    outputs.insert(outputs.begin(), SMeshOutput{SolidSuffix, held});
     return true;
 }
 
 // A solid model carries the time it was made: a model made again from the same
 // source takes the time of the file it replaces, so that an unchanged import
 // writes the same bytes and the file is left alone.
-void KeepCreationTime(CSystemFid* fid, CMwNod* nod)
+std::optional<u64> LoadCreationTime(CSystemFid* fid)
+{
+    CMwNod* previous = nullptr;
+    if (!fid || !CSystemArchiveNod_LoadNodFromFidParametrized(&previous, fid, SystemLoadMode_Full))
+        return std::nullopt;
+    previous->AddRef();
+    std::optional<u64> time;
+    if (const CPlugSolid2Model* old = MwNod_Cast<CPlugSolid2Model>(previous))
+        time = old->CreationTime;
+    previous->Release();
+    return time;
+}
+
+// The old solid model stores its time after all of its geometry, so it is
+// loaded whole to reach it: loaded before the source is read and the new
+// model built, it is let go before either takes its memory, instead of being
+// held beside the new model at its save. Only a file that the save may
+// replace is read, as the save would (not a FIFO, nor a link out of the user
+// folder).
+void ReadOldCreationTime(SMeshCommand& command, const fs::path& relative)
+{
+    command.OldSolid = relative.parent_path() / (relative.stem().string() + SolidSuffix);
+    command.OldSolidTime.reset();
+    const CImporterFrame& frame = *command.Frame;
+    const fs::path path = frame.GetUserFolder() / command.OldSolid;
+    if (ImporterFiles_WhyNotReplaceable(path, frame.GetRealUserFolder()).empty() &&
+        ImporterFiles_Kind(path, nullptr) == EImporterFileKind::Regular)
+        command.OldSolidTime = LoadCreationTime(ImporterUserFolder_Fid(command.OldSolid));
+}
+
+// The built solid model takes the time read before its source was built;
+// another one (an output a caller adds) reads its old file now.
+void KeepCreationTime(const SMeshCommand& command, const fs::path& relative, CMwNod* nod)
 {
     CPlugSolid2Model* solid = MwNod_Cast<CPlugSolid2Model>(nod);
-    CMwNod* previous = nullptr;
-    if (!solid || !fid || !CSystemArchiveNod_LoadNodFromFidParametrized(&previous, fid, SystemLoadMode_Full))
+    if (!solid)
         return;
-    previous->AddRef();
-    if (const CPlugSolid2Model* old = MwNod_Cast<CPlugSolid2Model>(previous))
-        solid->CreationTime = old->CreationTime;
-    previous->Release();
+    const std::optional<u64> time =
+        relative == command.OldSolid ? command.OldSolidTime : LoadCreationTime(ImporterUserFolder_Fid(relative));
+    if (time)
+        solid->CreationTime = *time;
 }
 
 bool SaveOutput(const SMeshCommand& command, const fs::path& relative, CMwNod* nod, CImporterOutputSet& outputs)
 {
-    KeepCreationTime(ImporterUserFolder_Fid(relative), nod);
+    KeepCreationTime(command, relative, nod);
     return command.Frame->SaveNod(outputs, relative, nod);
 }
 
@@ -602,6 +639,11 @@ bool CImporterMeshRoad::Build(const std::filesystem::path& relative, std::vector
     // The outputs hold all they need: the source model is let go when this
     // returns, before they are saved, so that a large model and its saved
     // image are not held at once.
+    // A car skin's outputs go into its zip, not over files of the user folder.
+    Command->OldSolid.clear();
+    Command->OldSolidTime.reset();
+    if (!Command->CarSkinRoad)
+        ReadOldCreationTime(*Command, relative);
     SMeshSource source;
     source.Relative = relative;
     std::vector<SMeshOutput> outputs;
