@@ -1,5 +1,6 @@
 #include "PlugModelTools.h"
 
+#include "ClassicAssert.h"
 #include "ClassicHash.h"
 #include "ClassicProfiler.h"
 #include "PlugModelTupleChains.h"
@@ -221,6 +222,9 @@ void CPlugModelTools::OptimizeVertexCache(const u32* indices, u32 indexCount, u3
                     break;
             }
         }
+        // Each step emits a triangle not emitted before, so the output is a
+        // permutation of the input's triangles.
+        CLASSIC_INVARIANT(best >= 0 && !emitted[best]);
         const u32 t = u32(best);
         emitted[t] = 1;
         const u32* corners = indices + 3 * t;
