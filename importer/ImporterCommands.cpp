@@ -72,7 +72,8 @@ public:
         static constexpr char Created[] = "Created ";
         if (AtLineStart && len >= sizeof(Created) - 1 && std::memcmp(text, Created, sizeof(Created) - 1) == 0)
             SawCreated = true;
-        AtLineStart = len >= 1 && text[len - 1] == '\n';
+        if (len > 0) // an empty write ends no line and starts none
+            AtLineStart = text[len - 1] == '\n';
         if (Output)
             Output->Write(text, len);
     }

@@ -114,6 +114,16 @@ TEST_F(ImporterCommandLineTest, OneArgumentAndAPatternOnlyWhereTheCommandTakesOn
     const SRun again = Command("Mesh", {"Props\\Cra*.dae", "/MaxSize=64", "/NoWeld", "/ForceScale=1.5"});
     EXPECT_EQ(again.ExitCode, 0) << again.Out << again.Err;
     EXPECT_EQ(again.Out, "TorvuImporter 3.3.0\r\nProps\\Cra*.dae: up to date\r\n");
+
+    // A run that writes says what it wrote, whichever command it is.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"Item", "Props\\Crate.Item.xml"}, {"CarSkin", "Skins\\Red"}})
+    {
+        const SRun wrote = Command(args[0], {args[1]});
+        EXPECT_EQ(wrote.ExitCode, 0) << wrote.Out << wrote.Err;
+        EXPECT_NE(wrote.Out.find("\r\nCreated "), std::string::npos) << wrote.Out;
+        EXPECT_EQ(wrote.Out.find("up to date"), std::string::npos) << wrote.Out;
+    }
 }
 
 } // namespace
