@@ -4,6 +4,7 @@
 #include "ClassicLog.h"
 #include "GmArchive.h"
 #include "MwMemberTable.h"
+#include "PlugModelArchive.h"
 
 #include <cmath>
 
@@ -31,23 +32,6 @@ GmQuatTrans ToQuatTrans(const GmIso4& iso)
     out.quat.SetFromMat3(iso.rot);
     out.trans = iso.trans;
     return out;
-}
-
-// A count of a stored list: written as it is, read against the corrupt-count
-// limit and the bytes left (0 when refused).
-u32 ArchiveCount(CClassicArchive* archive, u32 count, u32 minBytes)
-{
-    if (archive->IsWriting)
-    {
-        archive->WriteNat32(count);
-        return count;
-    }
-    u32 read = 0;
-    if (!archive->ReadNat32(&read))
-        return 0;
-    if (!FastArray_CheckArchivedCount(read) || !FastArray_CheckArchivedBytes(archive, read, minBytes))
-        return 0;
-    return read;
 }
 
 void ArchiveRotationAndTranslation(CClassicArchive* archive, GmIso4& iso)
@@ -424,7 +408,7 @@ void CPlugSkel::ArchiveSetup(CClassicArchive* archive, u32 version)
     CPlugSkelSetup& setup = *Setup;
 
     const u32 chainBytes = version >= 12 ? 6 : 12;
-    const u32 chains = ArchiveCount(archive, setup.IkChains.Count, chainBytes);
+    const u32 chains = PlugModelArchive_Count(archive, setup.IkChains.Count, chainBytes);
     if (!archive->IsWriting)
         setup.IkChains.SetCount(chains);
     for (u32 i = 0; i < setup.IkChains.Count; i++)
@@ -434,7 +418,7 @@ void CPlugSkel::ArchiveSetup(CClassicArchive* archive, u32 version)
         ArchiveJointIndex(archive, setup.IkChains[i].End, version);
     }
 
-    const u32 roles = ArchiveCount(archive, setup.Roles.Count, 16);
+    const u32 roles = PlugModelArchive_Count(archive, setup.Roles.Count, 16);
     if (!archive->IsWriting)
         setup.Roles.SetCount(roles);
     for (u32 i = 0; i < setup.Roles.Count; i++)
@@ -482,7 +466,7 @@ void CPlugSkel::ArchiveSetup(CClassicArchive* archive, u32 version)
 
 void CPlugSkel::ArchiveSockets(CClassicArchive* archive)
 {
-    const u32 count = ArchiveCount(archive, Sockets.Count, 4 + 2 + 48);
+    const u32 count = PlugModelArchive_Count(archive, Sockets.Count, 4 + 2 + 48);
     if (!archive->IsWriting)
         Sockets.SetCount(count);
     for (u32 i = 0; i < Sockets.Count; i++)
@@ -504,14 +488,14 @@ void CPlugSkel::ArchiveRetarget(CClassicArchive* archive)
     }
     if (!Retarget)
         return;
-    const u32 names = ArchiveCount(archive, Retarget->SourceJointNames.Count, 4);
+    const u32 names = PlugModelArchive_Count(archive, Retarget->SourceJointNames.Count, 4);
     if (!archive->IsWriting)
         Retarget->SourceJointNames.SetCount(names);
     for (u32 i = 0; i < Retarget->SourceJointNames.Count; i++)
         Retarget->SourceJointNames[i].Archive(archive);
     Retarget->SourceToJoint.Archive(archive);
     Retarget->JointToSource.Archive(archive);
-    const u32 offsets = ArchiveCount(archive, Retarget->RotationOffsets.Count, 16);
+    const u32 offsets = PlugModelArchive_Count(archive, Retarget->RotationOffsets.Count, 16);
     if (!archive->IsWriting)
         Retarget->RotationOffsets.SetCount(offsets);
     for (u32 i = 0; i < Retarget->RotationOffsets.Count; i++)
