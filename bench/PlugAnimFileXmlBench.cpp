@@ -4,7 +4,7 @@
 // allows. Reports groups or clips per second.
 
 #include "ClassicBufferMemory.h"
-#include "ClassicMainThread.h"
+#include "EngineStartSupport.h"
 #include "MwId.h"
 #include "PlugAnimFile.h"
 #include "PlugEngine.h"
@@ -19,18 +19,6 @@
 
 namespace
 {
-
-void StartOnce()
-{
-    static const bool started = [] {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        PlugEngine_RegisterClasses();
-        return true;
-    }();
-    (void)started;
-}
 
 // A skeleton of one joint for "UseGivenSource".
 CPlugSkel* GivenSkel()
@@ -77,7 +65,7 @@ std::string ClipList(u32 count)
 
 void Load(benchmark::State& state, const std::string& text, u32 expected, bool clips)
 {
-    StartOnce();
+    EngineStart_SystemAndPlugOnce();
     std::string copy = text;
     for (auto _ : state)
     {

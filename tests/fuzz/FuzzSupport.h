@@ -10,6 +10,7 @@
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
 #include "ClassicTypes.h"
+#include "EngineStartSupport.h"
 #include "MwId.h"
 #include "MwMemberTable.h"
 #include "MwNod.h"
@@ -63,14 +64,7 @@ inline void FuzzCheck(bool condition, const char* file = __builtin_FILE(), int l
 // system and plug engines.
 inline void Fuzz_StartEngines()
 {
-    static const bool started = [] {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        PlugEngine_RegisterClasses();
-        return true;
-    }();
-    (void)started;
+    EngineStart_SystemAndPlugOnce();
 }
 
 // Once per run: the engines, then the nod registry and the member tables, for

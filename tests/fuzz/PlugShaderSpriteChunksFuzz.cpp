@@ -81,14 +81,7 @@ CMwNod* Create()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool started = [] {
-        ClassicMainThread_Begin(1);
-        CMwId::StaticInit();
-        SystemEngine_RegisterClasses();
-        PlugEngine_RegisterClasses();
-        return true;
-    }();
-    (void)started;
+    Fuzz_StartEngines();
     if (size > 0x100000)
         return 0;
     CMwNod_StaticShutdown();
