@@ -134,18 +134,27 @@ SMeasure Measure(Child child)
     return m;
 }
 
-void BM_MeshCommand(benchmark::State& state)
+// A temporary installation: the program, its ini file, a material library
+// of one plain material and the parameter file of the source named stem, whose
+// one material "Grid" links to it.
+fs::path MakeInstallation(const char* prefix, const char* stem)
 {
-    const int n = int(state.range(0));
-    char pattern[] = "/tmp/TorvuMeshBench.XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    std::string pattern = std::string("/tmp/") + prefix + ".XXXXXX";
+    const fs::path folder = mkdtemp(pattern.data());
     fs::create_directories(folder / "User" / "Work");
     std::ofstream(folder / "Torvu.ini") << "[Quindral]\r\nUserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n";
     std::ofstream(folder / "User" / "Work" / "TorvuImporterMaterialLib.txt")
         << "DMaterial Plain\nDUvLayer BaseMaterial 0\nDSurfaceId Concrete\n";
-    std::ofstream(folder / "User" / "Work" / "Grid.MeshParams.xml")
+    std::ofstream(folder / "User" / "Work" / (std::string(stem) + ".MeshParams.xml"))
         << "<MeshParams><Material Name=\"Grid\" Link=\"Plain\"/></MeshParams>";
     fs::copy_file(TORVU_IMPORTER_PATH, folder / "TorvuImporter");
+    return folder;
+}
+
+void BM_MeshCommand(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const fs::path folder = MakeInstallation("TorvuMeshBench", "Grid");
     const fs::path source = folder / "User" / "Work" / "Grid.dae";
     WriteGrid(source, n, n);
     const std::string program = (folder / "TorvuImporter").string();
@@ -194,15 +203,7 @@ BENCHMARK(BM_MeshCommand)->Arg(708)->Arg(1416)->Iterations(1)->UseManualTime()->
 // again over the file of a first run, which keeps that file's creation time.
 void BM_PlacedMesh(benchmark::State& state)
 {
-    char pattern[] = "/tmp/TorvuPlacedBench.XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
-    fs::create_directories(folder / "User" / "Work");
-    std::ofstream(folder / "Torvu.ini") << "[Quindral]\r\nUserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n";
-    std::ofstream(folder / "User" / "Work" / "TorvuImporterMaterialLib.txt")
-        << "DMaterial Plain\nDUvLayer BaseMaterial 0\nDSurfaceId Concrete\n";
-    std::ofstream(folder / "User" / "Work" / "Placed.MeshParams.xml")
-        << "<MeshParams><Material Name=\"Grid\" Link=\"Plain\"/></MeshParams>";
-    fs::copy_file(TORVU_IMPORTER_PATH, folder / "TorvuImporter");
+    const fs::path folder = MakeInstallation("TorvuPlacedBench", "Placed");
     WriteGrid(folder / "User" / "Work" / "Placed.dae", 100, 50, 1000);
     const std::string program = (folder / "TorvuImporter").string();
     const auto run = [&] {
