@@ -1,6 +1,6 @@
 // The Plug engine's registration list: one line per class of engine byte 0x09,
 // in class-id order, then the engine's well-known identifiers. It names a class
-// of every area, so it stands above them all; the engine core only declares it
+// of every area, so it stands above them all; the engine object only declares it
 // (PlugEngine.h), and the program calls it once before the registry is built.
 
 #include "PlugEngine.h"
