@@ -1,7 +1,7 @@
 #include "MwNodRef.h"
 #include "PlugGeometryUtils.h"
 #include "PlugMaterial.h"
-#include "../core/PlugShaderTestSupport.h"
+#include "../shader/PlugShaderTestSupport.h"
 #include "PlugSolid.h"
 #include "PlugTestEnvironment.h"
 #include "PlugTree.h"

@@ -3,7 +3,7 @@
 // made for instancing; and the node's other partners: the retired gizmo node,
 // render-before entries, surfaces turned by Transform, generic shaders keeping
 // their colours across a class change.
-#include "../core/PlugShaderTestSupport.h"
+#include "../shader/PlugShaderTestSupport.h"
 #include "GmSurfMesh.h"
 #include "MwNodRef.h"
 #include "PlugLayerlessShaderTestSupport.h"

@@ -2,7 +2,7 @@
 // replacing the shader by another class, and the sprite render mode that
 // wants a sprite shader; and nodes that make their shared references their
 // own through copies in memory.
-#include "../core/PlugShaderTestSupport.h"
+#include "../shader/PlugShaderTestSupport.h"
 #include "GxLightBall.h"
 #include "MwEngineMain.h"
 #include "MwNodRef.h"

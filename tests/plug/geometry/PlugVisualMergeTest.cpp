@@ -1,4 +1,4 @@
-#include "../core/PlugShaderTestSupport.h"
+#include "../shader/PlugShaderTestSupport.h"
 #include "MwNodRef.h"
 #include "PlugGeometryTestSupport.h"
 #include "PlugTestEnvironment.h"

@@ -3,7 +3,7 @@
 // lightmap (texel density, used part, charts, the blocking errors).
 #include "ModelTreeLightMap.h"
 
-#include "../core/PlugShaderTestSupport.h"
+#include "../shader/PlugShaderTestSupport.h"
 #include "IClassicLog.h"
 #include "MeshBuilder.h"
 #include "ModelTestSupport.h"

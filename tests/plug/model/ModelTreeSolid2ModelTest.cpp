@@ -3,7 +3,7 @@
 // model saved to an object file, checked byte by byte and loaded back.
 #include "ModelTreeSolid2Model.h"
 
-#include "../core/PlugShaderTestSupport.h"
+#include "../shader/PlugShaderTestSupport.h"
 #include "../../system/SystemEngineFixture.h"
 #include "CrystalConvertParams.h"
 #include "HeldNodsTestSupport.h"

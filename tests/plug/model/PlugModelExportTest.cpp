@@ -2,7 +2,7 @@
 // exported into indexed-triangle visuals.
 #include "PlugModelExport.h"
 
-#include "../core/PlugShaderTestSupport.h"
+#include "../shader/PlugShaderTestSupport.h"
 #include "IClassicLog.h"
 #include "MeshBuilder.h"
 #include "ModelTestSupport.h"

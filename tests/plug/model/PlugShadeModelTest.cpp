@@ -15,7 +15,7 @@
 #include "PlugMaterial.h"
 #include "PlugMaterialCustom.h"
 #include "PlugMaterialUserInst.h"
-#include "../core/PlugShaderTestSupport.h"
+#include "../shader/PlugShaderTestSupport.h"
 #include "PlugSkel.h"
 #include "PlugSolid2Model.h"
 #include "PlugTestEnvironment.h"

@@ -2,7 +2,7 @@
 // copied from their model nodes, merged instances with their light copies and
 // the usages their shaders read, replaced materials and re-timed functions,
 // the guard against a solid that generates itself, and its chunks.
-#include "../core/PlugShaderTestSupport.h"
+#include "../shader/PlugShaderTestSupport.h"
 #include "../geometry/PlugGeometryTestSupport.h"
 #include "EngineTestEnvironment.h"
 #include "FuncTreeRotate.h"

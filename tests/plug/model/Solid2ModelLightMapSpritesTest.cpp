@@ -3,7 +3,7 @@
 // segment-against-box test the drop culls with.
 #include "Solid2ModelLightMap.h"
 
-#include "../core/PlugShaderTestSupport.h"
+#include "../shader/PlugShaderTestSupport.h"
 #include "IClassicLog.h"
 #include "MeshBuilder.h"
 #include "ModelTestSupport.h"

@@ -5,7 +5,6 @@
 #include "FastStringInt.h"
 #include "MwMemberTable.h"
 #include "PlugFileClassTable.h"
-#include "PlugFileGPU.h"
 #include "PlugFileTextScript.h"
 #include "SystemFid.h"
 #include "SystemFidLoader.h"
@@ -13,32 +12,9 @@
 namespace
 {
 
-// A ".hlsl" source names its stage at the end of its base name ("Sky_VS.hlsl"):
-// vertex and pixel programs get their own classes, a name without a stage is
-// read as plain text, and the other stages stay generic programs.
-u32 RefineHlslByStage(const CFastStringIntView& name, u32 classId)
-{
-    switch (PlugFileGPU_StageFromFileName(name))
-    {
-    case PlugGpuStage_Vertex:
-        return PlugClassId_FileVHlsl;
-    case PlugGpuStage_Pixel:
-        return PlugClassId_FilePHlsl;
-    case PlugGpuStage_Unknown:
-        return PlugClassId_FileText;
-    default:
-        return classId;
-    }
-}
-
 // The standard rows of the extension table, in registration order (a later
 // row wins over an earlier one that also ends the name).
 constexpr SPlugFileClassEntry StandardExtensions[] = {
-    {".vhlsl.txt", PlugClassId_FileVHlsl, nullptr},
-    {".vhlsl.cry", PlugClassId_FileVHlsl, nullptr},
-    {".phlsl.txt", PlugClassId_FilePHlsl, nullptr},
-    {".phlsl.cry", PlugClassId_FilePHlsl, nullptr},
-    {".hlsl", PlugClassId_FileGPU, &RefineHlslByStage},
     {".Script.txt", PlugClassId_FileTextScript, nullptr},
 };
 

@@ -5,7 +5,9 @@
 // may still offer fallback content, which then counts as loaded.
 //
 // The file-extension table (PlugFileClassTable.h) tells which of these classes
-// reads a file; PlugFile_InitExtensionTable fills its standard rows.
+// reads a file; PlugFile_InitExtensionTable clears it and fills the rows of
+// the file classes here, and the classes of the areas above (GPU programs,
+// images, containers) add theirs when the engine starts.
 
 #include "Plug.h"
 
@@ -47,5 +49,5 @@ public:
     virtual u32 GetDataSize();
 };
 
-// Clears the extension table and fills its standard rows.
+// Clears the extension table and fills the rows of this area's file classes.
 void PlugFile_InitExtensionTable();

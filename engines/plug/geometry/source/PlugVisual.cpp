@@ -65,6 +65,16 @@ void PlugVisual_RefuseChunk(const char* className, const char* why)
     ClassicArchive_OnReadFailure();
 }
 
+void PlugVisual_ApplyMaterialFlags(CPlugVisual* visual, u32 renderFlags, u32 inputMask)
+{
+    if (!visual)
+        return;
+    if (renderFlags & (1u << 19))
+        visual->SetUseVertexColor((inputMask >> 9) & 1);
+    if (renderFlags & (1u << 20))
+        visual->SetUseVertexNormal((inputMask >> 6) & 1);
+}
+
 void PlugVisual_ApplyVertexColorMode(CPlugShader* shader)
 {
     if (shader && shader->IsA(CPlugShaderGeneric::ClassInfo.ClassId))

@@ -296,3 +296,8 @@ void PlugVisual_RefuseChunk(const char* className, const char* why);
 // takes both colour channels from them (its vertex mode 1). Other shaders are
 // left alone.
 void PlugVisual_ApplyVertexColorMode(CPlugShader* shader);
+
+// What a material's render flags make of a visual: bit 19 sets its vertex
+// colour use (from bit 9 of inputMask), bit 20 its vertex normal use (from bit
+// 6). Null is left alone. The materials reach it through PlugVisualServices.h.
+void PlugVisual_ApplyMaterialFlags(CPlugVisual* visual, u32 renderFlags, u32 inputMask);

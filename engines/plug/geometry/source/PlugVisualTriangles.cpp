@@ -69,4 +69,18 @@ bool CPlugVisualTriangles::FindTexCoordTriangle(const f32 uv[2], GmTriHit* hit, 
                                      triangles, start % triangles, uv, hit);
 }
 
+CMwNod* PlugVisualTriangles_NewFullScreen()
+{
+    static const GmVec3 Corners[3] = {{-1.01f, -1.01f, 0.0f}, {-1.01f, 3.03f, 0.0f}, {3.03f, -1.01f, 0.0f}};
+    CPlugVisualTriangles* triangle = new CPlugVisualTriangles();
+    triangle->SetUseVertexColor(false);
+    triangle->SetUseVertexNormal(false);
+    triangle->SetFlagBit3(true);
+    triangle->SetIndexationStatic(true);
+    triangle->Resize(3);
+    for (u32 i = 0; i < 3 && i < triangle->Vertices.Count; i++)
+        triangle->Vertices.Items[i].Position = Corners[i];
+    return triangle;
+}
+
 MW_DEFINE_NO_MEMBERS(CPlugVisualTriangles);

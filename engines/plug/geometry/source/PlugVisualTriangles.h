@@ -24,3 +24,8 @@ public:
     // coordinates hold uv.
     bool FindTexCoordTriangle(const f32 uv[2], GmTriHit* hit, u32 layer, u32 start = 0);
 };
+
+// A new triangle (not yet counted) over the square from -1 to 1 with a margin,
+// without vertex colours or normals: the built-in resources' full-screen
+// triangle, which they reach through PlugVisualServices.h.
+CMwNod* PlugVisualTriangles_NewFullScreen();

@@ -1,6 +1,6 @@
 // The Plug engine's registration list: one line per class of engine byte 0x09,
 // in class-id order, then the engine's well-known identifiers. It names a class
-// of every area, so it stands above them all; the engine core only declares it
+// of every area, so it stands above them all; the engine object only declares it
 // (PlugEngine.h), and the program calls it once before the registry is built.
 
 #include "PlugEngine.h"
@@ -113,6 +113,7 @@
 #include "PlugVisualPath.h"
 #include "PlugVisualQuads.h"
 #include "PlugVisualQuads2D.h"
+#include "PlugVisualServices.h"
 #include "PlugVisualSprite.h"
 #include "PlugVisualStrip.h"
 #include "PlugVisualTriangles.h"
@@ -253,4 +254,7 @@ void PlugEngine_RegisterClasses()
     // it is constructed, which is after this list; the GPU programs take the
     // device's shader model from it.
     PlugMaterial_SetQualityHook(&PlugFileGPU_OnGpuSummary);
+    // The materials and the built-in resources reach the visuals, which stand
+    // above them, through these.
+    PlugVisualServices_Install({&PlugVisual_ApplyMaterialFlags, &PlugVisualTriangles_NewFullScreen});
 }

@@ -1,7 +1,7 @@
 #include "PlugMaterialFx.h"
 
 #include "MwMemberTable.h"
-#include "PlugVisual.h"
+#include "PlugVisualServices.h"
 
 CPlugMaterialFx::CPlugMaterialFx()
 {
@@ -34,12 +34,8 @@ CPlugMaterialFx* CPlugMaterialFx::GetDynaFx()
 
 void PlugMaterialFx_ApplyVisualFlags(CPlugVisual* visual, u32 renderFlags, u32 inputMask)
 {
-    if (!visual)
-        return;
-    if (renderFlags & (1u << 19))
-        visual->SetUseVertexColor((inputMask >> 9) & 1);
-    if (renderFlags & (1u << 20))
-        visual->SetUseVertexNormal((inputMask >> 6) & 1);
+    if (const auto apply = PlugVisualServices_Get().ApplyMaterialFlags)
+        apply(visual, renderFlags, inputMask);
 }
 
 MW_DEFINE_NO_MEMBERS(CPlugMaterialFx);

@@ -13,7 +13,6 @@
 #include "SystemFid.h"
 #include "SystemParametrization.h"
 #include "SystemParametrizationSwitch.h"
-#include "PlugVisual.h"
 
 namespace
 {

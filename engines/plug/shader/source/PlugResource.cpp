@@ -12,7 +12,7 @@
 #include "PlugShaderApply.h"
 #include "PlugShaderGeneric.h"
 #include "PlugShaderPass.h"
-#include "PlugVisualTriangles.h"
+#include "PlugVisualServices.h"
 #include "SystemArchiveNod.h"
 #include "SystemParametrization.h"
 #include "SystemParametrizationStack.h"
@@ -328,17 +328,8 @@ void CPlugResource::BuildPlainApplyShader()
 
 void CPlugResource::BuildFullScreenTriangle()
 {
-    // One triangle over the square from -1 to 1, with a margin.
-    static const GmVec3 Corners[3] = {{-1.01f, -1.01f, 0.0f}, {-1.01f, 3.03f, 0.0f}, {3.03f, -1.01f, 0.0f}};
-    CPlugVisualTriangles* triangle = new CPlugVisualTriangles();
-    triangle->SetUseVertexColor(false);
-    triangle->SetUseVertexNormal(false);
-    triangle->SetFlagBit3(true);
-    triangle->SetIndexationStatic(true);
-    triangle->Resize(3);
-    for (u32 i = 0; i < 3 && i < triangle->Vertices.Count; i++)
-        triangle->Vertices.Items[i].Position = Corners[i];
-    FullScreenTriangle.Set(triangle);
+    if (const auto make = PlugVisualServices_Get().NewFullScreenTriangle)
+        FullScreenTriangle.Set(make());
 }
 
 void CPlugResource::ArchiveChunk(CClassicArchive* archive, u32 chunkId)

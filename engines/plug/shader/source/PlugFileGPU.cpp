@@ -10,6 +10,7 @@
 #include "MwParamValue.h"
 #include "ParametrizationItemFlag.h"
 #include "ParametrizationItemNatural.h"
+#include "PlugFileClassTable.h"
 #include "PlugGpuCompileCache.h"
 #include "PlugMessageContext.h"
 #include "PlugSeams.h"
@@ -675,6 +676,45 @@ u32 PlugFileGPU_StageFromFileName(const CFastStringIntView& name)
         if (s.Text[0] == suffix[0] && s.Text[1] == suffix[1])
             return s.Stage;
     return PlugGpuStage_Unknown;
+}
+
+namespace
+{
+
+// A ".hlsl" source names its stage at the end of its base name ("Sky_VS.hlsl"):
+// vertex and pixel programs get their own classes, a name without a stage is
+// read as plain text, and the other stages stay generic programs.
+u32 RefineHlslByStage(const CFastStringIntView& name, u32 classId)
+{
+    switch (PlugFileGPU_StageFromFileName(name))
+    {
+    case PlugGpuStage_Vertex:
+        return PlugClassId_FileVHlsl;
+    case PlugGpuStage_Pixel:
+        return PlugClassId_FilePHlsl;
+    case PlugGpuStage_Unknown:
+        return PlugClassId_FileText;
+    default:
+        return classId;
+    }
+}
+
+// The GPU programs' rows of the extension table, in registration order (a
+// later row wins over an earlier one that also ends the name).
+constexpr SPlugFileClassEntry GpuExtensions[] = {
+    {".vhlsl.txt", PlugClassId_FileVHlsl, nullptr},
+    {".vhlsl.cry", PlugClassId_FileVHlsl, nullptr},
+    {".phlsl.txt", PlugClassId_FilePHlsl, nullptr},
+    {".phlsl.cry", PlugClassId_FilePHlsl, nullptr},
+    {".hlsl", PlugClassId_FileGPU, &RefineHlslByStage},
+};
+
+} // namespace
+
+void PlugFileGPU_RegisterExtensions()
+{
+    for (const SPlugFileClassEntry& row : GpuExtensions)
+        PlugFile_RegisterFileClass(row.Suffix, row.ClassId, row.Refine);
 }
 
 bool PlugFileGPU_IsPredefinedMacro(CMwId id)

@@ -283,6 +283,10 @@ extern const u32 PlugGpu_ProgramClassList[];
 // "_vs", "_ps", "_gs" or "_ds" (any case); otherwise unknown.
 u32 PlugFileGPU_StageFromFileName(const CFastStringIntView& name);
 
+// The GPU program classes by file suffix: the vertex and pixel program files
+// and ".hlsl" sources, which take the class of the stage their name tells.
+void PlugFileGPU_RegisterExtensions();
+
 // The predefined macros; only "DHvkVersion" gets a value ("2").
 bool PlugFileGPU_IsPredefinedMacro(CMwId id);
 CMwId PlugFileGPU_GetVersionMacro();

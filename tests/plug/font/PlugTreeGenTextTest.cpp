@@ -4,9 +4,9 @@
 // chunks written by hand.
 #include "PlugTreeGenText.h"
 
+#include "../geometry/PlugGeometryTestSupport.h"
 #include "ChunkStreamTestSupport.h"
 #include "PlugBitmap.h"
-#include "PlugGeometryTestSupport.h"
 #include "PlugTestEnvironment.h"
 #include "PlugTree.h"
 #include "PlugVisualQuads2D.h"

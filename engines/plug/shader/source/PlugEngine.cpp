@@ -81,6 +81,7 @@ void CPlugEngine::Start()
 {
     PlugEngine_AddNonParametrizedClasses();
     PlugFile_InitExtensionTable();
+    PlugFileGPU_RegisterExtensions();
     PlugFileImg_RegisterExtensions();
     PlugFileZip_RegisterExtensions();
     PlugFileFidContainer_InstallPackHooks();

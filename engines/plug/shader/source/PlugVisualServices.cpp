@@ -1,0 +1,18 @@
+#include "PlugVisualServices.h"
+
+namespace
+{
+
+SPlugVisualServices Services;
+
+} // namespace
+
+void PlugVisualServices_Install(const SPlugVisualServices& services)
+{
+    Services = services;
+}
+
+const SPlugVisualServices& PlugVisualServices_Get()
+{
+    return Services;
+}
