@@ -6,6 +6,7 @@
 #include "GameTestEnvironment.h"
 #include "PlugAnimLocSimple.h"
 #include "PlugDynaPointModel.h"
+#include "PlugFileTga.h"
 #include "PlugTriggerAction.h"
 #include "RefArchiveTestSupport.h"
 
@@ -160,6 +161,39 @@ TEST(GameObjectVisModel, ExtraStoredLightsAreReadAndDropped)
     EXPECT_EQ(model.LightBallCount, 1u);
     EXPECT_EQ(model.LightBall.Pos.x, 3.f);
     EXPECT_EQ(model.LightBall.Radius, 2.f);
+}
+
+// A stored sprite is an image file; any other class is refused.
+TEST(GameObjectVisModel, SpritesAreImageFiles)
+{
+    CMwNodRef image(new CPlugFileTga());
+    CMwNodRef anim(new CPlugAnimLocSimple());
+    for (CMwNod* sprite : {image.Nod, anim.Nod})
+    {
+        Bytes body;
+        Word(body, 18);
+        Word(body, 0);       // mesh path
+        Word(body, NullRef); // mesh nod
+        Word(body, NullRef); // LocAnim
+        Word(body, 0);       // lights
+        Word(body, 0);       // alive particle path
+        Word(body, 0);       // smash particle
+        Word(body, 1);       // one sprite: an empty path, then its nod
+        Word(body, 0);
+        Word(body, 0);
+        Word(body, 0);       // records
+        Word(body, 0);       // shared path
+        Word(body, NullRef); // shared nod
+        Word(body, NullRef); // destroy particle
+        CGameObjectVisModel model;
+        const bool isImage = sprite == image.Nod;
+        EXPECT_EQ(RefArchive_ReadChunk(model, Chunk(0x2E007001, body), {sprite}), isImage ? 0u : 1u);
+        if (isImage)
+        {
+            ASSERT_EQ(model.Sprites.GetCount(), 1u);
+            EXPECT_EQ(model.Sprites[0].Nod, image.Nod);
+        }
+    }
 }
 
 Bytes PhyBody(const Bytes& dynaPoint)

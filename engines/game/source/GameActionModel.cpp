@@ -33,7 +33,6 @@ constexpr u32 BeamVersion = 6;
 constexpr u32 IdTrackVersion = 4;
 constexpr u32 ParticleBlockVersion = 9;
 constexpr u32 FileTrackVersion = 1;
-constexpr u32 FileImgClassId = 0x09026000u; // CPlugFileImg
 constexpr u32 MaxKeys = 0x10000000u;
 
 static_assert(sizeof(GmIso4) == 12 * sizeof(f32), "a location is stored as its twelve reals");

@@ -5,17 +5,11 @@
 #include "MwId.h"
 #include "MwNod.h"
 #include "MwNodRef.h"
+#include "PlugFileImg.h"
 #include "PlugGameplayArchive.h"
 #include "PlugTriggerAction.h"
 
 #include <cstring>
-
-namespace
-{
-
-constexpr u32 FileImgClassId = 0x09026000u; // CPlugFileImg
-
-} // namespace
 
 void GameObject_DoRefNod(CClassicArchive* archive, PathNodRef& ref, u32 classId, u32 chunkId)
 {
@@ -102,7 +96,7 @@ bool GameObject_ArchiveSprites(CClassicArchive* archive, CFastBuffer<PathNodRef>
         sprites.SetCount(count);
     }
     for (u32 i = 0; i < count; i++)
-        GameObject_DoPathThenNod(archive, sprites[i], FileImgClassId, chunkId);
+        GameObject_DoPathThenNod(archive, sprites[i], PlugClassId_FileImg, chunkId);
     return true;
 }
 

@@ -2,12 +2,12 @@
 
 #include "ClassicArchive.h"
 #include "MwMemberTable.h"
+#include "PlugBitmap.h"
 #include "RelFileName.h"
 
 namespace
 {
 
-constexpr u32 ClassId_Bitmap = 0x09011000u;
 constexpr u32 LoadFlags = 7;
 
 } // namespace
@@ -63,7 +63,7 @@ u32 PlugLazyFileRef_LoadBitmap(CSystemFids* const* roots, u32 rootCount, CSystem
     if (ref.Nod.Get() || ref.Name.GetLength() == 0)
         return 1;
     CSystemFid* fid =
-        RelFileName_FindFid(roots, rootCount, baseFolder, ref.Name.GetView(), ClassId_Bitmap, true, nullptr, false);
+        RelFileName_FindFid(roots, rootCount, baseFolder, ref.Name.GetView(), PlugClassId_Bitmap, true, nullptr, false);
     if (!fid)
         return 0;
     return ArchiveNod_LoadBitmapFromFid(ref.Nod, fid, LoadFlags) ? 1 : 0;
