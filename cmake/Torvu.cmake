@@ -27,29 +27,28 @@ function(torvu_tests engine)
     endforeach()
 endfunction()
 
-# An engine made of areas in layers. Each layer is an object library of one or
-# more area folders (every <dir>/<area>/source and its subfolders); it sees its
-# own folders and those of the layers declared before it, and nothing above, so
-# an include that runs upward does not compile. Layers are declared bottom up;
-# `uses` is an interface target with what every layer may include from outside
-# the engine.
-function(torvu_engine_layer name layer uses dir)
-    set(sources)
-    set(folders)
-    foreach(area ${ARGN})
-        file(GLOB_RECURSE area_files CONFIGURE_DEPENDS ${dir}/${area}/source/*.cpp)
-        list(APPEND sources ${area_files})
-        list(APPEND folders ${dir}/${area}/source)
-    endforeach()
-    set(target ${name}_${layer})
+# An engine made of areas in layers, one area folder a layer, declared bottom
+# up. Each layer is an object library of <dir>/<area>/source (and its
+# subfolders); it sees its own folder and the folders of the layers declared
+# before it, and nothing above, so an include that runs upward does not
+# compile. USES names what the area itself takes from outside the engine; a
+# layer also takes what the layers below it use, since their headers may
+# include it.
+function(torvu_engine_layer name dir area)
+    cmake_parse_arguments(PARSE_ARGV 3 layer "" "" USES)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/${area}/source/*.cpp)
+    set(folder ${dir}/${area}/source)
+    set(target ${name}_${area})
     add_library(${target} OBJECT ${sources})
     get_property(below GLOBAL PROPERTY ${name}_LAYER_FOLDERS)
-    target_include_directories(${target} PRIVATE ${folders} ${below})
-    target_link_libraries(${target} PRIVATE ${uses})
+    get_property(below_uses GLOBAL PROPERTY ${name}_LAYER_USES)
+    target_include_directories(${target} PRIVATE ${folder} ${below})
+    target_link_libraries(${target} PRIVATE ${below_uses} ${layer_USES})
     if(TORVU_SHARED_LIBS)
         set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     endif()
-    set_property(GLOBAL APPEND PROPERTY ${name}_LAYER_FOLDERS ${folders})
+    set_property(GLOBAL APPEND PROPERTY ${name}_LAYER_FOLDERS ${folder})
+    set_property(GLOBAL APPEND PROPERTY ${name}_LAYER_USES ${layer_USES})
     set_property(GLOBAL APPEND PROPERTY ${name}_LAYERS ${target})
 endfunction()
 
