@@ -231,7 +231,7 @@ void BM_PlacedMesh(benchmark::State& state)
     }
     fs::remove_all(folder);
 }
-BENCHMARK(BM_PlacedMesh)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlacedMesh)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The sample's crate imported by a copy of the sample installation, beside
 // /bin/true: the cost of a small import is the program's start-up and

@@ -500,7 +500,12 @@ bool BuildSolidModel(const SMeshCommand& command, const SMeshSource& source, std
 std::optional<u64> LoadCreationTime(CSystemFid* fid)
 {
     CMwNod* previous = nullptr;
-    if (!fid || !CSystemArchiveNod_LoadNodFromFidParametrized(&previous, fid, SystemLoadMode_Full))
+    // Only the time is wanted: the old model's visuals are let go as they are
+    // read, so that its geometry is never held whole.
+    const bool hadReadMode = PlugSolid2Model_SetReadWithoutGeometry(true);
+    const bool loaded = fid && CSystemArchiveNod_LoadNodFromFidParametrized(&previous, fid, SystemLoadMode_Full);
+    PlugSolid2Model_SetReadWithoutGeometry(hadReadMode);
+    if (!loaded)
         return std::nullopt;
     previous->AddRef();
     std::optional<u64> time;
@@ -511,9 +516,9 @@ std::optional<u64> LoadCreationTime(CSystemFid* fid)
 }
 
 // The old solid model stores its time after all of its geometry, so it is
-// loaded whole to reach it: loaded before the source is read and the new
-// model built, it is let go before either takes its memory, instead of being
-// held beside the new model at its save. Only a file that the save may
+// read through to reach it: read before the source is read and the new model
+// built, it is let go before either takes its memory, instead of being held
+// beside the new model at its save. Only a file that the save may
 // replace is read, as the save would (not a FIFO, nor a link out of the user
 // folder).
 void ReadOldCreationTime(SMeshCommand& command, const fs::path& relative)
@@ -544,6 +549,22 @@ bool SaveOutput(const SMeshCommand& command, const fs::path& relative, CMwNod* n
 {
     KeepCreationTime(command, relative, nod);
     return command.Frame->SaveNod(outputs, relative, nod);
+}
+
+// Nothing of a run uses its solid model after the save unless another output
+// (an item) refers to it; the shapes are made from the source model. Such a
+// solid model lets each visual go once it is written, so that its copies of a
+// mesh placed many times are not all held beside the saved image.
+void SpendSolidModelOnSave(const std::vector<SImporterMeshFile>& files)
+{
+    CPlugSolid2Model* solid = nullptr;
+    for (const SImporterMeshFile& file : files)
+        if (CPlugSolid2Model* found = MwNod_Cast<CPlugSolid2Model>(file.Nod.Get()); found && !solid)
+            solid = found;
+        else if (!MwNod_Cast<CPlugSurface>(file.Nod.Get()))
+            return;
+    if (solid)
+        solid->SpendVisualsOnSave = 1;
 }
 
 // Every output of a source is checked before the first is written, and a
@@ -577,6 +598,7 @@ bool WriteOutputs(const SMeshCommand& command, const fs::path& relative, const s
     bool writeFailed = !saved;
     if (saved)
         saved = ImporterTextures_Import(textures, command.BuiltMaterials, &writeFailed);
+    SpendSolidModelOnSave(files);
     for (size_t i = 0; i < files.size() && !writeFailed; i++)
         writeFailed = !SaveOutput(command, folder / files[i].Name, files[i].Nod.Get(), written);
     return frame.Finish(written, !writeFailed) && saved;

@@ -1,5 +1,6 @@
 // The stream buffer base (Skip, AppendFrom, CompareContent), the memory buffer
 // and the pool of temporary buffers.
+#include "AllocationTestSupport.h"
 #include "BufferTestSupport.h"
 #include "ClassicBufferMemory.h"
 #include "ClassicBufferMemoryTemp.h"
@@ -110,6 +111,29 @@ TEST(ClassicBufferMemory, ExplicitReserveMakesLargeSteps)
     // Reserve never shrinks.
     ASSERT_TRUE(buffer.Reserve(10));
     EXPECT_EQ(buffer.Capacity, 2000u);
+}
+
+// A large content that doubles is moved by the system (which remaps its
+// pages) instead of being copied into a second block: a saved body of some
+// hundred megabytes is never held twice. Smaller ones are copied.
+TEST(ClassicBufferMemory, LargeContentGrowsWithoutASecondBlock)
+{
+    for (const u32 size : {ClassicBufferMemory_MoveLargeBytes - 1, ClassicBufferMemory_MoveLargeBytes})
+    {
+        const std::vector<u8> bytes = Pattern(size);
+        CClassicBufferMemory buffer;
+        ASSERT_TRUE(buffer.Reserve(size));
+        ASSERT_EQ(buffer.Write(bytes.data(), size), size);
+        CAllocationRecorder allocations;
+        const u8 more = 9;
+        ASSERT_EQ(buffer.Write(&more, 1), 1u);
+        EXPECT_EQ(buffer.Capacity, 2 * size);
+        const bool large = size >= ClassicBufferMemory_MoveLargeBytes;
+        EXPECT_EQ(allocations.Requests, large ? std::vector<u32>() : std::vector<u32>{2 * size}) << size;
+        ASSERT_EQ(buffer.Size, size + 1);
+        EXPECT_EQ(std::memcmp(buffer.Data, bytes.data(), size), 0) << size;
+        EXPECT_EQ(buffer.Data[size], more);
+    }
 }
 
 TEST(ClassicBufferMemory, ReadsWhatIsLeft)

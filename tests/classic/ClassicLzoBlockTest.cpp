@@ -44,6 +44,24 @@ private:
     u32 Position = 0;
 };
 
+// A stream that is not memory and keeps what is written to it.
+class CCollectingStream : public CClassicBuffer
+{
+public:
+    CCollectingStream() { Mode = ClassicBufferMode_Write; }
+    u32 Read(void*, u32) override { return 0; }
+    u32 Write(const void* data, u32 size) override
+    {
+        Content.insert(Content.end(), static_cast<const u8*>(data), static_cast<const u8*>(data) + size);
+        return size;
+    }
+    u32 GetPosition() const override { return u32(Content.size()); }
+    u32 GetSize() const override { return u32(Content.size()); }
+    bool Close() override { return true; }
+
+    Bytes Content;
+};
+
 // Text-like runs mixed with noise: compressible, but not trivially.
 Bytes MixedBody(u32 size)
 {
@@ -180,6 +198,46 @@ TEST(ClassicLzoBlock, CorruptBlocksAreRefusedWithTheirReport)
             EXPECT_EQ(back.Size, 0u) << c.name;
         }
     }
+}
+
+// A memory buffer of its own, written at its end, takes the block in place:
+// the same bytes as any other stream gets, behind what it held, and no
+// staging copy of the packed bytes (as large as a whole object file). The body
+// is noise, which packs to more than its size, and larger than the largest
+// pooled temporary buffer, which a staging copy would have to grow.
+TEST(ClassicLzoBlock, AMemoryBufferTakesTheBlockInPlace)
+{
+    const u32 size = 36u << 20;
+    Bytes body(size);
+    u32 state = 11;
+    for (u8& byte : body)
+    {
+        state = state * 1664525u + 1013904223u;
+        byte = u8(state >> 24);
+    }
+    CClassicBufferMemory plain;
+    Fill(plain, body);
+    CCollectingStream other;
+    const Bytes prefix = {1, 2, 3};
+    ASSERT_EQ(other.Write(prefix.data(), 3), 3u);
+    ASSERT_TRUE(other.WriteCompressedBlock(plain));
+
+    CClassicBufferMemory file;
+    Fill(file, prefix);
+    file.SetPosition(ClassicBuffer_End);
+    CAllocationRecorder allocations;
+    ASSERT_TRUE(file.WriteCompressedBlock(plain));
+    const auto large = std::count_if(allocations.Requests.begin(), allocations.Requests.end(),
+                                     [&](u32 request) { return request >= size; });
+    EXPECT_EQ(large, 1) << "a block besides the buffer's own was asked for";
+    EXPECT_TRUE(Content(file) == other.Content) << "the bytes differ from a stream's";
+
+    file.Rewind();
+    u8 skipped[3] = {};
+    ASSERT_EQ(file.Read(skipped, 3), 3u);
+    CClassicBufferMemory back;
+    ASSERT_TRUE(file.ReadCompressedBlock(back));
+    EXPECT_TRUE(Content(back) == body);
 }
 
 TEST(ClassicLzoBlock, WriterRefusesWhatCouldNotBeReadBack)

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,6 +32,24 @@ protected:
     CAllocationRecorder Allocations;
     ClassicMemOutOfMemoryHook PreviousHook = nullptr;
 };
+
+// The first and one-past-last address of the process's mapping (one line of
+// /proc/self/maps) that holds address; {0, 0} when none does.
+std::pair<uintptr_t, uintptr_t> MappingOf(const void* address)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+    {
+        std::istringstream fields(line);
+        uintptr_t start = 0, end = 0;
+        char dash = 0;
+        fields >> std::hex >> start >> dash >> end;
+        if (at >= start && at < end)
+            return {start, end};
+    }
+    return {0, 0};
+}
 
 } // namespace
 
@@ -95,4 +117,26 @@ TEST(ClassicMem, ZeroBytesAndReallocAndFree)
     EXPECT_EQ(ClassicMem_Realloc(text, 0xC0000000u), nullptr); // the old block stays
     EXPECT_EQ(text[0], 'a');
     ClassicMem_Free(text);
+}
+
+// A large block is offered for huge pages as a whole: advice on part of it
+// would split its mapping, and growing it by realloc would then copy it (for a
+// moment twice its size) instead of remapping its pages.
+TEST(ClassicMem, ALargeBlockStaysOneMapping)
+{
+    const u32 sizes[] = {(64u << 20) + 100, (128u << 20) + 4000};
+    u8* block = static_cast<u8*>(ClassicMem_Alloc(sizes[0]));
+    ASSERT_NE(block, nullptr);
+    for (u32 i = 0; i < 2; i++)
+    {
+        if (i == 1)
+        {
+            block = static_cast<u8*>(ClassicMem_Realloc(block, sizes[1]));
+            ASSERT_NE(block, nullptr);
+        }
+        const auto first = MappingOf(block);
+        ASSERT_NE(first.second, 0u) << "no mapping holds the block";
+        EXPECT_EQ(MappingOf(block + sizes[i] - 1), first) << "the block of " << sizes[i] << " bytes is split";
+    }
+    ClassicMem_Free(block);
 }

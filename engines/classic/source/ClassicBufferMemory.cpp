@@ -78,12 +78,23 @@ bool CClassicBufferMemory::Reserve(u32 capacity)
     {
         if (!OwnsData())
             return false;
-        u8* block = static_cast<u8*>(ClassicMem_Alloc(capacity));
-        if (!block)
-            return false;
-        if (Size > 0)
-            std::memcpy(block, Data, Size);
-        ClassicMem_Free(Data);
+        u8* block = nullptr;
+        if (Data && Size >= ClassicBufferMemory_MoveLargeBytes)
+        {
+            // A failed realloc leaves the old block as it was.
+            block = static_cast<u8*>(ClassicMem_Realloc(Data, capacity));
+            if (!block)
+                return false;
+        }
+        else
+        {
+            block = static_cast<u8*>(ClassicMem_Alloc(capacity));
+            if (!block)
+                return false;
+            if (Size > 0)
+                std::memcpy(block, Data, Size);
+            ClassicMem_Free(Data);
+        }
         Data = block;
         Capacity = capacity;
     }

@@ -13,7 +13,10 @@
 // Growth: a write that does not fit reserves ((Position + size) / GrowStep + 1)
 // x GrowStep bytes, and every Reserve raises GrowStep to the capacity, so a
 // buffer that grows by writing roughly doubles (32, 64, 128, ...), while an
-// explicit large Reserve makes later steps that large.
+// explicit large Reserve makes later steps that large. A block of
+// ClassicBufferMemory_MoveLargeBytes or more that grows is moved by the
+// system's realloc, which remaps its pages instead of copying them: a body of
+// some hundred megabytes never lives twice while it doubles.
 //
 // Short-lived work buffers come from ClassicBufferMemory_GetTemp
 // (ClassicBufferMemoryTemp.h).
@@ -26,6 +29,8 @@ class CClassicArchive;
 
 // The growth step of a new or released buffer.
 constexpr u32 ClassicBufferMemory_InitialGrowStep = 32;
+// Owned content from this size on grows in place (see above).
+constexpr u32 ClassicBufferMemory_MoveLargeBytes = 4u << 20;
 
 class CClassicBufferMemory : public CClassicBuffer
 {

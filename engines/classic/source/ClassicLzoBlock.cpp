@@ -10,6 +10,8 @@
 
 #include <lzo/lzo1x.h>
 
+#include <optional>
+
 namespace {
 
 // The compressor's work memory (a table of pointers) rides at the end of the
@@ -17,7 +19,7 @@ namespace {
 constexpr u32 WorkMemoryAlignment = 16;
 static_assert(alignof(lzo_align_t) <= WorkMemoryAlignment, "work memory alignment");
 
-constexpr u32 AlignUp(u32 value, u32 alignment)
+constexpr u64 AlignUp(u64 value, u64 alignment)
 {
     return (value + alignment - 1) / alignment * alignment;
 }
@@ -88,6 +90,43 @@ private:
     CClassicBufferMemory* Buffer = nullptr;
 };
 
+// Compresses plainSize bytes of in into to + start, with room for the worst
+// case and the compressor's work memory after it (reserved here); the packed
+// length, or nothing when to cannot have the room.
+std::optional<u32> CompressInto(const CClassicBufferMemory& in, CClassicBufferMemory& to, u32 start)
+{
+    const u32 plainSize = in.Size;
+    // The work memory's offset is aligned from the block's start, which the
+    // allocator aligns.
+    const u64 workOffset = AlignUp(u64(start) + ClassicLzoBlock_WorstCaseBytes(plainSize), WorkMemoryAlignment);
+    const u64 room = workOffset + LZO1X_1_MEM_COMPRESS;
+    if (room > 0xFFFFFFFFu || !to.Reserve(u32(room)))
+        return std::nullopt;
+    // LZO's lengths are lzo_uint, 64 bits here.
+    lzo_uint packedLength = 0;
+    const int result = lzo1x_1_compress(in.Data ? in.Data : NoBytes, plainSize, to.Data + start, &packedLength,
+                                        to.Data + workOffset);
+    if (result != LZO_E_OK)
+        return std::nullopt;
+    return u32(packedLength);
+}
+
+// A memory stream of its own that is written at its end takes the block in
+// place: the compressor writes behind the header, and no second copy of the
+// packed bytes (as large as a whole object file) is made.
+bool WriteCompressedBlockInPlace(CClassicBufferMemory& in, CClassicBufferMemory& to)
+{
+    const u32 start = to.Position;
+    const std::optional<u32> packedSize = CompressInto(in, to, start + ClassicLzoBlock_HeaderBytes);
+    if (!packedSize)
+        return false;
+    PutU32(to.Data + start, in.Size);
+    PutU32(to.Data + start + 4, *packedSize);
+    to.Position = start + ClassicLzoBlock_HeaderBytes + *packedSize;
+    to.Size = to.Position;
+    return true;
+}
+
 } // namespace
 
 bool CClassicBuffer::WriteCompressedBlock(CClassicBufferMemory& in)
@@ -97,18 +136,18 @@ bool CClassicBuffer::WriteCompressedBlock(CClassicBufferMemory& in)
     if (plainSize >= ClassicLzoBlock_PlainLimit || !LzoReady())
         return false;
 
-    CClassicBufferMemoryTemp packed;
-    const u32 workOffset = AlignUp(ClassicLzoBlock_WorstCaseBytes(plainSize), WorkMemoryAlignment);
-    if (!packed->Reserve(workOffset + LZO1X_1_MEM_COMPRESS))
-        return false;
+    if (IsMemory)
+    {
+        CClassicBufferMemory& self = static_cast<CClassicBufferMemory&>(*this);
+        if (&self != &in && self.OwnsData() && !self.DiscardWrites && self.Position == self.Size)
+            return WriteCompressedBlockInPlace(in, self);
+    }
 
-    // LZO's lengths are lzo_uint, 64 bits here.
-    lzo_uint packedLength = 0;
-    const int result = lzo1x_1_compress(in.Data ? in.Data : NoBytes, plainSize, packed->Data, &packedLength,
-                                        packed->Data + workOffset);
-    if (result != LZO_E_OK)
+    CClassicBufferMemoryTemp packed;
+    const std::optional<u32> compressed = CompressInto(in, *packed, 0);
+    if (!compressed)
         return false;
-    const u32 packedSize = u32(packedLength);
+    const u32 packedSize = *compressed;
 
     u8 header[ClassicLzoBlock_HeaderBytes];
     PutU32(header, plainSize);

@@ -13,7 +13,8 @@
 //     file.ReadCompressedBlock(body);       // body: Position 0, Size = plain length
 //
 // Writing compresses with LZO1X-1 into a temporary buffer (ClassicBufferMemoryTemp.h)
-// and answers whether the stream took the whole block. Reading uses the safe
+// and answers whether the stream took the whole block; a memory buffer that
+// owns its bytes and is written at its end takes the block in place instead. Reading uses the safe
 // decompressor, which never writes past the announced size; a memory stream is
 // decompressed where its bytes lie, any other stream through a temporary buffer.
 //

@@ -2,6 +2,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -21,14 +25,18 @@ static ClassicMemSystemAlloc s_SystemAlloc = ClassicMem_SystemMalloc;
 static constexpr u32 ClassicMem_HugePageMinSize = 4u << 20;
 static constexpr uintptr_t ClassicMem_PageSize = 4096;
 
+// The advice covers every page the block touches, the first and last partly
+// filled ones too: advice on a part of the system's own mapping of a large
+// block would split that mapping in pieces, and realloc could then no longer
+// move the block by remapping its pages, only by copying it (for a moment
+// twice its size).
 static void ClassicMem_AdviseLarge(void* block, u32 size)
 {
     if (!block || size < ClassicMem_HugePageMinSize)
         return;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + ClassicMem_PageSize - 1) & ~(ClassicMem_PageSize - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(ClassicMem_PageSize - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block) & ~(ClassicMem_PageSize - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size + ClassicMem_PageSize - 1) & ~(ClassicMem_PageSize - 1);
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 ClassicMemOutOfMemoryHook ClassicMem_SetOutOfMemoryHook(ClassicMemOutOfMemoryHook hook)
@@ -93,4 +101,11 @@ void* ClassicMem_Realloc(void* block, u32 size)
 void ClassicMem_Free(void* block)
 {
     std::free(block);
+}
+
+void ClassicMem_ReturnFreePages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }

@@ -39,6 +39,13 @@ void* ClassicMem_Realloc(void* block, u32 size);
 // Frees a block of ClassicMem_Alloc; null is ignored.
 void ClassicMem_Free(void* block);
 
+// Hands the free pages of the heap back to the system. The C library keeps the
+// memory of freed blocks below its heap's top for later blocks; a caller that
+// has just freed much of it in many small blocks, while a single large block
+// (which the library maps on its own) grows, calls this so that both are not
+// counted at once.
+void ClassicMem_ReturnFreePages();
+
 // Called once when an allocation fails, before the single retry: it may release
 // memory (caches, pools). None is installed by default. Returns the previous hook.
 typedef void (*ClassicMemOutOfMemoryHook)(u32 size);

@@ -830,6 +830,77 @@ TEST_F(ModelTreeSolid2ModelTest, AMeshPlacedManyTimesSavesAsCopiesPlacedOneByOne
     EXPECT_EQ(shared3, oneByOne);
 }
 
+// A solid model that is not used after its save lets each visual's geometry go
+// once written: the file holds the same bytes, and only the visuals the model
+// alone holds are emptied. Read back for its creation time only, the file gives
+// that time and the model keeps no geometry; an ordinary read keeps it.
+TEST_F(ModelTreeSolid2ModelTest, ASpentSaveWritesTheSameBytesAndAGeometrylessReadTheSameTime)
+{
+    const GmIso4 places[] = {At(0.f, 0.f, 0.f), At(11.f, 0.f, 0.f), At(-3.5f, 2.f, 6.f)};
+    CPlugModelMesh* shared = Own(RockGrid(3));
+    const u64 time = 0x01D9000012345678ull;
+    auto save = [&](bool spend, const char* name) -> CPlugSolid2Model* {
+        Root.Set(new CPlugModelTree());
+        static_cast<CPlugModel*>(Model.Get())->SetModelTree(RootNode());
+        for (const GmIso4& place : places)
+        {
+            CPlugModelTree* node = Own(NamedNode(RootNode(), "Placed", place, true));
+            AddLodMesh(node, Own(Levels({shared}, {})), At(0.f, 0.f, 0.f));
+        }
+        CPlugSolid2Model* solid = Convert();
+        if (!solid || solid->Visuals.Count != 3)
+            return nullptr;
+        solid->CreationTime = time;
+        solid->SpendVisualsOnSave = spend ? 1 : 0;
+        CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(std::string(":user:\\") + name).GetView());
+        if (!CSystemArchiveNod_SaveNodToFid(fid, solid, SystemSaveMode_Importer, false))
+            return nullptr;
+        Engine->DetachNodFromItsFid(solid);
+        return solid;
+    };
+    auto vertices = [](const CPlugSolid2Model* solid, u32 i) {
+        return MwNod_Cast<CPlugVisual>(solid->Visuals[i])->GetVertexCount();
+    };
+    ASSERT_NE(save(false, "Kept.Mesh.hvk"), nullptr) << Log.Text;
+    CPlugSolid2Model* spent = save(true, "Spent.Mesh.hvk");
+    ASSERT_NE(spent, nullptr) << Log.Text;
+    EXPECT_EQ(ReadNative("User/Spent.Mesh.hvk"), ReadNative("User/Kept.Mesh.hvk"));
+    EXPECT_EQ(spent->SpendVisualsOnSave, 0u) << "one save spends the visuals";
+    for (u32 i = 0; i < 3; i++)
+        EXPECT_EQ(vertices(spent, i), 0u) << "visual " << i;
+
+    // A visual that something else holds too keeps its geometry.
+    CPlugSolid2Model* held = save(false, "Held.Mesh.hvk");
+    ASSERT_NE(held, nullptr);
+    CMwNodRef other(held->Visuals[1]);
+    const u32 before = vertices(held, 1);
+    ASSERT_GT(before, 0u);
+    held->SpendVisualsOnSave = 1;
+    CSystemFid* heldFid = Engine->CreateFidByPath(nullptr, TestWide(":user:\\Held.Mesh.hvk").GetView());
+    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(heldFid, held, SystemSaveMode_Importer, false));
+    Engine->DetachNodFromItsFid(held);
+    EXPECT_EQ(ReadNative("User/Held.Mesh.hvk"), ReadNative("User/Kept.Mesh.hvk"));
+    EXPECT_EQ(vertices(held, 0), 0u);
+    EXPECT_EQ(vertices(held, 1), before);
+
+    CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(":user:\\Spent.Mesh.hvk").GetView());
+    for (const bool withoutGeometry : {true, false})
+    {
+        const bool previous = PlugSolid2Model_SetReadWithoutGeometry(withoutGeometry);
+        CMwNod* loaded = nullptr;
+        const bool ok = CSystemArchiveNod_LoadNodFromFidParametrized(&loaded, fid, SystemLoadMode_Full);
+        EXPECT_FALSE(PlugSolid2Model_SetReadWithoutGeometry(previous)) << "the read takes the setting";
+        ASSERT_TRUE(ok);
+        CMwNodRef hold(loaded);
+        const auto* back = MwNod_Cast<CPlugSolid2Model>(loaded);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->CreationTime, time);
+        ASSERT_EQ(back->Visuals.Count, 3u);
+        for (u32 i = 0; i < 3; i++)
+            EXPECT_EQ(vertices(back, i) == 0, withoutGeometry) << "visual " << i;
+    }
+}
+
 // One mesh exported on its own: a shaded geometry for each part, with the
 // mask given, a material identifier shared by the parts that name it, and
 // an unskinned visual moved to the location.

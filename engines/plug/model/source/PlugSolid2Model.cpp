@@ -1,6 +1,7 @@
 #include "PlugSolid2Model.h"
 
 #include "ClassicArchive.h"
+#include "ClassicMem.h"
 #include "ClassicPrintf.h"
 #include "GmArchive.h"
 #include "MwMemberTable.h"
@@ -55,6 +56,35 @@ void ReadRetiredChunk(CClassicArchive* archive)
         for (u32 i = 0; i < count; i++)
             DropWords(archive, words);
     }
+}
+
+// Freed geometry is handed back to the system in steps of this much, so that
+// the heap does not keep it while the saved body grows in a block of its own.
+constexpr u64 SpentBytesPerReturn = 16u << 20;
+
+// Set while a reader wants the next model's later fields, not its geometry.
+thread_local bool ReadWithoutGeometry = false;
+
+// A visual of this model's own file (no file of its own), with arrays of its
+// own (no streams or skin), gives them back once written or read: nothing
+// later in the stream reads them, and a nod met again is stored as its index
+// only. A written one must be held by this model alone, and so must its index
+// buffer; a read one belongs to a model that is not kept. Answers about how
+// many bytes it freed.
+u64 LetGoOfVisualGeometry(CMwNod* nod, bool written)
+{
+    auto* visual = MwNod_Cast<CPlugVisual3D>(nod);
+    if (!visual || visual->Fid || visual->GetStreamCount() != 0 || visual->GetSkin() ||
+        (written && visual->RefCount != 1))
+        return 0;
+    const auto* indexed = MwNod_Cast<CPlugVisualIndexed>(visual);
+    const CPlugIndexBuffer* indices = indexed ? indexed->GetIndexBuffer() : nullptr;
+    if (indices && (indices->Fid || (written && indices->RefCount != 1)))
+        return 0;
+    const u64 bytes = u64(visual->GetVertexCount()) * visual->GetBytesPerVertex() + u64(visual->GetIndexCount()) * 2;
+    visual->Reset(true);
+    visual->ReleaseOwnVertexData();
+    return bytes;
 }
 
 } // namespace
@@ -147,7 +177,12 @@ void CPlugSolid2Model::ArchiveBody(CClassicArchive* archive)
     Id.Archive(archive);
     ArchiveShadedGeoms(archive, version);
     if (version >= 6)
-        PlugModelArchive_NodList(archive, Visuals);
+    {
+        if (archive->IsWriting ? SpendVisualsOnSave != 0 : ReadWithoutGeometry)
+            ArchiveVisualsSpending(archive);
+        else
+            PlugModelArchive_NodList(archive, Visuals);
+    }
     PlugModelArchive_IdList(archive, MaterialIds);
     PlugModelArchive_NodList(archive, Materials);
     archive->DoNodRef(Skel);
@@ -188,6 +223,48 @@ void CPlugSolid2Model::ArchiveBody(CClassicArchive* archive)
             Text.Clear();
         archive->DoString(&Text);
     }
+}
+
+// The visual list as PlugModelArchive_NodList stores it, each visual's
+// geometry let go as soon as it is written or read. What a save frees goes
+// back to the system in steps, while the saved body grows.
+void CPlugSolid2Model::ArchiveVisualsSpending(CClassicArchive* archive)
+{
+    const bool writing = archive->IsWriting;
+    u32 count = Visuals.Count;
+    if (writing)
+    {
+        SpendVisualsOnSave = 0;
+        archive->WriteNat32(count);
+    }
+    else
+    {
+        ReadWithoutGeometry = false;
+        MwNodBuffer_ReleaseAll(Visuals);
+        count = PlugModelArchive_Count(archive, 0, 4);
+        if (!Visuals.SetCount(count))
+            return;
+    }
+    u64 spent = 0;
+    for (u32 i = 0; i < count; i++)
+    {
+        if (!writing)
+            Visuals.Items[i] = nullptr;
+        archive->DoNodRef(Visuals.Items[i]);
+        spent += LetGoOfVisualGeometry(Visuals.Items[i], writing);
+        if (writing && spent > 0 && (spent >= SpentBytesPerReturn || i + 1 == count))
+        {
+            ClassicMem_ReturnFreePages();
+            spent = 0;
+        }
+    }
+}
+
+bool PlugSolid2Model_SetReadWithoutGeometry(bool on)
+{
+    const bool previous = ReadWithoutGeometry;
+    ReadWithoutGeometry = on;
+    return previous;
 }
 
 void CPlugSolid2Model::ArchiveShadedGeoms(CClassicArchive* archive, u32 version)

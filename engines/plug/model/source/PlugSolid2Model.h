@@ -130,10 +130,16 @@ public:
     CFastString Text;
     CSystemFid* SourceFid = nullptr;
     u32 ConversionWord = 0; // 1: made by the model-tree conversion
+    // Not stored. Set for a model that is not used after its save: the save
+    // lets go of each visual's geometry as soon as the visual is written, so
+    // that a model of many large visuals is never held whole beside its saved
+    // image. The visuals stay in the list, empty; the flag is cleared.
+    u32 SpendVisualsOnSave = 0;
 
 private:
     void ArchiveBody(CClassicArchive* archive);
     void ArchiveShadedGeoms(CClassicArchive* archive, u32 version);
+    void ArchiveVisualsSpending(CClassicArchive* archive);
     void ArchiveLights(CClassicArchive* archive);
     void ArchiveLightUserModels(CClassicArchive* archive);
     void ArchivePreLight(CClassicArchive* archive);
@@ -147,3 +153,10 @@ private:
 // Appends one "Lod %2d : ..." line per level: primitives, vertices, triangles
 // and the full size of the model's box.
 void CPlugSolid2Model_LogLodStatistics(const CPlugSolid2Model* model, CFastString& text);
+
+// When set, the next solid model read on this thread (which clears it) lets go
+// of each of its own visuals' geometry as soon as the visual is read: for a
+// reader that wants only the fields stored after the geometry (the creation
+// time) of a model it does not keep, which is then never held whole. Answers
+// the previous setting.
+bool PlugSolid2Model_SetReadWithoutGeometry(bool on);
