@@ -1,0 +1,46 @@
+#pragma once
+// Outside libraries opened at their first use. Some libraries serve only a few
+// commands (Assimp the FBX files, the crypto library digests and ciphers);
+// linked to the program, each run would map and relocate them before main,
+// which costs more than the whole import of a small mesh. Their users open them
+// here instead and resolve by name the few C functions they call.
+//
+// A library opens at most once per process (the first caller opens it, the
+// others wait for that) and stays open to the end: the addresses it hands out
+// stay valid. A failed open is remembered too, with its reason.
+
+#include <mutex>
+#include <string>
+
+// The addresses to resolve: each name with the slot that receives its address.
+struct SDynLibFunction
+{
+    const char* Name;
+    void** Address;
+};
+
+// One library and its functions, usually a static of its user.
+struct SDynLib
+{
+    const char* FileName; // the name the loader searches for, e.g. "libassimp.so.5"
+    const SDynLibFunction* Functions;
+    unsigned FunctionCount;
+
+    std::once_flag Once;
+    bool Opened = false;
+    std::string Failure;
+};
+
+// Opens the library and resolves every function, once. False with *why (when
+// given) the loader's one-line reason, such as "libassimp.so.5: cannot open
+// shared object file: No such file or directory" or "libassimp.so.5 has no
+// function aiImportFile". Every slot is filled when it answers true, and
+// none when it answers false.
+bool DynLib_Open(SDynLib& library, std::string* why);
+
+// The address of a resolved slot as the function type the caller declares.
+template <typename Function>
+Function DynLib_As(void* address)
+{
+    return reinterpret_cast<Function>(address);
+}
