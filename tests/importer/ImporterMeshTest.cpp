@@ -215,6 +215,32 @@ TEST_F(ImporterMeshTest, AnOutputFolderThatCannotBeMadeFailsTheSource)
     EXPECT_EQ(ReadFile(Install / "User" / "Props"), "a file where the output folder should be");
 }
 
+// The libraries that only some sources need open when a source needs them, not
+// at start-up: a Collada import maps neither Assimp nor the crypto library, an
+// FBX import opens Assimp alone (the loader's own account of what it loads).
+TEST_F(ImporterMeshTest, OnlyTheSourcesThatNeedThemOpenAssimpAndTheCryptoLibrary)
+{
+    fs::copy_file(FbxFixtures / "plate_lights_zup_cm.fbx", Work() / "Props" / "Plate.fbx");
+    WriteFile(Work() / "Props" / "Plate.MeshParams.xml",
+              "<MeshParams><Material Name=\"Steel\" Link=\"CrateMetal\"/><Material Name=\"Glass\" "
+              "Link=\"CrateWood\"/></MeshParams>");
+    struct SCase
+    {
+        const char* Source;
+        bool Assimp;
+    };
+    for (const SCase& c : {SCase{"Props\\Crate.dae", false}, SCase{"Props\\Plate.fbx", true}})
+    {
+        setenv("LD_DEBUG", "files", 1);
+        const SRun run = Mesh({c.Source});
+        unsetenv("LD_DEBUG");
+        EXPECT_EQ(run.ExitCode, 0) << c.Source << run.Out;
+        ASSERT_NE(run.Err.find("file=libtinyxml2"), std::string::npos) << "the loader tells what it loads";
+        EXPECT_EQ(run.Err.find("file=libassimp") != std::string::npos, c.Assimp) << c.Source;
+        EXPECT_EQ(run.Err.find("file=libcrypto"), std::string::npos) << c.Source;
+    }
+}
+
 // An FBX source with two materials and two lights: the parameter file's light
 // of a node's name changes that light, one that names no light is reported,
 // and each light becomes a socket of the solid model.

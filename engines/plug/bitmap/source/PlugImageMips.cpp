@@ -157,7 +157,9 @@ void Resample(u32 sourceWidth, u32 sourceHeight, const RowFetch& fetch, u32 widt
               const ImageFilter& filter, u32 threads, std::vector<f32>& out)
 {
     const SAxisTaps across = BuildAxis(sourceWidth, width, filter);
-    const SAxisTaps down = BuildAxis(sourceHeight, height, filter);
+    // A square level has the same taps down as across.
+    const bool square = sourceHeight == sourceWidth && height == width;
+    const SAxisTaps down = square ? across : BuildAxis(sourceHeight, height, filter);
     out.assign(size_t(width) * height * 4, 0.f);
     // The job reads the whole level above: its size says whether threads pay.
     threads = PlugTexture_ThreadsForPixels(u64(sourceWidth) * sourceHeight, threads);
