@@ -1,9 +1,17 @@
 #include "DynLib.h"
 
+#include <cstring>
 #include <dlfcn.h>
 
 namespace
 {
+
+// The slots are function pointers: their bytes are copied, not written
+// through a pointer of another type.
+void Fill(const SDynLibFunction& function, void* address)
+{
+    std::memcpy(function.Slot, &address, sizeof(address));
+}
 
 bool OpenNow(SDynLib& library)
 {
@@ -23,11 +31,11 @@ bool OpenNow(SDynLib& library)
         {
             library.Failure = std::string(library.FileName) + " has no function " + library.Functions[i].Name;
             for (unsigned k = 0; k < i; k++)
-                *library.Functions[k].Address = nullptr;
+                Fill(library.Functions[k], nullptr);
             dlclose(handle);
             return false;
         }
-        *library.Functions[i].Address = address;
+        Fill(library.Functions[i], address);
     }
     return true;
 }

@@ -212,28 +212,28 @@ namespace
 // of its C interface that a read needs.
 struct SAssimpFunctions
 {
-    void* CreatePropertyStore = nullptr;
-    void* SetImportPropertyInteger = nullptr;
-    void* ImportFileFromMemoryWithProperties = nullptr;
-    void* GetErrorString = nullptr;
-    void* ReleaseImport = nullptr;
-    void* ReleasePropertyStore = nullptr;
-    void* GetMaterialString = nullptr;
+    decltype(&aiCreatePropertyStore) CreatePropertyStore = nullptr;
+    decltype(&aiSetImportPropertyInteger) SetImportPropertyInteger = nullptr;
+    decltype(&aiImportFileFromMemoryWithProperties) ImportFileFromMemoryWithProperties = nullptr;
+    decltype(&aiGetErrorString) GetErrorString = nullptr;
+    decltype(&aiReleaseImport) ReleaseImport = nullptr;
+    decltype(&aiReleasePropertyStore) ReleasePropertyStore = nullptr;
+    decltype(&aiGetMaterialString) GetMaterialString = nullptr;
 };
 
 SAssimpFunctions Assimp;
 
 const SDynLibFunction AssimpFunctionTable[] = {
-    {"aiCreatePropertyStore", &Assimp.CreatePropertyStore},
-    {"aiSetImportPropertyInteger", &Assimp.SetImportPropertyInteger},
-    {"aiImportFileFromMemoryWithProperties", &Assimp.ImportFileFromMemoryWithProperties},
-    {"aiGetErrorString", &Assimp.GetErrorString},
-    {"aiReleaseImport", &Assimp.ReleaseImport},
-    {"aiReleasePropertyStore", &Assimp.ReleasePropertyStore},
-    {"aiGetMaterialString", &Assimp.GetMaterialString},
+    DynLib_Function("aiCreatePropertyStore", Assimp.CreatePropertyStore),
+    DynLib_Function("aiSetImportPropertyInteger", Assimp.SetImportPropertyInteger),
+    DynLib_Function("aiImportFileFromMemoryWithProperties", Assimp.ImportFileFromMemoryWithProperties),
+    DynLib_Function("aiGetErrorString", Assimp.GetErrorString),
+    DynLib_Function("aiReleaseImport", Assimp.ReleaseImport),
+    DynLib_Function("aiReleasePropertyStore", Assimp.ReleasePropertyStore),
+    DynLib_Function("aiGetMaterialString", Assimp.GetMaterialString),
 };
 
-SDynLib AssimpLibrary{TORVU_ASSIMP_FILE_NAME, AssimpFunctionTable, std::size(AssimpFunctionTable), {}, false, {}};
+SDynLib AssimpLibrary{TORVU_ASSIMP_FILE_NAME, AssimpFunctionTable, std::size(AssimpFunctionTable)};
 
 bool OpenAssimp(std::string& error)
 {
@@ -248,7 +248,7 @@ bool OpenAssimp(std::string& error)
 std::string MaterialName(const aiMaterial& material)
 {
     aiString name;
-    DynLib_As<decltype(&aiGetMaterialString)>(Assimp.GetMaterialString)(&material, AI_MATKEY_NAME, &name);
+    Assimp.GetMaterialString(&material, AI_MATKEY_NAME, &name);
     return name.C_Str();
 }
 
@@ -671,29 +671,27 @@ bool ReadWithAssimp(const void* data, size_t size, Scene& scene, std::string& er
         error = "the file is larger than the FBX reader's limit of 4 GiB";
         return false;
     }
-    aiPropertyStore* properties = DynLib_As<decltype(&aiCreatePropertyStore)>(Assimp.CreatePropertyStore)();
-    const auto setProperty = DynLib_As<decltype(&aiSetImportPropertyInteger)>(Assimp.SetImportPropertyInteger);
+    aiPropertyStore* properties = Assimp.CreatePropertyStore();
     // The file's own nodes and units, as the file stores them.
-    setProperty(properties, AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, 0);
-    setProperty(properties, AI_CONFIG_FBX_CONVERT_TO_M, 0);
-    setProperty(properties, AI_CONFIG_IMPORT_FBX_READ_ALL_GEOMETRY_LAYERS, 1);
+    Assimp.SetImportPropertyInteger(properties, AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, 0);
+    Assimp.SetImportPropertyInteger(properties, AI_CONFIG_FBX_CONVERT_TO_M, 0);
+    Assimp.SetImportPropertyInteger(properties, AI_CONFIG_IMPORT_FBX_READ_ALL_GEOMETRY_LAYERS, 1);
     // A constant curve keeps its keys: its value may differ from the static one.
-    setProperty(properties, AI_CONFIG_IMPORT_FBX_OPTIMIZE_EMPTY_ANIMATION_CURVES, 0);
-    const aiScene* source = DynLib_As<decltype(&aiImportFileFromMemoryWithProperties)>(
-        Assimp.ImportFileFromMemoryWithProperties)(static_cast<const char*>(data), unsigned(size), 0, "fbx",
-                                                   properties);
-    DynLib_As<decltype(&aiReleasePropertyStore)>(Assimp.ReleasePropertyStore)(properties);
+    Assimp.SetImportPropertyInteger(properties, AI_CONFIG_IMPORT_FBX_OPTIMIZE_EMPTY_ANIMATION_CURVES, 0);
+    const aiScene* source = Assimp.ImportFileFromMemoryWithProperties(static_cast<const char*>(data), unsigned(size),
+                                                                       0, "fbx", properties);
+    Assimp.ReleasePropertyStore(properties);
     const bool read = source && source->mRootNode;
     if (read)
         ConvertScene(*source, scene);
     else
     {
-        const char* text = DynLib_As<decltype(&aiGetErrorString)>(Assimp.GetErrorString)();
+        const char* text = Assimp.GetErrorString();
         error = text ? text : "";
         if (error.empty())
             error = "the file holds no scene";
     }
-    DynLib_As<decltype(&aiReleaseImport)>(Assimp.ReleaseImport)(source);
+    Assimp.ReleaseImport(source);
     return read;
 }
 

@@ -11,16 +11,17 @@
 
 TEST(DynLib, ALibraryOpensOnceAndItsFunctionsAnswer)
 {
-    void* version = nullptr;
-    void* crc = nullptr;
-    const SDynLibFunction functions[] = {{"zlibVersion", &version}, {"crc32", &crc}};
-    SDynLib library{"libz.so.1", functions, std::size(functions), {}, false, {}};
+    decltype(&zlibVersion) version = nullptr;
+    decltype(&crc32) crc = nullptr;
+    const SDynLibFunction functions[] = {DynLib_Function("zlibVersion", version), DynLib_Function("crc32", crc)};
+    SDynLib library{"libz.so.1", functions, std::size(functions)};
     std::string why;
     ASSERT_TRUE(DynLib_Open(library, &why)) << why;
     ASSERT_NE(version, nullptr);
-    EXPECT_STREQ(DynLib_As<decltype(&zlibVersion)>(version)(), zlibVersion());
+    ASSERT_NE(crc, nullptr);
+    EXPECT_STREQ(version(), zlibVersion());
     const Bytef bytes[] = {'a', 'b', 'c'};
-    EXPECT_EQ(DynLib_As<decltype(&crc32)>(crc)(0, bytes, 3), 0x352441C2u);
+    EXPECT_EQ(crc(0, bytes, 3), 0x352441C2u);
     // A second open answers from the first.
     version = nullptr;
     EXPECT_TRUE(DynLib_Open(library, nullptr));
@@ -42,10 +43,10 @@ TEST(DynLib, AMissingLibraryOrFunctionIsRefusedWithItsName)
     };
     for (const SCase& c : cases)
     {
-        void* first = nullptr;
-        void* second = nullptr;
-        const SDynLibFunction functions[] = {{"zlibVersion", &first}, {c.Function, &second}};
-        SDynLib library{c.FileName, functions, std::size(functions), {}, false, {}};
+        decltype(&zlibVersion) first = nullptr;
+        decltype(&zlibVersion) second = nullptr;
+        const SDynLibFunction functions[] = {DynLib_Function("zlibVersion", first), DynLib_Function(c.Function, second)};
+        SDynLib library{c.FileName, functions, std::size(functions)};
         std::string why;
         EXPECT_FALSE(DynLib_Open(library, &why)) << c.FileName;
         EXPECT_EQ(why, c.Why);

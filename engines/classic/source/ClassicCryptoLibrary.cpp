@@ -32,66 +32,38 @@ void CryptoFree(void* block, const char*, int)
     ClassicMem_Free(block);
 }
 
-// What the loader resolves: the calls of SClassicCryptoLibrary, then the two
-// that only the opening and the threads' end make.
-enum ECryptoFunction
-{
-    Digest,
-    Md5,
-    DigestNew,
-    DigestFree,
-    DigestInit,
-    DigestUpdate,
-    DigestFinal,
-    BlowfishSetKey,
-    BlowfishCbcEncrypt,
-    Cleanse,
-    SetMemFunctions,
-    ThreadStop,
-    CryptoFunctionCount
-};
-
-void* Addresses[CryptoFunctionCount] = {};
-
-const SDynLibFunction Functions[CryptoFunctionCount] = {
-    {"EVP_Digest", &Addresses[Digest]},
-    {"EVP_md5", &Addresses[Md5]},
-    {"EVP_MD_CTX_new", &Addresses[DigestNew]},
-    {"EVP_MD_CTX_free", &Addresses[DigestFree]},
-    {"EVP_DigestInit_ex", &Addresses[DigestInit]},
-    {"EVP_DigestUpdate", &Addresses[DigestUpdate]},
-    {"EVP_DigestFinal_ex", &Addresses[DigestFinal]},
-    {"BF_set_key", &Addresses[BlowfishSetKey]},
-    {"BF_cbc_encrypt", &Addresses[BlowfishCbcEncrypt]},
-    {"OPENSSL_cleanse", &Addresses[Cleanse]},
-    {"CRYPTO_set_mem_functions", &Addresses[SetMemFunctions]},
-    {"OPENSSL_thread_stop", &Addresses[ThreadStop]},
-};
-
-SDynLib Library{TORVU_CRYPTO_FILE_NAME, Functions, std::size(Functions), {}, false, {}};
-
 SClassicCryptoLibrary Calls;
-std::once_flag CallsOnce;
+// Called by the opening and the threads' end only.
+decltype(&CRYPTO_set_mem_functions) SetMemFunctions = nullptr;
+decltype(&OPENSSL_thread_stop) ThreadStop = nullptr;
+
+const SDynLibFunction Functions[] = {
+    DynLib_Function("EVP_Digest", Calls.Digest),
+    DynLib_Function("EVP_md5", Calls.Md5),
+    DynLib_Function("EVP_MD_CTX_new", Calls.DigestNew),
+    DynLib_Function("EVP_MD_CTX_free", Calls.DigestFree),
+    DynLib_Function("EVP_DigestInit_ex", Calls.DigestInit),
+    DynLib_Function("EVP_DigestUpdate", Calls.DigestUpdate),
+    DynLib_Function("EVP_DigestFinal_ex", Calls.DigestFinal),
+    DynLib_Function("BF_set_key", Calls.BlowfishSetKey),
+    DynLib_Function("BF_cbc_encrypt", Calls.BlowfishCbcEncrypt),
+    DynLib_Function("OPENSSL_cleanse", Calls.Cleanse),
+    DynLib_Function("CRYPTO_set_mem_functions", SetMemFunctions),
+    DynLib_Function("OPENSSL_thread_stop", ThreadStop),
+};
+
+SDynLib Library{TORVU_CRYPTO_FILE_NAME, Functions, std::size(Functions)};
+
+std::once_flag OpenOnce;
 std::atomic<bool> Opened{false};
 
-void MakeCalls()
+void Open()
 {
     if (!DynLib_Open(Library, nullptr))
         return;
     // Accepted only before the library has allocated anything, which no call
     // before this one can have made.
-    DynLib_As<decltype(&CRYPTO_set_mem_functions)>(Addresses[SetMemFunctions])(CryptoAlloc, CryptoRealloc,
-                                                                                CryptoFree);
-    Calls = {DynLib_As<decltype(&EVP_Digest)>(Addresses[Digest]),
-             DynLib_As<decltype(&EVP_md5)>(Addresses[Md5]),
-             DynLib_As<decltype(&EVP_MD_CTX_new)>(Addresses[DigestNew]),
-             DynLib_As<decltype(&EVP_MD_CTX_free)>(Addresses[DigestFree]),
-             DynLib_As<decltype(&EVP_DigestInit_ex)>(Addresses[DigestInit]),
-             DynLib_As<decltype(&EVP_DigestUpdate)>(Addresses[DigestUpdate]),
-             DynLib_As<decltype(&EVP_DigestFinal_ex)>(Addresses[DigestFinal]),
-             DynLib_As<decltype(&BF_set_key)>(Addresses[BlowfishSetKey]),
-             DynLib_As<decltype(&BF_cbc_encrypt)>(Addresses[BlowfishCbcEncrypt]),
-             DynLib_As<decltype(&OPENSSL_cleanse)>(Addresses[Cleanse])};
+    SetMemFunctions(CryptoAlloc, CryptoRealloc, CryptoFree);
     Opened = true;
 }
 
@@ -99,7 +71,7 @@ void MakeCalls()
 
 const SClassicCryptoLibrary* ClassicCryptoLibrary_Get(std::string* why)
 {
-    std::call_once(CallsOnce, MakeCalls);
+    std::call_once(OpenOnce, Open);
     if (Opened)
         return &Calls;
     DynLib_Open(Library, why);
@@ -109,5 +81,5 @@ const SClassicCryptoLibrary* ClassicCryptoLibrary_Get(std::string* why)
 void ClassicCryptoLibrary_StopThread()
 {
     if (Opened)
-        DynLib_As<decltype(&OPENSSL_thread_stop)>(Addresses[ThreadStop])();
+        ThreadStop();
 }
