@@ -218,20 +218,22 @@ TEST_F(ImporterMeshTest, AnOutputFolderThatCannotBeMadeFailsTheSource)
 
 // The libraries that only some commands or sources need open when needed, not
 // at start-up: a Collada import maps none of them, an FBX import opens Assimp
-// alone (the loader's own account of what it loads).
+// and what it needs (the loader's own account of what it loads).
 TEST_F(ImporterMeshTest, OnlyTheSourcesThatNeedThemOpenTheLibrariesOfFewCommands)
 {
     fs::copy_file(FbxFixtures / "plate_lights_zup_cm.fbx", Work() / "Props" / "Plate.fbx");
     WriteFile(Work() / "Props" / "Plate.MeshParams.xml",
               "<MeshParams><Material Name=\"Steel\" Link=\"CrateMetal\"/><Material Name=\"Glass\" "
               "Link=\"CrateWood\"/></MeshParams>");
-    const std::vector<std::string> onDemand = {"libassimp", "libcrypto", "libfreetype", "libharfbuzz"};
+    const std::vector<std::string> onDemand = {"libassimp", "libcrypto", "libfreetype", "libharfbuzz",
+                                               "libminizip", "libsquish", "libturbojpeg"};
     struct SCase
     {
         const char* Source;
         std::vector<std::string> Opened;
     };
-    const SCase cases[] = {{"Props\\Crate.dae", {}}, {"Props\\Plate.fbx", {"libassimp"}}};
+    // (Assimp brings minizip with it.)
+    const SCase cases[] = {{"Props\\Crate.dae", {}}, {"Props\\Plate.fbx", {"libassimp", "libminizip"}}};
     for (const SCase& c : cases)
     {
         setenv("LD_DEBUG", "files", 1);
