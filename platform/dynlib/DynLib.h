@@ -28,6 +28,10 @@ SDynLibFunction DynLib_Function(const char* name, Function*& slot)
     return {name, &slot};
 }
 
+// The entry of a function held under its own name by holder (a struct of
+// pointers named as the library names its functions).
+#define DYNLIB_FUNCTION(holder, name) DynLib_Function(#name, holder.name)
+
 // One library and its functions, usually a static of its user.
 struct SDynLib
 {

@@ -45,7 +45,8 @@ TEST(DynLib, AMissingLibraryOrFunctionIsRefusedWithItsName)
     {
         decltype(&zlibVersion) first = nullptr;
         decltype(&zlibVersion) second = nullptr;
-        const SDynLibFunction functions[] = {DynLib_Function("zlibVersion", first), DynLib_Function(c.Function, second)};
+        const SDynLibFunction functions[] = {DynLib_Function("zlibVersion", first),
+                                             DynLib_Function(c.Function, second)};
         SDynLib library{c.FileName, functions, std::size(functions)};
         std::string why;
         EXPECT_FALSE(DynLib_Open(library, &why)) << c.FileName;

@@ -17,9 +17,9 @@ bool ClassicMd5_Compute(const void* data, u32 length, u8 out[ClassicMd5_DigestSi
     static const u8 Empty = 0;
     unsigned int written = 0;
     const SClassicCryptoLibrary* crypto = ClassicCryptoLibrary_Get();
-    const bool ok = crypto &&
-                    crypto->Digest(data ? data : &Empty, data ? length : 0, out, &written, crypto->Md5(), nullptr) == 1 &&
-                    written == ClassicMd5_DigestSize;
+    const bool ok =
+        crypto && crypto->Digest(data ? data : &Empty, data ? length : 0, out, &written, crypto->Md5(), nullptr) == 1 &&
+        written == ClassicMd5_DigestSize;
     if (!ok)
         std::memset(out, 0, ClassicMd5_DigestSize);
     return ok;

@@ -32,20 +32,15 @@ struct STurboJpegFunctions
 STurboJpegFunctions TurboJpeg;
 
 const SDynLibFunction TurboJpegTable[] = {
-    DynLib_Function("tjInitDecompress", TurboJpeg.tjInitDecompress),
-    DynLib_Function("tjDecompressHeader3", TurboJpeg.tjDecompressHeader3),
-    DynLib_Function("tjDecompress2", TurboJpeg.tjDecompress2),
-    DynLib_Function("tjGetErrorCode", TurboJpeg.tjGetErrorCode),
-    DynLib_Function("tjGetErrorStr2", TurboJpeg.tjGetErrorStr2),
-    DynLib_Function("tjDestroy", TurboJpeg.tjDestroy),
+    DYNLIB_FUNCTION(TurboJpeg, tjInitDecompress),
+    DYNLIB_FUNCTION(TurboJpeg, tjDecompressHeader3),
+    DYNLIB_FUNCTION(TurboJpeg, tjDecompress2),
+    DYNLIB_FUNCTION(TurboJpeg, tjGetErrorCode),
+    DYNLIB_FUNCTION(TurboJpeg, tjGetErrorStr2),
+    DYNLIB_FUNCTION(TurboJpeg, tjDestroy),
 };
 
 SDynLib TurboJpegLibrary{TORVU_TURBOJPEG_FILE_NAME, TurboJpegTable, std::size(TurboJpegTable)};
-
-} // namespace
-
-namespace
-{
 
 u32 MakeWord(u32 format, u32 bytesPerPixel)
 {

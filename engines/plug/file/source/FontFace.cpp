@@ -67,43 +67,43 @@ SFreeTypeFunctions Ft;
 SHarfBuzzFunctions Hb;
 
 const SDynLibFunction FreeTypeTable[] = {
-    DynLib_Function("FT_Init_FreeType", Ft.FT_Init_FreeType),
-    DynLib_Function("FT_Done_FreeType", Ft.FT_Done_FreeType),
-    DynLib_Function("FT_New_Memory_Face", Ft.FT_New_Memory_Face),
-    DynLib_Function("FT_Done_Face", Ft.FT_Done_Face),
-    DynLib_Function("FT_Set_Pixel_Sizes", Ft.FT_Set_Pixel_Sizes),
-    DynLib_Function("FT_Get_Char_Index", Ft.FT_Get_Char_Index),
-    DynLib_Function("FT_Load_Glyph", Ft.FT_Load_Glyph),
-    DynLib_Function("FT_Load_Sfnt_Table", Ft.FT_Load_Sfnt_Table),
-    DynLib_Function("FT_Get_Kerning", Ft.FT_Get_Kerning),
-    DynLib_Function("FT_MulFix", Ft.FT_MulFix),
-    DynLib_Function("FT_MulDiv", Ft.FT_MulDiv),
+    DYNLIB_FUNCTION(Ft, FT_Init_FreeType),
+    DYNLIB_FUNCTION(Ft, FT_Done_FreeType),
+    DYNLIB_FUNCTION(Ft, FT_New_Memory_Face),
+    DYNLIB_FUNCTION(Ft, FT_Done_Face),
+    DYNLIB_FUNCTION(Ft, FT_Set_Pixel_Sizes),
+    DYNLIB_FUNCTION(Ft, FT_Get_Char_Index),
+    DYNLIB_FUNCTION(Ft, FT_Load_Glyph),
+    DYNLIB_FUNCTION(Ft, FT_Load_Sfnt_Table),
+    DYNLIB_FUNCTION(Ft, FT_Get_Kerning),
+    DYNLIB_FUNCTION(Ft, FT_MulFix),
+    DYNLIB_FUNCTION(Ft, FT_MulDiv),
 };
 
 const SDynLibFunction HarfBuzzTable[] = {
-    DynLib_Function("hb_blob_create", Hb.hb_blob_create),
-    DynLib_Function("hb_blob_destroy", Hb.hb_blob_destroy),
-    DynLib_Function("hb_face_create", Hb.hb_face_create),
-    DynLib_Function("hb_face_destroy", Hb.hb_face_destroy),
-    DynLib_Function("hb_font_create", Hb.hb_font_create),
-    DynLib_Function("hb_font_destroy", Hb.hb_font_destroy),
-    DynLib_Function("hb_buffer_create", Hb.hb_buffer_create),
-    DynLib_Function("hb_buffer_destroy", Hb.hb_buffer_destroy),
-    DynLib_Function("hb_buffer_clear_contents", Hb.hb_buffer_clear_contents),
-    DynLib_Function("hb_buffer_add_utf32", Hb.hb_buffer_add_utf32),
-    DynLib_Function("hb_buffer_set_direction", Hb.hb_buffer_set_direction),
-    DynLib_Function("hb_buffer_guess_segment_properties", Hb.hb_buffer_guess_segment_properties),
-    DynLib_Function("hb_shape", Hb.hb_shape),
-    DynLib_Function("hb_buffer_get_glyph_infos", Hb.hb_buffer_get_glyph_infos),
-    DynLib_Function("hb_buffer_get_glyph_positions", Hb.hb_buffer_get_glyph_positions),
-    DynLib_Function("hb_font_get_glyph_h_advance", Hb.hb_font_get_glyph_h_advance),
-    DynLib_Function("hb_set_create", Hb.hb_set_create),
-    DynLib_Function("hb_set_destroy", Hb.hb_set_destroy),
-    DynLib_Function("hb_set_next", Hb.hb_set_next),
-    DynLib_Function("hb_set_has", Hb.hb_set_has),
-    DynLib_Function("hb_ot_layout_collect_lookups", Hb.hb_ot_layout_collect_lookups),
-    DynLib_Function("hb_ot_layout_lookup_collect_glyphs", Hb.hb_ot_layout_lookup_collect_glyphs),
-    DynLib_Function("hb_ot_layout_has_positioning", Hb.hb_ot_layout_has_positioning),
+    DYNLIB_FUNCTION(Hb, hb_blob_create),
+    DYNLIB_FUNCTION(Hb, hb_blob_destroy),
+    DYNLIB_FUNCTION(Hb, hb_face_create),
+    DYNLIB_FUNCTION(Hb, hb_face_destroy),
+    DYNLIB_FUNCTION(Hb, hb_font_create),
+    DYNLIB_FUNCTION(Hb, hb_font_destroy),
+    DYNLIB_FUNCTION(Hb, hb_buffer_create),
+    DYNLIB_FUNCTION(Hb, hb_buffer_destroy),
+    DYNLIB_FUNCTION(Hb, hb_buffer_clear_contents),
+    DYNLIB_FUNCTION(Hb, hb_buffer_add_utf32),
+    DYNLIB_FUNCTION(Hb, hb_buffer_set_direction),
+    DYNLIB_FUNCTION(Hb, hb_buffer_guess_segment_properties),
+    DYNLIB_FUNCTION(Hb, hb_shape),
+    DYNLIB_FUNCTION(Hb, hb_buffer_get_glyph_infos),
+    DYNLIB_FUNCTION(Hb, hb_buffer_get_glyph_positions),
+    DYNLIB_FUNCTION(Hb, hb_font_get_glyph_h_advance),
+    DYNLIB_FUNCTION(Hb, hb_set_create),
+    DYNLIB_FUNCTION(Hb, hb_set_destroy),
+    DYNLIB_FUNCTION(Hb, hb_set_next),
+    DYNLIB_FUNCTION(Hb, hb_set_has),
+    DYNLIB_FUNCTION(Hb, hb_ot_layout_collect_lookups),
+    DYNLIB_FUNCTION(Hb, hb_ot_layout_lookup_collect_glyphs),
+    DYNLIB_FUNCTION(Hb, hb_ot_layout_has_positioning),
 };
 
 SDynLib FreeTypeLibrary{TORVU_FREETYPE_FILE_NAME, FreeTypeTable, std::size(FreeTypeTable)};
@@ -114,11 +114,6 @@ bool OpenFontLibraries(std::string* why)
 {
     return DynLib_Open(FreeTypeLibrary, why) && DynLib_Open(HarfBuzzLibrary, why);
 }
-
-} // namespace
-
-namespace
-{
 
 f32 FromFixed(FT_Pos value)
 {

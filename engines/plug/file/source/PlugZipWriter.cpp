@@ -36,11 +36,11 @@ struct SMinizipFunctions
 SMinizipFunctions Minizip;
 
 const SDynLibFunction MinizipTable[] = {
-    DynLib_Function("zipOpen2_64", Minizip.zipOpen2_64),
-    DynLib_Function("zipOpenNewFileInZip4_64", Minizip.zipOpenNewFileInZip4_64),
-    DynLib_Function("zipWriteInFileInZip", Minizip.zipWriteInFileInZip),
-    DynLib_Function("zipCloseFileInZip", Minizip.zipCloseFileInZip),
-    DynLib_Function("zipClose", Minizip.zipClose),
+    DYNLIB_FUNCTION(Minizip, zipOpen2_64),
+    DYNLIB_FUNCTION(Minizip, zipOpenNewFileInZip4_64),
+    DYNLIB_FUNCTION(Minizip, zipWriteInFileInZip),
+    DYNLIB_FUNCTION(Minizip, zipCloseFileInZip),
+    DYNLIB_FUNCTION(Minizip, zipClose),
 };
 
 SDynLib MinizipLibrary{TORVU_MINIZIP_FILE_NAME, MinizipTable, std::size(MinizipTable)};
