@@ -64,3 +64,14 @@ function(torvu_engine_from_layers name)
     add_library(${name} ${TORVU_LIBRARY_KIND} ${objects})
     target_include_directories(${name} PUBLIC ${folders})
 endfunction()
+
+# The file name under which the loader finds a library that the program opens
+# at its first use instead of linking it (its SONAME, e.g. "libassimp.so.5"),
+# from the library file that the link would have used.
+function(torvu_library_file_name out library)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+    if(failed OR NOT dump MATCHES "SONAME +([^ \n]+)")
+        message(FATAL_ERROR "cannot read the SONAME of ${library}")
+    endif()
+    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

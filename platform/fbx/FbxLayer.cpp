@@ -2,7 +2,9 @@
 
 #include "FbxSceneWire.h"
 
-#include <assimp/Importer.hpp>
+#include "dynlib/DynLib.h"
+
+#include <assimp/cimport.h>
 #include <assimp/config.h>
 #include <assimp/scene.h>
 
@@ -21,6 +23,9 @@
 
 namespace torvufbx
 {
+
+// The largest file the reader takes: its interface has a 32-bit length.
+constexpr size_t MaxFbxBytes = 0xFFFFFFFFu;
 
 Matrix Matrix::Then(const Matrix& b) const
 {
@@ -203,6 +208,50 @@ bool LooksLikeFbx(const void* data, size_t size)
 namespace
 {
 
+// Assimp opens at the first FBX read (most runs read none): the few functions
+// of its C interface that a read needs.
+struct SAssimpFunctions
+{
+    decltype(&aiCreatePropertyStore) CreatePropertyStore = nullptr;
+    decltype(&aiSetImportPropertyInteger) SetImportPropertyInteger = nullptr;
+    decltype(&aiImportFileFromMemoryWithProperties) ImportFileFromMemoryWithProperties = nullptr;
+    decltype(&aiGetErrorString) GetErrorString = nullptr;
+    decltype(&aiReleaseImport) ReleaseImport = nullptr;
+    decltype(&aiReleasePropertyStore) ReleasePropertyStore = nullptr;
+    decltype(&aiGetMaterialString) GetMaterialString = nullptr;
+};
+
+SAssimpFunctions Assimp;
+
+const SDynLibFunction AssimpFunctionTable[] = {
+    DynLib_Function("aiCreatePropertyStore", Assimp.CreatePropertyStore),
+    DynLib_Function("aiSetImportPropertyInteger", Assimp.SetImportPropertyInteger),
+    DynLib_Function("aiImportFileFromMemoryWithProperties", Assimp.ImportFileFromMemoryWithProperties),
+    DynLib_Function("aiGetErrorString", Assimp.GetErrorString),
+    DynLib_Function("aiReleaseImport", Assimp.ReleaseImport),
+    DynLib_Function("aiReleasePropertyStore", Assimp.ReleasePropertyStore),
+    DynLib_Function("aiGetMaterialString", Assimp.GetMaterialString),
+};
+
+SDynLib AssimpLibrary{TORVU_ASSIMP_FILE_NAME, AssimpFunctionTable, std::size(AssimpFunctionTable)};
+
+bool OpenAssimp(std::string& error)
+{
+    std::string why;
+    if (DynLib_Open(AssimpLibrary, &why))
+        return true;
+    error = "the FBX reader cannot be loaded (" + why + ")";
+    return false;
+}
+
+// A material's name (aiMaterial::GetName, through the opened library).
+std::string MaterialName(const aiMaterial& material)
+{
+    aiString name;
+    Assimp.GetMaterialString(&material, AI_MATKEY_NAME, &name);
+    return name.C_Str();
+}
+
 Matrix FromAssimp(const aiMatrix4x4& a)
 {
     // Assimp keeps column vectors (translation in a4, b4, c4); FBX rows.
@@ -370,7 +419,7 @@ std::unique_ptr<Mesh> MeshBuilder::Build(std::vector<std::string>& materialNames
         const aiMesh& piece = *Source.mMeshes[From.mMeshes[k]];
         std::string materialName;
         if (piece.mMaterialIndex < Source.mNumMaterials)
-            materialName = Source.mMaterials[piece.mMaterialIndex]->GetName().C_Str();
+            materialName = MaterialName(*Source.mMaterials[piece.mMaterialIndex]);
         const int32_t material = int32_t(IndexOrAdd(materialNames, materialName));
 
         std::vector<std::vector<std::pair<uint32_t, float>>> weights(piece.mNumVertices);
@@ -615,23 +664,35 @@ void ConvertScene(const aiScene& source, Scene& scene)
 // Assimp's read and the conversion, in this process.
 bool ReadWithAssimp(const void* data, size_t size, Scene& scene, std::string& error)
 {
-    Assimp::Importer importer;
-    // The file's own nodes and units, as the file stores them.
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-    importer.SetPropertyBool(AI_CONFIG_FBX_CONVERT_TO_M, false);
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ALL_GEOMETRY_LAYERS, true);
-    // A constant curve keeps its keys: its value may differ from the static one.
-    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_OPTIMIZE_EMPTY_ANIMATION_CURVES, false);
-    const aiScene* source = importer.ReadFileFromMemory(data, size, 0, "fbx");
-    if (!source || !source->mRootNode)
+    if (!OpenAssimp(error))
+        return false;
+    if (size > MaxFbxBytes)
     {
-        error = importer.GetErrorString();
-        if (error.empty())
-            error = "the file holds no scene";
+        error = "the file is larger than the FBX reader's limit of 4 GiB";
         return false;
     }
-    ConvertScene(*source, scene);
-    return true;
+    aiPropertyStore* properties = Assimp.CreatePropertyStore();
+    // The file's own nodes and units, as the file stores them.
+    Assimp.SetImportPropertyInteger(properties, AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, 0);
+    Assimp.SetImportPropertyInteger(properties, AI_CONFIG_FBX_CONVERT_TO_M, 0);
+    Assimp.SetImportPropertyInteger(properties, AI_CONFIG_IMPORT_FBX_READ_ALL_GEOMETRY_LAYERS, 1);
+    // A constant curve keeps its keys: its value may differ from the static one.
+    Assimp.SetImportPropertyInteger(properties, AI_CONFIG_IMPORT_FBX_OPTIMIZE_EMPTY_ANIMATION_CURVES, 0);
+    const aiScene* source = Assimp.ImportFileFromMemoryWithProperties(static_cast<const char*>(data), unsigned(size),
+                                                                       0, "fbx", properties);
+    Assimp.ReleasePropertyStore(properties);
+    const bool read = source && source->mRootNode;
+    if (read)
+        ConvertScene(*source, scene);
+    else
+    {
+        const char* text = Assimp.GetErrorString();
+        error = text ? text : "";
+        if (error.empty())
+            error = "the file holds no scene";
+    }
+    Assimp.ReleaseImport(source);
+    return read;
 }
 
 // What a child's read sends back: a status byte, then the scene or the error.
@@ -760,7 +821,11 @@ bool ImportFromMemory(const void* data, size_t size, Scene& scene, std::string& 
     }
     // Assimp double-frees and fails assertions on some damaged files: its
     // read runs in a child process, so that its crash is a failed read of
-    // this one (and its leaks end with the child).
+    // this one (and its leaks end with the child). The library opens here
+    // first, so that a missing one is said as such and every child finds it
+    // open.
+    if (!OpenAssimp(error))
+        return false;
     return ReadIsolated(data, size, scene, error, ReadWithAssimp);
 }
 

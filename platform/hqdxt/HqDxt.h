@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace torvuhqdxt
 {
@@ -21,6 +22,11 @@ enum class Format : uint32_t
 // The bytes of one level: a block for every 4 x 4 pixels, partial blocks at
 // the right and bottom edges included.
 size_t LevelBytes(uint32_t width, uint32_t height, Format format);
+
+// Opens the library (libsquish) at the first call; false, with *why (when
+// given) the loader's one-line reason, when it cannot be opened. Callers ask
+// before the first level: CompressLevel writes nothing without it.
+bool OpenEncoder(std::string* why);
 
 // rgba holds width x height pixels, bytes R, G, B, A, the top row first; out
 // receives LevelBytes(width, height, format) bytes, blocks row by row. Pixels

@@ -688,6 +688,19 @@ std::string ResolveCase(const EnginePath& path)
     struct stat info;
     if (lstat(exact.c_str(), &info) != 0 && errno == ENOENT)
     {
+        // The usual miss is a file about to be made in a folder named as it
+        // stands: then every folder above is found as given, and only the last
+        // name is looked up, without a walk from the root.
+        const std::size_t count = path.Components.size();
+        const std::string parent = count ? JoinNative(path.Components, count - 1) : std::string();
+        if (count && lstat(parent.c_str(), &info) == 0)
+        {
+            const std::string found = FindEntryNoCase(parent, path.Components.back());
+            exact = (count == 1 ? std::string() : parent) + "/" + (found.empty() ? path.Components.back() : found);
+            if (path.TrailingSeparator)
+                exact += '/';
+            return exact;
+        }
         std::string resolved;
         bool searching = true;
         for (const std::string& component : path.Components)

@@ -19,6 +19,7 @@
 #include "SystemEngine.h"
 #include "SystemParametrizationStack.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -213,6 +214,39 @@ TEST_F(ImporterMeshTest, AnOutputFolderThatCannotBeMadeFailsTheSource)
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_NE(run.Out.find("cannot create the output folder Props\r\n"), std::string::npos) << run.Out;
     EXPECT_EQ(ReadFile(Install / "User" / "Props"), "a file where the output folder should be");
+}
+
+// The libraries that only some commands or sources need open when needed, not
+// at start-up: a Collada import maps none of them, an FBX import opens Assimp
+// and what it needs (the loader's own account of what it loads).
+TEST_F(ImporterMeshTest, OnlyTheSourcesThatNeedThemOpenTheLibrariesOfFewCommands)
+{
+    fs::copy_file(FbxFixtures / "plate_lights_zup_cm.fbx", Work() / "Props" / "Plate.fbx");
+    WriteFile(Work() / "Props" / "Plate.MeshParams.xml",
+              "<MeshParams><Material Name=\"Steel\" Link=\"CrateMetal\"/><Material Name=\"Glass\" "
+              "Link=\"CrateWood\"/></MeshParams>");
+    const std::vector<std::string> onDemand = {"libassimp", "libcrypto", "libfreetype", "libharfbuzz",
+                                               "libminizip", "libsquish", "libturbojpeg"};
+    struct SCase
+    {
+        const char* Source;
+        std::vector<std::string> Opened;
+    };
+    // (Assimp brings minizip with it.)
+    const SCase cases[] = {{"Props\\Crate.dae", {}}, {"Props\\Plate.fbx", {"libassimp", "libminizip"}}};
+    for (const SCase& c : cases)
+    {
+        setenv("LD_DEBUG", "files", 1);
+        const SRun run = Mesh({c.Source});
+        unsetenv("LD_DEBUG");
+        EXPECT_EQ(run.ExitCode, 0) << c.Source << run.Out;
+        ASSERT_NE(run.Err.find("file=libtinyxml2"), std::string::npos) << "the loader tells what it loads";
+        for (const std::string& library : onDemand)
+        {
+            const bool opened = std::find(c.Opened.begin(), c.Opened.end(), library) != c.Opened.end();
+            EXPECT_EQ(run.Err.find("file=" + library) != std::string::npos, opened) << c.Source << ": " << library;
+        }
+    }
 }
 
 // An FBX source with two materials and two lights: the parameter file's light

@@ -185,10 +185,36 @@ MW_DEFINE_CHUNKS(CTestOwnListNod, {0x2D007000, MwChunk_ReadWrite});
 
 namespace {
 
+// Classes that list again the chunks of the classes above them, and their own
+// twice: the last listing down the chain decides the flags.
+class CTestRelistNod : public CTestSkipNod
+{
+    MW_DECLARE_CLASS(CTestRelistNod, CTestSkipNod)
+};
+
+class CTestRelistAgainNod : public CTestRelistNod
+{
+    MW_DECLARE_CLASS(CTestRelistAgainNod, CTestRelistNod)
+};
+
+} // namespace
+
+MW_DEFINE_CLASS(CTestRelistNod, 0x2D008000, "CTestRelistNod", MwClass_Creatable);
+MW_DEFINE_CHUNKS(CTestRelistNod,
+                 {0x2D001000, MwChunk_ReadOnly},  // the grandparent's chunk, retired here
+                 {0x2D008000, MwChunk_ReadWrite},
+                 {0x2D008000, MwChunk_SkippableReadWrite});
+
+MW_DEFINE_CLASS(CTestRelistAgainNod, 0x2D009000, "CTestRelistAgainNod", MwClass_Creatable);
+MW_DEFINE_CHUNKS(CTestRelistAgainNod, {0x2D002000, MwChunk_ReadOnly}, {0x2D008000, MwChunk_ReadOnly});
+
+namespace {
+
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(
     new CMwTestEnvironment({&CTestPlainNod::ClassInfo, &CTestSkipNod::ClassInfo, &CTestFilterNod::ClassInfo,
                             &CTestVersionBase::ClassInfo, &CTestVersionNod::ClassInfo,
-                            &CTestOwnListNod::ClassInfo}));
+                            &CTestOwnListNod::ClassInfo, &CTestRelistNod::ClassInfo,
+                            &CTestRelistAgainNod::ClassInfo}));
 
 u32 ReadFailures = 0;
 u32 CountReadFailure()
@@ -535,6 +561,34 @@ TEST_F(MwChunkStreamTest, HeaderChunksComeFromTheTablesRootFirst)
     EXPECT_EQ(nod.GetHeaderChunkId(1), 0x2D005000u);
     EXPECT_EQ(nod.GetChunkCount(), 4u) << "header entries are not body chunks";
     EXPECT_EQ(nod.GetChunkFlags(0x2D005000), MwChunk_ReadWrite);
+}
+
+TEST_F(MwChunkStreamTest, AChunkListedAgainDownTheChainTakesTheFlagsOfItsLastListing)
+{
+    struct SCase
+    {
+        const CMwNod* Nod;
+        u32 ChunkId;
+        u32 Flags;
+    };
+    const CTestSkipNod skip;
+    const CTestRelistNod relist;
+    const CTestRelistAgainNod again;
+    const SCase cases[] = {
+        {&skip, 0x2D001000, MwChunk_ReadWrite}, // a class below never changes its parent's list
+        {&skip, 0x2D002000, MwChunk_SkippableReadWrite},
+        {&relist, 0x2D001000, MwChunk_ReadOnly},
+        {&relist, 0x2D002000, MwChunk_SkippableReadWrite},
+        {&relist, 0x2D008000, MwChunk_SkippableReadWrite},
+        {&again, 0x2D001000, MwChunk_ReadOnly},
+        {&again, 0x2D002000, MwChunk_ReadOnly},
+        {&again, 0x2D008000, MwChunk_ReadOnly},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.Nod->GetChunkFlags(c.ChunkId), c.Flags)
+            << c.Nod->GetClassInfo()->Name << " " << std::hex << c.ChunkId;
+    // Every listing keeps its place in the list.
+    EXPECT_EQ(again.GetChunkCount(), skip.GetChunkCount() + 5);
 }
 
 TEST_F(MwChunkStreamTest, CopyByArchiveCopiesEveryValueOfTheStream)

@@ -101,7 +101,7 @@ TEST(SystemInfoTest, TheCaptureDescribesThisMachine)
     EXPECT_EQ(description.substr(description.size() - 4), " 64b") << description;
 }
 
-// The start-up measures the clock over 2 ms instead of the 50 ms it once
+// The start-up measures the clock over 1 ms instead of the 50 ms it once
 // slept: the value must stay that of the long window, and the capture must not
 // wait long (the quickest of three runs, so that a loaded machine does not
 // fail it).
@@ -115,7 +115,7 @@ TEST(SystemInfoTest, TheShortClockWindowGivesTheLongWindowsRate)
     for (int run = 0; run < 3; run++)
     {
         const auto start = std::chrono::steady_clock::now();
-        const u32 mhz = SystemInfo_MeasureCpuMHz(2);
+        const u32 mhz = SystemInfo_MeasureCpuMHz(1);
         quickestMs = std::min(quickestMs, std::chrono::duration<double, std::milli>(
                                                   std::chrono::steady_clock::now() - start).count());
         if (closest == 0 || std::abs(s64(mhz) - s64(longWindow)) < std::abs(s64(closest) - s64(longWindow)))

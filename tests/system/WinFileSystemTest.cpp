@@ -171,6 +171,10 @@ TEST_F(WinFileSystem, MissingPathsAreLookedUpWithoutRegardToCase)
     WriteNative("pair/A.txt", "upper");
 
     EXPECT_EQ(NativeOf(Path("FOLDER\\file.txt")), NativePath("Folder/File.TXT"));
+    // In a folder named as it stands, only the last name differs.
+    EXPECT_EQ(NativeOf(Path("Folder\\file.txt")), NativePath("Folder/File.TXT"));
+    EXPECT_EQ(NativeOf(Path("Folder\\Brand new.txt")), NativePath("Folder/Brand new.txt"));
+    EXPECT_EQ(NativeOf(Path("Folder\\file.txt\\")), NativePath("Folder/File.TXT") + "/");
     EXPECT_EQ(NativeOf(Path("\xc3\xa4RGER.TXT")), NativePath("\xc3\x84rger.txt"));
     EXPECT_EQ(NativeOf(Path("\xd0\xbf\xd0\xa0\xd0\x98.txt")), NativePath("\xd0\x9f\xd1\x80\xd0\xb8.txt"));
     // An exact name wins; among names that differ only in case the first by

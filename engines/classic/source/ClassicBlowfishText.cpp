@@ -1,14 +1,9 @@
 #include "ClassicBlowfishText.h"
 
+#include "ClassicCryptoLibrary.h"
 #include "ClassicRandom.h"
 #include "FastString.h"
 #include "FastStringFormat.h"
-
-// The Blowfish calls are the library's low-level interface, deprecated since
-// OpenSSL 3 but still part of libcrypto without the legacy provider.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/blowfish.h>
-#include <openssl/crypto.h>
 
 #include <cstring>
 #include <new>
@@ -21,10 +16,13 @@ struct ClassicBlowfishKey
 
 ClassicBlowfishKey* ClassicBlowfishKey_Create(const u8 key[ClassicBlowfishText_KeyBytes])
 {
+    const SClassicCryptoLibrary* crypto = ClassicCryptoLibrary_Get();
+    if (!crypto)
+        return nullptr;
     ClassicBlowfishKey* made = new (std::nothrow) ClassicBlowfishKey;
     if (!made)
         return nullptr;
-    BF_set_key(&made->Schedule, int(ClassicBlowfishText_KeyBytes), key);
+    crypto->BlowfishSetKey(&made->Schedule, int(ClassicBlowfishText_KeyBytes), key);
     return made;
 }
 
@@ -32,7 +30,8 @@ void ClassicBlowfishKey_Destroy(ClassicBlowfishKey* key)
 {
     if (!key)
         return;
-    OPENSSL_cleanse(&key->Schedule, sizeof(key->Schedule));
+    // A key exists only where the library was opened.
+    ClassicCryptoLibrary_Get()->Cleanse(&key->Schedule, sizeof(key->Schedule));
     delete key;
 }
 
@@ -75,8 +74,10 @@ bool ClassicBlowfish_EncipherText(const ClassicBlowfishKey* key, const CFastStri
         // The library advances the vector it is given: it works on a copy.
         u8 chain[8];
         std::memcpy(chain, ivBytes, sizeof(chain));
-        BF_cbc_encrypt(plain.data(), out.data() + prefixLength, long(plainLength), &key->Schedule, chain, BF_ENCRYPT);
-        OPENSSL_cleanse(plain.data(), plainLength);
+        const SClassicCryptoLibrary* crypto = ClassicCryptoLibrary_Get();
+        crypto->BlowfishCbcEncrypt(plain.data(), out.data() + prefixLength, long(plainLength), &key->Schedule, chain,
+                                   BF_ENCRYPT);
+        crypto->Cleanse(plain.data(), plainLength);
     }
     if (!out.empty())
         FastString_SetHex(hexOut, out.data(), u32(out.size()), false);

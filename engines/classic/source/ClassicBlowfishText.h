@@ -15,7 +15,8 @@ constexpr u32 ClassicBlowfishText_KeyBytes = 16;
 // The library's key schedule (opaque here).
 struct ClassicBlowfishKey;
 
-// A key schedule set up with the 16 bytes of key; null when memory is short.
+// A key schedule set up with the 16 bytes of key; null when memory is short or
+// the crypto library cannot be opened.
 ClassicBlowfishKey* ClassicBlowfishKey_Create(const u8 key[ClassicBlowfishText_KeyBytes]);
 // Wipes and frees the schedule (null: nothing).
 void ClassicBlowfishKey_Destroy(ClassicBlowfishKey* key);

@@ -1,5 +1,6 @@
 #include "ClassicMainThread.h"
 
+#include "ClassicCryptoLibrary.h"
 #include "ClassicHash.h"
 #include "ClassicMem.h"
 #include "ClassicPrintf.h"
@@ -7,7 +8,6 @@
 #include "ClassicThread.h"
 #include "ClassicTimer.h"
 
-#include <openssl/crypto.h>
 
 // Any constant serves: it only spreads the seed's bits before seeding.
 static constexpr u32 ClassicMainThread_RandomHashSeed = 0x2F6B1C3Du;
@@ -33,35 +33,6 @@ static void ClassicMainThread_LeaveCLocale()
     uselocale(LC_GLOBAL_LOCALE);
 }
 
-// The crypto library's memory functions, routed through the engine allocator
-// so that its out-of-memory handling covers them. Sizes that do not fit in
-// 32 bits are asked as 0xFFFFFFFF, which the allocator refuses.
-static u32 ClassicMainThread_CryptoSize(size_t size)
-{
-    return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : u32(size);
-}
-
-static void* ClassicMainThread_CryptoAlloc(size_t size, const char* file, int line)
-{
-    (void)file;
-    (void)line;
-    return ClassicMem_Alloc(ClassicMainThread_CryptoSize(size));
-}
-
-static void* ClassicMainThread_CryptoRealloc(void* block, size_t size, const char* file, int line)
-{
-    (void)file;
-    (void)line;
-    return ClassicMem_Realloc(block, ClassicMainThread_CryptoSize(size));
-}
-
-static void ClassicMainThread_CryptoFree(void* block, const char* file, int line)
-{
-    (void)file;
-    (void)line;
-    ClassicMem_Free(block);
-}
-
 static void ClassicMainThread_SeedRandom(u64 seed)
 {
     if (seed == 0)
@@ -82,10 +53,6 @@ void ClassicMainThread_Begin(u64 seed)
     ClassicThread_Begin("MainThread", ClassicThread_MainSettings);
     ClassicGlobalLog_Create();
     ClassicMainThread_UseCLocale();
-    // Refused (harmlessly) once the crypto library has allocated anything: its
-    // blocks must all come from one allocator.
-    CRYPTO_set_mem_functions(ClassicMainThread_CryptoAlloc, ClassicMainThread_CryptoRealloc,
-                             ClassicMainThread_CryptoFree);
     ClassicCrashHandler_Install();
     ClassicMainThread_SeedRandom(seed);
 }
@@ -97,7 +64,7 @@ void ClassicMainThread_End()
     ClassicMainThread_IsRunning = false;
 
     ClassicCrashHandler_Uninstall();
-    OPENSSL_thread_stop();
+    ClassicCryptoLibrary_StopThread();
     ClassicMainThread_LeaveCLocale();
     ClassicGlobalLog_Destroy();
     ClassicThread_End();

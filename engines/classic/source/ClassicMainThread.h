@@ -1,11 +1,11 @@
 #pragma once
 // The start and end of the main thread: the first and the last call of the
 // program entry. Between them the main thread has its context ("MainThread"),
-// the global log exists, the "C" locale handle is set, the crypto library
-// allocates through the engine and the crash handler is installed.
+// the global log exists, the "C" locale handle is set and the crash handler is
+// installed. (The crypto library gets the engine allocator when it is opened,
+// at its first use: ClassicCryptoLibrary.h.)
 //
-//     ClassicMainThread_Begin: context, log, locale, crypto memory functions,
-//                              crash handler, random seed
+//     ClassicMainThread_Begin: context, log, locale, crash handler, random seed
 //     ClassicMainThread_End:   crypto cleanup, locale, log, context
 
 #include "ClassicTypes.h"

@@ -1,8 +1,9 @@
 #include "ClassicMd5.h"
 
+#include "ClassicCryptoLibrary.h"
+
 #include <cstring>
 #include <new>
-#include <openssl/evp.h>
 
 // The library's digest context behind our own name, so that callers need no
 // crypto headers.
@@ -15,8 +16,10 @@ bool ClassicMd5_Compute(const void* data, u32 length, u8 out[ClassicMd5_DigestSi
 {
     static const u8 Empty = 0;
     unsigned int written = 0;
-    const bool ok = EVP_Digest(data ? data : &Empty, data ? length : 0, out, &written, EVP_md5(), nullptr) == 1 &&
-                    written == ClassicMd5_DigestSize;
+    const SClassicCryptoLibrary* crypto = ClassicCryptoLibrary_Get();
+    const bool ok =
+        crypto && crypto->Digest(data ? data : &Empty, data ? length : 0, out, &written, crypto->Md5(), nullptr) == 1 &&
+        written == ClassicMd5_DigestSize;
     if (!ok)
         std::memset(out, 0, ClassicMd5_DigestSize);
     return ok;
@@ -25,12 +28,15 @@ bool ClassicMd5_Compute(const void* data, u32 length, u8 out[ClassicMd5_DigestSi
 bool ClassicMd5_Begin(SClassicMd5Context** context)
 {
     *context = nullptr;
-    SClassicMd5Context* made = new (std::nothrow) SClassicMd5Context{EVP_MD_CTX_new()};
+    const SClassicCryptoLibrary* crypto = ClassicCryptoLibrary_Get();
+    if (crypto == nullptr)
+        return false;
+    SClassicMd5Context* made = new (std::nothrow) SClassicMd5Context{crypto->DigestNew()};
     if (made == nullptr)
         return false;
-    if (made->Digest == nullptr || EVP_DigestInit_ex(made->Digest, EVP_md5(), nullptr) != 1)
+    if (made->Digest == nullptr || crypto->DigestInit(made->Digest, crypto->Md5(), nullptr) != 1)
     {
-        EVP_MD_CTX_free(made->Digest);
+        crypto->DigestFree(made->Digest);
         delete made;
         return false;
     }
@@ -46,7 +52,8 @@ bool ClassicMd5_Update(SClassicMd5Context* context, const void* data, u32 length
         return true;
     if (data == nullptr)
         return false;
-    return EVP_DigestUpdate(context->Digest, data, length) == 1;
+    // A context exists only where the library was opened.
+    return ClassicCryptoLibrary_Get()->DigestUpdate(context->Digest, data, length) == 1;
 }
 
 bool ClassicMd5_End(u8 out[ClassicMd5_DigestSize], SClassicMd5Context** context)
@@ -54,13 +61,14 @@ bool ClassicMd5_End(u8 out[ClassicMd5_DigestSize], SClassicMd5Context** context)
     SClassicMd5Context* ending = *context;
     *context = nullptr;
     unsigned int written = 0;
-    const bool ok = ending != nullptr && EVP_DigestFinal_ex(ending->Digest, out, &written) == 1 &&
+    const SClassicCryptoLibrary* crypto = ending != nullptr ? ClassicCryptoLibrary_Get() : nullptr;
+    const bool ok = crypto && crypto->DigestFinal(ending->Digest, out, &written) == 1 &&
                     written == ClassicMd5_DigestSize;
     if (!ok)
         std::memset(out, 0, ClassicMd5_DigestSize);
     if (ending != nullptr)
     {
-        EVP_MD_CTX_free(ending->Digest);
+        crypto->DigestFree(ending->Digest);
         delete ending;
     }
     return ok;

@@ -5,6 +5,7 @@
 #include "ClassicThreadContext.h"
 #include "MwLegacyClassId.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -227,9 +228,11 @@ void BuildChainChunks(CMwClassInfo* info)
             if (!MwChunk_IsHeaderEntry(info->Chunks->Items[i]))
                 info->ChainChunks[at++] = info->Chunks->Items[i];
         // An id listed again further down the chain takes that entry's flags
-        // everywhere in the list.
+        // everywhere in the list. The parent's part already holds the flags of
+        // its own last listing, so only this class's entries can change them:
+        // each entry looks for its id among them alone.
         for (u32 i = 0; i < count; i++)
-            for (u32 j = count; j-- > i + 1;)
+            for (u32 j = count; j-- > std::max(i + 1, inherited);)
                 if (info->ChainChunks[j].Id == info->ChainChunks[i].Id)
                 {
                     info->ChainChunks[i].Flags = info->ChainChunks[j].Flags;

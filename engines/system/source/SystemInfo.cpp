@@ -43,9 +43,10 @@ constexpr const char* ShortOsNames[] = {
 
 // The CPU clock is the cycle counter's rate against the high-resolution
 // clock. Both are read within some tens of nanoseconds of each other, so a
-// window of two milliseconds already gives the rate to a few parts in ten
-// thousand; the program's start-up does not wait longer for a log value.
-constexpr u32 ClockWindowMs = 2;
+// window of one millisecond already gives the rate to about a part in ten
+// thousand; the program's start-up (some milliseconds for a small import)
+// does not wait longer for a log value.
+constexpr u32 ClockWindowMs = 1;
 constexpr u32 ClockReadAttempts = 5;
 // The top of the user half of the x86-64 address space, below its last page.
 constexpr uintptr_t UserSpaceTop = 0x00007FFFFFFFEFFFull;

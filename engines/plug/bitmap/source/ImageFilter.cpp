@@ -1,7 +1,6 @@
 #include "ImageFilter.h"
 
 #include <cmath>
-#include <functional>
 
 ImageFilterParams ImageFilter_DefaultParams;
 
@@ -10,18 +9,46 @@ namespace
 
 constexpr f32 Pi = 3.14159265358979323846f;
 
-// One filter: its width and its formula.
+// The mean of samples values of formula spread evenly over span around
+// center: one loop for the base class and every filter below, so that both
+// give the same bits.
+template <typename Formula>
+f32 IntegrateFormula(const Formula& formula, f32 center, f32 span, u32 samples)
+{
+    if (samples == 0)
+        return 0.f;
+    // Offsets centred on 0, so that a symmetric filter gives symmetric values.
+    const f32 middle = f32(samples - 1) * 0.5f;
+    f32 sum = 0.f;
+    for (u32 i = 0; i < samples; i++)
+        sum += formula(center + (f32(i) - middle) / f32(samples) * span);
+    return sum / f32(samples);
+}
+
+// One filter: its width and its formula, called directly (not through a
+// function object) in the sampling loop.
+template <typename Formula>
 class CImageFilterFormula : public ImageFilter
 {
 public:
-    CImageFilterFormula(f32 width, std::function<f32(f32)> formula) : Width(width), Formula(std::move(formula)) {}
+    CImageFilterFormula(f32 width, Formula formula) : Width(width), Evaluator(formula) {}
     f32 GetWidth() const override { return Width; }
-    f32 Evaluate(f32 x) const override { return Formula(x); }
+    f32 Evaluate(f32 x) const override { return Evaluator(x); }
+    f32 Integrate(f32 center, f32 span, u32 samples) const override
+    {
+        return IntegrateFormula(Evaluator, center, span, samples);
+    }
 
 private:
     f32 Width;
-    std::function<f32(f32)> Formula;
+    Formula Evaluator;
 };
+
+template <typename Formula>
+ImageFilter* MakeFilter(f32 width, Formula formula)
+{
+    return new CImageFilterFormula<Formula>(width, formula);
+}
 
 f32 Cubic(f32 a, f32 p)
 {
@@ -59,14 +86,7 @@ f32 ImageFilter_BesselI0(f32 z)
 
 f32 ImageFilter::Integrate(f32 center, f32 span, u32 samples) const
 {
-    if (samples == 0)
-        return 0.f;
-    // Offsets centred on 0, so that a symmetric filter gives symmetric values.
-    const f32 middle = f32(samples - 1) * 0.5f;
-    f32 sum = 0.f;
-    for (u32 i = 0; i < samples; i++)
-        sum += Evaluate(center + (f32(i) - middle) / f32(samples) * span);
-    return sum / f32(samples);
+    return IntegrateFormula([this](f32 x) { return Evaluate(x); }, center, span, samples);
 }
 
 void ImageFilter::Sample1D(f32* values, u32 count, f32 scale) const
@@ -117,10 +137,10 @@ ImageFilter* CreateImageFilter(u32 filter, const ImageFilterParams& params)
 {
     switch (filter)
     {
-        case 1: return new CImageFilterFormula(2.f, [](f32 x) { return std::fmax(1.f - std::fabs(x), 0.f); });
-        case 2: return new CImageFilterFormula(3.f, [](f32 x) { return std::exp(-2.f * x * x); });
+        case 1: return MakeFilter(2.f, [](f32 x) { return std::fmax(1.f - std::fabs(x), 0.f); });
+        case 2: return MakeFilter(3.f, [](f32 x) { return std::exp(-2.f * x * x); });
         case 3:
-            return new CImageFilterFormula(4.f, [](f32 x) {
+            return MakeFilter(4.f, [](f32 x) {
                 if (std::fabs(x) / 2.f > 1.f)
                     return 0.f;
                 const f32 t = (x / 2.f + 1.f) / 2.f;
@@ -128,9 +148,9 @@ ImageFilter* CreateImageFilter(u32 filter, const ImageFilterParams& params)
                        0.01168f * std::cos(6.f * Pi * t);
             });
         // Mitchell-Netravali with B = C = 1/3 is the one-parameter cubic at p = 2/3.
-        case 4: return new CImageFilterFormula(4.f, [](f32 x) { return Cubic(std::fabs(x), 2.f / 3.f); });
+        case 4: return MakeFilter(4.f, [](f32 x) { return Cubic(std::fabs(x), 2.f / 3.f); });
         case 5:
-            return new CImageFilterFormula(4.f, [](f32 x) {
+            return MakeFilter(4.f, [](f32 x) {
                 const f32 a = std::fabs(x);
                 if (a < 1.f)
                     return 3.f * a * a * a - 5.f * a * a + 2.f;
@@ -141,12 +161,12 @@ ImageFilter* CreateImageFilter(u32 filter, const ImageFilterParams& params)
         case 6:
         {
             const f32 p = params.CubicParam;
-            return new CImageFilterFormula(4.f, [p](f32 x) { return Cubic(std::fabs(x), p); });
+            return MakeFilter(4.f, [p](f32 x) { return Cubic(std::fabs(x), p); });
         }
         case 7:
         {
             const f32 n = f32(params.LanczosLobes);
-            return new CImageFilterFormula(2.f * n, [n](f32 x) {
+            return MakeFilter(2.f * n, [n](f32 x) {
                 return std::fabs(x) < n ? ImageFilter_Sinc(x) * ImageFilter_Sinc(x / n) : 0.f;
             });
         }
@@ -155,15 +175,17 @@ ImageFilter* CreateImageFilter(u32 filter, const ImageFilterParams& params)
             const f32 n = f32(params.KaiserWidth);
             const f32 alpha = params.KaiserAlpha;
             const f32 stretch = params.KaiserStretch;
-            return new CImageFilterFormula(2.f * n, [n, alpha, stretch](f32 x) {
+            // The window's divisor is the same for every x: computed once.
+            const f32 windowAtZero = ImageFilter_BesselI0(alpha);
+            return MakeFilter(2.f * n, [n, alpha, stretch, windowAtZero](f32 x) {
                 const f32 r = x / n;
                 if (r * r > 1.f)
                     return 0.f;
                 return ImageFilter_Sinc(x * stretch) * ImageFilter_BesselI0(alpha * std::sqrt(1.f - r * r)) /
-                       ImageFilter_BesselI0(alpha);
+                       windowAtZero;
             });
         }
-        case 9: return new CImageFilterFormula(3.f, [](f32 x) { return ImageFilter_Sinc(x); });
-        default: return new CImageFilterFormula(1.f, [](f32 x) { return std::fabs(x) < 0.5f ? 1.f : 0.f; });
+        case 9: return MakeFilter(3.f, [](f32 x) { return ImageFilter_Sinc(x); });
+        default: return MakeFilter(1.f, [](f32 x) { return std::fabs(x) < 0.5f ? 1.f : 0.f; });
     }
 }

@@ -25,8 +25,10 @@ public:
     virtual f32 GetWidth() const = 0;
     virtual f32 Evaluate(f32 x) const = 0;
 
-    // The mean of samples values spread evenly over span around center.
-    f32 Integrate(f32 center, f32 span, u32 samples) const;
+    // The mean of samples values spread evenly over span around center. The
+    // filters of CreateImageFilter answer it with their formula inlined: the
+    // mip-map taps take 32 samples each.
+    virtual f32 Integrate(f32 center, f32 span, u32 samples) const;
     // count values of the filter over scale source pixels, each the mean over
     // its own cell.
     void Sample1D(f32* values, u32 count, f32 scale) const;

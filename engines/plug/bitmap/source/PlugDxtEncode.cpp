@@ -123,6 +123,11 @@ u64 PlugDxt_LevelBytes(EPlugDxtFormat format, u32 width, u32 height)
     return u64((width + 3) / 4) * ((height + 3) / 4) * PlugDxt_BlockBytes(format);
 }
 
+bool PlugDxt_OpenHighQuality(std::string* why)
+{
+    return torvuhqdxt::OpenEncoder(why);
+}
+
 void PlugDxt_EncodeLevel(const u8* rgba, u32 width, u32 height, EPlugDxtFormat format, bool highQuality,
                          u32 threadCount, u8* out)
 {

@@ -12,6 +12,8 @@
 
 #include "ClassicTypes.h"
 
+#include <string>
+
 enum class EPlugDxtFormat : u32
 {
     Dxt1, // 8 bytes a block
@@ -22,6 +24,11 @@ enum class EPlugDxtFormat : u32
 u32 PlugDxt_BlockBytes(EPlugDxtFormat format);
 // The bytes of a level of the given size.
 u64 PlugDxt_LevelBytes(EPlugDxtFormat format, u32 width, u32 height);
+
+// The slow encoder's library opens at the first texture that asks for it:
+// false, with *why the loader's reason, when it cannot be opened. Asked
+// before the first high-quality level.
+bool PlugDxt_OpenHighQuality(std::string* why);
 
 // rgba: width x height pixels, top row first; out: PlugDxt_LevelBytes bytes.
 // Dxt1 and Dxt5 only. Block rows are shared among threads

@@ -103,7 +103,9 @@ struct SAxisTaps
     std::vector<f32> Weight;
 };
 
-void FillTaps(SAxisTaps& axis, u32 d, u32 source, f64 ratio, f64 reach, const ImageFilter& filter)
+// The taps of destination pixel d. known (when given) holds the weights,
+// already normalised, from an earlier axis of the same ratio.
+void FillTaps(SAxisTaps& axis, u32 d, u32 source, f64 ratio, f64 reach, const ImageFilter& filter, const f32* known)
 {
     const f64 centre = (d + 0.5) * ratio;
     const s64 first = s64(std::floor(centre - reach));
@@ -111,16 +113,26 @@ void FillTaps(SAxisTaps& axis, u32 d, u32 source, f64 ratio, f64 reach, const Im
     for (u32 t = 0; t < axis.Taps; t++)
     {
         const s64 s = first + t;
-        const f32 w = filter.Integrate(f32((s + 0.5 - centre) / ratio), f32(1.0 / ratio), SamplesPerTap);
         axis.Index[d * axis.Taps + t] = u32(std::clamp<s64>(s, 0, s64(source) - 1));
+        if (known)
+        {
+            axis.Weight[d * axis.Taps + t] = known[t];
+            continue;
+        }
+        const f32 w = filter.Integrate(f32((s + 0.5 - centre) / ratio), f32(1.0 / ratio), SamplesPerTap);
         axis.Weight[d * axis.Taps + t] = w;
         sum += w;
     }
+    if (known)
+        return;
     for (u32 t = 0; t < axis.Taps; t++)
         axis.Weight[d * axis.Taps + t] = sum != 0.f ? axis.Weight[d * axis.Taps + t] / sum : 1.f / axis.Taps;
 }
 
-SAxisTaps BuildAxis(u32 source, u32 destination, const ImageFilter& filter)
+// halvingWeights: the weights of an exact halving, the same at every level
+// and on both axes (the ratio is 2 each time), so computed once per chain:
+// filled by the first halving axis, reused by the others.
+SAxisTaps BuildAxis(u32 source, u32 destination, const ImageFilter& filter, std::vector<f32>& halvingWeights)
 {
     SAxisTaps axis;
     const f64 ratio = f64(source) / destination;
@@ -134,7 +146,10 @@ SAxisTaps BuildAxis(u32 source, u32 destination, const ImageFilter& filter)
     {
         if (!halving || d == 0)
         {
-            FillTaps(axis, d, source, ratio, reach, filter);
+            const bool known = halving && halvingWeights.size() == axis.Taps;
+            FillTaps(axis, d, source, ratio, reach, filter, known ? halvingWeights.data() : nullptr);
+            if (halving && !known)
+                halvingWeights.assign(axis.Weight.begin(), axis.Weight.begin() + axis.Taps);
             continue;
         }
         const s64 shift = 2 * s64(d);
@@ -154,10 +169,12 @@ using RowFetch = std::function<void(u32 y, f32* row)>;
 // One level down: destination rows in bands, each band filtering across the
 // source rows it reaches, then down.
 void Resample(u32 sourceWidth, u32 sourceHeight, const RowFetch& fetch, u32 width, u32 height,
-              const ImageFilter& filter, u32 threads, std::vector<f32>& out)
+              const ImageFilter& filter, u32 threads, std::vector<f32>& halvingWeights, std::vector<f32>& out)
 {
-    const SAxisTaps across = BuildAxis(sourceWidth, width, filter);
-    const SAxisTaps down = BuildAxis(sourceHeight, height, filter);
+    const SAxisTaps across = BuildAxis(sourceWidth, width, filter, halvingWeights);
+    // A square level has the same taps down as across.
+    const bool square = sourceHeight == sourceWidth && height == width;
+    const SAxisTaps down = square ? across : BuildAxis(sourceHeight, height, filter, halvingWeights);
     out.assign(size_t(width) * height * 4, 0.f);
     // The job reads the whole level above: its size says whether threads pay.
     threads = PlugTexture_ThreadsForPixels(u64(sourceWidth) * sourceHeight, threads);
@@ -392,12 +409,12 @@ bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& o
             row[3] = hasAlpha ? p[3] / 255.f : 1.f;
         }
     };
-    std::vector<f32> above, made;
+    std::vector<f32> above, made, halvingWeights;
     u32 width = image.Width, height = image.Height;
     for (u32 level = 1; level < levelCount; level++)
     {
         const u32 nextWidth = PlugImage_HalfSide(width), nextHeight = PlugImage_HalfSide(height);
-        Resample(width, height, fetch, nextWidth, nextHeight, *filter, options.ThreadCount, made);
+        Resample(width, height, fetch, nextWidth, nextHeight, *filter, options.ThreadCount, halvingWeights, made);
         if (level == 1 && topDone)
             topDone(first == 0);
         if (options.Kind == EPlugMipKind::Normal)

@@ -5,12 +5,42 @@
 #include <stb_image.h>
 #include <turbojpeg.h>
 
+#include "dynlib/DynLib.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace
 {
+
+// TurboJPEG opens at the first JPEG read: most runs read none, and start-up
+// does not pay for mapping and relocating it. Its functions keep their own
+// names here.
+struct STurboJpegFunctions
+{
+    decltype(&::tjInitDecompress) tjInitDecompress = nullptr;
+    decltype(&::tjDecompressHeader3) tjDecompressHeader3 = nullptr;
+    decltype(&::tjDecompress2) tjDecompress2 = nullptr;
+    decltype(&::tjGetErrorCode) tjGetErrorCode = nullptr;
+    decltype(&::tjGetErrorStr2) tjGetErrorStr2 = nullptr;
+    decltype(&::tjDestroy) tjDestroy = nullptr;
+};
+
+STurboJpegFunctions TurboJpeg;
+
+const SDynLibFunction TurboJpegTable[] = {
+    DYNLIB_FUNCTION(TurboJpeg, tjInitDecompress),
+    DYNLIB_FUNCTION(TurboJpeg, tjDecompressHeader3),
+    DYNLIB_FUNCTION(TurboJpeg, tjDecompress2),
+    DYNLIB_FUNCTION(TurboJpeg, tjGetErrorCode),
+    DYNLIB_FUNCTION(TurboJpeg, tjGetErrorStr2),
+    DYNLIB_FUNCTION(TurboJpeg, tjDestroy),
+};
+
+SDynLib TurboJpegLibrary{TORVU_TURBOJPEG_FILE_NAME, TurboJpegTable, std::size(TurboJpegTable)};
 
 u32 MakeWord(u32 format, u32 bytesPerPixel)
 {
@@ -302,9 +332,9 @@ enum class EJpegDecode
 EJpegDecode DecodeJpeg(tjhandle handle, const u8* data, u32 size, u8* to, int width, int height, int pixelFormat,
                        int flags)
 {
-    if (tjDecompress2(handle, data, size, to, width, 0, height, pixelFormat, flags | TJFLAG_LIMITSCANS) == 0)
+    if (TurboJpeg.tjDecompress2(handle, data, size, to, width, 0, height, pixelFormat, flags | TJFLAG_LIMITSCANS) == 0)
         return EJpegDecode::Done;
-    return tjGetErrorCode(handle) == TJERR_FATAL ? EJpegDecode::Failed : EJpegDecode::Warned;
+    return TurboJpeg.tjGetErrorCode(handle) == TJERR_FATAL ? EJpegDecode::Failed : EJpegDecode::Warned;
 }
 
 bool ReadJpegPixels(tjhandle handle, const u8* data, u32 size, int width, int height, bool cmyk, u32 limit,
@@ -319,16 +349,16 @@ bool ReadJpegPixels(tjhandle handle, const u8* data, u32 size, int width, int he
     // runs out is refused before the rest of it is made up.
     EJpegDecode result = DecodeJpeg(handle, data, size, out.Bytes.Items, width, height, pixelFormat,
                                     TJFLAG_STOPONWARNING);
-    if (result == EJpegDecode::Warned && !IsEarlyEnd(tjGetErrorStr2(handle)))
+    if (result == EJpegDecode::Warned && !IsEarlyEnd(TurboJpeg.tjGetErrorStr2(handle)))
     {
-        out.Warning = tjGetErrorStr2(handle);
+        out.Warning = TurboJpeg.tjGetErrorStr2(handle);
         result = DecodeJpeg(handle, data, size, out.Bytes.Items, width, height, pixelFormat, 0);
     }
-    if (result == EJpegDecode::Warned && IsEarlyEnd(tjGetErrorStr2(handle)))
+    if (result == EJpegDecode::Warned && IsEarlyEnd(TurboJpeg.tjGetErrorStr2(handle)))
         return Fail(out, why, "the JPEG data ends early (the file is cut short or damaged)");
     if (result == EJpegDecode::Failed)
     {
-        if (std::strcmp(tjGetErrorStr2(handle), JpegScanLimitText) == 0)
+        if (std::strcmp(TurboJpeg.tjGetErrorStr2(handle), JpegScanLimitText) == 0)
             return Fail(out, why, JpegScanLimitReason);
         return Fail(out, why, "broken JPEG data");
     }
@@ -342,15 +372,17 @@ bool ReadJpegPixels(tjhandle handle, const u8* data, u32 size, int width, int he
 
 bool ReadJpeg(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, std::string* why)
 {
-    tjhandle handle = tjInitDecompress();
+    if (std::string reason; !DynLib_Open(TurboJpegLibrary, &reason))
+        return Fail(out, why, ("JPEG decoder unavailable (" + reason + ")").c_str());
+    tjhandle handle = TurboJpeg.tjInitDecompress();
     if (!handle)
         return Fail(out, why, "JPEG decoder unavailable");
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     bool read = false;
     // A header read past a flaw gives its sizes with a warning; the decode
     // below meets the flaw again and keeps it.
-    if (tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colorspace) != 0 &&
-        (tjGetErrorCode(handle) == TJERR_FATAL || width <= 0 || height <= 0))
+    if (TurboJpeg.tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colorspace) != 0 &&
+        (TurboJpeg.tjGetErrorCode(handle) == TJERR_FATAL || width <= 0 || height <= 0))
         Fail(out, why, "not a JPEG file");
     else if (!SideAllowed(width, height))
         Fail(out, why, SideReason(width, height));
@@ -359,7 +391,7 @@ bool ReadJpeg(const u8* data, u32 size, u32 limit, SPlugImagePixels& out, std::s
     else
         read = ReadJpegPixels(handle, data, size, width, height,
                               colorspace == TJCS_CMYK || colorspace == TJCS_YCCK, limit, out, why);
-    tjDestroy(handle);
+    TurboJpeg.tjDestroy(handle);
     return read;
 }
 

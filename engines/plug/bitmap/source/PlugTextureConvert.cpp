@@ -3,6 +3,7 @@
 #include "ClassicRefuse.h"
 #include "GmMath.h"
 #include "PlugDxtDecode.h"
+#include "PlugDxtEncode.h"
 #include "PlugImageMips.h"
 #include "PlugTextureJobs.h"
 
@@ -310,6 +311,8 @@ bool PlugTexture_Convert(EPlugImageFileKind kind, const u8* data, u32 size, cons
                          CFastBuffer<u8>& dds, std::string* why, SPlugTextureInfo* info)
 {
     dds.Free();
+    if (std::string reason; options.HighQuality && !PlugDxt_OpenHighQuality(&reason))
+        return Fail(dds, why, ("the high-quality DXT encoder cannot be loaded (" + reason + ")").c_str());
     SPlugImagePixels image;
     std::string readReason = "unreadable image";
     if (!PlugImage_Read(kind, data, size, image, &readReason, options.MaxPixelBytes))

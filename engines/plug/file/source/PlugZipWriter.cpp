@@ -13,11 +13,37 @@
 
 #include <minizip/zip.h>
 
+#include "dynlib/DynLib.h"
+
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
 
+// minizip opens at the first archive written: most runs write none, and
+// start-up does not pay for mapping and relocating it. Its functions keep
+// their own names here.
+struct SMinizipFunctions
+{
+    decltype(&::zipOpen2_64) zipOpen2_64 = nullptr;
+    decltype(&::zipOpenNewFileInZip4_64) zipOpenNewFileInZip4_64 = nullptr;
+    decltype(&::zipWriteInFileInZip) zipWriteInFileInZip = nullptr;
+    decltype(&::zipCloseFileInZip) zipCloseFileInZip = nullptr;
+    decltype(&::zipClose) zipClose = nullptr;
+};
+
+SMinizipFunctions Minizip;
+
+const SDynLibFunction MinizipTable[] = {
+    DYNLIB_FUNCTION(Minizip, zipOpen2_64),
+    DYNLIB_FUNCTION(Minizip, zipOpenNewFileInZip4_64),
+    DYNLIB_FUNCTION(Minizip, zipWriteInFileInZip),
+    DYNLIB_FUNCTION(Minizip, zipCloseFileInZip),
+    DYNLIB_FUNCTION(Minizip, zipClose),
+};
+
+SDynLib MinizipLibrary{TORVU_MINIZIP_FILE_NAME, MinizipTable, std::size(MinizipTable)};
 
 constexpr uLong Flag_Utf8Name = 1u << 11; // general purpose bit 11: the name is UTF-8
 constexpr uLong VersionMadeBy = 0;        // minizip's own, as its plain open writes
@@ -35,7 +61,7 @@ bool WriteEntry(zipFile zip, const SPlugZipWriteEntry& entry)
     info.tmz_date.tm_mday = 1;
     const bool large = entry.Bytes.size() >= 0xFFFFFFFFu;
     const uLong flags = IsAscii(entry.Name) ? 0 : Flag_Utf8Name;
-    if (zipOpenNewFileInZip4_64(zip, entry.Name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+    if (Minizip.zipOpenNewFileInZip4_64(zip, entry.Name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                 entry.Store ? 0 : Z_DEFLATED, entry.Store ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
                                 DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, VersionMadeBy, flags, large) != ZIP_OK)
         return false;
@@ -43,10 +69,10 @@ bool WriteEntry(zipFile zip, const SPlugZipWriteEntry& entry)
     for (size_t done = 0; ok && done < entry.Bytes.size();)
     {
         const unsigned piece = unsigned(std::min<size_t>(entry.Bytes.size() - done, 1u << 30));
-        ok = zipWriteInFileInZip(zip, entry.Bytes.data() + done, piece) == ZIP_OK;
+        ok = Minizip.zipWriteInFileInZip(zip, entry.Bytes.data() + done, piece) == ZIP_OK;
         done += piece;
     }
-    return zipCloseFileInZip(zip) == ZIP_OK && ok;
+    return Minizip.zipCloseFileInZip(zip) == ZIP_OK && ok;
 }
 
 } // namespace
@@ -67,16 +93,18 @@ bool PlugZip_Write(std::vector<SPlugZipWriteEntry> entries, std::string& out, st
         if (entries[i].Name == entries[i - 1].Name)
             return Classic_Refuse(why, "the entry \"" + entries[i].Name + "\" is given twice");
 
+    if (std::string reason; !DynLib_Open(MinizipLibrary, &reason))
+        return Classic_Refuse(why, "the zip writer cannot be loaded (" + reason + ")");
     std::string bytes;
     SPlugZipMemorySource target{nullptr, 0, &bytes};
     zlib_filefunc64_def functions = PlugZipMemoryIo_Functions();
-    zipFile zip = zipOpen2_64(&target, APPEND_STATUS_CREATE, nullptr, &functions);
+    zipFile zip = Minizip.zipOpen2_64(&target, APPEND_STATUS_CREATE, nullptr, &functions);
     if (!zip)
         return Classic_Refuse(why, "the zip writer cannot start");
     bool ok = true;
     for (const SPlugZipWriteEntry& entry : entries)
         ok = ok && WriteEntry(zip, entry);
-    ok = zipClose(zip, nullptr) == ZIP_OK && ok;
+    ok = Minizip.zipClose(zip, nullptr) == ZIP_OK && ok;
     if (!ok)
         return Classic_Refuse(why, "the zip writer failed");
     out = std::move(bytes);

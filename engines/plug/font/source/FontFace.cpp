@@ -7,12 +7,113 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include "dynlib/DynLib.h"
+
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 
 namespace
 {
+
+// FreeType and HarfBuzz open with the first face loaded: only the fonts read
+// faces, and start-up does not pay for mapping and relocating the two (and
+// the libraries they bring) in every other run. Their functions keep their
+// own names here.
+struct SFreeTypeFunctions
+{
+    decltype(&::FT_Init_FreeType) FT_Init_FreeType = nullptr;
+    decltype(&::FT_Done_FreeType) FT_Done_FreeType = nullptr;
+    decltype(&::FT_New_Memory_Face) FT_New_Memory_Face = nullptr;
+    decltype(&::FT_Done_Face) FT_Done_Face = nullptr;
+    decltype(&::FT_Set_Pixel_Sizes) FT_Set_Pixel_Sizes = nullptr;
+    decltype(&::FT_Get_Char_Index) FT_Get_Char_Index = nullptr;
+    decltype(&::FT_Load_Glyph) FT_Load_Glyph = nullptr;
+    decltype(&::FT_Load_Sfnt_Table) FT_Load_Sfnt_Table = nullptr;
+    decltype(&::FT_Get_Kerning) FT_Get_Kerning = nullptr;
+    decltype(&::FT_MulFix) FT_MulFix = nullptr;
+    decltype(&::FT_MulDiv) FT_MulDiv = nullptr;
+};
+
+struct SHarfBuzzFunctions
+{
+    decltype(&::hb_blob_create) hb_blob_create = nullptr;
+    decltype(&::hb_blob_destroy) hb_blob_destroy = nullptr;
+    decltype(&::hb_face_create) hb_face_create = nullptr;
+    decltype(&::hb_face_destroy) hb_face_destroy = nullptr;
+    decltype(&::hb_font_create) hb_font_create = nullptr;
+    decltype(&::hb_font_destroy) hb_font_destroy = nullptr;
+    decltype(&::hb_buffer_create) hb_buffer_create = nullptr;
+    decltype(&::hb_buffer_destroy) hb_buffer_destroy = nullptr;
+    decltype(&::hb_buffer_clear_contents) hb_buffer_clear_contents = nullptr;
+    decltype(&::hb_buffer_add_utf32) hb_buffer_add_utf32 = nullptr;
+    decltype(&::hb_buffer_set_direction) hb_buffer_set_direction = nullptr;
+    decltype(&::hb_buffer_guess_segment_properties) hb_buffer_guess_segment_properties = nullptr;
+    decltype(&::hb_shape) hb_shape = nullptr;
+    decltype(&::hb_buffer_get_glyph_infos) hb_buffer_get_glyph_infos = nullptr;
+    decltype(&::hb_buffer_get_glyph_positions) hb_buffer_get_glyph_positions = nullptr;
+    decltype(&::hb_font_get_glyph_h_advance) hb_font_get_glyph_h_advance = nullptr;
+    decltype(&::hb_set_create) hb_set_create = nullptr;
+    decltype(&::hb_set_destroy) hb_set_destroy = nullptr;
+    decltype(&::hb_set_next) hb_set_next = nullptr;
+    decltype(&::hb_set_has) hb_set_has = nullptr;
+    decltype(&::hb_ot_layout_collect_lookups) hb_ot_layout_collect_lookups = nullptr;
+    decltype(&::hb_ot_layout_lookup_collect_glyphs) hb_ot_layout_lookup_collect_glyphs = nullptr;
+    decltype(&::hb_ot_layout_has_positioning) hb_ot_layout_has_positioning = nullptr;
+};
+
+SFreeTypeFunctions Ft;
+SHarfBuzzFunctions Hb;
+
+const SDynLibFunction FreeTypeTable[] = {
+    DYNLIB_FUNCTION(Ft, FT_Init_FreeType),
+    DYNLIB_FUNCTION(Ft, FT_Done_FreeType),
+    DYNLIB_FUNCTION(Ft, FT_New_Memory_Face),
+    DYNLIB_FUNCTION(Ft, FT_Done_Face),
+    DYNLIB_FUNCTION(Ft, FT_Set_Pixel_Sizes),
+    DYNLIB_FUNCTION(Ft, FT_Get_Char_Index),
+    DYNLIB_FUNCTION(Ft, FT_Load_Glyph),
+    DYNLIB_FUNCTION(Ft, FT_Load_Sfnt_Table),
+    DYNLIB_FUNCTION(Ft, FT_Get_Kerning),
+    DYNLIB_FUNCTION(Ft, FT_MulFix),
+    DYNLIB_FUNCTION(Ft, FT_MulDiv),
+};
+
+const SDynLibFunction HarfBuzzTable[] = {
+    DYNLIB_FUNCTION(Hb, hb_blob_create),
+    DYNLIB_FUNCTION(Hb, hb_blob_destroy),
+    DYNLIB_FUNCTION(Hb, hb_face_create),
+    DYNLIB_FUNCTION(Hb, hb_face_destroy),
+    DYNLIB_FUNCTION(Hb, hb_font_create),
+    DYNLIB_FUNCTION(Hb, hb_font_destroy),
+    DYNLIB_FUNCTION(Hb, hb_buffer_create),
+    DYNLIB_FUNCTION(Hb, hb_buffer_destroy),
+    DYNLIB_FUNCTION(Hb, hb_buffer_clear_contents),
+    DYNLIB_FUNCTION(Hb, hb_buffer_add_utf32),
+    DYNLIB_FUNCTION(Hb, hb_buffer_set_direction),
+    DYNLIB_FUNCTION(Hb, hb_buffer_guess_segment_properties),
+    DYNLIB_FUNCTION(Hb, hb_shape),
+    DYNLIB_FUNCTION(Hb, hb_buffer_get_glyph_infos),
+    DYNLIB_FUNCTION(Hb, hb_buffer_get_glyph_positions),
+    DYNLIB_FUNCTION(Hb, hb_font_get_glyph_h_advance),
+    DYNLIB_FUNCTION(Hb, hb_set_create),
+    DYNLIB_FUNCTION(Hb, hb_set_destroy),
+    DYNLIB_FUNCTION(Hb, hb_set_next),
+    DYNLIB_FUNCTION(Hb, hb_set_has),
+    DYNLIB_FUNCTION(Hb, hb_ot_layout_collect_lookups),
+    DYNLIB_FUNCTION(Hb, hb_ot_layout_lookup_collect_glyphs),
+    DYNLIB_FUNCTION(Hb, hb_ot_layout_has_positioning),
+};
+
+SDynLib FreeTypeLibrary{TORVU_FREETYPE_FILE_NAME, FreeTypeTable, std::size(FreeTypeTable)};
+SDynLib HarfBuzzLibrary{TORVU_HARFBUZZ_FILE_NAME, HarfBuzzTable, std::size(HarfBuzzTable)};
+
+// Both libraries, or the loader's reason why not.
+bool OpenFontLibraries(std::string* why)
+{
+    return DynLib_Open(FreeTypeLibrary, why) && DynLib_Open(HarfBuzzLibrary, why);
+}
 
 f32 FromFixed(FT_Pos value)
 {
@@ -33,9 +134,9 @@ CFontFace::~CFontFace()
 void CFontFace::Unload()
 {
     if (Face)
-        FT_Done_Face(static_cast<FT_Face>(Face));
+        Ft.FT_Done_Face(static_cast<FT_Face>(Face));
     if (Library)
-        FT_Done_FreeType(static_cast<FT_Library>(Library));
+        Ft.FT_Done_FreeType(static_cast<FT_Library>(Library));
     Face = nullptr;
     Library = nullptr;
     Bytes.clear();
@@ -52,20 +153,23 @@ bool CFontFace::Load(const u8* data, u32 size, u32 pixelHeight, std::string* why
     };
     if (!data || size == 0 || pixelHeight == 0)
         return fail("is not a font");
+    std::string reason;
+    if (!OpenFontLibraries(&reason))
+        return fail(("cannot be read: the font library cannot be loaded (" + reason + ")").c_str());
     FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
+    if (Ft.FT_Init_FreeType(&library) != 0)
         return fail("is not a font");
     Library = library;
     Bytes.assign(data, data + size);
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, Bytes.data(), FT_Long(Bytes.size()), 0, &face) != 0)
+    if (Ft.FT_New_Memory_Face(library, Bytes.data(), FT_Long(Bytes.size()), 0, &face) != 0)
         return fail("is not a font");
     Face = face;
     // Strikes of bitmaps (colour ones too) come in a few sizes and would
     // render in colour or one bit: the pages hold grey coverage of outlines.
     if (!FT_IS_SCALABLE(face))
         return fail("has no scalable outlines (only bitmap or colour glyphs)");
-    if (FT_Set_Pixel_Sizes(face, 0, pixelHeight) != 0 || !face->size)
+    if (Ft.FT_Set_Pixel_Sizes(face, 0, pixelHeight) != 0 || !face->size)
         return fail("is not a font");
     return true;
 }
@@ -82,7 +186,7 @@ f32 CFontFace::GetDescender() const
 
 bool CFontFace::HasGlyph(u32 code) const
 {
-    return Face && FT_Get_Char_Index(static_cast<FT_Face>(Face), code) != 0;
+    return Face && Ft.FT_Get_Char_Index(static_cast<FT_Face>(Face), code) != 0;
 }
 
 bool CFontFace::GetGlyph(u32 code, SFontFaceGlyph* out) const
@@ -90,8 +194,8 @@ bool CFontFace::GetGlyph(u32 code, SFontFaceGlyph* out) const
     FT_Face face = static_cast<FT_Face>(Face);
     if (!face)
         return false;
-    const FT_UInt index = FT_Get_Char_Index(face, code);
-    if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
+    const FT_UInt index = Ft.FT_Get_Char_Index(face, code);
+    if (index == 0 || Ft.FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
         return false;
     const FT_Glyph_Metrics& m = face->glyph->metrics;
     out->Advance = FromFixed(face->glyph->advance.x);
@@ -108,10 +212,10 @@ bool CFontFace::RenderGlyph(u32 code, SFontFaceGlyph* out, std::vector<u8>& cove
     coverage.clear();
     if (!face)
         return false;
-    const FT_UInt index = FT_Get_Char_Index(face, code);
+    const FT_UInt index = Ft.FT_Get_Char_Index(face, code);
     if (index == 0)
         return false;
-    if (const FT_Error error = FT_Load_Glyph(face, index, FT_LOAD_RENDER); error != 0)
+    if (const FT_Error error = Ft.FT_Load_Glyph(face, index, FT_LOAD_RENDER); error != 0)
     {
         if (why)
             *why = "FreeType error " + std::to_string(error);
@@ -159,7 +263,7 @@ CCodesOfGlyph CodesOfGlyphs(FT_Face face, std::vector<u32> codes)
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     CCodesOfGlyph glyphs;
     for (u32 code : codes)
-        if (const FT_UInt index = FT_Get_Char_Index(face, code); index != 0)
+        if (const FT_UInt index = Ft.FT_Get_Char_Index(face, code); index != 0)
             glyphs[index].push_back(code);
     return glyphs;
 }
@@ -172,10 +276,10 @@ CCodesOfGlyph CodesOfGlyphs(FT_Face face, std::vector<u32> codes)
 bool ListKernedPairs(FT_Face face, std::vector<SGlyphPair>& out)
 {
     FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, nullptr, &length) != 0 || length < 4)
+    if (Ft.FT_Load_Sfnt_Table(face, TTAG_kern, 0, nullptr, &length) != 0 || length < 4)
         return false;
     std::vector<u8> table(length);
-    if (FT_Load_Sfnt_Table(face, TTAG_kern, 0, table.data(), &length) != 0)
+    if (Ft.FT_Load_Sfnt_Table(face, TTAG_kern, 0, table.data(), &length) != 0)
         return false;
     auto word = [&](size_t at) { return FT_UInt(table[at]) << 8 | table[at + 1]; };
     if (word(0) != 0)
@@ -214,7 +318,7 @@ void AddTableKernings(FT_Face face, const CCodesOfGlyph& glyphs, CGlyphKernings&
         return;
     auto add = [&](FT_UInt left, FT_UInt right) {
         FT_Vector delta = {0, 0};
-        if (FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &delta) == 0 && delta.x != 0)
+        if (Ft.FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &delta) == 0 && delta.x != 0)
             out.emplace(SGlyphPair{left, right}, delta.x);
     };
     std::vector<SGlyphPair> listed;
@@ -237,9 +341,9 @@ void AddTableKernings(FT_Face face, const CCodesOfGlyph& glyphs, CGlyphKernings&
 FT_Pos ScaleAsKerning(FT_Face face, FT_Pos units)
 {
     const FT_Size_Metrics& metrics = face->size->metrics;
-    FT_Pos x = FT_MulFix(units, metrics.x_scale);
+    FT_Pos x = Ft.FT_MulFix(units, metrics.x_scale);
     if (metrics.x_ppem < 25)
-        x = FT_MulDiv(x, metrics.x_ppem, 25);
+        x = Ft.FT_MulDiv(x, metrics.x_ppem, 25);
     return (x + 32) & ~FT_Pos(63);
 }
 
@@ -247,18 +351,18 @@ struct SHarfBuzzFont
 {
     explicit SHarfBuzzFont(const std::vector<u8>& bytes)
     {
-        hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
+        hb_blob_t* blob = Hb.hb_blob_create(reinterpret_cast<const char*>(bytes.data()), unsigned(bytes.size()),
                                          HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-        Face = hb_face_create(blob, 0);
-        hb_blob_destroy(blob);
-        Font = hb_font_create(Face);
-        Buffer = hb_buffer_create();
+        Face = Hb.hb_face_create(blob, 0);
+        Hb.hb_blob_destroy(blob);
+        Font = Hb.hb_font_create(Face);
+        Buffer = Hb.hb_buffer_create();
     }
     ~SHarfBuzzFont()
     {
-        hb_buffer_destroy(Buffer);
-        hb_font_destroy(Font);
-        hb_face_destroy(Face);
+        Hb.hb_buffer_destroy(Buffer);
+        Hb.hb_font_destroy(Font);
+        Hb.hb_face_destroy(Face);
     }
     SHarfBuzzFont(const SHarfBuzzFont&) = delete;
     SHarfBuzzFont& operator=(const SHarfBuzzFont&) = delete;
@@ -275,18 +379,18 @@ struct SHarfBuzzFont
                                                 {HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u},
                                                 {HB_TAG('c', 'a', 'l', 't'), 0, 0, ~0u},
                                                 {HB_TAG('r', 'c', 'l', 't'), 0, 0, ~0u}};
-        hb_buffer_clear_contents(Buffer);
+        Hb.hb_buffer_clear_contents(Buffer);
         const uint32_t text[2] = {left, right};
-        hb_buffer_add_utf32(Buffer, text, 2, 0, 2);
-        hb_buffer_set_direction(Buffer, HB_DIRECTION_LTR);
-        hb_buffer_guess_segment_properties(Buffer);
-        hb_shape(Font, Buffer, Features, unsigned(std::size(Features)));
+        Hb.hb_buffer_add_utf32(Buffer, text, 2, 0, 2);
+        Hb.hb_buffer_set_direction(Buffer, HB_DIRECTION_LTR);
+        Hb.hb_buffer_guess_segment_properties(Buffer);
+        Hb.hb_shape(Font, Buffer, Features, unsigned(std::size(Features)));
         unsigned count = 0;
-        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(Buffer, &count);
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(Buffer, nullptr);
+        const hb_glyph_info_t* infos = Hb.hb_buffer_get_glyph_infos(Buffer, &count);
+        const hb_glyph_position_t* positions = Hb.hb_buffer_get_glyph_positions(Buffer, nullptr);
         if (count != 2 || infos[0].codepoint != leftGlyph || infos[1].codepoint != rightGlyph)
             return 0;
-        return positions[0].x_advance - hb_font_get_glyph_h_advance(Font, leftGlyph);
+        return positions[0].x_advance - Hb.hb_font_get_glyph_h_advance(Font, leftGlyph);
     }
 
     hb_face_t* Face = nullptr;
@@ -301,20 +405,20 @@ struct SKernedGlyphs
 {
     explicit SKernedGlyphs(hb_face_t* face)
     {
-        hb_set_t* lookups = hb_set_create();
+        hb_set_t* lookups = Hb.hb_set_create();
         const hb_tag_t features[] = {HB_TAG('k', 'e', 'r', 'n'), HB_TAG_NONE};
-        hb_ot_layout_collect_lookups(face, HB_OT_TAG_GPOS, nullptr, nullptr, features, lookups);
-        for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; hb_set_next(lookups, &lookup);)
-            hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GPOS, lookup, Glyphs, Glyphs, Glyphs, nullptr);
-        hb_set_destroy(lookups);
+        Hb.hb_ot_layout_collect_lookups(face, HB_OT_TAG_GPOS, nullptr, nullptr, features, lookups);
+        for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; Hb.hb_set_next(lookups, &lookup);)
+            Hb.hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GPOS, lookup, Glyphs, Glyphs, Glyphs, nullptr);
+        Hb.hb_set_destroy(lookups);
     }
-    ~SKernedGlyphs() { hb_set_destroy(Glyphs); }
+    ~SKernedGlyphs() { Hb.hb_set_destroy(Glyphs); }
     SKernedGlyphs(const SKernedGlyphs&) = delete;
     SKernedGlyphs& operator=(const SKernedGlyphs&) = delete;
 
-    bool Has(FT_UInt glyph) const { return hb_set_has(Glyphs, glyph); }
+    bool Has(FT_UInt glyph) const { return Hb.hb_set_has(Glyphs, glyph); }
 
-    hb_set_t* Glyphs = hb_set_create();
+    hb_set_t* Glyphs = Hb.hb_set_create();
 };
 
 // The pairs of the "GPOS" table between glyphs of the set, each pair shaped
@@ -326,7 +430,7 @@ void AddPositioningKernings(FT_Face face, const std::vector<u8>& bytes, const CC
     if (glyphs.size() > FontFace_MaxShapedGlyphs)
         return;
     SHarfBuzzFont font(bytes);
-    if (!hb_ot_layout_has_positioning(font.Face))
+    if (!Hb.hb_ot_layout_has_positioning(font.Face))
         return;
     const SKernedGlyphs kerned(font.Face);
     for (const auto& [left, leftCodes] : glyphs)
@@ -396,7 +500,7 @@ f32 CFontFace::GetKerning(u32 left, u32 right) const
     if (!face || !FT_HAS_KERNING(face))
         return 0.f;
     FT_Vector delta = {0, 0};
-    if (FT_Get_Kerning(face, FT_Get_Char_Index(face, left), FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT,
+    if (Ft.FT_Get_Kerning(face, Ft.FT_Get_Char_Index(face, left), Ft.FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT,
                        &delta) != 0)
         return 0.f;
     return FromFixed(delta.x);
