@@ -70,10 +70,11 @@ void* TakeFrom(SSlab* slab, u32& word)
         u64 seen = bits.load(std::memory_order_relaxed);
         while (seen)
         {
-            const u64 bit = seen & (~seen + 1);
+            const u32 index = u32(std::countr_zero(seen));
+            const u64 bit = u64(1) << index;
             const u64 before = bits.fetch_and(~bit, std::memory_order_acquire);
             if (before & bit)
-                return BlockAt(slab, word * 64 + u32(std::countr_zero(bit)));
+                return BlockAt(slab, word * 64 + index);
             seen = before & ~bit; // another thread took it first
         }
     }
@@ -113,8 +114,9 @@ SSlab* MakeSlab(u32 sizeClass)
 }
 
 // The rest of the thread's slab of the class, the slabs after it, then the
-// chain from its start (blocks freed behind the place), then a new slab.
-void* TakeElsewhere(u32 sizeClass)
+// chain from its start (blocks freed behind the place), then a new slab. Kept
+// out of line: Allocate's common case then saves no registers.
+[[gnu::noinline]] void* TakeElsewhere(u32 sizeClass)
 {
     SCursor& cursor = Cursors[sizeClass];
     SSlab* const start = cursor.Slab;
@@ -165,9 +167,15 @@ void* CMwNodPool::Allocate(std::size_t size)
     {
         std::atomic<u64>& bits = slab->FreeBits[cursor.Word];
         const u64 seen = bits.load(std::memory_order_relaxed);
-        const u64 bit = seen & (~seen + 1);
-        if (bit && (bits.fetch_and(~bit, std::memory_order_acquire) & bit))
-            return BlockAt(slab, cursor.Word * 64 + u32(std::countr_zero(bit)));
+        if (seen)
+        {
+            // One bit test-and-reset: the block is this thread's when the bit
+            // was still set.
+            const u32 index = u32(std::countr_zero(seen));
+            const u64 bit = u64(1) << index;
+            if (bits.fetch_and(~bit, std::memory_order_acquire) & bit)
+                return BlockAt(slab, cursor.Word * 64 + index);
+        }
     }
     return TakeElsewhere(sizeClass);
 }
