@@ -186,7 +186,7 @@ void CMwNodPool::Free(void* block, std::size_t size)
         return;
     if (size > MwNodPool_LargestBytes)
     {
-        ::operator delete(block, size);
+        ::operator delete(block);
         return;
     }
     const uintptr_t address = reinterpret_cast<uintptr_t>(block);

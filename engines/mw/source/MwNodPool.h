@@ -77,10 +77,11 @@ inline void* MwNodPool_AllocateNod(std::size_t size)
         return ::operator new(size);
 }
 
+// (The unsized delete: not every compiler declares the sized one by default.)
 inline void MwNodPool_FreeNod(void* block, std::size_t size)
 {
     if constexpr (CMwNodPool_ServesNods)
         CMwNodPool::Free(block, size);
     else
-        ::operator delete(block, size);
+        ::operator delete(block);
 }

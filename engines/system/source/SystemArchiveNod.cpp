@@ -189,9 +189,19 @@ u32 CSystemArchiveNod::FindOrAddNodeEntry(CMwNod* nod, bool* added)
 
 void CSystemArchiveNod::AddNodeEntry(CMwNod* nod)
 {
-    SSystemArchiveNode entry;
-    entry.Nod = nod;
-    Nodes.Add(entry);
+    // Filled where it lies: an entry made aside and copied in would be read
+    // back before its own stores had landed, once per nod of the save.
+    SSystemArchiveNode* entry = Nodes.AddSlot();
+    if (!entry)
+    {
+        WriteFailed = 1;
+        return;
+    }
+    entry->Nod = nod;
+    entry->BodyPosition = 0;
+    entry->Release = 0;
+    entry->Filled = 0;
+    entry->IsFid = 0;
 }
 
 void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
@@ -204,7 +214,8 @@ void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
     bool added = false;
     const u32 index = FindOrAddNodeEntry(nod, &added);
     WriteNat32(index);
-    if (!added)
+    // No room for the entry: the save has failed already.
+    if (!added || index >= Nodes.Count)
         return;
     // A nod with a file of its own stays in that file, unless the save asks to
     // embed it; file nods and built-in resources never are.
