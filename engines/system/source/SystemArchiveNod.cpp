@@ -191,7 +191,7 @@ void CSystemArchiveNod::AddNodeEntry(CMwNod* nod)
 {
     // Filled where it lies: an entry made aside and copied in would be read
     // back before its own stores had landed, once per nod of the save.
-    SSystemArchiveNode* entry = Nodes.AddSlot();
+    SSystemArchiveNode* entry = Nodes.Count < Nodes.Capacity ? &Nodes.Items[Nodes.Count++] : Nodes.AddSlot();
     if (!entry)
     {
         WriteFailed = 1;
