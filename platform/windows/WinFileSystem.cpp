@@ -1503,7 +1503,9 @@ std::uint32_t WinFile_GetTempFileName(const std::uint16_t* folder, std::uint32_t
     change.Track(pattern);
     // The temporary file usually becomes the saved file by a rename: it gets
     // the mode any new file gets (0666 less the umask), not mkstemp's 0600.
-    const int modeSet = fchmod(fd, 0666 & ~CurrentUmask());
+    // This program never changes its mask: it is read once per process.
+    static const mode_t mask = CurrentUmask();
+    const int modeSet = fchmod(fd, 0666 & ~mask);
     close(fd);
     if (modeSet != 0)
     {

@@ -267,6 +267,38 @@ TEST_F(ClassicBufferFileTest, ATemporaryFileReplacesTheTargetOnClose)
     EXPECT_EQ(ReadNative("fresh.txt"), "made");
 }
 
+// A target that cannot be written is refused before a temporary file is made:
+// the folder is left as it was; a missing target in an existing folder opens.
+TEST_F(ClassicBufferFileTest, ATargetThatCannotBeWrittenRefusesTheOpenAndMakesNothing)
+{
+    WriteNative("locked.txt", "kept");
+    SetReadOnlyNative("locked.txt");
+    WriteNative("folder/inside.txt", "x");
+    struct SCase
+    {
+        const char* Target;
+        bool Opens;
+    };
+    const SCase cases[] = {
+        {"locked.txt", false},      // a read-only file
+        {"folder", false},          // a folder where the file should be
+        {"absent\\new.txt", false}, // a folder that is not there
+        {"new.txt", true},          // a missing file in a folder that is
+    };
+    for (const SCase& c : cases)
+    {
+        const std::vector<std::string> before = NativeNames();
+        CClassicBufferFile file;
+        EXPECT_EQ(file.Open(Path(c.Target).GetView(), ClassicBufferMode_Write, true, true), c.Opens) << c.Target;
+        if (c.Opens)
+            EXPECT_EQ(NativeNames().size(), before.size() + 1) << "only the temporary file is made";
+        else
+            EXPECT_EQ(NativeNames(), before) << c.Target;
+        file.Close();
+    }
+    EXPECT_EQ(ReadNative("locked.txt"), "kept");
+}
+
 TEST_F(ClassicBufferFileTest, AReadOnlyTargetIsReplacedByMakingItWritable)
 {
     WriteNative("target.txt", "old content");

@@ -95,6 +95,7 @@
 #include "FastBuffer.h"
 #include "MwChunk.h"
 #include "MwClassInfo.h"
+#include "MwNodPool.h"
 
 #include <type_traits>
 
@@ -214,6 +215,14 @@ public:
     // Destroys the nod; bit 0 of flags also frees its memory (a nod that does
     // not own its storage is destroyed with 0).
     void Delete(u32 flags);
+
+    // Nods made with new live in the nod pool (MwNodPool.h); the virtual
+    // destructor hands delete the size of the nod's own class.
+    static void* operator new(std::size_t size) { return MwNodPool_AllocateNod(size); }
+    static void operator delete(void* block, std::size_t size) { MwNodPool_FreeNod(block, size); }
+    // A nod built in storage of its owner's (destroyed with Delete(0)).
+    static void* operator new(std::size_t, void* place) noexcept { return place; }
+    static void operator delete(void*, void*) noexcept {}
 
     // Reference counting. AddRef saturates at MwNod_RefCountLimit (logged once);
     // a saturated nod stays.

@@ -10,6 +10,7 @@
 #include "ClassicLog.h"
 #include "CorruptedLoadFromFidException.h"
 #include "FastString.h"
+#include "MwClassInfo.h"
 #include "MwNod.h"
 #include "SystemArchiveNodShared.h"
 #include "SystemEngine.h"
@@ -188,9 +189,19 @@ u32 CSystemArchiveNod::FindOrAddNodeEntry(CMwNod* nod, bool* added)
 
 void CSystemArchiveNod::AddNodeEntry(CMwNod* nod)
 {
-    SSystemArchiveNode entry;
-    entry.Nod = nod;
-    Nodes.Add(entry);
+    // Filled where it lies: an entry made aside and copied in would be read
+    // back before its own stores had landed, once per nod of the save.
+    SSystemArchiveNode* entry = Nodes.Count < Nodes.Capacity ? &Nodes.Items[Nodes.Count++] : Nodes.AddSlot();
+    if (!entry)
+    {
+        WriteFailed = 1;
+        return;
+    }
+    entry->Nod = nod;
+    entry->BodyPosition = 0;
+    entry->Release = 0;
+    entry->Filled = 0;
+    entry->IsFid = 0;
 }
 
 void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
@@ -203,7 +214,8 @@ void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
     bool added = false;
     const u32 index = FindOrAddNodeEntry(nod, &added);
     WriteNat32(index);
-    if (!added)
+    // No room for the entry: the save has failed already.
+    if (!added || index >= Nodes.Count)
         return;
     // A nod with a file of its own stays in that file, unless the save asks to
     // embed it; file nods and built-in resources never are.
@@ -265,7 +277,7 @@ CMwNod* CSystemArchiveNod::ReadNodReference()
     }
     // A nod of a class that no class answers has a stream that cannot be
     // stepped over: nothing after it can be read.
-    CMwNod* created = CMwNod_CreateByClassId(classId);
+    CMwNod* created = CreateNodOfClass(classId);
     if (!created)
     {
         FailRead();
@@ -275,7 +287,8 @@ CMwNod* CSystemArchiveNod::ReadNodReference()
     entry.Nod = created;
     entry.Release = 1;
     entry.Filled = 1;
-    Hold(created, true);
+    created->RefCount++;
+    HoldsBodyNods = 1;
     CNestingScope nesting(this);
     if (!nesting.IsAllowed())
     {
@@ -291,6 +304,19 @@ CMwNod* CSystemArchiveNod::ReadNodReference()
     if (Recorder)
         Recorder->ApplyToNod(created, *Parametrization);
     return created;
+}
+
+CMwNod* CSystemArchiveNod::CreateNodOfClass(u32 classId)
+{
+    if (classId != CreatedClassId || !CreateCreatedClass)
+    {
+        const CMwClassInfo* info = CMwEngineManager_FindClassInfo(classId);
+        if (!info || !info->Create)
+            return nullptr;
+        CreatedClassId = classId;
+        CreateCreatedClass = info->Create;
+    }
+    return CreateCreatedClass();
 }
 
 // Fids.
@@ -428,10 +454,18 @@ void CSystemArchiveNod::DropHolds()
     // The nods this load made are alive: nothing but the load knows them yet,
     // and the hold kept every release from deleting them. Nods of others may
     // have been deleted by their owners meanwhile: the live set tells.
-    for (CMwNod* nod : HeldMadeHere)
+    auto dropMadeHere = [](CMwNod* nod) {
         if (nod->RefCount > 0 && nod->RefCount < MwNod_RefCountLimit)
             nod->RefCount--;
+    };
+    for (CMwNod* nod : HeldMadeHere)
+        dropMadeHere(nod);
     HeldMadeHere.Clear();
+    if (HoldsBodyNods)
+        for (u32 i = 1; i < Nodes.Count; i++)
+            if (Nodes.Items[i].Release && Nodes.Items[i].Nod)
+                dropMadeHere(Nodes.Items[i].Nod);
+    HoldsBodyNods = 0;
     for (CMwNod* nod : Held)
         if (CMwNod_IsValidNod(nod) && nod->RefCount > 0 && nod->RefCount < MwNod_RefCountLimit)
             nod->RefCount--;

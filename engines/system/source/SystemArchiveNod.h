@@ -189,6 +189,10 @@ private:
     // The reference operations, one direction each.
     void WriteNodReference(CMwNod* nod);
     CMwNod* ReadNodReference();
+    // A new nod of the class, as CMwNod_CreateByClassId makes it; the class
+    // last found is kept for the rest of the load (most nods of a file are of
+    // the class of the nod before them).
+    CMwNod* CreateNodOfClass(u32 classId);
     // In-process copies use fids as they are, not their alias targets.
     bool UsesAliasesAsTheyAre() const;
 
@@ -283,6 +287,12 @@ private:
     // makes a nod take and drop can delete a nod the load still points at.
     CFastBuffer<CMwNod*> Held;
     CFastBuffer<CMwNod*> HeldMadeHere;
+    // The nods of the body that this load created hold one count each as
+    // well; they are the node table's entries marked Release, so the table
+    // itself lists them (a nod made fresh always takes its hold).
+    u32 HoldsBodyNods = 0;
+    u32 CreatedClassId = 0;
+    CMwNod* (*CreateCreatedClass)() = nullptr;
     // Reader: the external nods that nested loads of this load read.
     CFastBuffer<CMwNod*> LoadedExternals;
     // Writer: the node table by pointer (the linear search of the format, in

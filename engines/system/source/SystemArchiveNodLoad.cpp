@@ -660,8 +660,6 @@ bool CSystemArchiveNod::ReadHeader()
     TakeKeptNodeTable();
     if (!Nodes.SetCount(nodeCount))
         return false;
-    // Every nod of the table may be one this load makes and holds.
-    HeldMadeHere.Reserve(nodeCount);
     for (u32 i = 0; i < nodeCount; i++)
         Nodes.Items[i] = SSystemArchiveNode();
     Source->ClassIdCache = ClassId;

@@ -205,7 +205,9 @@ bool CSystemFidsFolder::CreateOnDisk(bool touch)
 {
     CFastStringInt fullName;
     GetFullName(fullName, false);
-    if (CSystemFile::CreateDirectory(fullName.GetView()) == 2)
+    // A folder that is there already (every save after the first into it) is
+    // answered by one look instead of a creation attempt per path component.
+    if (!CSystemFile::FolderExists(fullName.GetView()) && CSystemFile::CreateDirectory(fullName.GetView()) == 2)
         return false;
     if (touch)
         CSystemFile::SetWriteTime(fullName.GetView(), WinTime_GetSystemTimeAsFileTime());

@@ -817,19 +817,18 @@ bool CSystemFile::OpenStreamFile(CFastStringIntView path, u32 mode, bool useTemp
     if (writing && useTempFile)
     {
         // Prove that the target can be written before anything is made: an
-        // existing target is opened for writing once; a missing one is not
-        // created, so a failed save leaves nothing behind.
-        if (FileExists(path))
-        {
-            const WinFileHandle probe =
-                WinFile_Open(path.Text, path.Length, WinFileAccess_Write, shareMode, WinFileOpen_Existing, flags);
-            if (probe == WinFileHandle_Invalid)
-                return ReportFailure("CreateFile", path);
+        // existing target is opened for writing once (a folder or a read-only
+        // file refuses that open too); a missing one is not created, so a
+        // failed save leaves nothing behind.
+        const WinFileHandle probe =
+            WinFile_Open(path.Text, path.Length, WinFileAccess_Write, shareMode, WinFileOpen_Existing, flags);
+        if (probe != WinFileHandle_Invalid)
             WinFile_Close(probe);
-        }
+        else if (WinLastError_Get() != WinError_FileNotFound && WinLastError_Get() != WinError_PathNotFound)
+            return ReportFailure("CreateFile", path);
         CFastStringInt folder;
         SystemPath_GetFolder(path, folder);
-        if (FolderExists(path) || (!folder.IsEmpty() && !FolderExists(folder.GetView())))
+        if (!folder.IsEmpty() && !FolderExists(folder.GetView()))
             return ReportFailure("CreateFile", path);
         if (!GetTempFileName(outTempName, folder.GetView(), "Fbx"))
             return false;
