@@ -423,6 +423,20 @@ TEST_F(PlugModelToolsTest, ConsolidationDropsDegenerateAndUnusedValuesAndSharesE
         EXPECT_EQ(uv->TexCoords[0].Count, gap < 1e-5f ? 2u : 3u) << gap;
         EXPECT_EQ(uv->GetPolygonCorners(0, PlugMeshChannel_UvLayer0)[2], gap < 1e-5f ? 1u : 2u) << gap;
     }
+    // A store far longer than the weld looks ahead: the values repeat every
+    // 100, so each from the 101st on finds its equal and the first 100 stay.
+    CPlugModelMesh* many = Own(MakeMesh(Square, Polygons(70, {0, 1, 2})));
+    many->SetUvLayerCount(1);
+    std::vector<GmVec2> hundred;
+    for (u32 i = 0; i < 100; i++)
+        hundred.push_back({f32(i) * 0.01f, 1.f - f32(i % 7) * 0.1f});
+    SetCornerValues(many, PlugMeshChannel_UvLayer0, many->TexCoords[0], hundred);
+    CPlugModelTools::MeshWeldValueStore(many, PlugMeshChannel_UvLayer0);
+    ASSERT_EQ(many->TexCoords[0].Count, 100u);
+    for (u32 p = 0, at = 0; p < 70; p++)
+        for (u32 k = 0; k < 3; k++, at++)
+            EXPECT_EQ(many->GetPolygonCorners(p, PlugMeshChannel_UvLayer0)[k], at % 100) << "corner " << at;
+    EXPECT_EQ(V(many->TexCoords[0][42]), V(hundred[42]));
 }
 
 TEST_F(PlugModelToolsTest, SmoothingGroupsBecomeNormals)

@@ -12,6 +12,8 @@ namespace
 {
 
 constexpr u32 HashSeed = 0x57489862u;
+// How many values ahead the hashed weld makes keys and fetches their slots.
+constexpr u32 WeldPrefetchDistance = 16;
 
 bool IsIdentity(const u32* newToOld, u32 newCount, u32 oldCount)
 {
@@ -84,10 +86,30 @@ void WeldStore(CPlugModelMesh& mesh, u32 channel, CFastBuffer<T>& store)
     fresh.Reserve(n);
     CFastBuffer<u32> oldToNew;
     oldToNew.SetCount(n);
+    // The table is far larger than the caches and its slots are met at random:
+    // the keys of the values some steps ahead are made early and their first
+    // slots fetched, so that the walk seldom waits for memory.
+    struct SKeys
+    {
+        u32 Keys[2];
+        u32 Count;
+    };
+    SKeys ahead[WeldPrefetchDistance];
+    auto prepare = [&](u32 v) {
+        SKeys& k = ahead[v % WeldPrefetchDistance];
+        k.Count = Keys(store[v], k.Keys);
+        for (u32 i = 0; i < k.Count; i++)
+            __builtin_prefetch(table.Items + k.Keys[i] % size);
+    };
+    for (u32 v = 0; v < n && v < WeldPrefetchDistance; v++)
+        prepare(v);
     for (u32 v = 0; v < n; v++)
     {
-        u32 keys[2];
-        const u32 keyCount = Keys(store[v], keys);
+        const SKeys current = ahead[v % WeldPrefetchDistance];
+        if (v + WeldPrefetchDistance < n)
+            prepare(v + WeldPrefetchDistance);
+        const u32* keys = current.Keys;
+        const u32 keyCount = current.Count;
         u32 ends[2] = {};
         u32 found = 0xFFFFFFFFu;
         for (u32 k = 0; k < keyCount && found == 0xFFFFFFFFu; k++)
