@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -398,6 +399,26 @@ TEST_F(PlugModelToolsTest, ConsolidationDropsDegenerateAndUnusedValuesAndSharesE
         CPlugModelTools::MeshConsolidate(mesh, &params);
         EXPECT_EQ(mesh->GetPolyCount(), c.Kept) << c.Name;
         EXPECT_TRUE(mesh->IsTopologyConsistent()) << c.Name;
+    }
+
+    // Coordinates that are not numbers or not finite: an edge length that is
+    // not a number takes no part in the shortest and longest edge, and a
+    // triangle whose cross product is not a number stays.
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    const f32 inf = std::numeric_limits<f32>::infinity();
+    const Case odd[] = {
+        {"first corner not a number", {{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, 1, 1},
+        {"last corner not a number", {{0, 0, 0}, {1, 0, 0}, {0, nan, 0}}, {{0, 1, 2}}, 1, 1},
+        {"every corner not a number", {{nan, 0, 0}, {0, nan, 0}, {0, 0, nan}}, {{0, 1, 2}}, 1, 1},
+        {"first corner infinite", {{inf, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, 1, 0},
+        {"last corner infinite", {{0, 0, 0}, {1, 0, 0}, {0, -inf, 0}}, {{0, 1, 2}}, 1, 0},
+        {"an edge between infinities", {{0, 0, 0}, {inf, 0, 0}, {inf, 1, 0}}, {{0, 1, 2}}, 1, 1},
+    };
+    for (const Case& c : odd)
+    {
+        CPlugModelMesh* mesh = Own(MakeMesh(c.Positions, c.In));
+        CPlugModelTools::MeshRemoveDegeneratePolygons(mesh, 0.f);
+        EXPECT_EQ(mesh->GetPolyCount(), c.Kept) << c.Name;
     }
 
     // Unused values go; the survivors are numbered by first use.

@@ -144,6 +144,18 @@ void WeldStore(CPlugModelMesh& mesh, u32 channel, CFastBuffer<T>& store)
     store.MoveFrom(fresh);
 }
 
+// fmin and fmax for squared lengths, which are never -0: a value that is
+// not a number gives way to the other. Inline, where the library's are calls
+// made for every triangle.
+inline f32 LesserLength(f32 a, f32 b)
+{
+    return a < b || b != b ? a : b;
+}
+inline f32 GreaterLength(f32 a, f32 b)
+{
+    return a > b || b != b ? a : b;
+}
+
 // The triangle test of the degenerate-polygon removal.
 bool IsSoundTriangle(const GmVec3& p0, const GmVec3& p1, const GmVec3& p2, f32 minSize)
 {
@@ -151,8 +163,8 @@ bool IsSoundTriangle(const GmVec3& p0, const GmVec3& p1, const GmVec3& p2, f32 m
     const GmVec3 e1 = p2 - p0;
     const GmVec3 e2 = p2 - p1;
     const f32 l0 = e0.LengthSq(), l1 = e1.LengthSq(), l2 = e2.LengthSq();
-    const f32 shortest = std::sqrt(std::fmin(l0, std::fmin(l1, l2)));
-    const f32 longest = std::sqrt(std::fmax(l0, std::fmax(l1, l2)));
+    const f32 shortest = std::sqrt(LesserLength(l0, LesserLength(l1, l2)));
+    const f32 longest = std::sqrt(GreaterLength(l0, GreaterLength(l1, l2)));
     if (shortest < longest * 1e-5f)
         return false;
     const GmVec3 c = GmVec3_Cross(e0, e1);
