@@ -593,3 +593,39 @@ TEST_F(PlugModelToolsTest, SlotsFoldOnEqualUsersAndOnMaterialsWithoutShaders)
     merged->Release();
     EXPECT_EQ(merged->GetMaterialCount(), 1u);
 }
+
+TEST_F(PlugModelToolsTest, FloorToIntRoundsDownAndSaturates)
+{
+    // The welds' cells: rounded towards minus infinity, saturated at the
+    // 32-bit limits, 0 for what is not a number.
+    struct Case
+    {
+        f64 Value;
+        s32 Floor;
+    };
+    const f64 inf = std::numeric_limits<f64>::infinity();
+    const Case cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {0.5, 0},
+        {-0.5, -1},
+        {-1.0, -1},
+        {-1.000001, -2},
+        {3.999999999, 3},
+        {1234.0, 1234},
+        {-1234.25, -1235},
+        {2147483646.5, 2147483646},
+        {2147483647.0, 2147483647},
+        {2147483647.5, 2147483647},
+        {1e300, 2147483647},
+        {inf, 2147483647},
+        {-2147483647.5, -2147483647 - 1},
+        {-2147483648.0, -2147483647 - 1},
+        {-2147483649.0, -2147483647 - 1},
+        {-1e300, -2147483647 - 1},
+        {-inf, -2147483647 - 1},
+        {std::numeric_limits<f64>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlugModelTools_FloorToInt(c.Value), c.Floor) << c.Value;
+}
