@@ -92,8 +92,8 @@ bool IsTriangleMesh(const CPlugModelMesh& mesh)
 // nothing. And each vertex keeps a bound, at least the score of each of its
 // triangles left, so that most vertices of the walk are passed over: from one
 // step to the next, a vertex's score can rise only when it is a corner of the
-// emitted triangle or moves to a position that scores higher (from the three
-// newest to the fourth); every other vertex only moves back or leaves, and
+// emitted triangle or moves from the three newest positions to one that
+// scores higher; every other vertex only moves back or leaves, and
 // sums of lower scores are never higher, even in floating point. So only the
 // lists of the raised vertices are scored afresh, raising the bounds of every
 // corner of their triangles; a vertex whose bound does not beat the best found
