@@ -1,7 +1,7 @@
 // The mesh tools on a grid of 1,000,000 triangles: triangulating its quads,
-// welding the positions of a triangle soup, and consolidating a soup whose
-// corners carry their own normals and texture coordinates. Reported as
-// triangles per second.
+// welding the positions of a triangle soup, consolidating a soup whose
+// corners carry their own normals and texture coordinates, and ordering the
+// grid's triangles for the vertex cache. Reported as triangles per second.
 
 #include "ClassicMainThread.h"
 #include "MwId.h"
@@ -9,6 +9,8 @@
 #include "PlugModelTools.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace
 {
@@ -136,8 +138,31 @@ void BM_Consolidate(benchmark::State& state)
     });
 }
 
+// The grid's triangles in the order of a Collada grid's cells, two a cell,
+// ordered for the export's cache of 32.
+void BM_OptimizeVertexCache(benchmark::State& state)
+{
+    std::vector<u32> indices;
+    indices.reserve(Triangles * 3);
+    for (u32 y = 0; y < CellsY; y++)
+        for (u32 x = 0; x < CellsX; x++)
+        {
+            const u32 a = y * (CellsX + 1) + x, b = a + 1, c = a + CellsX + 1, d = c + 1;
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    std::vector<u32> ordered(indices.size());
+    for (auto _ : state)
+    {
+        CPlugModelTools::OptimizeVertexCache(indices.data(), u32(indices.size()), (CellsX + 1) * (CellsY + 1),
+                                             ordered.data(), 32);
+        benchmark::DoNotOptimize(ordered.data());
+    }
+    state.counters["triangles/s"] = benchmark::Counter(Triangles, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 } // namespace
 
 BENCHMARK(BM_Triangulate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WeldPositions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Consolidate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimizeVertexCache)->Unit(benchmark::kMillisecond);

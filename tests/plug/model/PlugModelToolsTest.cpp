@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,26 @@ TEST_F(PlugModelToolsTest, ConsolidationDropsDegenerateAndUnusedValuesAndSharesE
         EXPECT_TRUE(mesh->IsTopologyConsistent()) << c.Name;
     }
 
+    // Coordinates that are not numbers or not finite: an edge length that is
+    // not a number takes no part in the shortest and longest edge, and a
+    // triangle whose cross product is not a number stays.
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    const f32 inf = std::numeric_limits<f32>::infinity();
+    const Case odd[] = {
+        {"first corner not a number", {{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, 1, 1},
+        {"last corner not a number", {{0, 0, 0}, {1, 0, 0}, {0, nan, 0}}, {{0, 1, 2}}, 1, 1},
+        {"every corner not a number", {{nan, 0, 0}, {0, nan, 0}, {0, 0, nan}}, {{0, 1, 2}}, 1, 1},
+        {"first corner infinite", {{inf, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, 1, 0},
+        {"last corner infinite", {{0, 0, 0}, {1, 0, 0}, {0, -inf, 0}}, {{0, 1, 2}}, 1, 0},
+        {"an edge between infinities", {{0, 0, 0}, {inf, 0, 0}, {inf, 1, 0}}, {{0, 1, 2}}, 1, 1},
+    };
+    for (const Case& c : odd)
+    {
+        CPlugModelMesh* mesh = Own(MakeMesh(c.Positions, c.In));
+        CPlugModelTools::MeshRemoveDegeneratePolygons(mesh, 0.f);
+        EXPECT_EQ(mesh->GetPolyCount(), c.Kept) << c.Name;
+    }
+
     // Unused values go; the survivors are numbered by first use.
     CPlugModelMesh* mesh = Own(MakeMesh(Square, {{4, 2, 5}}));
     CPlugModelTools::MeshRemoveUnusedValues(mesh);
@@ -423,6 +444,20 @@ TEST_F(PlugModelToolsTest, ConsolidationDropsDegenerateAndUnusedValuesAndSharesE
         EXPECT_EQ(uv->TexCoords[0].Count, gap < 1e-5f ? 2u : 3u) << gap;
         EXPECT_EQ(uv->GetPolygonCorners(0, PlugMeshChannel_UvLayer0)[2], gap < 1e-5f ? 1u : 2u) << gap;
     }
+    // A store far longer than the weld looks ahead: the values repeat every
+    // 100, so each from the 101st on finds its equal and the first 100 stay.
+    CPlugModelMesh* many = Own(MakeMesh(Square, Polygons(70, {0, 1, 2})));
+    many->SetUvLayerCount(1);
+    std::vector<GmVec2> hundred;
+    for (u32 i = 0; i < 100; i++)
+        hundred.push_back({f32(i) * 0.01f, 1.f - f32(i % 7) * 0.1f});
+    SetCornerValues(many, PlugMeshChannel_UvLayer0, many->TexCoords[0], hundred);
+    CPlugModelTools::MeshWeldValueStore(many, PlugMeshChannel_UvLayer0);
+    ASSERT_EQ(many->TexCoords[0].Count, 100u);
+    for (u32 p = 0, at = 0; p < 70; p++)
+        for (u32 k = 0; k < 3; k++, at++)
+            EXPECT_EQ(many->GetPolygonCorners(p, PlugMeshChannel_UvLayer0)[k], at % 100) << "corner " << at;
+    EXPECT_EQ(V(many->TexCoords[0][42]), V(hundred[42]));
 }
 
 TEST_F(PlugModelToolsTest, SmoothingGroupsBecomeNormals)
@@ -557,4 +592,40 @@ TEST_F(PlugModelToolsTest, SlotsFoldOnEqualUsersAndOnMaterialsWithoutShaders)
     Own(merged);
     merged->Release();
     EXPECT_EQ(merged->GetMaterialCount(), 1u);
+}
+
+TEST_F(PlugModelToolsTest, FloorToIntRoundsDownAndSaturates)
+{
+    // The welds' cells: rounded towards minus infinity, saturated at the
+    // 32-bit limits, 0 for what is not a number.
+    struct Case
+    {
+        f64 Value;
+        s32 Floor;
+    };
+    const f64 inf = std::numeric_limits<f64>::infinity();
+    const Case cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {0.5, 0},
+        {-0.5, -1},
+        {-1.0, -1},
+        {-1.000001, -2},
+        {3.999999999, 3},
+        {1234.0, 1234},
+        {-1234.25, -1235},
+        {2147483646.5, 2147483646},
+        {2147483647.0, 2147483647},
+        {2147483647.5, 2147483647},
+        {1e300, 2147483647},
+        {inf, 2147483647},
+        {-2147483647.5, -2147483647 - 1},
+        {-2147483648.0, -2147483647 - 1},
+        {-2147483649.0, -2147483647 - 1},
+        {-1e300, -2147483647 - 1},
+        {-inf, -2147483647 - 1},
+        {std::numeric_limits<f64>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlugModelTools_FloorToInt(c.Value), c.Floor) << c.Value;
 }

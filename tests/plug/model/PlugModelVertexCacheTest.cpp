@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -191,6 +192,45 @@ Indices IrregularIndices()
     return indices;
 }
 
+// The cells of a Collada grid, two triangles each, in the order the Mesh
+// command meets them: a tie at nearly every step.
+Indices ColladaGridIndices(u32 w, u32 h)
+{
+    Indices indices;
+    for (u32 y = 0; y < h; y++)
+        for (u32 x = 0; x < w; x++)
+        {
+            const u32 a = y * (w + 1) + x, b = a + 1, c = a + w + 1, d = c + 1;
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    return indices;
+}
+
+// Triangles of which some corners repeat, in the given pattern over random
+// vertices: all three the same, one pair in each place, or none.
+Indices DegenerateIndices(u32 seed, u32 triangles, u32 vertices)
+{
+    u32 state = seed;
+    auto next = [&]() {
+        state = state * 22695477u + 1u;
+        return (state >> 10) % vertices;
+    };
+    Indices indices;
+    for (u32 t = 0; t < triangles; t++)
+    {
+        const u32 a = next(), b = next(), c = next();
+        switch (t % 5)
+        {
+            case 0: indices.insert(indices.end(), {a, a, a}); break;
+            case 1: indices.insert(indices.end(), {a, a, b}); break;
+            case 2: indices.insert(indices.end(), {a, b, a}); break;
+            case 3: indices.insert(indices.end(), {b, a, a}); break;
+            default: indices.insert(indices.end(), {a, b, c}); break;
+        }
+    }
+    return indices;
+}
+
 // A mesh of triangles picked at random over few vertices: shared edges,
 // repeated corners and loose triangles, in any order.
 Indices RandomIndices(u32 seed, u32 triangles, u32 vertices)
@@ -269,6 +309,41 @@ TEST_F(PlugModelVertexCacheTest, TheOptimiserFollowsEveryRuleOnManyMeshes)
                 << c.Name << ", " << c.Triangles.size() / 3 << " triangles, cache " << cacheSize;
     const Indices grid = GridIndices(12, 9);
     EXPECT_EQ(Optimised(grid, 130, 200), Optimised(grid, 130, 64));
+}
+
+TEST_F(PlugModelVertexCacheTest, TheOptimiserKeepsTheOrderOnLargeTiedAndDenseMeshes)
+{
+    // The step passes over cached vertices that cannot hold the next best: on
+    // long runs with ties at every step, on vertices of many triangles (whose
+    // scores rise and fall most), on repeated corners and on lone triangles of
+    // equal scores, it must still pick what the plain walk picks.
+    struct SCase
+    {
+        const char* Name;
+        Indices Triangles;
+        u32 Vertices;
+    };
+    std::vector<SCase> cases = {{"collada grid 40 x 30", ColladaGridIndices(40, 30), 41 * 31},
+                                {"collada grid 90 x 2", ColladaGridIndices(90, 2), 91 * 3},
+                                {"grid 25 x 25", GridIndices(25, 25), 26 * 26}};
+    for (u32 seed = 1; seed <= 4; seed++)
+    {
+        cases.push_back({"dense", RandomIndices(100 + seed, 150 * seed, 12 + 4 * seed), 12 + 4 * seed});
+        cases.push_back({"degenerate", DegenerateIndices(seed, 150 * seed, 10 * seed), 10 * seed});
+    }
+    Indices lone;
+    for (u32 v = 0; v < 90; v++)
+        lone.push_back(v);
+    cases.push_back({"lone triangles", lone, 90});
+    Indices fan = IrregularIndices();
+    for (u32 i = 0; i < 130; i++)
+        fan.insert(fan.end(), {94, 95 + i, 95 + (i + 1) % 130});
+    cases.push_back({"two fans", fan, 225});
+    for (const u32 cacheSize : {0u, 2u, 5u, 8u, 31u, 32u, 33u, 64u, 1000u})
+        for (const SCase& c : cases)
+            EXPECT_EQ(Optimised(c.Triangles, c.Vertices, cacheSize),
+                      CReferenceCacheOrder(c.Triangles, c.Vertices, std::min(cacheSize, 64u)).Run())
+                << c.Name << ", " << c.Triangles.size() / 3 << " triangles, cache " << cacheSize;
 }
 
 TEST_F(PlugModelVertexCacheTest, TheCacheSizeShowsInTheOrder)

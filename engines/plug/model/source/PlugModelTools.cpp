@@ -101,7 +101,17 @@ void TransformDirections(CPlugModelMesh& mesh, const GmMat3& m, bool renormalize
 
 s32 PlugModelTools_FloorToInt(f64 f)
 {
-    return PlugModelTools_RoundToInt(std::floor(f));
+    // The welds hash every coordinate through here: within the limits, the
+    // truncation stepped down for negative fractions is the floor, without
+    // the library's calls.
+    if (!(f == f))
+        return 0;
+    if (f >= 2147483647.0)
+        return 0x7FFFFFFF;
+    if (f <= -2147483648.0)
+        return s32(-0x7FFFFFFF - 1);
+    const s64 truncated = s64(f);
+    return s32(f < f64(truncated) ? truncated - 1 : truncated);
 }
 
 s32 PlugModelTools_RoundToInt(f64 f)

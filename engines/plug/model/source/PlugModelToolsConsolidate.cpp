@@ -12,6 +12,8 @@ namespace
 {
 
 constexpr u32 HashSeed = 0x57489862u;
+// How many values ahead the hashed weld makes keys and fetches their slots.
+constexpr u32 WeldPrefetchDistance = 16;
 
 bool IsIdentity(const u32* newToOld, u32 newCount, u32 oldCount)
 {
@@ -84,10 +86,30 @@ void WeldStore(CPlugModelMesh& mesh, u32 channel, CFastBuffer<T>& store)
     fresh.Reserve(n);
     CFastBuffer<u32> oldToNew;
     oldToNew.SetCount(n);
+    // The table is far larger than the caches and its slots are met at random:
+    // the keys of the values some steps ahead are made early and their first
+    // slots fetched, so that the walk seldom waits for memory.
+    struct SKeys
+    {
+        u32 Keys[2];
+        u32 Count;
+    };
+    SKeys ahead[WeldPrefetchDistance];
+    auto prepare = [&](u32 v) {
+        SKeys& k = ahead[v % WeldPrefetchDistance];
+        k.Count = Keys(store[v], k.Keys);
+        for (u32 i = 0; i < k.Count; i++)
+            __builtin_prefetch(table.Items + k.Keys[i] % size);
+    };
+    for (u32 v = 0; v < n && v < WeldPrefetchDistance; v++)
+        prepare(v);
     for (u32 v = 0; v < n; v++)
     {
-        u32 keys[2];
-        const u32 keyCount = Keys(store[v], keys);
+        const SKeys current = ahead[v % WeldPrefetchDistance];
+        if (v + WeldPrefetchDistance < n)
+            prepare(v + WeldPrefetchDistance);
+        const u32* keys = current.Keys;
+        const u32 keyCount = current.Count;
         u32 ends[2] = {};
         u32 found = 0xFFFFFFFFu;
         for (u32 k = 0; k < keyCount && found == 0xFFFFFFFFu; k++)
@@ -122,6 +144,18 @@ void WeldStore(CPlugModelMesh& mesh, u32 channel, CFastBuffer<T>& store)
     store.MoveFrom(fresh);
 }
 
+// fmin and fmax for squared lengths, which are never -0: a value that is
+// not a number gives way to the other. Inline, where the library's are calls
+// made for every triangle.
+inline f32 LesserLength(f32 a, f32 b)
+{
+    return a < b || b != b ? a : b;
+}
+inline f32 GreaterLength(f32 a, f32 b)
+{
+    return a > b || b != b ? a : b;
+}
+
 // The triangle test of the degenerate-polygon removal.
 bool IsSoundTriangle(const GmVec3& p0, const GmVec3& p1, const GmVec3& p2, f32 minSize)
 {
@@ -129,8 +163,8 @@ bool IsSoundTriangle(const GmVec3& p0, const GmVec3& p1, const GmVec3& p2, f32 m
     const GmVec3 e1 = p2 - p0;
     const GmVec3 e2 = p2 - p1;
     const f32 l0 = e0.LengthSq(), l1 = e1.LengthSq(), l2 = e2.LengthSq();
-    const f32 shortest = std::sqrt(std::fmin(l0, std::fmin(l1, l2)));
-    const f32 longest = std::sqrt(std::fmax(l0, std::fmax(l1, l2)));
+    const f32 shortest = std::sqrt(LesserLength(l0, LesserLength(l1, l2)));
+    const f32 longest = std::sqrt(GreaterLength(l0, GreaterLength(l1, l2)));
     if (shortest < longest * 1e-5f)
         return false;
     const GmVec3 c = GmVec3_Cross(e0, e1);

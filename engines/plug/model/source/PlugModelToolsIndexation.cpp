@@ -79,6 +79,316 @@ bool IsTriangleMesh(const CPlugModelMesh& mesh)
     return true;
 }
 
+// The triangle order for a cache of s entries. Each step emits the best
+// triangle: its vertices take the cache's first positions and the previous
+// cache follows; the next best is the first highest-scoring triangle of the
+// cache's vertices, walked in cache order and each vertex's list in its order
+// (when no cached vertex has a triangle left, the first triangle left that
+// scores as three lone vertices, or the best of all that are left).
+//
+// The walk is what makes the order, so it stays as it is; what it costs is
+// cut in two ways. The cache keeps only its vertices with triangles left, with
+// their positions, so that the many whose triangles are all emitted cost
+// nothing. And each vertex keeps a bound, at least the score of each of its
+// triangles left, so that most vertices of the walk are passed over: from one
+// step to the next, a vertex's score can rise only when it is a corner of the
+// emitted triangle or moves from the three newest positions to one that
+// scores higher; every other vertex only moves back or leaves, and
+// sums of lower scores are never higher, even in floating point. So only the
+// lists of the raised vertices are scored afresh, raising the bounds of every
+// corner of their triangles; a vertex whose bound does not beat the best found
+// before it in the walk cannot change the result, ties included, and the
+// others are scored in full, which tightens their bounds again.
+class CCacheOrder
+{
+public:
+    CCacheOrder(const u32* indices, u32 triangles, u32 vertexCount, u32 s)
+        : Indices(indices), Triangles(triangles), S(s)
+    {
+        for (u32 p = 0; p <= S; p++)
+            for (u32 r = 0; r < ValenceEntries; r++)
+                Scores[p][r] = VertexScore_Tables.Valence[r] + PositionScore(p);
+        BuildLists(vertexCount);
+        EmittedBuffer.SetCount(triangles);
+        EmittedBuffer.Fill(0);
+        Threshold = 3.f * VertexScoreAt(1, S);
+    }
+
+    void Run(u32* out)
+    {
+        s32 best = -1;
+        for (u32 step = 0; step < Triangles; step++)
+        {
+            if (best < 0)
+                best = BestLeft();
+            // Each step emits a triangle not emitted before, so the output is
+            // a permutation of the input's triangles.
+            CLASSIC_INVARIANT(best >= 0 && !EmittedBuffer[best]);
+            Emit(u32(best), out + 3 * step);
+            PlaceCache();
+            ScoreRaisedLists();
+            best = BestOfCache();
+        }
+    }
+
+private:
+    static constexpr u32 NotCached = 0xFFFFFFFFu;
+    static constexpr u32 Corner = 0xFFFFFFFEu; // a corner of the emitted triangle, not placed yet
+
+    struct SVertex
+    {
+        u32 Offset;    // of its list of triangles
+        u32 Remaining; // triangles not yet emitted, at the front of its list
+        u32 Position;  // in the cache, S when just beyond it, or NotCached
+        f32 Bound;     // at least the score of each triangle left, while cached
+    };
+
+    // The position part is zero from position S on: beyond the cache.
+    f32 PositionScore(u32 p) const { return p < S ? VertexScore_Tables.CachePosition[S][p] : 0.f; }
+    f32 VertexScoreAt(u32 remaining, u32 position) const
+    {
+        if (remaining < ValenceEntries)
+            return Scores[position][remaining];
+        return SVertexScoreTables::ValenceScore(remaining) + PositionScore(position);
+    }
+    f32 TriangleScore(u32 t) const
+    {
+        const u32* corners = Indices + 3 * t;
+        return VertexScores[corners[0]] + VertexScores[corners[1]] + VertexScores[corners[2]];
+    }
+
+    void BuildLists(u32 vertexCount)
+    {
+        VertexBuffer.SetCount(vertexCount);
+        std::memset(VertexBuffer.Items, 0, sizeof(SVertex) * vertexCount);
+        Vertices = VertexBuffer.Items;
+        ScoreBuffer.SetCount(vertexCount);
+        VertexScores = ScoreBuffer.Items;
+        for (u32 i = 0; i < Triangles * 3; i++)
+            Vertices[Indices[i]].Remaining++;
+        u32 offset = 0;
+        for (u32 v = 0; v < vertexCount; v++)
+        {
+            SVertex& vertex = Vertices[v];
+            vertex.Offset = offset;
+            offset += vertex.Remaining;
+            VertexScores[v] = TableScore(vertex.Remaining, u32(-1), VertexScore_Tables.CachePosition[S], S);
+            vertex.Remaining = 0;
+            vertex.Position = NotCached;
+        }
+        ListBuffer.SetCount(offset);
+        Lists = ListBuffer.Items;
+        for (u32 t = 0; t < Triangles; t++)
+            for (u32 k = 0; k < 3; k++)
+            {
+                SVertex& vertex = Vertices[Indices[3 * t + k]];
+                Lists[vertex.Offset + vertex.Remaining++] = t;
+            }
+    }
+
+    // Every triangle left, from the first: the first that scores as three lone
+    // vertices, or else the first highest.
+    s32 BestLeft()
+    {
+        while (FirstLeft < Triangles && EmittedBuffer[FirstLeft])
+            FirstLeft++;
+        s32 best = -1;
+        f32 bestScore = -1.f;
+        for (u32 t = FirstLeft; t < Triangles; t++)
+        {
+            if (EmittedBuffer[t])
+                continue;
+            const f32 score = TriangleScore(t);
+            if (best < 0 || score > bestScore)
+            {
+                best = s32(t);
+                bestScore = score;
+            }
+            if (score >= Threshold)
+                break;
+        }
+        return best;
+    }
+
+    // Writes the triangle and takes it from its corners' lists; notes its
+    // distinct corners in order and the cache positions they leave.
+    void Emit(u32 t, u32* out)
+    {
+        EmittedBuffer[t] = 1;
+        const u32* corners = Indices + 3 * t;
+        CornerCount = 0;
+        LeftPositions[0] = LeftPositions[1] = LeftPositions[2] = NotCached;
+        u32 left = 0;
+        for (u32 k = 0; k < 3; k++)
+        {
+            const u32 index = corners[k];
+            out[k] = index;
+            SVertex& v = Vertices[index];
+            if (v.Position != Corner)
+            {
+                Corners[CornerCount++] = index;
+                if (v.Position < S)
+                    LeftPositions[left++] = v.Position;
+                v.Position = Corner;
+            }
+            u32* list = Lists + v.Offset;
+            for (u32 j = 0; j < v.Remaining; j++)
+                if (list[j] == t)
+                {
+                    list[j] = list[v.Remaining - 1];
+                    break;
+                }
+            v.Remaining--;
+        }
+    }
+
+    // The new cache: the emitted triangle's corners, then the previous cache's
+    // vertices in their order, each moved back by the corners placed before it
+    // less the corners that left from before it. Scores follow the positions;
+    // the vertices whose scores rose are noted.
+    void PlaceCache()
+    {
+        u32 liveCorners = 0;
+        for (u32 c = 0; c < CornerCount; c++)
+            liveCorners += Vertices[Corners[c]].Remaining != 0 ? 1u : 0u;
+        RaisedCount = 0;
+        u32 count = liveCorners;
+        for (u32 j = 0; j < CacheCount; j++)
+        {
+            const u32 index = Cache[j];
+            SVertex& v = Vertices[index];
+            const u32 old = v.Position;
+            if (old >= S) // a corner, placed below, or beyond the cache since the last step
+            {
+                if (old == S)
+                    v.Position = NotCached;
+                continue;
+            }
+            const u32 leftBefore = u32(LeftPositions[0] < old) + u32(LeftPositions[1] < old) +
+                                   u32(LeftPositions[2] < old);
+            v.Position = std::min(old + CornerCount - leftBefore, S);
+            const f32 score = VertexScoreAt(v.Remaining, v.Position);
+            Raised[count] = score > VertexScores[index];
+            if (Raised[count])
+                RaisedSlots[RaisedCount++] = count;
+            VertexScores[index] = score;
+            Next[count++] = index;
+        }
+        NextCount = count;
+        count = 0;
+        for (u32 c = 0; c < CornerCount; c++)
+        {
+            SVertex& v = Vertices[Corners[c]];
+            if (v.Remaining == 0)
+            {
+                v.Position = NotCached;
+                continue;
+            }
+            v.Position = std::min(c, S);
+            VertexScores[Corners[c]] = VertexScoreAt(v.Remaining, v.Position);
+            Raised[count] = 1;
+            RaisedSlots[RaisedCount++] = count;
+            Next[count++] = Corners[c];
+        }
+    }
+
+    // The raised vertices' lists, scored afresh: each such vertex's first
+    // highest triangle, and the bounds of every corner of those triangles.
+    void ScoreRaisedLists()
+    {
+        for (u32 r = 0; r < RaisedCount; r++)
+        {
+            const u32 slot = RaisedSlots[r];
+            SVertex& v = Vertices[Next[slot]];
+            const u32* list = Lists + v.Offset;
+            f32 own = -1.f;
+            for (u32 j = 0; j < v.Remaining; j++)
+            {
+                const u32* corners = Indices + 3 * list[j];
+                const f32 score = VertexScores[corners[0]] + VertexScores[corners[1]] + VertexScores[corners[2]];
+                if (score > own)
+                {
+                    own = score;
+                    RaisedBest[slot] = list[j];
+                }
+                for (u32 k = 0; k < 3; k++)
+                    Vertices[corners[k]].Bound = std::max(Vertices[corners[k]].Bound, score);
+            }
+            v.Bound = own;
+        }
+    }
+
+    // The walk over the cache, passing over the vertices whose bound does not
+    // beat the best before them; it becomes the next step's previous cache.
+    s32 BestOfCache()
+    {
+        s32 best = -1;
+        f32 bestScore = -1.f;
+        for (u32 slot = 0; slot < NextCount; slot++)
+        {
+            SVertex& v = Vertices[Next[slot]];
+            if (!(v.Bound > bestScore))
+                continue;
+            if (Raised[slot])
+            {
+                best = s32(RaisedBest[slot]);
+                bestScore = v.Bound;
+                continue;
+            }
+            const u32* list = Lists + v.Offset;
+            f32 own = -1.f;
+            u32 ownBest = 0;
+            for (u32 j = 0; j < v.Remaining; j++)
+            {
+                const f32 score = TriangleScore(list[j]);
+                if (score > own)
+                {
+                    own = score;
+                    ownBest = list[j];
+                }
+            }
+            v.Bound = own;
+            if (own > bestScore)
+            {
+                best = s32(ownBest);
+                bestScore = own;
+            }
+        }
+        std::memcpy(Cache, Next, sizeof(u32) * NextCount);
+        CacheCount = NextCount;
+        return best;
+    }
+
+    const u32* Indices;
+    const u32 Triangles;
+    const u32 S;
+    f32 Scores[MaxCacheSize + 1][ValenceEntries]; // by position (S: beyond the cache) and triangles left
+    f32 Threshold = 0.f;
+    CFastBuffer<SVertex> VertexBuffer;
+    CFastBuffer<f32> ScoreBuffer;
+    CFastBuffer<u32> ListBuffer;
+    CFastBuffer<u8> EmittedBuffer;
+    SVertex* Vertices = nullptr;
+    f32* VertexScores = nullptr;
+    u32* Lists = nullptr;
+    u32 FirstLeft = 0; // every triangle before it is emitted
+    // The emitted triangle's distinct corners, and the positions among the
+    // previous cache that they leave (NotCached for none).
+    u32 Corners[3] = {};
+    u32 CornerCount = 0;
+    u32 LeftPositions[3] = {};
+    // The previous cache's vertices with triangles left, in order, and the new
+    // one's, with which of them rose and each raised one's first best.
+    u32 Cache[MaxCacheSize + 3] = {};
+    u32 CacheCount = 0;
+    u32 Next[MaxCacheSize + 3] = {};
+    u32 NextCount = 0;
+    u8 Raised[MaxCacheSize + 3] = {};
+    u32 RaisedSlots[MaxCacheSize + 3] = {};
+    u32 RaisedCount = 0;
+    u32 RaisedBest[MaxCacheSize + 3] = {};
+};
+
 } // namespace
 
 f32 CPlugModelTools::VertexScore(u32 remainingTriangles, u32 cachePosition, u32 cacheSize)
@@ -145,147 +455,8 @@ bool CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* 
 void CPlugModelTools::OptimizeVertexCache(const u32* indices, u32 indexCount, u32 vertexCount, u32* outIndices,
                                           u16 cacheSize)
 {
-    const u32 s = cacheSize > MaxCacheSize ? MaxCacheSize : cacheSize;
-    const f32* positionScores = VertexScore_Tables.CachePosition[s];
-    const u32 triangles = indexCount / 3;
-    // Flat arrays: the scores that every candidate triangle reads apart from
-    // the triangle lists, which only the cache's vertices walk.
-    struct SVertexTriangles
-    {
-        u32 Offset;
-        u32 Remaining; // not yet emitted
-    };
-    CFastBuffer<SVertexTriangles> vertexBuffer;
-    vertexBuffer.SetCount(vertexCount);
-    std::memset(vertexBuffer.Items, 0, sizeof(SVertexTriangles) * vertexCount);
-    SVertexTriangles* vertices = vertexBuffer.Items;
-    CFastBuffer<f32> scoreBuffer;
-    scoreBuffer.SetCount(vertexCount);
-    f32* scores = scoreBuffer.Items;
-    for (u32 i = 0; i < triangles * 3; i++)
-        vertices[indices[i]].Remaining++;
-    u32 offset = 0;
-    for (u32 v = 0; v < vertexCount; v++)
-    {
-        vertices[v].Offset = offset;
-        offset += vertices[v].Remaining;
-        scores[v] = TableScore(vertices[v].Remaining, u32(-1), positionScores, s);
-        vertices[v].Remaining = 0;
-    }
-    CFastBuffer<u32> listBuffer;
-    listBuffer.SetCount(offset);
-    u32* lists = listBuffer.Items;
-    for (u32 t = 0; t < triangles; t++)
-        for (u32 k = 0; k < 3; k++)
-        {
-            SVertexTriangles& v = vertices[indices[3 * t + k]];
-            lists[v.Offset + v.Remaining++] = t;
-        }
-    CFastBuffer<u8> emittedBuffer;
-    emittedBuffer.SetCount(triangles);
-    emittedBuffer.Fill(0);
-    u8* emitted = emittedBuffer.Items;
-    // The cache being built holds the emitted triangle's vertices and the
-    // previous cache: at most s + 3 entries, of which the first s are kept.
-    u32 previous[MaxCacheSize + 3];
-    u32 previousCount = 0;
-    u32 building[MaxCacheSize + 3];
-    auto triangleScore = [&](u32 t) {
-        const u32* corners = indices + 3 * t;
-        return scores[corners[0]] + scores[corners[1]] + scores[corners[2]];
-    };
-    const f32 threshold = 3.f * TableScore(1, u32(-1), positionScores, s);
-    s32 best = -1;
-    f32 bestScore = -1.f;
-    u32 out = 0;
-    // Every triangle before this one is emitted: a fresh search starts here,
-    // so that searching again and again never rescans the emitted front.
-    u32 firstLeft = 0;
-    for (u32 step = 0; step < triangles; step++)
-    {
-        if (bestScore < 0.f)
-        {
-            best = -1;
-            while (firstLeft < triangles && emitted[firstLeft])
-                firstLeft++;
-            for (u32 t = firstLeft; t < triangles; t++)
-            {
-                if (emitted[t])
-                    continue;
-                const f32 score = triangleScore(t);
-                if (best < 0 || score > bestScore)
-                {
-                    best = s32(t);
-                    bestScore = score;
-                }
-                if (score >= threshold)
-                    break;
-            }
-        }
-        // Each step emits a triangle not emitted before, so the output is a
-        // permutation of the input's triangles.
-        CLASSIC_INVARIANT(best >= 0 && !emitted[best]);
-        const u32 t = u32(best);
-        emitted[t] = 1;
-        const u32* corners = indices + 3 * t;
-        // The triangle's vertices take the first positions (a repeated corner
-        // keeps its first), and leave the triangle's list.
-        u32 buildingCount = 0;
-        for (u32 k = 0; k < 3; k++)
-        {
-            const u32 index = corners[k];
-            outIndices[out++] = index;
-            u32 position = 0;
-            while (position < buildingCount && building[position] != index)
-                position++;
-            if (position == buildingCount)
-                building[buildingCount++] = index;
-            SVertexTriangles& v = vertices[index];
-            if (v.Remaining == 1)
-            {
-                v.Remaining = 0;
-                continue;
-            }
-            u32* list = lists + v.Offset;
-            for (u32 j = 0; j < v.Remaining; j++)
-                if (list[j] == t)
-                {
-                    list[j] = list[v.Remaining - 1];
-                    break;
-                }
-            v.Remaining--;
-            scores[index] = TableScore(v.Remaining, position, positionScores, s);
-        }
-        // The previous cache follows in its order; only the triangle's own
-        // vertices can be placed already.
-        for (u32 j = 0; j < previousCount; j++)
-        {
-            const u32 index = previous[j];
-            if (index == corners[0] || index == corners[1] || index == corners[2])
-                continue;
-            scores[index] = TableScore(vertices[index].Remaining, buildingCount, positionScores, s);
-            building[buildingCount++] = index;
-        }
-        // The next best: the first highest triangle left among the cache's.
-        best = -1;
-        bestScore = -1.f;
-        for (u32 b = 0; b < buildingCount; b++)
-        {
-            const SVertexTriangles& v = vertices[building[b]];
-            const u32* list = lists + v.Offset;
-            for (u32 j = 0; j < v.Remaining; j++)
-            {
-                const f32 score = triangleScore(list[j]);
-                if (score > bestScore)
-                {
-                    best = s32(list[j]);
-                    bestScore = score;
-                }
-            }
-        }
-        previousCount = buildingCount < s ? buildingCount : s;
-        std::memcpy(previous, building, sizeof(u32) * previousCount);
-    }
+    CCacheOrder order(indices, indexCount / 3, vertexCount, cacheSize > MaxCacheSize ? MaxCacheSize : cacheSize);
+    order.Run(outIndices);
 }
 
 void CPlugModelTools::MeshOptmizeVertexCache(CPlugModelMesh* mesh)
