@@ -97,31 +97,40 @@ void TransformDirections(CPlugModelMesh& mesh, const GmMat3& m, bool renormalize
     }
 }
 
+// NaN gives 0 and values beyond the s32 range saturate: true with the answer
+// in out; false for a value that converts.
+bool SaturateToInt(f64 f, s32* out)
+{
+    if (!(f == f))
+        *out = 0;
+    else if (f >= 2147483647.0)
+        *out = 0x7FFFFFFF;
+    else if (f <= -2147483648.0)
+        *out = s32(-0x7FFFFFFF - 1);
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 s32 PlugModelTools_FloorToInt(f64 f)
 {
+    s32 saturated;
+    if (SaturateToInt(f, &saturated))
+        return saturated;
     // The welds hash every coordinate through here: within the limits, the
     // truncation stepped down for negative fractions is the floor, without
     // the library's calls.
-    if (!(f == f))
-        return 0;
-    if (f >= 2147483647.0)
-        return 0x7FFFFFFF;
-    if (f <= -2147483648.0)
-        return s32(-0x7FFFFFFF - 1);
     const s64 truncated = s64(f);
     return s32(f < f64(truncated) ? truncated - 1 : truncated);
 }
 
 s32 PlugModelTools_RoundToInt(f64 f)
 {
-    if (!(f == f))
-        return 0;
-    if (f >= 2147483647.0)
-        return 0x7FFFFFFF;
-    if (f <= -2147483648.0)
-        return s32(-0x7FFFFFFF - 1);
+    s32 saturated;
+    if (SaturateToInt(f, &saturated))
+        return saturated;
     return s32(std::round(f));
 }
 
