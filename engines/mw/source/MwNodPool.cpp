@@ -153,6 +153,18 @@ u32 CountFree(const SSlab* slab)
     return count;
 }
 
+// Calls visit with each slab of size's class, in the order they were made
+// (none beyond the largest class).
+template <class Visit>
+void ForEachSlabOfClass(std::size_t size, Visit visit)
+{
+    if (size > MwNodPool_LargestBytes)
+        return;
+    for (const SSlab* slab = Chains.Classes[ClassOf(size)].First.load(std::memory_order_acquire); slab;
+         slab = slab->Next.load(std::memory_order_acquire))
+        visit(slab);
+}
+
 } // namespace
 
 void* CMwNodPool::Allocate(std::size_t size)
@@ -198,22 +210,14 @@ void CMwNodPool::Free(void* block, std::size_t size)
 
 u32 CMwNodPool::GetFreeCount(std::size_t size)
 {
-    if (size > MwNodPool_LargestBytes)
-        return 0;
     u32 count = 0;
-    for (const SSlab* slab = Chains.Classes[ClassOf(size)].First.load(std::memory_order_acquire); slab;
-         slab = slab->Next.load(std::memory_order_acquire))
-        count += CountFree(slab);
+    ForEachSlabOfClass(size, [&](const SSlab* slab) { count += CountFree(slab); });
     return count;
 }
 
 u32 CMwNodPool::GetSlabCount(std::size_t size)
 {
-    if (size > MwNodPool_LargestBytes)
-        return 0;
     u32 count = 0;
-    for (const SSlab* slab = Chains.Classes[ClassOf(size)].First.load(std::memory_order_acquire); slab;
-         slab = slab->Next.load(std::memory_order_acquire))
-        count++;
+    ForEachSlabOfClass(size, [&](const SSlab*) { count++; });
     return count;
 }
