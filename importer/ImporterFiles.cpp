@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -43,14 +44,11 @@ struct SFileDescriptor
     }
 };
 
+// The memory buffers of the readers count in 32 bits.
+constexpr std::uint64_t MaxInputBytes = 0xFFFFFFFFull;
+
 bool ReadAllFrom(int fd, std::string& out, std::uint64_t size, std::string* why)
 {
-    // The memory buffers of the readers count in 32 bits.
-    if (size > 0xFFFFFFFFull)
-    {
-        SetWhy(why, "the file is larger than 4 GiB");
-        return false;
-    }
     out.resize(size_t(size));
     size_t done = 0;
     while (done < out.size())
@@ -118,7 +116,7 @@ EImporterFileKind ImporterFiles_Kind(const fs::path& path, std::string* why)
     return EImporterFileKind::Other;
 }
 
-bool ImporterFiles_ReadRegular(const fs::path& path, std::string& out, std::string* why)
+int ImporterFiles_OpenRegular(const fs::path& path, std::uint64_t* size, std::string* why)
 {
     // Opened without waiting: opening a FIFO for reading would block until a
     // writer comes. The kind is checked on the opened file, so that nothing can
@@ -128,26 +126,41 @@ bool ImporterFiles_ReadRegular(const fs::path& path, std::string& out, std::stri
     if (file.Fd < 0)
     {
         SetWhy(why, Reason(errno));
-        return false;
+        return -1;
     }
     struct stat info;
     if (fstat(file.Fd, &info) != 0)
     {
         SetWhy(why, Reason(errno));
-        return false;
+        return -1;
     }
     if (!S_ISREG(info.st_mode))
     {
         SetWhy(why, S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file");
-        return false;
+        return -1;
+    }
+    if (std::uint64_t(info.st_size) > MaxInputBytes)
+    {
+        SetWhy(why, "the file is larger than 4 GiB");
+        return -1;
     }
     const int flags = fcntl(file.Fd, F_GETFL);
     if (flags < 0 || fcntl(file.Fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
     {
         SetWhy(why, Reason(errno));
-        return false;
+        return -1;
     }
-    return ReadAllFrom(file.Fd, out, std::uint64_t(info.st_size), why);
+    if (size)
+        *size = std::uint64_t(info.st_size);
+    return std::exchange(file.Fd, -1);
+}
+
+bool ImporterFiles_ReadRegular(const fs::path& path, std::string& out, std::string* why)
+{
+    SFileDescriptor file;
+    std::uint64_t size = 0;
+    file.Fd = ImporterFiles_OpenRegular(path, &size, why);
+    return file.Fd >= 0 && ReadAllFrom(file.Fd, out, size, why);
 }
 
 bool ImporterFiles_RealPath(const fs::path& path, fs::path& out, std::string* why)

@@ -7,6 +7,7 @@
 //
 // Each failing function gives one short reason (the caller names the file).
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +27,10 @@ EImporterFileKind ImporterFiles_Kind(const std::filesystem::path& path, std::str
 // never read (it is opened without waiting, and its kind checked on the opened
 // file).
 bool ImporterFiles_ReadRegular(const std::filesystem::path& path, std::string& out, std::string* why);
+// The same file opened for reading (a descriptor of the caller's, or -1), with
+// its size in *size when given: for a reader that reads it into a buffer of
+// its own. A file over 4 GiB is refused, as ReadRegular refuses it.
+int ImporterFiles_OpenRegular(const std::filesystem::path& path, std::uint64_t* size, std::string* why);
 
 // The real path of a path whose last parts may not exist yet (symbolic links of
 // the parts that do exist resolved), or false.

@@ -10,7 +10,11 @@
 #include "SystemEngine.h"
 #include "SystemObjectFileFormat.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -96,6 +100,25 @@ bool CImporterFrame::ReadInput(const fs::path& path, const std::string& shown, s
     if (out && !ImporterFiles_ReadRegular(path, *out, &why))
         return Fail("cannot read " + shown + ": " + why);
     return true;
+}
+
+SImporterInputFile CImporterFrame::OpenInput(const fs::path& path, const std::string& shown) const
+{
+    if (!ReadInput(path, shown, nullptr))
+        return nullptr;
+    std::string why;
+    const int fd = ImporterFiles_OpenRegular(path, nullptr, &why);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (!file)
+    {
+        if (fd >= 0)
+        {
+            why = std::strerror(errno);
+            close(fd);
+        }
+        Fail("cannot read " + shown + ": " + why);
+    }
+    return SImporterInputFile(file);
 }
 
 bool CImporterFrame::CanReplace(const fs::path& relative) const

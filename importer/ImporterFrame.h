@@ -12,7 +12,9 @@
 
 #include "ImporterOutputSet.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 class CMwNod;
@@ -21,6 +23,13 @@ struct SImporterArgs;
 
 // The folder below the user folder that holds every command's inputs.
 inline constexpr char ImporterFrame_WorkFolderName[] = "Work";
+
+// An open input file, closed when it goes.
+struct SImporterInputFileClose
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using SImporterInputFile = std::unique_ptr<std::FILE, SImporterInputFileClose>;
 
 class CImporterFrame
 {
@@ -53,6 +62,9 @@ public:
     // The text of an input: a regular file whose real path lies in the user
     // folder. shown names it in the lines; a null out only checks.
     bool ReadInput(const std::filesystem::path& path, const std::string& shown, std::string* out) const;
+    // The same input opened for reading at its start, after the same checks,
+    // for a reader that reads it into a buffer of its own; null after the line.
+    SImporterInputFile OpenInput(const std::filesystem::path& path, const std::string& shown) const;
 
     // Whether an output may be written at relative (below the user folder):
     // inside the user folder, not a folder or a FIFO of that name, and not a

@@ -274,14 +274,25 @@ CPlugModel* ReadWithReader(const SMeshCommand& command, const SMeshSource& sourc
 {
     const fs::path path = command.Frame->GetWorkFolder() / source.Relative;
     const std::string shown = ImporterFiles_EnginePath(source.Relative);
-    // A reader that opens the file itself gets it after the same checks.
+    // A reader that opens the file itself, or reads it open, gets it after
+    // the same checks.
     std::string bytes;
-    if (!command.Frame->ReadInput(path, shown, reader.Takes == EModelReaderTakes::Path ? nullptr : &bytes))
+    SImporterInputFile file;
+    bool opened = false;
+    if (reader.Takes == EModelReaderTakes::File)
+    {
+        file = command.Frame->OpenInput(path, shown);
+        opened = file != nullptr;
+    }
+    else
+        opened = command.Frame->ReadInput(path, shown, reader.Takes == EModelReaderTakes::Path ? nullptr : &bytes);
+    if (!opened)
         return nullptr;
     CClassicBufferMemory buffer;
     buffer.AttachData(bytes.data(), u32(bytes.size()));
     SModelReaderInput input;
     input.Bytes = &buffer;
+    input.File = file.get();
     input.Path = path.c_str();
     input.Options = &source.MeshOptions;
     input.UseMaterials = !command.CarSkinRoad;
@@ -317,7 +328,7 @@ bool ReadModel(const SMeshCommand& command, SMeshSource& source)
     // "/ForceScale" replaces the unit of an FBX file inside its reader; a
     // Collada or 3DS model, read in its file's own unit, is scaled here, once,
     // as a whole.
-    if (reader->Takes == EModelReaderTakes::Bytes && source.MeshOptions.Scale > 0.f)
+    if (reader->Takes != EModelReaderTakes::Path && source.MeshOptions.Scale > 0.f)
     {
         GmIso4 scale;
         scale.SetScaleTranslation({source.MeshOptions.Scale, source.MeshOptions.Scale, source.MeshOptions.Scale},

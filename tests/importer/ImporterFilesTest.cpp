@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 
@@ -129,6 +130,38 @@ TEST(ImporterFilesTest, OnlyRegularFilesAreReadAndNothingWaits)
     EXPECT_FALSE(why.empty());
     EXPECT_FALSE(ImporterFiles_ReadRegular(tooLong, text, &why));
     EXPECT_FALSE(ImporterFiles_IsInside(tooLong, folder.Path));
+}
+
+// The open form takes and refuses the same files, and gives a descriptor at
+// the start of the file with its size.
+TEST(ImporterFilesTest, OnlyRegularFilesAreOpenedAndNothingWaits)
+{
+    CTempFolder folder;
+    const fs::path file = folder.Write("a.txt", "text");
+    std::string why;
+    std::uint64_t size = 0;
+    const int fd = ImporterFiles_OpenRegular(file, &size, &why);
+    ASSERT_GE(fd, 0) << why;
+    char read4[8] = {};
+    EXPECT_EQ(read(fd, read4, sizeof(read4)), 4);
+    EXPECT_EQ(std::string(read4), "text");
+    EXPECT_EQ(size, 4u);
+    close(fd);
+
+    const fs::path fifo = folder.Path / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct
+    {
+        fs::path Path;
+        const char* Why;
+    } Refused[] = {{fifo, "it is not a regular file"}, {folder.Path, "it is a folder"}, {folder.Path / "none", ""}};
+    for (const auto& c : Refused)
+    {
+        why.clear();
+        EXPECT_EQ(ImporterFiles_OpenRegular(c.Path, nullptr, &why), -1) << c.Path;
+        EXPECT_NE(why.find(c.Why), std::string::npos) << why;
+        EXPECT_FALSE(why.empty()) << c.Path;
+    }
 }
 
 TEST(ImporterFilesTest, RealPathsDecideWhatIsInsideAFolder)

@@ -33,6 +33,8 @@
 
 #include <tinyxml2.h>
 
+#include <cstdio>
+
 class CClassicBuffer;
 class CFastString;
 class CFastStringInt;
@@ -319,6 +321,9 @@ void SystemXml_FormatHexColor(const GmVec3& colour, CFastString& out);
 // Parses the bytes from the buffer's position to its end inside the profiling
 // scope "Xml::Parse". True when the document parsed. No message.
 bool SystemXml_ParseBuffer(CClassicBuffer& buffer, tinyxml2::XMLDocument& doc);
+// The same for an open file, read from its start to its end straight into the
+// document's own text, so that a large file is held once, not twice.
+bool SystemXml_ParseFile(std::FILE* file, tinyxml2::XMLDocument& doc);
 // The same; a failure appends "Could not load .xml: " and the error text
 // (SystemXml_GetErrorText) to errOut when given.
 bool SystemXml_LoadBuffer(CClassicBuffer& buffer, tinyxml2::XMLDocument& doc, CFastString* errOut);

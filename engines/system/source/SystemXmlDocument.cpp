@@ -153,6 +153,12 @@ bool SystemXml_ParseBuffer(CClassicBuffer& buffer, XMLDocument& doc)
     return ParseContent(buffer, doc) > 0;
 }
 
+bool SystemXml_ParseFile(std::FILE* file, XMLDocument& doc)
+{
+    CClassicProfilerScope scope("Xml::Parse");
+    return file && doc.LoadFile(file) == tinyxml2::XML_SUCCESS;
+}
+
 bool SystemXml_LoadBuffer(CClassicBuffer& buffer, XMLDocument& doc, CFastString* errOut)
 {
     const s32 parsed = ParseContent(buffer, doc);

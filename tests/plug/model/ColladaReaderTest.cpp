@@ -816,6 +816,47 @@ TEST_F(ColladaReaderTest, RealExportedFilesMatchWhatTheyHold)
 }
 
 // The reader's entry points for one element, each called on its own.
+// Read from an open file (at any position: it is read from its start), a
+// document gives what its bytes give, and a broken one the same line.
+TEST_F(ColladaReaderTest, AnOpenFileReadsAsItsBytes)
+{
+    const struct
+    {
+        const char* Name;
+        std::string Text;
+    } Cases[] = {
+        {"quad", Document(QuadPolylist())},
+        {"empty", ""},
+        {"unclosed", "<COLLADA><asset>"},
+        {"no geometry", "<?xml version=\"1.0\"?><COLLADA/>"},
+    };
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(c.Name);
+        CPlugModel* fromBytes = Read(c.Text);
+        const std::string bytesLog = Log.Text;
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        std::fwrite(c.Text.data(), 1, c.Text.size(), file);
+        SColladaImportOptions options;
+        Log.Text.clear();
+        CPlugModel* fromFile = CPlugFileModelCollada_CreateModelFromFile(file, options, &Log, &MergeParams);
+        std::fclose(file);
+        if (fromFile)
+            Own(fromFile);
+        EXPECT_EQ(Log.Text, bytesLog);
+        ASSERT_EQ(fromFile != nullptr, fromBytes != nullptr);
+        if (!fromBytes)
+            continue;
+        CPlugModelMesh* a = FirstMesh(fromBytes->GetModelTree()->GetChild(0));
+        CPlugModelMesh* b = FirstMesh(fromFile->GetModelTree()->GetChild(0));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(b->GetVertexCount(), a->GetVertexCount());
+        EXPECT_EQ(b->GetPolyCount(), a->GetPolyCount());
+        EXPECT_EQ(std::memcmp(b->Positions.Items, a->Positions.Items, a->Positions.Count * sizeof(*a->Positions.Items)), 0);
+    }
+}
+
 TEST_F(ColladaReaderTest, AFloatArrayReadsOnItsOwnAsTriplesOrPairs)
 {
     struct SCase

@@ -21,7 +21,7 @@ TEST(ModelReadersTest, AnEndingPicksItsReader)
         bool Found;
         EModelReaderTakes Takes;
     } Cases[] = {
-        {".dae", true, true, EModelReaderTakes::Bytes},  {".DAE", true, true, EModelReaderTakes::Bytes},
+        {".dae", true, true, EModelReaderTakes::File},   {".DAE", true, true, EModelReaderTakes::File},
         {".3Ds", true, true, EModelReaderTakes::Bytes},  {".fbx", true, true, EModelReaderTakes::Path},
         {".obj", false, true, EModelReaderTakes::Bytes}, {".obj", true, false, EModelReaderTakes::Bytes},
         {"dae", false, false, EModelReaderTakes::Bytes}, {"", false, false, EModelReaderTakes::Bytes},

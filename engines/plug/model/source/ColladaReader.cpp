@@ -1355,12 +1355,15 @@ CPlugModelTree* Collada_BuildSceneNode(const XMLElement* node, const CFastBuffer
     return build.Build(node);
 }
 
-CPlugModel* CPlugFileModelCollada_CreateModel(CClassicBuffer& source, const SColladaImportOptions& options,
-                                              IClassicLog* log, const SMeshConsolidateParams* mergeParams)
+namespace
 {
-    CClassicProfilerScope scope("Collada_CreateModel");
-    auto doc = std::make_unique<tinyxml2::XMLDocument>();
-    if (!SystemXml_ParseBuffer(source, *doc) || !doc->RootElement())
+
+// The model of a parsed document (null after the log's line when it did not
+// parse).
+CPlugModel* CreateModel(std::unique_ptr<tinyxml2::XMLDocument> doc, bool parsed, const SColladaImportOptions& options,
+                        IClassicLog* log, const SMeshConsolidateParams* mergeParams)
+{
+    if (!parsed || !doc->RootElement())
     {
         CFastString error;
         SystemXml_GetErrorText(*doc, error);
@@ -1384,4 +1387,24 @@ CPlugModel* CPlugFileModelCollada_CreateModel(CClassicBuffer& source, const SCol
             CPlugModelTools::MeshTriangulate(static_cast<CPlugModelMesh*>(mesh));
     MwNodBuffer_ReleaseAll(read.Geometries);
     return model;
+}
+
+} // namespace
+
+CPlugModel* CPlugFileModelCollada_CreateModel(CClassicBuffer& source, const SColladaImportOptions& options,
+                                              IClassicLog* log, const SMeshConsolidateParams* mergeParams)
+{
+    CClassicProfilerScope scope("Collada_CreateModel");
+    auto doc = std::make_unique<tinyxml2::XMLDocument>();
+    const bool parsed = SystemXml_ParseBuffer(source, *doc);
+    return CreateModel(std::move(doc), parsed, options, log, mergeParams);
+}
+
+CPlugModel* CPlugFileModelCollada_CreateModelFromFile(std::FILE* source, const SColladaImportOptions& options,
+                                                      IClassicLog* log, const SMeshConsolidateParams* mergeParams)
+{
+    CClassicProfilerScope scope("Collada_CreateModel");
+    auto doc = std::make_unique<tinyxml2::XMLDocument>();
+    const bool parsed = SystemXml_ParseFile(source, *doc);
+    return CreateModel(std::move(doc), parsed, options, log, mergeParams);
 }

@@ -25,6 +25,8 @@
 
 #include <tinyxml2.h>
 
+#include <cstdio>
+
 class CClassicBuffer;
 class CMwNod;
 class CPlugModel;
@@ -45,6 +47,10 @@ struct SColladaImportOptions
 // merge of a geometry's primitives.
 CPlugModel* CPlugFileModelCollada_CreateModel(CClassicBuffer& source, const SColladaImportOptions& options,
                                               IClassicLog* log, const SMeshConsolidateParams* mergeParams);
+// The same from an open file, read from its start to its end into the
+// document alone (a large source is not held twice while it is parsed).
+CPlugModel* CPlugFileModelCollada_CreateModelFromFile(std::FILE* source, const SColladaImportOptions& options,
+                                                      IClassicLog* log, const SMeshConsolidateParams* mergeParams);
 
 // One scene node and its descendants; null when none of them holds a mesh, or
 // when the hierarchy is refused (deeper than 4096 levels, a transform that is

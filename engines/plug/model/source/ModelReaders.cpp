@@ -20,7 +20,9 @@ CPlugModel* ReadCollada(const SModelReaderInput& input, IClassicLog* log)
     SColladaImportOptions options;
     options.NoMaterialNames = 1;
     options.Scale = 1.f;
-    return CPlugFileModelCollada_CreateModel(*input.Bytes, options, log, &MeshConsolidateParams_GetDefault());
+    const SMeshConsolidateParams* merge = &MeshConsolidateParams_GetDefault();
+    return input.File ? CPlugFileModelCollada_CreateModelFromFile(input.File, options, log, merge)
+                      : CPlugFileModelCollada_CreateModel(*input.Bytes, options, log, merge);
 }
 
 CPlugModel* Read3ds(const SModelReaderInput& input, IClassicLog* log)
@@ -42,7 +44,7 @@ CPlugModel* ReadObj(const SModelReaderInput& input, IClassicLog* log)
 }
 
 constexpr SModelReader Readers[] = {
-    {".dae", ReadCollada, EModelReaderTakes::Bytes, true},
+    {".dae", ReadCollada, EModelReaderTakes::File, true},
     {".3ds", Read3ds, EModelReaderTakes::Bytes, true},
     {".fbx", ReadFbx, EModelReaderTakes::Path, true},
     {".obj", ReadObj, EModelReaderTakes::Bytes, false},

@@ -1,11 +1,13 @@
 #pragma once
 // The model readers in one table: each source ending with the reader that
 // turns such a file into a new CPlugModel, and what the reader takes (the
-// file's bytes, or its path for the FBX layer, which opens the file itself).
+// file's bytes, the open file for a reader that keeps the text in a buffer of
+// its own, or its path for the FBX layer, which opens the file itself).
 // Callers pick a reader by a file's ending and name the endings in their
 // messages from the same table, so that a reader added here is taken and
 // named everywhere at once.
 
+#include <cstdio>
 #include <string>
 
 class CClassicBuffer;
@@ -16,6 +18,7 @@ class IClassicLog;
 enum class EModelReaderTakes
 {
     Bytes, // Input.Bytes: the whole file, from its position to its end
+    File,  // Input.File, read from its start to its end (or else Input.Bytes)
     Path,  // Input.Path: the file, opened by the reader
 };
 
@@ -24,6 +27,7 @@ enum class EModelReaderTakes
 struct SModelReaderInput
 {
     CClassicBuffer* Bytes = nullptr;
+    std::FILE* File = nullptr;
     const char* Path = nullptr; // UTF-8
     // The mesh type's options: the FBX layer reads them all; the others take
     // no scale of their own (a caller scales their model once, as a whole).
