@@ -213,15 +213,18 @@ void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
     }
     bool added = false;
     const u32 index = FindOrAddNodeEntry(nod, &added);
-    WriteNat32(index);
-    // No room for the entry: the save has failed already.
+    // Met before, or no room for the entry (the save has failed already).
     if (!added || index >= Nodes.Count)
+    {
+        WriteNat32(index);
         return;
+    }
     // A nod with a file of its own stays in that file, unless the save asks to
     // embed it; file nods and built-in resources never are.
     CSystemFid* own = nod->Fid;
     if (own && (nod->IsA(SystemObjectFile_PlugFileClassId) || (own->Kind & SystemFidKind_Resource) || !Embed))
     {
+        WriteNat32(index);
         SSystemArchiveExternal external;
         external.Fid = UsesAliasesAsTheyAre() ? own : own->ResolveAlias();
         external.Nod = nod;
@@ -230,8 +233,7 @@ void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
         Externals.Add(external);
         return;
     }
-    Nodes.Items[index].BodyPosition = Buffer ? Buffer->GetPosition() : 0;
-    WriteNatHex(nod->GetClassId());
+    WriteEmbeddedHead(index, nod->GetClassId());
     // A chain deeper than a reader follows would make a file that cannot be
     // loaded: the save fails instead.
     CNestingScope nesting(this);
@@ -241,6 +243,22 @@ void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
         return;
     }
     nod->Archive(this);
+}
+
+// The index and the class id that open an embedded nod; the nod's data starts
+// after the index. Every nod of a save passes here, so the binary form over
+// memory takes both in one step.
+void CSystemArchiveNod::WriteEmbeddedHead(u32 index, u32 classId)
+{
+    const u32 head[2] = {index, classId};
+    if (Buffer && PutNat32sInPlace(head, 2))
+    {
+        Nodes.Items[index].BodyPosition = static_cast<CClassicBufferMemory*>(Buffer)->Position - 4;
+        return;
+    }
+    WriteNat32(index);
+    Nodes.Items[index].BodyPosition = Buffer ? Buffer->GetPosition() : 0;
+    WriteNatHex(classId);
 }
 
 CMwNod* CSystemArchiveNod::ReadNodReference()
