@@ -188,7 +188,6 @@ private:
 
     // The reference operations, one direction each.
     void WriteNodReference(CMwNod* nod);
-    void WriteEmbeddedHead(u32 index, u32 classId);
     CMwNod* ReadNodReference();
     // A new nod of the class, as CMwNod_CreateByClassId makes it; the class
     // last found is kept for the rest of the load (most nods of a file are of
