@@ -602,6 +602,39 @@ TEST(ClassicArchive, AThrowingHookAbortsTheReadCleanly)
     ClassicArchive_SetReadFailureHook(previous);
 }
 
+// Several 4-byte values in one step: the binary form over memory with room
+// only, all or nothing, the bytes of the values written one by one.
+TEST(ClassicArchive, Nat32sInPlaceOnlyWhereTheyFitWhole)
+{
+    const u32 values[2] = {0x01020304u, 0xFACADE01u};
+    CArchiveOver binary(true, false);
+    EXPECT_FALSE(binary.Archive.PutNat32sInPlace(values, 2)); // no room yet: growing is Write's
+    EXPECT_EQ(binary.Memory.Size, 0u);
+    binary.Archive.WriteNat32(values[0]);
+    EXPECT_TRUE(binary.Archive.PutNat32sInPlace(values, 2));
+    CArchiveOver oneByOne(true, false);
+    for (u32 value : {values[0], values[0], values[1]})
+        oneByOne.Archive.WriteNat32(value);
+    EXPECT_EQ(Content(binary.Memory), Content(oneByOne.Memory));
+
+    CArchiveOver text(true, true);
+    EXPECT_FALSE(text.Archive.PutNat32sInPlace(values, 2));
+    EXPECT_EQ(text.Memory.Size, 0u);
+
+    // Attached memory with room for one value: nothing of the pair is stored.
+    u8 outside[6] = {};
+    CClassicBufferMemory attached;
+    attached.AttachData(outside, 6);
+    attached.Size = 0;
+    CClassicArchive archive;
+    archive.IsWriting = 1;
+    archive.AttachBuffer(&attached);
+    EXPECT_FALSE(archive.PutNat32sInPlace(values, 2));
+    EXPECT_EQ(attached.Size, 0u);
+    EXPECT_TRUE(archive.PutNat32sInPlace(values, 1));
+    EXPECT_EQ(attached.Size, 4u);
+}
+
 // Skip.
 
 TEST(ClassicArchive, SkipWhileWritingPadsWithZeros)

@@ -203,6 +203,16 @@ public:
     }
     void WriteNat128(const void* value);
     void WriteNat256(const void* value);
+    // count 4-byte values (Nat32 or NatHex: the binary form stores both the
+    // same) appended in one step when the archive writes the binary form into
+    // a memory buffer with room; true then. False, nothing written, otherwise:
+    // the caller writes them one by one, as the text form needs. A writer that
+    // puts a few values in a row saves the per-value checks of the others.
+    bool PutNat32sInPlace(const u32* values, u32 count)
+    {
+        return !IsText && Buffer && Buffer->IsMemory &&
+               static_cast<CClassicBufferMemory*>(Buffer)->AppendIfRoom(values, count * u32(sizeof(u32)));
+    }
     void WriteData(const void* data, u32 size, bool textBytes);
     void WriteString(const CFastString& text);
     void WriteString(const char* text, u32 length);

@@ -85,10 +85,9 @@ void WriteSkippableChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
         ClassicBuffer_WriteAll(archive->Buffer, payload->Data, size);
 }
 
-void WriteChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId, u32 flags)
+// A chunk that the archive's filter lets through.
+void WriteWrittenChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId, u32 flags)
 {
-    if (!MwChunk_IsWritten(flags, archive->FilterR))
-        return;
     archive->WriteNatHex(chunkId);
     if (flags & MwChunkFlag_Skippable)
         WriteSkippableChunk(nod, archive, chunkId);
@@ -96,16 +95,25 @@ void WriteChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId, u32 flags)
         nod->ArchiveChunk(archive, chunkId);
 }
 
+void WriteChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId, u32 flags)
+{
+    if (MwChunk_IsWritten(flags, archive->FilterR))
+        WriteWrittenChunk(nod, archive, chunkId, flags);
+}
+
 // The list and the flags are the nod's own answers, so that a class that
 // overrides them is saved as it says. A class that answers as the pattern does
-// has them in its chain list already, which a save of many nods reads directly.
+// has the chunks a save writes listed already, which a save of many nods reads
+// directly.
 void WriteChunkStream(CMwNod* nod, CClassicArchive* archive)
 {
     const CMwClassInfo* info = nod->GetClassInfo();
     if (info && info->ChunksFromTables && info->ChainChunksBuilt)
     {
-        for (u32 i = 0; i < info->ChainChunkCount; i++)
-            WriteChunk(nod, archive, info->ChainChunks[i].Id, info->ChainChunks[i].Flags);
+        const u32 filter = archive->FilterR ? 1 : 0;
+        const SMwChunkInfo* written = info->WrittenChunks[filter];
+        for (u32 i = 0; i < info->WrittenChunkCount[filter]; i++)
+            WriteWrittenChunk(nod, archive, written[i].Id, written[i].Flags);
     }
     else
     {

@@ -193,6 +193,11 @@ void FreeChainChunks(CMwClassInfo* info)
     info->ChainChunks = nullptr;
     info->ChainChunkCount = 0;
     info->ChainChunksBuilt = 0;
+    for (u32 filter = 0; filter < 2; filter++)
+    {
+        info->WrittenChunks[filter] = nullptr;
+        info->WrittenChunkCount[filter] = 0;
+    }
 }
 
 u32 CountBodyChunks(const SMwChunkTable* table)
@@ -201,6 +206,24 @@ u32 CountBodyChunks(const SMwChunkTable* table)
     for (u32 i = 0; table && i < table->Count; i++)
         count += MwChunk_IsHeaderEntry(table->Items[i]) ? 0 : 1;
     return count;
+}
+
+// ChainChunks holds the chain's list and, after it, the written lists.
+constexpr u32 ChunkListsPerClass = 3;
+
+// The written lists, from the finished chain list of count entries.
+void BuildWrittenChunks(CMwClassInfo* info, u32 count)
+{
+    for (u32 filter = 0; filter < 2; filter++)
+    {
+        SMwChunkInfo* written = info->ChainChunks + count * (1 + filter);
+        u32 writtenCount = 0;
+        for (u32 i = 0; i < count; i++)
+            if (MwChunk_IsWritten(info->ChainChunks[i].Flags, filter))
+                written[writtenCount++] = info->ChainChunks[i];
+        info->WrittenChunks[filter] = written;
+        info->WrittenChunkCount[filter] = writtenCount;
+    }
 }
 
 // The class's list is its parent's list followed by its own body entries.
@@ -214,7 +237,9 @@ void BuildChainChunks(CMwClassInfo* info)
     const u32 count = inherited + CountBodyChunks(info->Chunks);
     if (count)
     {
-        info->ChainChunks = static_cast<SMwChunkInfo*>(ClassicMem_Alloc(ClassicMem_ArrayBytes(count, sizeof(SMwChunkInfo))));
+        // The chain's list, then the written part of it for each filter.
+        info->ChainChunks = static_cast<SMwChunkInfo*>(
+            ClassicMem_Alloc(ClassicMem_ArrayBytes(count, ChunkListsPerClass * sizeof(SMwChunkInfo))));
         // Without the list the chain's tables are walked, as before start-up.
         if (!info->ChainChunks || (parent && !parent->ChainChunksBuilt))
         {
@@ -238,6 +263,7 @@ void BuildChainChunks(CMwClassInfo* info)
                     info->ChainChunks[i].Flags = info->ChainChunks[j].Flags;
                     break;
                 }
+        BuildWrittenChunks(info, count);
     }
     info->ChainChunkCount = count;
     info->ChainChunksBuilt = 1;

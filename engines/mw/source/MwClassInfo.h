@@ -141,6 +141,11 @@ public:
     SMwChunkInfo* ChainChunks = nullptr;
     u32 ChainChunkCount = 0;
     u32 ChainChunksBuilt = 0;
+    // The entries of ChainChunks that a save writes, in list order, by the
+    // archive's FilterR (0 or 1): the write loop of every nod walks these
+    // alone. Built and freed with ChainChunks (they share its block).
+    const SMwChunkInfo* WrittenChunks[2] = {nullptr, nullptr};
+    u32 WrittenChunkCount[2] = {0, 0};
 };
 
 // Registration (before CMwNod::MwNod_StaticInit). Pushes the record at the head

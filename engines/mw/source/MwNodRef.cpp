@@ -53,6 +53,19 @@ bool ReadReferences(CFastBuffer<CMwNod*>& nods, CClassicArchive* archive, u32 co
     return true;
 }
 
+// The version a nod buffer is stored with.
+constexpr u32 NodBufferVersion = 10;
+
+void WriteReferences(CClassicArchive* archive, CMwNod* const* nods, u32 count)
+{
+    for (u32 i = 0; i < count; i++)
+    {
+        // DoNodPtr takes a slot (reading stores into it): it gets a copy.
+        CMwNod* nod = nods[i];
+        archive->DoNodPtr(&nod);
+    }
+}
+
 } // namespace
 
 // The counted nod reference of every chunk handler.
@@ -138,23 +151,26 @@ bool MwNodBuffer_Copy(CFastBuffer<CMwNod*>& nods, const CFastBuffer<CMwNod*>& so
 void MwNodList_Write(CClassicArchive* archive, CMwNod* const* nods, u32 count)
 {
     archive->WriteNat32(count);
-    for (u32 i = 0; i < count; i++)
-    {
-        // DoNodPtr takes a slot (reading stores into it): it gets a copy.
-        CMwNod* nod = nods[i];
-        archive->DoNodPtr(&nod);
-    }
+    WriteReferences(archive, nods, count);
 }
 
 bool MwNodBuffer_ArchiveNods(CFastBuffer<CMwNod*>& nods, CClassicArchive* archive)
 {
-    u32 version = 10;
-    archive->DoNat32(&version);
     if (archive->IsWriting)
     {
-        MwNodList_Write(archive, nods.Items, nods.Count);
+        // Nearly every nod of a save owns such a buffer: its version and count
+        // go in one step where the form allows.
+        const u32 head[2] = {NodBufferVersion, nods.Count};
+        if (!archive->PutNat32sInPlace(head, 2))
+        {
+            archive->WriteNat32(NodBufferVersion);
+            archive->WriteNat32(nods.Count);
+        }
+        WriteReferences(archive, nods.Items, nods.Count);
         return true;
     }
+    u32 version = NodBufferVersion;
+    archive->DoNat32(&version);
     MwNodBuffer_ReleaseAll(nods);
     nods.Free();
     u32 count = 0;

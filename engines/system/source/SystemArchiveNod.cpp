@@ -162,6 +162,39 @@ CSystemArchiveNod::CNodeIndexScope::~CNodeIndexScope()
     Archive->NotesIndexes = 0;
 }
 
+namespace
+{
+
+// A nod's entry in the table of a save, filled where it lies: an entry made
+// aside and copied in would be read back before its own stores had landed,
+// once per nod of the save.
+void FillNodeEntry(SSystemArchiveNode& entry, CMwNod* nod)
+{
+    entry.Nod = nod;
+    entry.BodyPosition = 0;
+    entry.Release = 0;
+    entry.Filled = 0;
+    entry.IsFid = 0;
+}
+
+// The index and the class id that open an embedded nod; the nod's data starts
+// after the index. Every nod of a save passes here, so the binary form over
+// memory takes both in one step.
+void WriteEmbeddedHead(CClassicArchive* archive, SSystemArchiveNode& entry, u32 index, u32 classId)
+{
+    const u32 head[2] = {index, classId};
+    if (archive->Buffer && archive->PutNat32sInPlace(head, 2))
+    {
+        entry.BodyPosition = static_cast<CClassicBufferMemory*>(archive->Buffer)->Position - 4;
+        return;
+    }
+    archive->WriteNat32(index);
+    entry.BodyPosition = archive->Buffer ? archive->Buffer->GetPosition() : 0;
+    archive->WriteNatHex(classId);
+}
+
+} // namespace
+
 u32 CSystemArchiveNod::FindOrAddNodeEntry(CMwNod* nod, bool* added)
 {
     if (NotesIndexes)
@@ -177,7 +210,12 @@ u32 CSystemArchiveNod::FindOrAddNodeEntry(CMwNod* nod, bool* added)
         *added = true;
         const u32 index = Nodes.Count;
         nod->ArchiveIndex = index;
-        AddNodeEntry(nod);
+        // Every nod of a save is new here once: the common case, room in the
+        // table, is filled without a call.
+        if (index < Nodes.Capacity)
+            FillNodeEntry(Nodes.Items[Nodes.Count++], nod);
+        else
+            AddNodeEntry(nod);
         return index;
     }
     // One lookup both finds a nod met before and places a new one.
@@ -189,19 +227,13 @@ u32 CSystemArchiveNod::FindOrAddNodeEntry(CMwNod* nod, bool* added)
 
 void CSystemArchiveNod::AddNodeEntry(CMwNod* nod)
 {
-    // Filled where it lies: an entry made aside and copied in would be read
-    // back before its own stores had landed, once per nod of the save.
     SSystemArchiveNode* entry = Nodes.Count < Nodes.Capacity ? &Nodes.Items[Nodes.Count++] : Nodes.AddSlot();
     if (!entry)
     {
         WriteFailed = 1;
         return;
     }
-    entry->Nod = nod;
-    entry->BodyPosition = 0;
-    entry->Release = 0;
-    entry->Filled = 0;
-    entry->IsFid = 0;
+    FillNodeEntry(*entry, nod);
 }
 
 void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
@@ -213,15 +245,18 @@ void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
     }
     bool added = false;
     const u32 index = FindOrAddNodeEntry(nod, &added);
-    WriteNat32(index);
-    // No room for the entry: the save has failed already.
+    // Met before, or no room for the entry (the save has failed already).
     if (!added || index >= Nodes.Count)
+    {
+        WriteNat32(index);
         return;
+    }
     // A nod with a file of its own stays in that file, unless the save asks to
     // embed it; file nods and built-in resources never are.
     CSystemFid* own = nod->Fid;
     if (own && (nod->IsA(SystemObjectFile_PlugFileClassId) || (own->Kind & SystemFidKind_Resource) || !Embed))
     {
+        WriteNat32(index);
         SSystemArchiveExternal external;
         external.Fid = UsesAliasesAsTheyAre() ? own : own->ResolveAlias();
         external.Nod = nod;
@@ -230,8 +265,7 @@ void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
         Externals.Add(external);
         return;
     }
-    Nodes.Items[index].BodyPosition = Buffer ? Buffer->GetPosition() : 0;
-    WriteNatHex(nod->GetClassId());
+    WriteEmbeddedHead(this, Nodes.Items[index], index, nod->GetClassId());
     // A chain deeper than a reader follows would make a file that cannot be
     // loaded: the save fails instead.
     CNestingScope nesting(this);
