@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CGameEngineEnvironment());
@@ -51,9 +53,10 @@ std::string Narrow(const CFastStringInt& text)
     return out;
 }
 
-TEST(GameObjectVisModel, NewModelSavesTheCurrentBodyAndTheSounds)
+// The current body (version 18) with nothing set but the given sprites (each
+// an empty path, then the nod of the given reference index).
+Bytes CurrentVisBody(const std::vector<u32>& spriteRefs)
 {
-    CGameObjectVisModel model;
     Bytes body;
     Word(body, 18);
     Word(body, 0);       // mesh path
@@ -62,11 +65,23 @@ TEST(GameObjectVisModel, NewModelSavesTheCurrentBodyAndTheSounds)
     Word(body, 0);       // lights
     Word(body, 0);       // alive particle path
     Word(body, 0);       // smash particle
-    Word(body, 0);       // sprites
+    Word(body, u32(spriteRefs.size()));
+    for (u32 ref : spriteRefs)
+    {
+        Word(body, 0);
+        Word(body, ref);
+    }
     Word(body, 0);       // records
     Word(body, 0);       // shared path
     Word(body, NullRef); // shared nod
     Word(body, NullRef); // destroy particle
+    return body;
+}
+
+TEST(GameObjectVisModel, NewModelSavesTheCurrentBodyAndTheSounds)
+{
+    CGameObjectVisModel model;
+    const Bytes body = CurrentVisBody({});
     Bytes sounds;
     Word(sounds, 0);
     for (u32 i = 0; i < 5; i++)
@@ -170,21 +185,7 @@ TEST(GameObjectVisModel, SpritesAreImageFiles)
     CMwNodRef anim(new CPlugAnimLocSimple());
     for (CMwNod* sprite : {image.Nod, anim.Nod})
     {
-        Bytes body;
-        Word(body, 18);
-        Word(body, 0);       // mesh path
-        Word(body, NullRef); // mesh nod
-        Word(body, NullRef); // LocAnim
-        Word(body, 0);       // lights
-        Word(body, 0);       // alive particle path
-        Word(body, 0);       // smash particle
-        Word(body, 1);       // one sprite: an empty path, then its nod
-        Word(body, 0);
-        Word(body, 0);
-        Word(body, 0);       // records
-        Word(body, 0);       // shared path
-        Word(body, NullRef); // shared nod
-        Word(body, NullRef); // destroy particle
+        const Bytes body = CurrentVisBody({0});
         CGameObjectVisModel model;
         const bool isImage = sprite == image.Nod;
         EXPECT_EQ(RefArchive_ReadChunk(model, Chunk(0x2E007001, body), {sprite}), isImage ? 0u : 1u);
