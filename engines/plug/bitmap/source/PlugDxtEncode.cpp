@@ -143,7 +143,7 @@ void PlugDxt_EncodeLevel(const u8* rgba, u32 width, u32 height, EPlugDxtFormat f
     const u32 blockRows = (height + 3) / 4;
     const u32 blockBytes = PlugDxt_BlockBytes(format);
     threadCount = PlugTexture_ThreadsForPixels(u64(width) * height, threadCount);
-    PlugTexture_ParallelFor(blockRows, ChunkBlockRows, threadCount, [&](u32 begin, u32 end) {
+    Plug_ParallelFor(blockRows, ChunkBlockRows, threadCount, [&](u32 begin, u32 end) {
         u8 block[64];
         for (u32 by = begin; by < end; by++)
             for (u32 bx = 0; bx < blocksAcross; bx++)

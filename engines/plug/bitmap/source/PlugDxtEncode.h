@@ -32,6 +32,6 @@ bool PlugDxt_OpenHighQuality(std::string* why);
 
 // rgba: width x height pixels, top row first; out: PlugDxt_LevelBytes bytes.
 // Dxt1 and Dxt5 only. Block rows are shared among threads
-// (PlugTexture_ParallelFor); the bytes do not depend on their number.
+// (Plug_ParallelFor); the bytes do not depend on their number.
 void PlugDxt_EncodeLevel(const u8* rgba, u32 width, u32 height, EPlugDxtFormat format, bool highQuality,
                          u32 threadCount, u8* out);

@@ -178,7 +178,7 @@ void Resample(u32 sourceWidth, u32 sourceHeight, const RowFetch& fetch, u32 widt
     out.assign(size_t(width) * height * 4, 0.f);
     // The job reads the whole level above: its size says whether threads pay.
     threads = PlugTexture_ThreadsForPixels(u64(sourceWidth) * sourceHeight, threads);
-    PlugTexture_ParallelFor(height, BandRows, threads, [&](u32 begin, u32 end) {
+    Plug_ParallelFor(height, BandRows, threads, [&](u32 begin, u32 end) {
         u32 low = sourceHeight, high = 0;
         for (size_t i = size_t(begin) * down.Taps; i < size_t(end) * down.Taps; i++)
         {

@@ -20,7 +20,7 @@
 //
 // Levels are made from the level above, not from the top, and in float; only
 // the stored levels are rounded. Rows are shared among threads in fixed bands
-// (PlugTexture_ParallelFor), so the result does not depend on the thread count.
+// (Plug_ParallelFor), so the result does not depend on the thread count.
 
 #include "PlugImageReader.h"
 
@@ -48,7 +48,7 @@ struct SPlugMipOptions
     // Levels whose larger side exceeds this are made (the smaller ones need
     // them) but not kept; 0 keeps every level. The last level is always kept.
     u32 MaxSize = 0;
-    u32 ThreadCount = 0; // PlugTexture_ThreadCount
+    u32 ThreadCount = 0; // Plug_ThreadCount
 };
 
 // Called once the top level's pixels are no longer read, after the level

@@ -135,7 +135,7 @@ void EncodeTop(const SPlugImagePixels& image, EPlugDdsFormat format, const SPlug
     const u32 width = image.Width, height = image.Height, bytesPerPixel = image.GetBytesPerPixel();
     const size_t bandBytes = size_t(PlugDds_LevelBytes(format, width, TopBandBlockRows * 4));
     const u32 threads = PlugTexture_ThreadsForPixels(u64(width) * height, options.ThreadCount);
-    PlugTexture_ParallelFor((height + 3) / 4, TopBandBlockRows, threads, [&](u32 begin, u32 end) {
+    Plug_ParallelFor((height + 3) / 4, TopBandBlockRows, threads, [&](u32 begin, u32 end) {
         const u32 top = begin * 4, rows = std::min(height, end * 4) - top;
         std::vector<u8> rgba(size_t(width) * rows * 4);
         const u8* from = image.Bytes.Items + size_t(top) * width * bytesPerPixel;

@@ -37,7 +37,7 @@ struct SPlugTextureOptions
     u32 MaxSize = 0; // 0: no limit
     bool HighQuality = false;
     EPlugTextureKind Kind = EPlugTextureKind::Colour;
-    u32 ThreadCount = 0; // PlugTexture_ThreadCount
+    u32 ThreadCount = 0; // Plug_ThreadCount
     u32 MaxPixelBytes = PlugImage_MaxPixelBytes;
 };
 
