@@ -1,9 +1,9 @@
 // A zip of 10,000 small entries installed as a folder of fids and every entry
 // read once through its fid, against a bare minizip loop over the same bytes
 // (unzGoToFirstFile / unzOpenCurrentFile / unzReadCurrentFile): the container
-// should cost at most about 1.3 times the bare loop. The reads alone (the zip
-// installed once) are measured beside them: the install's cost is mostly the
-// folder tree's making of 10,000 fids. Last, a zip of 65,535 entries in one
+// should cost at most about 1.3 times the bare loop (Ratio, of the two run in
+// turns). The reads alone (the zip installed once) are measured beside them:
+// the install's cost is mostly the folder tree's making of 10,000 fids. Last, a zip of 65,535 entries in one
 // folder installed into a fresh folder: each entry's fid is looked up among
 // those made before it.
 
@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <minizip/unzip.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -72,26 +73,49 @@ CSystemFids* InstallFolder()
     return folder;
 }
 
+u64 BareMinizipRead(const std::string& bytes, std::vector<char>& buffer)
+{
+    SPlugZipMemorySource source{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr};
+    zlib_filefunc64_def functions = PlugZipMemoryIo_Functions();
+    unzFile file = unzOpen2_64(&source, &functions);
+    u64 total = 0;
+    for (int status = unzGoToFirstFile(file); status == UNZ_OK; status = unzGoToNextFile(file))
+    {
+        unzOpenCurrentFile(file);
+        for (int n; (n = unzReadCurrentFile(file, buffer.data(), unsigned(buffer.size()))) > 0;)
+            total += u64(n);
+        unzCloseCurrentFile(file);
+    }
+    unzClose(file);
+    return total;
+}
+
+u64 ContainerInstallAndRead(const std::string& bytes, CSystemFids* folder)
+{
+    CPlugFileZip* zip = new CPlugFileZip();
+    zip->AddRef();
+    zip->ReadArchive(bytes, nullptr);
+    zip->InstallFids(folder, 1, 0);
+    u64 total = 0;
+    CSystemFidContainer& container = *zip->Container;
+    for (u32 i = 0; i < container.Entries.Count; i++)
+    {
+        CSystemFid* fid = container.Entries[i].Fid;
+        CClassicBuffer* buffer = fid->Loader->Open(fid, SystemFidOpen_Read, 0);
+        total += buffer->GetSize();
+        fid->Loader->Close(fid, buffer);
+    }
+    zip->UninstallFids(nullptr);
+    zip->Release();
+    return total;
+}
+
 void BM_BareMinizipLoop(benchmark::State& state)
 {
     const std::string& bytes = Archive();
     std::vector<char> buffer(4096);
     for (auto _ : state)
-    {
-        SPlugZipMemorySource source{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr};
-        zlib_filefunc64_def functions = PlugZipMemoryIo_Functions();
-        unzFile file = unzOpen2_64(&source, &functions);
-        u64 total = 0;
-        for (int status = unzGoToFirstFile(file); status == UNZ_OK; status = unzGoToNextFile(file))
-        {
-            unzOpenCurrentFile(file);
-            for (int n; (n = unzReadCurrentFile(file, buffer.data(), unsigned(buffer.size()))) > 0;)
-                total += u64(n);
-            unzCloseCurrentFile(file);
-        }
-        unzClose(file);
-        benchmark::DoNotOptimize(total);
-    }
+        benchmark::DoNotOptimize(BareMinizipRead(bytes, buffer));
     state.SetItemsProcessed(state.iterations() * EntryCount);
 }
 BENCHMARK(BM_BareMinizipLoop)->Unit(benchmark::kMillisecond);
@@ -101,27 +125,35 @@ void BM_ContainerInstallAndReadEach(benchmark::State& state)
     const std::string& bytes = Archive();
     CSystemFids* folder = InstallFolder();
     for (auto _ : state)
-    {
-        CPlugFileZip* zip = new CPlugFileZip();
-        zip->AddRef();
-        zip->ReadArchive(bytes, nullptr);
-        zip->InstallFids(folder, 1, 0);
-        u64 total = 0;
-        CSystemFidContainer& container = *zip->Container;
-        for (u32 i = 0; i < container.Entries.Count; i++)
-        {
-            CSystemFid* fid = container.Entries[i].Fid;
-            CClassicBuffer* buffer = fid->Loader->Open(fid, SystemFidOpen_Read, 0);
-            total += buffer->GetSize();
-            fid->Loader->Close(fid, buffer);
-        }
-        zip->UninstallFids(nullptr);
-        zip->Release();
-        benchmark::DoNotOptimize(total);
-    }
+        benchmark::DoNotOptimize(ContainerInstallAndRead(bytes, folder));
     state.SetItemsProcessed(state.iterations() * EntryCount);
 }
 BENCHMARK(BM_ContainerInstallAndReadEach)->Unit(benchmark::kMillisecond);
+
+// The container's install and read beside the bare loop, run in turns so that
+// both see the same machine: Ratio is their time over the bare loop's (aim 1.3).
+void BM_InstallAndReadRatio(benchmark::State& state)
+{
+    const std::string& bytes = Archive();
+    CSystemFids* folder = InstallFolder();
+    std::vector<char> buffer(4096);
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state)
+    {
+        Clock::duration bare{}, container{};
+        for (int turn = 0; turn < 20; turn++)
+        {
+            const Clock::time_point start = Clock::now();
+            benchmark::DoNotOptimize(BareMinizipRead(bytes, buffer));
+            const Clock::time_point middle = Clock::now();
+            benchmark::DoNotOptimize(ContainerInstallAndRead(bytes, folder));
+            bare += middle - start;
+            container += Clock::now() - middle;
+        }
+        state.counters["Ratio"] = std::chrono::duration<double>(container) / std::chrono::duration<double>(bare);
+    }
+}
+BENCHMARK(BM_InstallAndReadRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ContainerReadEachInstalled(benchmark::State& state)
 {
