@@ -3,9 +3,9 @@
 // (unzGoToFirstFile / unzOpenCurrentFile / unzReadCurrentFile): the container
 // should cost at most about 1.3 times the bare loop (Ratio, of the two run in
 // turns). The reads alone (the zip installed once) are measured beside them:
-// the install's cost is mostly the folder tree's making of 10,000 fids. Last, a zip of 65,535 entries in one
-// folder installed into a fresh folder: each entry's fid is looked up among
-// those made before it.
+// the install's cost is mostly the folder tree's making of 10,000 fids. Last, a
+// zip of 65,535 entries in one folder installed into a fresh folder: each
+// entry's fid is looked up among those made before it.
 
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
