@@ -5,7 +5,7 @@
 // resident memory (getrusage of the child). The aims, printed as counters of
 // one run: the command within 2.0 times the floor's time (TimeRatio), under
 // 250 MiB at n = 708, some 1,000,000 triangles (PeakAim = peak / 250 MiB), and
-// the cost per triangle at n = 1416 within 5% of that at n = 708
+// the cost per triangle at n = 1416 within 5% of the median at n = 708
 // (GrowthRatio, on the larger grid); CpuTimeRatio and CpuGrowthRatio give the
 // same in processor time (user and system) of the children.
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -102,10 +104,18 @@ void WriteGrid(const fs::path& path, int nx, int ny, int places = 0)
 
 constexpr double PeakAimMiB = 250.0;
 
-// The command's seconds per triangle of the first grid measured, for the
-// growth of the next.
-double FirstSecondsPerTriangle = 0.0;
-double FirstCpuSecondsPerTriangle = 0.0;
+// The command's seconds per triangle of each run of the first grid measured;
+// the growth of the next grid is taken against their median, so that one slow
+// run of the small grid does not set every growth ratio.
+int FirstGrid = 0;
+std::vector<double> FirstSecondsPerTriangle;
+std::vector<double> FirstCpuSecondsPerTriangle;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 struct SMeasure
 {
@@ -180,15 +190,17 @@ void BM_MeshCommand(benchmark::State& state)
         // The peak aim is the smaller grid's, the growth the larger's.
         const double perTriangle = command.Seconds / (2.0 * n * n);
         const double cpuPerTriangle = command.CpuSeconds / (2.0 * n * n);
-        if (FirstSecondsPerTriangle > 0.0)
+        if (FirstGrid == 0)
+            FirstGrid = n;
+        if (n != FirstGrid)
         {
-            state.counters["GrowthRatio"] = perTriangle / FirstSecondsPerTriangle;
-            state.counters["CpuGrowthRatio"] = cpuPerTriangle / FirstCpuSecondsPerTriangle;
+            state.counters["GrowthRatio"] = perTriangle / Median(FirstSecondsPerTriangle);
+            state.counters["CpuGrowthRatio"] = cpuPerTriangle / Median(FirstCpuSecondsPerTriangle);
         }
         else
         {
-            FirstSecondsPerTriangle = perTriangle;
-            FirstCpuSecondsPerTriangle = cpuPerTriangle;
+            FirstSecondsPerTriangle.push_back(perTriangle);
+            FirstCpuSecondsPerTriangle.push_back(cpuPerTriangle);
             state.counters["PeakAim"] = command.PeakMiB / PeakAimMiB;
         }
     }
