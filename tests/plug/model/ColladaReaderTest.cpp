@@ -638,10 +638,13 @@ TEST_F(ColladaReaderTest, FloatArraysTakeDecimalCommasAndCountValues)
 }
 
 // A strip of quads long enough that its lists are converted on several
-// threads, its positions (x, y, 0.25) and its triangles written as given.
+// threads (each quad writes more than 20 bytes of positions), its positions
+// (x, y, 0.25) and its triangles written as given.
 struct SLongStrip
 {
-    static constexpr u32 Quads = 12000;
+    static constexpr u32 Quads = u32(ColladaText_DefaultSplit.MinBytes / 20) + 1000;
+    static constexpr u32 Reals = 6 * (Quads + 1);
+    static constexpr u32 LastVertex = 2 * Quads + 1;
     std::string Positions;
     std::string Indices;
 
@@ -664,7 +667,7 @@ struct SLongStrip
         std::string& text = inIndices ? indices : positions;
         if (what)
             text.replace(text.rfind(what), std::strlen(what), with);
-        return ::Document(Source("pos", positions, 6 * (Quads + 1)) + Vertices + "<triangles count=\"" +
+        return ::Document(Source("pos", positions, Reals) + Vertices + "<triangles count=\"" +
                           std::to_string(2 * Quads) + "\">" + VertexInput + "<p>" + indices + "</p></triangles>");
     }
 };
@@ -672,7 +675,8 @@ struct SLongStrip
 TEST_F(ColladaReaderTest, LongListsReadAsShortOnes)
 {
     const SLongStrip strip;
-    ASSERT_GT(strip.Indices.size(), 4 * ColladaText_DefaultSplit.MinBytes);
+    ASSERT_GT(strip.Positions.size(), ColladaText_DefaultSplit.MinBytes);
+    ASSERT_GT(strip.Indices.size(), ColladaText_DefaultSplit.MinBytes);
     CPlugModelMesh* mesh = ReadMesh(strip.Document());
     ASSERT_NE(mesh, nullptr) << Log.Text;
     ASSERT_EQ(mesh->GetVertexCount(), 2 * (SLongStrip::Quads + 1));
@@ -688,19 +692,30 @@ TEST_F(ColladaReaderTest, LongListsReadAsShortOnes)
             ASSERT_EQ(corners[k], expected[p % 2][k]) << p;
     }
 
-    // What goes wrong late in a long list is told as in a short one.
+    // What goes wrong early or late in a long list is told as in a short one.
+    const std::string values = std::to_string(SLongStrip::Reals);
+    const std::string last = std::to_string(SLongStrip::LastVertex);
+    const std::string beyond = std::to_string(SLongStrip::LastVertex + 1);
+    const std::string oneShort = "source \"pos\": float_array holds " + std::to_string(SLongStrip::Reals - 1) +
+                                 " values, \"count\" says " + values + "\r\n";
     const SBrokenDocument broken[] = {
-        {"a value that is no real", strip.Document("0.25", "x"),
-         "source \"pos\": float_array holds 72005 values, \"count\" says 72006\r\n"},
-        {"a value not finite", strip.Document("0.25", "1e39"), "float_array holds a number that is not finite"},
-        {"an index beyond the positions", strip.Document("24001", "24002", true), "p holds an index beyond its source"},
-        {"a signed index", strip.Document("24001", "-1", true), "p holds an index beyond its source"},
-        {"an index that is no natural", strip.Document("24001", "x", true), "p ends inside a polygon"},
+        {"a late value that is no real", strip.Document("0.25", "x"), oneShort.c_str()},
+        {"an early value that is no real", strip.Document("1 0 0.25 1 1", "1 0 x 1 1"), oneShort.c_str()},
+        {"a late value not finite", strip.Document("0.25", "1e39"), "float_array holds a number that is not finite"},
+        {"an early value not finite", strip.Document("1 0 0.25 1 1", "1 0 inf 1 1"),
+         "float_array holds a number that is not finite"},
+        {"a late index beyond the positions", strip.Document(last.c_str(), beyond.c_str(), true),
+         "p holds an index beyond its source"},
+        {"an early index beyond the positions", strip.Document("0 2 1 ", (beyond + " 2 1 ").c_str(), true),
+         "p holds an index beyond its source"},
+        {"a signed index", strip.Document(last.c_str(), "-1", true), "p holds an index beyond its source"},
+        {"an index that is no natural", strip.Document(last.c_str(), "x", true), "p ends inside a polygon"},
     };
     ExpectRefused(broken);
     // A value cut in two is one value too many.
     ASSERT_NE(ReadMesh(strip.Document("0.25", "0. 25")), nullptr) << Log.Text;
-    EXPECT_EQ(Log.Text, "source \"pos\": float_array holds 72007 values, \"count\" says 72006: the last 1 are not read\r\n");
+    EXPECT_EQ(Log.Text, "source \"pos\": float_array holds " + std::to_string(SLongStrip::Reals + 1) +
+                            " values, \"count\" says " + values + ": the last 1 are not read\r\n");
 }
 
 TEST_F(ColladaReaderTest, FloatArraysReadEveryValueAsTheEngineListReaderDoes)

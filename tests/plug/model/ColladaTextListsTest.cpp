@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,12 +23,13 @@ namespace
 // The one-thread uncut read.
 constexpr SColladaTextSplit Serial = {~u64(0), 1, 1};
 
-// Every cut from one byte up, on one thread and on four.
-std::vector<SColladaTextSplit> Splits()
+// Every cut from one byte up (or the given ones), on one, three and eight
+// threads.
+std::vector<SColladaTextSplit> Splits(std::initializer_list<u32> chunkSizes = {1u, 2u, 3u, 5u, 7u, 16u, 1000u})
 {
     std::vector<SColladaTextSplit> splits;
-    for (u32 chunkBytes : {1u, 2u, 3u, 5u, 7u, 16u, 1000u})
-        for (u32 threads : {1u, 4u})
+    for (u32 chunkBytes : chunkSizes)
+        for (u32 threads : {1u, 3u, 8u})
             splits.push_back({0, chunkBytes, threads});
     return splits;
 }
@@ -76,6 +81,105 @@ TEST(ColladaTextListsTest, RealsReadAlikeHoweverTheTextIsCut)
             EXPECT_TRUE(got.Count == 0 || std::memcmp(got.Items, expected.Items, got.Count * sizeof(f32)) == 0)
                 << where;
         }
+    }
+}
+
+// The reals read alike on the cuts and thread counts.
+void ExpectRealsReadAlike(const std::string& text, u32 count, const std::vector<SColladaTextSplit>& splits)
+{
+    CFastBuffer<f32> expected;
+    const SColladaTextReals serial = ColladaText_ReadReals(text.c_str(), count, expected, Serial);
+    for (const SColladaTextSplit& split : splits)
+    {
+        CFastBuffer<f32> got;
+        const SColladaTextReals read = ColladaText_ReadReals(text.c_str(), count, got, split);
+        const std::string where = "\"" + text + "\", " + Describe(split);
+        ASSERT_EQ(read.Extra, serial.Extra) << where;
+        ASSERT_EQ(read.Finite, serial.Finite) << where;
+        ASSERT_EQ(got.Count, expected.Count) << where;
+        ASSERT_TRUE(got.Count == 0 || std::memcmp(got.Items, expected.Items, got.Count * sizeof(f32)) == 0) << where;
+    }
+}
+
+void ExpectNaturalsReadAlike(const std::string& text, const std::vector<SColladaTextSplit>& splits)
+{
+    CFastBuffer<u32> expected;
+    ColladaText_ReadNaturals(text.c_str(), 0, expected, Serial);
+    for (const SColladaTextSplit& split : splits)
+    {
+        CFastBuffer<u32> got;
+        ColladaText_ReadNaturals(text.c_str(), 0, got, split);
+        const std::string where = "\"" + text + "\", " + Describe(split);
+        ASSERT_EQ(got.Count, expected.Count) << where;
+        ASSERT_TRUE(got.Count == 0 || std::memcmp(got.Items, expected.Items, got.Count * sizeof(u32)) == 0) << where;
+    }
+}
+
+// A token the threads leave to the one-thread read, put in turn at every
+// place of a list (its first token, its last, and each between), with the
+// count of the list, one less and one more.
+TEST(ColladaTextListsTest, AnOddTokenAtAnyPlaceReadsAsOnOneThread)
+{
+    const char* const odd[] = {"x", "inf", "nan", "1e400", "1e-50", "0,5", "+1", "0x1p3", "12abc", "-", "."};
+    constexpr u32 Tokens = 12;
+    // Cuts inside one token and between a few.
+    const std::vector<SColladaTextSplit> splits = Splits({2u, 9u});
+    for (const char* token : odd)
+        for (u32 at = 0; at < Tokens; at++)
+        {
+            std::string text;
+            for (u32 i = 0; i < Tokens; i++)
+                text += (i == at ? std::string(token) : std::to_string(i) + ".5") + (i % 4 == 3 ? "\n" : " ");
+            for (u32 count : {Tokens - 1, Tokens, Tokens + 1})
+                ExpectRealsReadAlike(text, count, splits);
+            ExpectNaturalsReadAlike(text, splits);
+        }
+}
+
+// The reals as strtod reads them: beyond the float range an infinity, and
+// too small for a float unwritten (false).
+bool StrtodReal(const std::string& token, f32* out)
+{
+    char* end = nullptr;
+    const double value = std::strtod(token.c_str(), &end);
+    *out = value > FLT_MAX ? HUGE_VALF : value < -FLT_MAX ? -HUGE_VALF : f32(value);
+    return *out != 0.f || value == 0.0;
+}
+
+// Decimals of every size and power of ten, the edges of a double's exact
+// integers and powers among them: each reads as strtod reads it.
+TEST(ColladaTextListsTest, DecimalsReadAsStrtodReadsThem)
+{
+    std::vector<std::string> tokens = {
+        "0", "-0", "-0.0", "0.1", ".5", "-.5", "1.", "1.e3", "1e+05", "1E5", "7e-1", "0e5",
+        "9007199254740992", "9007199254740993", "-9007199254740993", "900719925474099.3", "0.9007199254740993",
+        "1e22", "1e23", "1e-22", "1e-23", "4.5e21", "123456789012345678", "1234567890123456789",
+        "12345678901234567890123", "0.00000000000000000000000001", "00000000000000000000001.5",
+        "3.4028234e38", "3.4028235e38", "3.40282357e38", "3.4028236e38", "1.17549435e-38", "1.4e-45",
+        "7e-46", "1e-0005", "2.5e0022", "8388608.5", "16777217", "0.333333333333333333333",
+    };
+    // A spread of digits, points and exponents.
+    u64 seed = 12345;
+    for (u32 i = 0; i < 5000; i++)
+    {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const u32 digits = 1 + u32(seed >> 59) % 20;
+        std::string token = (seed >> 58) & 1 ? "-" : "";
+        for (u32 d = 0; d < digits; d++)
+            token += char('0' + (seed >> (3 * d % 60)) % 10);
+        if (const u32 point = u32(seed >> 20) % (digits + 2); point <= digits)
+            token.insert(token.size() - point, ".");
+        if ((seed >> 30) & 1)
+            token += "e" + std::to_string(int((seed >> 32) % 61) - 30);
+        tokens.push_back(token);
+    }
+    for (const std::string& token : tokens)
+    {
+        f32 expected = 0.f, got = 0.f;
+        const bool written = StrtodReal(token, &expected);
+        ASSERT_EQ(ColladaText_ParseReal(token.data(), token.data() + token.size(), &got), written) << token;
+        EXPECT_TRUE(!written || std::memcmp(&got, &expected, sizeof(f32)) == 0)
+            << token << ": " << got << ", not " << expected;
     }
 }
 
@@ -133,13 +237,12 @@ TEST(ColladaTextListsTest, NaturalsReadAlikeHoweverTheTextIsCut)
 TEST(ColladaTextListsTest, LongTextsReadAlikeOnTheDefaultCut)
 {
     std::string reals, naturals;
-    const u32 count = 200000;
-    for (u32 i = 0; i < count; i++)
+    u32 count = 0;
+    for (; naturals.size() <= ColladaText_DefaultSplit.MinBytes * 2; count++)
     {
-        reals += std::to_string(i * 0.37) + (i % 7 ? " " : "\n");
-        naturals += std::to_string(i * 2654435761u % 1000003u) + " ";
+        reals += std::to_string(count * 0.37) + (count % 7 ? " " : "\n");
+        naturals += std::to_string(count * 2654435761u % 1000003u) + " ";
     }
-    ASSERT_GT(reals.size(), ColladaText_DefaultSplit.MinBytes * 4);
     CFastBuffer<f32> realsSerial, realsThreads;
     ColladaText_ReadReals(reals.c_str(), count, realsSerial, Serial);
     ColladaText_ReadReals(reals.c_str(), count, realsThreads);

@@ -6,6 +6,7 @@
 #include "PlugParallelFor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -48,28 +49,126 @@ void ForEachTokenIn(const char* p, const char* end, F take)
     }
 }
 
+// 0x80 in each byte of v that is zero, nothing elsewhere (no carry crosses
+// from one byte to the next).
+u64 ZeroBytes(u64 v)
+{
+    constexpr u64 low7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((v & low7) + low7) | v | low7);
+}
+
+// 0x80 in each byte of v that is a blank.
+u64 BlankBytes(u64 v)
+{
+    constexpr u64 ones = 0x0101010101010101ull;
+    return ZeroBytes(v ^ (ones * ' ')) | ZeroBytes(v ^ (ones * '\t')) | ZeroBytes(v ^ (ones * '\r')) |
+           ZeroBytes(v ^ (ones * '\n'));
+}
+
+// The bytes of v whose high bit is set, v having no other bit. A product
+// rather than std::popcount, which without a popcnt instruction in the target
+// is a call per word.
+u64 CountHighBits(u64 v)
+{
+    return ((v >> 7) * 0x0101010101010101ull) >> 56;
+}
+
 // A token starts at each byte that is no blank after one that is (or at the
-// start). Written without a state carried from byte to byte, so that the
-// compiler takes many bytes a step.
+// start). Eight bytes a step: the counting of a long text is as long as its
+// conversion otherwise.
 u64 CountTokensIn(const char* p, const char* end)
 {
-    if (p == end)
-        return 0;
-    const auto blank = [](char c) { return u32(c == ' ') | u32(c == '\t') | u32(c == '\r') | u32(c == '\n'); };
-    u64 tokens = blank(*p) ^ 1u;
-    for (const char* q = p + 1; q != end; q++)
-        tokens += blank(q[-1]) & (blank(*q) ^ 1u);
+    constexpr u64 high = 0x8080808080808080ull;
+    u64 tokens = 0;
+    u64 blanks = high; // of the last eight bytes read: before the range counts as a blank
+    for (; end - p >= 8; p += 8)
+    {
+        u64 word;
+        std::memcpy(&word, p, 8); // in memory order: the first byte is the lowest
+        const u64 now = BlankBytes(word);
+        const u64 before = (now << 8) | (blanks >> 56);
+        tokens += CountHighBits(~now & before & high);
+        blanks = now;
+    }
+    bool blankBefore = (blanks >> 63) != 0;
+    for (; p != end; p++)
+    {
+        const bool blank = ColladaText_IsBlank(*p);
+        tokens += !blank && blankBefore;
+        blankBefore = blank;
+    }
     return tokens;
 }
 
-// The plain decimal form every exporter writes, converted by from_chars, which
-// rounds to the same double as strtod. False for anything else (the general
-// reader's forms, or no real at all).
+// The powers of ten a double holds exactly.
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int MostExactPowerOfTen = 22;
+
+// Reads digits into *value (at most maxDigits of them, so that no u64
+// overflows); their count, or ~0u when there are more.
+u32 ReadDigits(const char*& p, const char* end, u64* value, u32 maxDigits)
+{
+    u32 digits = 0;
+    for (; p != end && IsDigit(*p); p++, digits++)
+    {
+        if (digits == maxDigits)
+            return ~0u;
+        *value = *value * 10 + u64(*p - '0');
+    }
+    return digits;
+}
+
+// Most of what exporters write is a few digits with a small power of ten
+// ("0.25", "-12.5", "1e-05"): both are doubles exactly, so one product or
+// quotient of them is the correctly rounded value, the one from_chars finds
+// after a much longer walk. False when the token is of any other shape or
+// size; from_chars decides those.
+bool ParseShortDecimal(const char* token, const char* end, double* out)
+{
+    const char* p = token;
+    const bool negative = *p == '-';
+    p += negative;
+    u64 mantissa = 0;
+    const u32 whole = ReadDigits(p, end, &mantissa, 19);
+    u32 fraction = 0;
+    if (p != end && *p == '.')
+    {
+        p++;
+        fraction = ReadDigits(p, end, &mantissa, whole == ~0u ? 0 : 19 - whole);
+    }
+    if (whole == ~0u || fraction == ~0u || whole + fraction == 0 || mantissa > (u64(1) << 53))
+        return false;
+    int power = -int(fraction);
+    if (p != end && (*p == 'e' || *p == 'E'))
+    {
+        p++;
+        const bool negativeExponent = p != end && *p == '-';
+        p += p != end && (*p == '-' || *p == '+');
+        u64 exponent = 0;
+        const u32 exponentDigits = ReadDigits(p, end, &exponent, 4);
+        if (exponentDigits == 0 || exponentDigits == ~0u)
+            return false;
+        power += negativeExponent ? -int(exponent) : int(exponent);
+    }
+    if (p != end || power < -MostExactPowerOfTen || power > MostExactPowerOfTen)
+        return false;
+    const double value = power < 0 ? double(mantissa) / ExactPowersOfTen[-power]
+                                   : double(mantissa) * ExactPowersOfTen[power];
+    *out = negative ? -value : value;
+    return true;
+}
+
+// The plain decimal form every exporter writes, converted as from_chars does,
+// which rounds to the same double as strtod. False for anything else (the
+// general reader's forms, or no real at all).
 bool ParsePlainReal(const char* token, const char* end, double* out)
 {
     const char* first = *token == '-' ? token + 1 : token;
     if (first == end || !(IsDigit(*first) || *first == '.'))
         return false;
+    if (ParseShortDecimal(token, end, out))
+        return true;
     const std::from_chars_result read = std::from_chars(token, end, *out);
     return read.ec == std::errc() && read.ptr == end;
 }
@@ -159,23 +258,27 @@ bool CutText(const char* text, const SColladaTextSplit& split, STextCut* cut)
 
 // Every chunk converts its tokens into out from its start on, through
 // parse(token, end, T*), which answers false for a token the threads leave to
-// the one-thread read. False when any chunk met one.
+// the one-thread read. False when any chunk met one; the chunks not yet begun
+// are then skipped, since the one-thread read does them all again.
 template <class T, class Parse>
 bool ConvertChunks(const STextCut& cut, T* out, u32 threads, Parse parse)
 {
-    std::vector<u8> plain(cut.ChunkCount(), 1);
+    std::atomic<bool> plain{true};
     Plug_ParallelFor(cut.ChunkCount(), 1, threads, [&](u32 begin, u32 stop) {
-        for (u32 k = begin; k < stop; k++)
+        for (u32 k = begin; k < stop && plain.load(std::memory_order_relaxed); k++)
         {
+            // The chunk writes its own counted slots and no other.
             T* slot = out + cut.Starts[k];
+            T* const last = out + cut.Starts[k + 1];
             bool ok = true;
             ForEachTokenIn(cut.Bounds[k], cut.Bounds[k + 1], [&](const char* token, const char* end) {
-                ok = ok && parse(token, end, slot++);
+                ok = ok && slot != last && parse(token, end, slot++);
             });
-            plain[k] = ok;
+            if (!ok || slot != last)
+                plain.store(false, std::memory_order_relaxed);
         }
     });
-    return std::all_of(plain.begin(), plain.end(), [](u8 ok) { return ok != 0; });
+    return plain.load();
 }
 
 // The one-thread read of ColladaText_ReadReals.
@@ -261,7 +364,9 @@ void ColladaText_ReadNaturals(const char* text, u64 expected, CFastBuffer<u32>& 
     if (CutText(text, split, &cut) && cut.Tokens <= 0xFFFFFFFFu)
     {
         out.Clear();
-        if (out.SetCount(u32(cut.Tokens)) && ConvertChunks(cut, out.Items, split.Threads, ParseNatural))
+        if (out.SetCount(u32(cut.Tokens)) &&
+            ConvertChunks(cut, out.Items, split.Threads,
+                          [](const char* token, const char* end, u32* slot) { return ParseNatural(token, end, slot); }))
             return;
     }
     ReadNaturalsSerial(text, expected, out);

@@ -56,9 +56,11 @@ struct SColladaTextSplit
     u32 Threads = 0;    // at most this many threads; 0: the machine's (Plug_ThreadCount)
 };
 
-// Measured on the 1M-triangle grid: below some 64 KiB the threads' start
-// costs more than the conversion they share.
-constexpr SColladaTextSplit ColladaText_DefaultSplit = {u64(64) << 10, u32(64) << 10, 0};
+// Measured on lists of one size after another: when the machine is busy, the
+// threads' start costs more than the conversion they share up to about 1 MiB
+// of text (on an idle one, up to some 64 KiB). The lists of a document large
+// enough to wait for are longer.
+constexpr SColladaTextSplit ColladaText_DefaultSplit = {u64(1) << 20, u32(64) << 10, 0};
 
 // What ColladaText_ReadReals read.
 struct SColladaTextReals
