@@ -22,16 +22,6 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-u32 CountTokens(const char* text)
-{
-    u32 tokens = 0;
-    ColladaText_ForEachToken(text, [&tokens](const char*, const char*) {
-        if (tokens != 0xFFFFFFFFu)
-            tokens++;
-    });
-    return tokens;
-}
-
 // The tokens of [p, end), a range that no token crosses.
 template <class F>
 void ForEachTokenIn(const char* p, const char* end, F take)
@@ -98,6 +88,12 @@ u64 CountTokensIn(const char* p, const char* end)
         blankBefore = blank;
     }
     return tokens;
+}
+
+// The tokens of a text ended by its zero, at most 0xFFFFFFFF.
+u32 CountTokens(const char* text)
+{
+    return u32(std::min<u64>(CountTokensIn(text, text + std::strlen(text)), 0xFFFFFFFFu));
 }
 
 // The powers of ten a double holds exactly.
@@ -330,9 +326,14 @@ const char* ColladaText_DecimalComma(const char* token, const char* end)
 
 bool ColladaText_ParseReal(const char* token, const char* end, f32* out)
 {
+    // The plain form first: a token that has it holds no comma (from_chars
+    // stops at one), and it is nearly every token.
+    double value = 0.0;
+    if (ParsePlainReal(token, end, &value))
+        return PlainRealToFloat(value, out);
     const char* comma = ColladaText_DecimalComma(token, end);
     if (!comma)
-        return ParseReal(token, end, out);
+        return FastString_ParseReal(CFastStringView(token, u32(end - token)), out);
     std::string copy(token, end);
     copy[size_t(comma - token)] = '.';
     return ParseReal(copy.data(), copy.data() + copy.size(), out);
