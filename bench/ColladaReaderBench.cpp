@@ -184,7 +184,7 @@ void BM_ColladaTextList(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ColladaTextList)
-    ->ArgsProduct({{32 << 10, 64 << 10, 128 << 10, 256 << 10, 1 << 20, 16 << 20}, {1, 0}, {1, 0}})
+    ->ArgsProduct({{32 << 10, 64 << 10, 128 << 10, 256 << 10, 1 << 20, 4 << 20, 16 << 20}, {1, 0}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareParseAndConvert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColladaReader)->Unit(benchmark::kMillisecond);
