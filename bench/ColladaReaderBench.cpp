@@ -2,11 +2,14 @@
 // triangles) with positions, normals and one texture-coordinate set, beside
 // the floor any reader of the document pays: a bare tinyxml2 parse of the same
 // text with every number of it converted. Both report bytes per second; the
-// reader should stay within 1.5 times the floor's time.
+// reader should stay within 1.5 times the floor's time. Beside them, one list
+// of reals and one of naturals converted on the calling thread and shared
+// among threads, by the text's size, for the size where threads pay.
 
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
 #include "ColladaReader.h"
+#include "ColladaTextLists.h"
 #include "MeshConsolidateParams.h"
 #include "MwId.h"
 #include "MwNod.h"
@@ -144,7 +147,44 @@ void BM_BareParseAndConvert(benchmark::State& state)
     state.SetBytesProcessed(s64(state.iterations()) * s64(text.size()));
 }
 
+// A list of values a grid's sources and index lists hold, of about bytes.
+std::string ListText(bool reals, s64 bytes)
+{
+    std::string text;
+    for (u32 i = 0; s64(text.size()) < bytes; i++)
+        text += (reals ? std::to_string(float(i % Side) * 0.1f).substr(0, 5) : std::to_string(i * 7919u % 500000u)) + " ";
+    return text;
+}
+
+// Args: the text's bytes, the threads (1: the calling thread alone, 0: the
+// machine's), reals (1) or naturals (0).
+void BM_ColladaTextList(benchmark::State& state)
+{
+    const bool reals = state.range(2) != 0;
+    const std::string text = ListText(reals, state.range(0));
+    const SColladaTextSplit split = {state.range(1) == 1 ? ~u64(0) : 0, ColladaText_DefaultSplit.ChunkBytes,
+                                     u32(state.range(1))};
+    u32 count = 0;
+    for (const char* p = text.c_str(); *p; p++)
+        count += *p == ' ';
+    CFastBuffer<f32> outReals;
+    CFastBuffer<u32> outNaturals;
+    for (auto _ : state)
+    {
+        if (reals)
+            ColladaText_ReadReals(text.c_str(), count, outReals, split);
+        else
+            ColladaText_ReadNaturals(text.c_str(), count, outNaturals, split);
+        benchmark::DoNotOptimize(outReals.Items);
+        benchmark::DoNotOptimize(outNaturals.Items);
+    }
+    state.SetBytesProcessed(s64(state.iterations()) * s64(text.size()));
+}
+
 } // namespace
 
+BENCHMARK(BM_ColladaTextList)
+    ->ArgsProduct({{32 << 10, 64 << 10, 128 << 10, 256 << 10, 1 << 20, 4 << 20, 16 << 20}, {1, 0}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareParseAndConvert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColladaReader)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,8 @@
 // broken documents with what each reports.
 #include "ColladaReader.h"
 
+#include "ColladaTextLists.h"
+
 #include "ClassicParse.h"
 #include "FastStringView.h"
 #include "MeshConsolidateParams.h"
@@ -633,6 +635,87 @@ TEST_F(ColladaReaderTest, FloatArraysTakeDecimalCommasAndCountValues)
     EXPECT_EQ(Read(Document(Source("pos", "0 0 0  1 0 0", 9) + tri)), nullptr);
     EXPECT_NE(Log.Text.find("source \"pos\": float_array holds 6 values, \"count\" says 9\r\n"), std::string::npos)
         << Log.Text;
+}
+
+// A strip of quads long enough that its lists are converted on several
+// threads (each quad writes more than 20 bytes of positions), its positions
+// (x, y, 0.25) and its triangles written as given.
+struct SLongStrip
+{
+    static constexpr u32 Quads = u32(ColladaText_DefaultSplit.MinBytes / 20) + 1000;
+    static constexpr u32 Reals = 6 * (Quads + 1);
+    static constexpr u32 LastVertex = 2 * Quads + 1;
+    std::string Positions;
+    std::string Indices;
+
+    SLongStrip()
+    {
+        for (u32 i = 0; i <= Quads; i++)
+            Positions += std::to_string(i) + " 0 0.25 " + std::to_string(i) + " 1 0.25\n";
+        for (u32 i = 0; i < Quads; i++)
+        {
+            const u32 a = 2 * i, b = a + 1, c = a + 2, d = a + 3;
+            Indices += std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(b) + "  " + std::to_string(b) +
+                       " " + std::to_string(c) + " " + std::to_string(d) + "\n";
+        }
+    }
+    // The document, with the last occurrence of what replaced by with in the
+    // positions (in the indices with inIndices).
+    std::string Document(const char* what = nullptr, const char* with = nullptr, bool inIndices = false) const
+    {
+        std::string positions = Positions, indices = Indices;
+        std::string& text = inIndices ? indices : positions;
+        if (what)
+            text.replace(text.rfind(what), std::strlen(what), with);
+        return ::Document(Source("pos", positions, Reals) + Vertices + "<triangles count=\"" +
+                          std::to_string(2 * Quads) + "\">" + VertexInput + "<p>" + indices + "</p></triangles>");
+    }
+};
+
+TEST_F(ColladaReaderTest, LongListsReadAsShortOnes)
+{
+    const SLongStrip strip;
+    ASSERT_GT(strip.Positions.size(), ColladaText_DefaultSplit.MinBytes);
+    ASSERT_GT(strip.Indices.size(), ColladaText_DefaultSplit.MinBytes);
+    CPlugModelMesh* mesh = ReadMesh(strip.Document());
+    ASSERT_NE(mesh, nullptr) << Log.Text;
+    ASSERT_EQ(mesh->GetVertexCount(), 2 * (SLongStrip::Quads + 1));
+    for (u32 v = 0; v < mesh->GetVertexCount(); v++)
+        ASSERT_EQ(V(mesh->Positions[v]), V(GmVec3{f32(v / 2), f32(v % 2), 0.25f})) << v;
+    ASSERT_EQ(mesh->GetPolyCount(), 2 * SLongStrip::Quads);
+    for (u32 p = 0; p < mesh->GetPolyCount(); p++)
+    {
+        const u32* corners = mesh->GetPolygonCorners(p, PlugMeshChannel_Position);
+        const u32 a = p & ~1u;
+        const u32 expected[2][3] = {{a, a + 2, a + 1}, {a + 1, a + 2, a + 3}};
+        for (u32 k = 0; k < 3; k++)
+            ASSERT_EQ(corners[k], expected[p % 2][k]) << p;
+    }
+
+    // What goes wrong early or late in a long list is told as in a short one.
+    const std::string values = std::to_string(SLongStrip::Reals);
+    const std::string last = std::to_string(SLongStrip::LastVertex);
+    const std::string beyond = std::to_string(SLongStrip::LastVertex + 1);
+    const std::string oneShort = "source \"pos\": float_array holds " + std::to_string(SLongStrip::Reals - 1) +
+                                 " values, \"count\" says " + values + "\r\n";
+    const SBrokenDocument broken[] = {
+        {"a late value that is no real", strip.Document("0.25", "x"), oneShort.c_str()},
+        {"an early value that is no real", strip.Document("1 0 0.25 1 1", "1 0 x 1 1"), oneShort.c_str()},
+        {"a late value not finite", strip.Document("0.25", "1e39"), "float_array holds a number that is not finite"},
+        {"an early value not finite", strip.Document("1 0 0.25 1 1", "1 0 inf 1 1"),
+         "float_array holds a number that is not finite"},
+        {"a late index beyond the positions", strip.Document(last.c_str(), beyond.c_str(), true),
+         "p holds an index beyond its source"},
+        {"an early index beyond the positions", strip.Document("0 2 1 ", (beyond + " 2 1 ").c_str(), true),
+         "p holds an index beyond its source"},
+        {"a signed index", strip.Document(last.c_str(), "-1", true), "p holds an index beyond its source"},
+        {"an index that is no natural", strip.Document(last.c_str(), "x", true), "p ends inside a polygon"},
+    };
+    ExpectRefused(broken);
+    // A value cut in two is one value too many.
+    ASSERT_NE(ReadMesh(strip.Document("0.25", "0. 25")), nullptr) << Log.Text;
+    EXPECT_EQ(Log.Text, "source \"pos\": float_array holds " + std::to_string(SLongStrip::Reals + 1) +
+                            " values, \"count\" says " + values + ": the last 1 are not read\r\n");
 }
 
 TEST_F(ColladaReaderTest, FloatArraysReadEveryValueAsTheEngineListReaderDoes)

@@ -265,6 +265,45 @@ TEST_F(PlugModelMeshTest, ReservedPolygonsTakeRoomOnlyInTheBlockOfTheirCornerCou
     EXPECT_EQ(DumpMesh(*mesh), before);
 }
 
+// Runs of polygons added at once make the mesh that adding them one by one
+// makes: blocks, polygon places, material indices, smoothing groups, corners.
+TEST_F(PlugModelMeshTest, PolygonsAddedAsRunsMatchPolygonsAddedOneByOne)
+{
+    const auto start = [this] {
+        CPlugModelMesh* mesh = Own(new CPlugModelMesh());
+        mesh->SetVertexCount(6);
+        mesh->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, true);
+        mesh->SetPolyListFlag(PlugMeshPoly_IsSmoothingGroup, true);
+        mesh->SetChannelPresent(PlugMeshChannel_Normal, true);
+        mesh->SetUvLayerCount(1);
+        return mesh;
+    };
+    struct SRun
+    {
+        u32 Count;
+        u32 Corners;
+    };
+    const SRun runs[] = {{1, 4}, {3, 3}, {2, 4}, {0, 3}, {1, 3}};
+    CPlugModelMesh* single = start();
+    CPlugModelMesh* grouped = start();
+    for (const SRun& run : runs)
+    {
+        const u32 first = grouped->AddPolygons(run.Count, run.Corners);
+        EXPECT_EQ(first, single->GetPolyCount());
+        for (u32 i = 0; i < run.Count; i++)
+            EXPECT_EQ(single->AddPolygon(run.Corners), first + i);
+    }
+    for (CPlugModelMesh* mesh : {single, grouped})
+        for (u32 p = 0; p < mesh->GetPolyCount(); p++)
+            for (u32 channel : {PlugMeshChannel_Position, PlugMeshChannel_Normal, PlugMeshChannel_UvLayer0})
+                for (u32 k = 0; k < mesh->Blocks[mesh->Polygons[p].Block].CornerCount; k++)
+                    mesh->GetPolygonCorners(p, channel)[k] = (p + k + channel) % 6;
+    EXPECT_EQ(DumpMesh(*grouped), DumpMesh(*single));
+    // A run the lists could not hold adds nothing.
+    EXPECT_EQ(grouped->AddPolygons(0xFFFFFFFFu, 3), PlugMesh_NoValue);
+    EXPECT_EQ(DumpMesh(*grouped), DumpMesh(*single));
+}
+
 TEST_F(PlugModelMeshTest, UvLayersAreRemappedWithTheirNamesStoresAndCorners)
 {
     CPlugModelMesh* mesh = Own(new CPlugModelMesh());

@@ -1,5 +1,7 @@
 #include "ColladaReader.h"
 
+#include "ColladaTextLists.h"
+
 #include "ClassicBuffer.h"
 #include "ClassicParse.h"
 #include "ClassicProfiler.h"
@@ -12,12 +14,10 @@
 #include "PlugModelMesh.h"
 #include "PlugModelTools.h"
 #include "PlugModelTree.h"
+#include "PlugParallelFor.h"
 #include "SystemXml.h"
-#include "FastStringView.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -51,16 +51,6 @@ void Log(IClassicLog* log, const char* text)
         log->Write(text, u32(std::strlen(text)));
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 const char* TextOf(const XMLElement* elem)
 {
     const tinyxml2::XMLNode* child = elem->FirstChild();
@@ -68,110 +58,17 @@ const char* TextOf(const XMLElement* elem)
     return node ? node->Value() : nullptr;
 }
 
-// Calls take(begin, end) for each blank-separated token of the text.
-template <class F>
-void ForEachToken(const char* p, F take)
-{
-    for (;;)
-    {
-        while (IsBlank(*p))
-            p++;
-        if (!*p)
-            return;
-        const char* token = p;
-        while (*p && !IsBlank(*p))
-            p++;
-        take(token, p);
-    }
-}
-
-u32 CountTokens(const char* text)
-{
-    u32 tokens = 0;
-    ForEachToken(text, [&tokens](const char*, const char*) {
-        if (tokens != 0xFFFFFFFFu)
-            tokens++;
-    });
-    return tokens;
-}
-
-// The index lists are most of a large document, so they are read here in one
-// pass rather than token by token. Tokens are split on blanks; each gives the
-// natural its digits start with, and a signed or too large one a value no list
-// can hold (so that it is refused rather than skipped); tokens without digits
-// are skipped. False for an element without text. The list is stored without
-// regrowing when the element holds the expected number of tokens (the count
-// its primitive states, never taken beyond what the text can hold).
+// False for an element without text. The list is stored without regrowing
+// when the element holds the expected number of tokens (the count its
+// primitive states, never taken beyond what the text can hold).
 bool ReadIndexList(const XMLElement* elem, CFastBuffer<u32>& out, u64 expected)
 {
     out.Clear();
     const char* text = TextOf(elem);
     if (!text)
         return false;
-    const u64 mostTokens = std::strlen(text) / 2 + 1;
-    out.Reserve(u32(std::min<u64>({expected, mostTokens, 0xFFFFFFFFu})));
-    ForEachToken(text, [&out](const char* token, const char* end) {
-        if (*token == '-' || *token == '+')
-        {
-            out.Add(PlugMesh_NoValue);
-            return;
-        }
-        u64 value = 0;
-        const char* d = token;
-        for (; d != end && IsDigit(*d); d++)
-            if (value <= 0xFFFFFFFFull)
-                value = value * 10 + u64(*d - '0');
-        if (d != token)
-            out.Add(value > 0xFFFFFFFFull ? PlugMesh_NoValue : u32(value));
-    });
+    ColladaText_ReadNaturals(text, expected, out);
     return true;
-}
-
-// A real as the engine's list readers take it (the C locale's strtod, trailing
-// characters ignored, a zero only when written as one). The plain decimal form
-// every exporter writes is converted by from_chars, which rounds to the same
-// double; everything else ("+1", "0x1p3", "inf", "12abc", values beyond the
-// double range) takes the general reader.
-bool ParseReal(const char* token, const char* end, f32* out)
-{
-    const char* first = *token == '-' ? token + 1 : token;
-    if (first != end && (IsDigit(*first) || *first == '.'))
-    {
-        double value = 0.0;
-        const std::from_chars_result read = std::from_chars(token, end, value);
-        if (read.ec == std::errc() && read.ptr == end)
-        {
-            if (value > FLT_MAX || value < -FLT_MAX)
-                *out = value > 0.0 ? HUGE_VALF : -HUGE_VALF;
-            else
-                *out = f32(value);
-            // A value too small for a float reads as unwritten.
-            return *out != 0.f || value == 0.0;
-        }
-    }
-    return FastString_ParseReal(CFastStringView(token, u32(end - token)), out);
-}
-
-// A number written with a decimal comma ("0,500000", from tools run under
-// some locales): the token's one comma, between digits, stands for the point.
-// Null when the token has no such comma.
-const char* DecimalComma(const char* token, const char* end)
-{
-    const char* comma = static_cast<const char*>(std::memchr(token, ',', size_t(end - token)));
-    if (!comma || comma == token || comma + 1 == end || !IsDigit(comma[-1]) || !IsDigit(comma[1]) ||
-        std::memchr(comma + 1, ',', size_t(end - comma - 1)))
-        return nullptr;
-    return comma;
-}
-
-bool ParseArrayReal(const char* token, const char* end, f32* out)
-{
-    const char* comma = DecimalComma(token, end);
-    if (!comma)
-        return ParseReal(token, end, out);
-    std::string copy(token, end);
-    copy[size_t(comma - token)] = '.';
-    return ParseReal(copy.data(), copy.data() + copy.size(), out);
 }
 
 // The text with every decimal comma read as the point, for the readers of
@@ -179,8 +76,8 @@ bool ParseArrayReal(const char* token, const char* end, f32* out)
 std::string WithDecimalPoints(const char* text)
 {
     std::string copy(text);
-    ForEachToken(copy.c_str(), [&copy](const char* token, const char* end) {
-        if (const char* comma = DecimalComma(token, end))
+    ColladaText_ForEachToken(copy.c_str(), [&copy](const char* token, const char* end) {
+        if (const char* comma = ColladaText_DecimalComma(token, end))
             copy[size_t(comma - copy.c_str())] = '.';
     });
     return copy;
@@ -266,26 +163,10 @@ ESource ReadArrayReals(const XMLElement* source, const XMLElement* array, u32 co
     CFastBuffer<f32>& reals = Scratch.Reals;
     reals.Clear();
     const char* text = TextOf(array);
-    u64 extra = 0;
-    bool finite = true;
-    if (text && count != 0)
-    {
-        // The text, not the attribute, sizes the array: a count that claims
-        // more than the document holds allocates nothing.
-        reals.Reserve(std::min(count, CountTokens(text)));
-        ForEachToken(text, [&](const char* token, const char* end) {
-            f32 value = 0.f;
-            if (!ParseArrayReal(token, end, &value))
-                return;
-            if (reals.Count == count)
-                extra++;
-            else if (!std::isfinite(value))
-                finite = false;
-            else
-                reals.Add(value);
-        });
-    }
-    if (!finite)
+    SColladaTextReals read;
+    if (text)
+        read = ColladaText_ReadReals(text, count, reals);
+    if (!read.Finite)
     {
         IClassicLog::Printf(log, "source \"%s\": float_array holds a number that is not finite\r\n", IdOf(source));
         return ESource::Abandon;
@@ -297,9 +178,9 @@ ESource ReadArrayReals(const XMLElement* source, const XMLElement* array, u32 co
         reals.Clear();
         return ESource::Unread;
     }
-    if (extra != 0)
+    if (read.Extra != 0)
         IClassicLog::Printf(log, "source \"%s\": float_array holds %llu values, \"count\" says %u: the last %llu are not read\r\n",
-                            IdOf(source), (unsigned long long)(count + extra), count, (unsigned long long)extra);
+                            IdOf(source), (unsigned long long)(count + read.Extra), count, (unsigned long long)read.Extra);
     return ESource::Read;
 }
 
@@ -520,39 +401,62 @@ CPlugModelMesh* CreatePrimitiveMesh(SColladaPrimitive& prim, const SColladaRead&
     return mesh;
 }
 
-// One corner channel: the index at base + offset, which must name a value.
-bool ReadCorner(const CFastBuffer<u32>& list, u64 base, u32 offset, u32 valueCount, u32* out)
+// Runs of polygons are shared among threads in shares of this many polygons
+// (a shorter run is filled on the calling thread).
+constexpr u32 ParallelPolygonRun = 1u << 16;
+
+// One channel of run consecutive polygons' corners: corner j takes the index
+// at base + j * stride + offset, which must name one of valueCount values.
+bool FillCornerChannel(u32* out, const CFastBuffer<u32>& list, u64 base, u64 stride, u32 offset, u32 valueCount,
+                       u64 cornerCount)
 {
-    const u32 index = list[u32(base + offset)];
-    if (index >= valueCount)
-        return false;
-    *out = index;
-    return true;
+    const u32* index = list.Items + base + offset;
+    bool ok = true;
+    for (u64 j = 0; j < cornerCount; j++, index += stride)
+    {
+        out[j] = *index;
+        ok &= *index < valueCount;
+    }
+    return ok;
 }
 
-ERead AddPolygon(CPlugModelMesh& mesh, const SColladaPrimitive& prim, const CFastBuffer<u32>& list, u64 base,
-                 u32 corners, IClassicLog* log)
+// run polygons of corners corners each, their indices from base on.
+ERead AddPolygonRun(CPlugModelMesh& mesh, const SColladaPrimitive& prim, const CFastBuffer<u32>& list, u64 base,
+                    u32 run, u32 corners, IClassicLog* log)
 {
-    const u32 p = mesh.AddPolygon(corners);
-    if (p == PlugMesh_NoValue)
+    const u32 first = mesh.AddPolygons(run, corners);
+    if (first == PlugMesh_NoValue)
         return ERead::Abandon;
-    u32* positions = mesh.GetPolygonCorners(p, PlugMeshChannel_Position);
-    u32* normals =
-        mesh.HasChannel(PlugMeshChannel_Normal) ? mesh.GetPolygonCorners(p, PlugMeshChannel_Normal) : nullptr;
-    u32* uvs[PlugMeshUvLayer_Max] = {};
-    for (u32 k = 0; k < prim.UvCount; k++)
-        uvs[k] = mesh.GetPolygonCorners(p, PlugMeshChannel_UvLayer0 + k);
     const u64 stride = u64(prim.MaxOffset) + 1;
-    bool ok = true;
-    for (u32 c = 0; c < corners && ok; c++, base += stride)
+    struct SChannel
     {
-        ok = ReadCorner(list, base, prim.VertexOffset, mesh.Positions.Count, &positions[c]);
-        if (normals)
-            ok = ok && ReadCorner(list, base, prim.NormalOffset, mesh.Normals.Count, &normals[c]);
-        for (u32 k = 0; k < prim.UvCount; k++)
-            ok = ok && ReadCorner(list, base, prim.UvOffsets[k], mesh.TexCoords[k].Count, &uvs[k][c]);
-    }
-    if (!ok)
+        u32* Corners;
+        u32 Offset;
+        u32 ValueCount;
+    };
+    SChannel channels[2 + PlugMeshUvLayer_Max];
+    u32 channelCount = 0;
+    channels[channelCount++] = {mesh.GetPolygonCorners(first, PlugMeshChannel_Position), prim.VertexOffset,
+                                mesh.Positions.Count};
+    if (mesh.HasChannel(PlugMeshChannel_Normal))
+        channels[channelCount++] = {mesh.GetPolygonCorners(first, PlugMeshChannel_Normal), prim.NormalOffset,
+                                    mesh.Normals.Count};
+    for (u32 k = 0; k < prim.UvCount; k++)
+        channels[channelCount++] = {mesh.GetPolygonCorners(first, PlugMeshChannel_UvLayer0 + k), prim.UvOffsets[k],
+                                    mesh.TexCoords[k].Count};
+    // Each share fills its own polygons' corners; one bad index anywhere
+    // refuses the primitive.
+    const u32 shares = (run + ParallelPolygonRun - 1) / ParallelPolygonRun;
+    std::vector<u8> fine(shares, 1);
+    Plug_ParallelFor(run, ParallelPolygonRun, 0, [&](u32 begin, u32 end) {
+        const u64 firstCorner = u64(begin) * corners;
+        bool ok = true;
+        for (u32 c = 0; c < channelCount; c++)
+            ok &= FillCornerChannel(channels[c].Corners + firstCorner, list, base + firstCorner * stride, stride,
+                                    channels[c].Offset, channels[c].ValueCount, u64(end - begin) * corners);
+        fine[begin / ParallelPolygonRun] = ok;
+    });
+    if (!std::all_of(fine.begin(), fine.end(), [](u8 ok) { return ok != 0; }))
     {
         Log(log, "p holds an index beyond its source\r\n");
         return ERead::Abandon;
@@ -560,8 +464,17 @@ ERead AddPolygon(CPlugModelMesh& mesh, const SColladaPrimitive& prim, const CFas
     return ERead::Ok;
 }
 
+// The corners of the polygon of a primitive.
+u64 CornersOf(const SColladaPrimitive& prim, u32 polygon, u64 listed, u64 stride)
+{
+    if (prim.OnePolygonPerP)
+        return listed / stride;
+    return prim.CornerCounts.Count ? prim.CornerCounts[polygon] : 3u;
+}
+
 // The polygons run on from one <p> to the next: a single <p> holds them all
-// (triangles, polylist) or each holds one (polygons).
+// (triangles, polylist) or each holds one (polygons). Consecutive polygons of
+// one corner count that the list holds whole are added as one run.
 ERead ReadPolygons(const XMLElement* elem, CPlugModelMesh& mesh, const SColladaPrimitive& prim, IClassicLog* log)
 {
     const u64 stride = u64(prim.MaxOffset) + 1;
@@ -579,29 +492,26 @@ ERead ReadPolygons(const XMLElement* elem, CPlugModelMesh& mesh, const SColladaP
             Log(log, "Faile to read p\r\n");
             return ERead::Abandon;
         }
-        // As many polygons as the list can hold at least three corners of,
-        // never more than "count".
-        const u64 fit = list.Count / (stride * 3);
-        mesh.Polygons.Reserve(u32(polygon + std::min<u64>(prim.Count - polygon, fit)));
         u64 base = 0;
         while (polygon < prim.Count && base < list.Count)
         {
-            const u64 corners = prim.OnePolygonPerP    ? list.Count / stride
-                                : prim.CornerCounts.Count ? prim.CornerCounts[polygon]
-                                                          : 3u;
+            const u64 corners = CornersOf(prim, polygon, list.Count, stride);
             if (corners == 0 || base + corners * stride > list.Count)
             {
                 Log(log, "p ends inside a polygon\r\n");
                 return ERead::Abandon;
             }
-            if (AddPolygon(mesh, prim, list, base, u32(corners), log) == ERead::Abandon)
+            const u64 room = (list.Count - base) / (corners * stride);
+            u32 run = 1;
+            if (!prim.OnePolygonPerP && prim.CornerCounts.Count == 0)
+                run = u32(std::min<u64>(prim.Count - polygon, room));
+            else if (!prim.OnePolygonPerP)
+                while (polygon + run < prim.Count && run < room && prim.CornerCounts[polygon + run] == corners)
+                    run++;
+            if (AddPolygonRun(mesh, prim, list, base, run, u32(corners), log) == ERead::Abandon)
                 return ERead::Abandon;
-            // Triangles: the first one made their block, which now takes the
-            // room of all that the list holds.
-            if (polygon == 0 && !prim.OnePolygonPerP && prim.CornerCounts.Count == 0)
-                mesh.ReservePolygons(u32(std::min<u64>(prim.Count, fit) - 1), 3);
-            base += corners * stride;
-            polygon++;
+            base += run * corners * stride;
+            polygon += run;
             if (prim.OnePolygonPerP)
                 break;
         }
@@ -852,9 +762,9 @@ bool ReadTransformReals(const XMLElement* elem, const STransformElement& kind, f
         return Text_ScanReals(WithDecimalPoints(text).c_str(), outs, kind.Reals);
     }
     u32 read = 0;
-    ForEachToken(text, [&](const char* token, const char* end) {
+    ColladaText_ForEachToken(text, [&](const char* token, const char* end) {
         f32 value = 0.f;
-        if (!ParseArrayReal(token, end, &value))
+        if (!ColladaText_ParseReal(token, end, &value))
             return;
         if (read < kind.Reals)
             out[read] = value;

@@ -11,6 +11,7 @@
 #include "MwParamValue.h"
 #include "PlugModelArchive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -984,6 +985,46 @@ void CPlugModelMesh::ReservePolygons(u32 count, u32 cornerCount)
             if (HasChannel(c))
                 block.Channels[c].Reserve(u32(corners));
     }
+}
+
+u32 CPlugModelMesh::AddPolygons(u32 count, u32 cornerCount)
+{
+    const u64 polygons = u64(Polygons.Count) + count;
+    if (polygons > 0xFFFFFFFFu)
+        return PlugMesh_NoValue;
+    const u32 b = FindOrAddBlock(cornerCount);
+    if (b == PlugMesh_NoValue)
+        return PlugMesh_NoValue;
+    SPlugModelMeshBlock& block = Blocks[b];
+    const u64 corners = u64(block.Channels[0].Count) + u64(count) * cornerCount;
+    if (corners > 0xFFFFFFFFu)
+        return PlugMesh_NoValue;
+    // Every list grows before any is counted, so that a failure adds nothing.
+    const bool smoothing = (PolyFormat.Flags & PlugMeshPoly_IsSmoothingGroup) != 0;
+    const bool material = (PolyFormat.Flags & PlugMeshPoly_IsMaterialIndex) != 0;
+    bool room = Polygons.Reserve(u32(polygons)) && (!smoothing || PolySmoothingGroups.Reserve(u32(polygons))) &&
+                (!material || PolyMaterialIndices.Reserve(u32(polygons)));
+    for (u32 c = 0; c < PlugMeshChannel_Count && room; c++)
+        room = !HasChannel(c) || block.Channels[c].Reserve(u32(corners));
+    if (!room)
+        return PlugMesh_NoValue;
+    const u32 first = Polygons.Count;
+    const u32 firstIndex = cornerCount ? block.Channels[0].Count / cornerCount : 0;
+    for (u32 i = 0; i < count; i++)
+        Polygons.Items[first + i] = {b, cornerCount ? firstIndex + i : 0};
+    Polygons.SetCountRaw(u32(polygons));
+    const auto addZeros = [polygons](CFastBuffer<u32>& perPolygon) {
+        std::fill(perPolygon.Items + perPolygon.Count, perPolygon.Items + polygons, 0u);
+        perPolygon.SetCountRaw(u32(polygons));
+    };
+    if (smoothing)
+        addZeros(PolySmoothingGroups);
+    if (material)
+        addZeros(PolyMaterialIndices);
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        if (HasChannel(c))
+            block.Channels[c].SetCountRaw(u32(corners));
+    return first;
 }
 
 u32 CPlugModelMesh::GetPolygonCountByCornerCount(u32 n) const

@@ -212,6 +212,12 @@ public:
     // already holds such polygons (and in the polygon lists), so that a large
     // mesh built polygon by polygon grows its arrays once.
     void ReservePolygons(u32 count, u32 cornerCount);
+    // count polygons of cornerCount corners at once, with material index and
+    // smoothing group 0 and their corners still to be set (consecutive in
+    // their block, from the first one's GetPolygonCorners on). The first
+    // one's index, or PlugMesh_NoValue when memory ran out (then no polygon
+    // is added).
+    u32 AddPolygons(u32 count, u32 cornerCount);
     void SetPolygonMaterialIndex(u32 p, u32 slot) { PolyMaterialIndices[p] = slot; }
     void SetPolygonSmoothingGroup(u32 p, u32 bits) { PolySmoothingGroups[p] = bits; }
     u32 GetPolygonCountByCornerCount(u32 n) const;
