@@ -336,6 +336,77 @@ TEST_F(PlugModelToolsPartsTest, SplitByIndexationHandsOutTheSamePiecesOneByOne)
         EXPECT_EQ(dumps[i], DumpMesh(*Looked[i])) << "piece " << i;
 }
 
+// Ordered pieces are those cut, then ordered for the vertex cache, whatever
+// the number of threads. Texture values numbered as the positions let the
+// pieces be ordered from their triangles alone; texture values numbered apart,
+// one normal for all (a piece the cache order leaves as it is) or a morph
+// target take the piece-by-piece way.
+TEST_F(PlugModelToolsPartsTest, SplitByIndexationOrdersPiecesAsTheCacheOrderOnAnyThreadCount)
+{
+    enum class EGrid
+    {
+        SharedNumbering,
+        OwnTextureNumbering,
+        SingleNormal,
+        MorphTarget,
+    };
+    for (EGrid kind : {EGrid::SharedNumbering, EGrid::OwnTextureNumbering, EGrid::SingleNormal, EGrid::MorphTarget})
+    {
+        CPlugModelMesh* grid = Own(BuildGrid(30, 30, true));
+        const u32 vertices = grid->GetVertexCount();
+        if (kind == EGrid::OwnTextureNumbering)
+        {
+            // The same values, stored and indexed backwards.
+            CFastBuffer<GmVec2>& uvs = grid->TexCoords[0];
+            std::reverse(uvs.Items, uvs.Items + uvs.Count);
+            for (SPlugModelMeshBlock& block : grid->Blocks)
+                for (u32& corner : block.Channels[PlugMeshChannel_UvLayer0])
+                    corner = vertices - 1 - corner;
+        }
+        if (kind == EGrid::SingleNormal)
+        {
+            grid->SetChannelPresent(PlugMeshChannel_Normal, true);
+            SetSingleValue(grid, PlugMeshChannel_Normal, grid->Normals, GmVec3{0, 0, 1});
+        }
+        if (kind == EGrid::MorphTarget)
+        {
+            grid->SetMorphCount(1);
+            grid->SetMorphId(0, MeshId("Smile"));
+            for (u32 v = vertices; v-- > 0;)
+                if (v % 7 == 0)
+                {
+                    grid->Morphs[0].Vertices.Add(v);
+                    grid->Morphs[0].Positions.Add({f32(v), 1.f, 2.f});
+                }
+        }
+        CFastBuffer<CPlugModelMesh*> listed;
+        CPlugModelTools::MeshSplitByMaxIndexation(grid, &listed, 100);
+        Hold(listed);
+        // More pieces than threads: the pieces go by several batches.
+        ASSERT_GT(Looked.Count, 8u);
+        std::vector<std::string> expected;
+        for (CPlugModelMesh* piece : Looked)
+        {
+            CPlugModelTools::MeshOptmizeVertexCache(piece);
+            expected.push_back(DumpMesh(*piece));
+        }
+        for (u32 threads : {1u, 3u, 8u})
+        {
+            std::vector<std::string> dumps;
+            ASSERT_TRUE(CPlugModelTools::MeshSplitByMaxIndexationEach(
+                grid, 100,
+                [&](CPlugModelMesh* piece) {
+                    dumps.push_back(DumpMesh(*piece));
+                    piece->Release();
+                },
+                true, threads));
+            ASSERT_EQ(dumps.size(), expected.size()) << int(kind) << " on " << threads;
+            for (u32 i = 0; i < dumps.size(); i++)
+                EXPECT_EQ(dumps[i], expected[i]) << "grid " << int(kind) << ", piece " << i << " on " << threads;
+        }
+    }
+}
+
 TEST_F(PlugModelToolsPartsTest, SplitByIndexationKeepsPartsBelowTheLimit)
 {
     // 65535 positions stay whole; 65536 do not.

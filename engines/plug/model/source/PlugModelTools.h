@@ -106,6 +106,10 @@ struct CPlugModelTools
     // The reordering core (cache sizes up to 64).
     static void OptimizeVertexCache(const u32* indices, u32 indexCount, u32 vertexCount, u32* outIndices,
                                     u16 cacheSize);
+    // The same order as triangle numbers: outTriangles[i] is the input
+    // triangle that OptimizeVertexCache writes i-th.
+    static void OrderTrianglesForVertexCache(const u32* indices, u32 triangleCount, u32 vertexCount,
+                                             u32* outTriangles, u16 cacheSize);
     static f32 VertexScore(u32 remainingTriangles, u32 cachePosition, u32 cacheSize);
 
     // Sub-meshes and splits. Output lists hold one reference per part; the
@@ -121,10 +125,15 @@ struct CPlugModelTools
                                          u32 maxIndexation);
     // The same pieces, in the same order, each given to take as soon as it is
     // made, with one reference that take owns: a large mesh's pieces need not
-    // all live at once. False, with no piece given, when the look-up of the
-    // mesh's corners could not be had (the mesh is left as it is).
+    // all live at once. With orderForVertexCache, each piece is first ordered
+    // as MeshOptmizeVertexCache orders it; the orders of the pieces of a
+    // uniquely indexed triangle mesh are found on up to threadCount threads
+    // (Plug_ThreadCount), with the same result for any count. False, with no
+    // piece given, when the look-up of the mesh's corners could not be had (the
+    // mesh is left as it is).
     static bool MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 maxIndexation,
-                                             const std::function<void(CPlugModelMesh*)>& take);
+                                             const std::function<void(CPlugModelMesh*)>& take,
+                                             bool orderForVertexCache = false, u32 threadCount = 1);
     static void MeshSplitByMaxJoints(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out, u32 maxJoints);
     static void MeshSplitByGrid(CPlugModelMesh* mesh, const GmIso4* location, const GmVec3* origin,
                                 const GmVec3* cellSize, CFastBuffer<CPlugModelMesh*>* out,

@@ -114,7 +114,9 @@ public:
         Threshold = 3.f * VertexScoreAt(1, S);
     }
 
-    void Run(u32* out)
+    // The emitted triangles' indices into outIndices, their numbers into
+    // outTriangles (either may be null).
+    void Run(u32* outIndices, u32* outTriangles)
     {
         s32 best = -1;
         for (u32 step = 0; step < Triangles; step++)
@@ -124,7 +126,9 @@ public:
             // Each step emits a triangle not emitted before, so the output is
             // a permutation of the input's triangles.
             CLASSIC_INVARIANT(best >= 0 && !EmittedBuffer[best]);
-            Emit(u32(best), out + 3 * step);
+            Emit(u32(best), outIndices ? outIndices + 3 * step : nullptr);
+            if (outTriangles)
+                outTriangles[step] = u32(best);
             PlaceCache();
             ScoreRaisedLists();
             best = BestOfCache();
@@ -222,7 +226,8 @@ private:
         for (u32 k = 0; k < 3; k++)
         {
             const u32 index = corners[k];
-            out[k] = index;
+            if (out)
+                out[k] = index;
             SVertex& v = Vertices[index];
             if (v.Position != Corner)
             {
@@ -456,7 +461,14 @@ void CPlugModelTools::OptimizeVertexCache(const u32* indices, u32 indexCount, u3
                                           u16 cacheSize)
 {
     CCacheOrder order(indices, indexCount / 3, vertexCount, cacheSize > MaxCacheSize ? MaxCacheSize : cacheSize);
-    order.Run(outIndices);
+    order.Run(outIndices, nullptr);
+}
+
+void CPlugModelTools::OrderTrianglesForVertexCache(const u32* indices, u32 triangleCount, u32 vertexCount,
+                                                   u32* outTriangles, u16 cacheSize)
+{
+    CCacheOrder order(indices, triangleCount, vertexCount, cacheSize > MaxCacheSize ? MaxCacheSize : cacheSize);
+    order.Run(nullptr, outTriangles);
 }
 
 void CPlugModelTools::MeshOptmizeVertexCache(CPlugModelMesh* mesh)

@@ -3,9 +3,12 @@
 #include "ClassicProfiler.h"
 #include "PlugModelLodMesh.h"
 #include "PlugModelTupleChains.h"
+#include "PlugParallelFor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // Cutting a mesh into parts. Every split selects polygons, sprites and lines
 // and hands the selection to MeshExtractSubMesh, which builds a compact mesh
@@ -221,20 +224,46 @@ namespace
 // Per channel, the numbering of the values a part takes. Sized to the whole
 // mesh once; each part then resets only the values it numbered, so that cutting
 // a large mesh into many parts stays linear.
+//
+// A channel whose corners are those of the Position channel, over a store of as
+// many values, numbers exactly as Position does (a uniquely indexed mesh has
+// only such channels): it takes Position's numbering instead of one of its own.
 struct SPartNumbering
 {
     SValueRenumbering Channels[PlugMeshChannel_Count];
+    bool AsPosition[PlugMeshChannel_Count] = {};
 
     explicit SPartNumbering(const CPlugModelMesh& mesh)
     {
         for (u32 c = 0; c < PlugMeshChannel_Count; c++)
-            if (mesh.HasChannel(c))
+        {
+            if (!mesh.HasChannel(c))
+                continue;
+            AsPosition[c] = c != PlugMeshChannel_Position && mesh.HasChannel(PlugMeshChannel_Position) &&
+                            CornersAsPosition(mesh, c);
+            if (!AsPosition[c])
                 Channels[c].Start(mesh.GetChannelValueCount(c));
+        }
     }
     void Reset()
     {
         for (SValueRenumbering& channel : Channels)
             channel.Reset();
+    }
+
+    static bool CornersAsPosition(const CPlugModelMesh& mesh, u32 c)
+    {
+        if (mesh.GetChannelValueCount(c) != mesh.GetChannelValueCount(PlugMeshChannel_Position))
+            return false;
+        for (const SPlugModelMeshBlock& block : mesh.Blocks)
+        {
+            const CFastBuffer<u32>& corners = block.Channels[c];
+            const CFastBuffer<u32>& positions = block.Channels[PlugMeshChannel_Position];
+            if (corners.Count != positions.Count ||
+                (corners.Count && std::memcmp(corners.Items, positions.Items, 4 * u64(corners.Count)) != 0))
+                return false;
+        }
+        return true;
     }
 };
 
@@ -259,13 +288,21 @@ CPlugModelMesh* ExtractPart(const CPlugModelMesh* mesh, const CFastBuffer<u32>& 
         const u32 q = part->AddPolygon(n);
         if (q == 0 && oneCornerCount)
             part->ReservePolygons(polygons.Count - 1, n);
+        const u32* numbered = nullptr;
         for (u32 i = 0; i < channelCount; i++)
         {
             const u32 c = channels[i];
-            const u32* from = mesh->GetPolygonCorners(p, c);
             u32* to = part->GetPolygonCorners(q, c);
+            if (partNumbering.AsPosition[c])
+            {
+                std::memcpy(to, numbered, 4 * u64(n));
+                continue;
+            }
+            const u32* from = mesh->GetPolygonCorners(p, c);
             for (u32 k = 0; k < n; k++)
                 to[k] = numbering[c].Use(from[k]);
+            if (c == PlugMeshChannel_Position)
+                numbered = to;
         }
         if (mesh->HasPolyFlag(PlugMeshPoly_IsMaterialIndex))
             part->SetPolygonMaterialIndex(q, mesh->PolyMaterialIndices[p]);
@@ -273,6 +310,8 @@ CPlugModelMesh* ExtractPart(const CPlugModelMesh* mesh, const CFastBuffer<u32>& 
             part->SetPolygonSmoothingGroup(q, mesh->PolySmoothingGroups[p]);
     }
     SValueRenumbering& vertices = numbering[PlugMeshChannel_Position];
+    // Sprites and lines number positions only.
+    const u32 cornerVertices = vertices.NewToOld.Count;
     part->SetSpriteCount(sprites.Count);
     for (u32 i = 0; i < sprites.Count; i++)
     {
@@ -312,13 +351,15 @@ CPlugModelMesh* ExtractPart(const CPlugModelMesh* mesh, const CFastBuffer<u32>& 
     for (u32 i = 1; i < channelCount; i++)
     {
         const u32 c = channels[i];
-        const CFastBuffer<u32>& newToOld = numbering[c].NewToOld;
+        const bool asPosition = partNumbering.AsPosition[c];
+        const u32* newToOld = asPosition ? vertices.NewToOld.Items : numbering[c].NewToOld.Items;
+        const u32 count = asPosition ? cornerVertices : numbering[c].NewToOld.Count;
         PlugModelMesh_VisitStore(*part, c, [&](auto& store) {
             PlugModelMesh_VisitStore(const_cast<CPlugModelMesh&>(*mesh), c, [&](const auto& from) {
                 if constexpr (std::is_same_v<std::decay_t<decltype(store)>, std::decay_t<decltype(from)>>)
                 {
-                    store.SetCount(newToOld.Count);
-                    for (u32 j = 0; j < newToOld.Count; j++)
+                    store.SetCount(count);
+                    for (u32 j = 0; j < count; j++)
                         store[j] = from[newToOld[j]];
                 }
             });
@@ -327,6 +368,95 @@ CPlugModelMesh* ExtractPart(const CPlugModelMesh* mesh, const CFastBuffer<u32>& 
     partNumbering.Reset();
     CPlugModelTools::MeshOptimizeMaterialCount(part, keptOldSlots);
     return part;
+}
+
+// The walk of the split by indexation: where each piece's polygons end. A
+// piece is a run of consecutive polygons whose corners bring fewer than
+// maxIndexation distinct tuples of values (the present channels' values and
+// their number). *strays counts the corners beyond the positions. False when
+// the tuple look-up could not be had.
+bool WalkPieces(const CPlugModelMesh& mesh, u32 maxIndexation, CFastBuffer<u32>& ends, u32* strays)
+{
+    u32 channels[PlugMeshChannel_Count];
+    u32 channelCount = 0;
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        if (mesh.HasChannel(c))
+            channels[channelCount++] = c;
+    const u32 words = channelCount + 1;
+    // The corner tuples of the piece being collected.
+    const u32 vertices = mesh.GetVertexCount();
+    *strays = 0;
+    for (const SPlugModelMeshBlock& block : mesh.Blocks)
+        for (u32 value : block.Channels[PlugMeshChannel_Position])
+            *strays += value >= vertices ? 1u : 0u;
+    SPlugModelTupleChains seen;
+    if (!seen.Start(words, vertices, *strays))
+        return false;
+    u32 collected = 0;
+    u32 tuple[PlugMeshChannel_Count + 1];
+    for (u32 p = 0; p < mesh.GetPolyCount(); p++)
+    {
+        const u32 n = mesh.GetPolygonCornerCount(p);
+        bool restarted = false;
+        for (u32 k = 0; k < n; k++)
+        {
+            for (u32 i = 0; i < channelCount; i++)
+                tuple[i] = mesh.GetPolygonCorners(p, channels[i])[k];
+            tuple[channelCount] = channelCount;
+            const u32 tupleCount = seen.GetCount();
+            if (seen.FindOrAdd(tuple) < tupleCount)
+                continue;
+            // A polygon that brings the last allowed tuple starts the next piece
+            // (a lone polygon never can, so the walk always moves on).
+            if (tupleCount + 1 >= maxIndexation && !restarted && collected)
+            {
+                ends.Add(p);
+                collected = 0;
+                seen.Clear();
+                restarted = true;
+                k = u32(-1);
+            }
+        }
+        collected++;
+    }
+    ends.Add(mesh.GetPolyCount());
+    return true;
+}
+
+// Whether every piece of the mesh is a triangle piece that the vertex-cache
+// order takes, with nothing that order moves but what the piece's polygon
+// order gives: one block of triangles, every present channel numbered as
+// Position is, every corner on a position, no morph target. Then a piece
+// ordered for the cache is the piece of its triangles taken in that order.
+bool PiecesOrderByPolygons(const CPlugModelMesh& mesh, const SPartNumbering& numbering, u32 strays)
+{
+    if (mesh.Blocks.Count != 1 || mesh.Blocks[0].CornerCount != 3 || strays || mesh.Morphs.Count ||
+        !mesh.HasChannel(PlugMeshChannel_Position))
+        return false;
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        if (c != PlugMeshChannel_Position && mesh.HasChannel(c) && !numbering.AsPosition[c])
+            return false;
+    return true;
+}
+
+// The cache order of the triangles [begin, end) of such a mesh, as mesh
+// polygon numbers. It reads the mesh alone, so that pieces are ordered on
+// several threads at once.
+void OrderPolygons(const CPlugModelMesh& mesh, u32 begin, u32 end, CFastBuffer<u32>& order)
+{
+    SValueRenumbering numbering;
+    numbering.Start(mesh.GetVertexCount());
+    const u32 triangles = end - begin;
+    CFastBuffer<u32> indices;
+    indices.SetCount(3 * triangles);
+    const u32* corners = mesh.GetPolygonCorners(begin, PlugMeshChannel_Position);
+    for (u32 i = 0; i < 3 * triangles; i++)
+        indices[i] = numbering.Use(corners[i]);
+    order.SetCount(triangles);
+    CPlugModelTools::OrderTrianglesForVertexCache(indices.Items, triangles, numbering.NewToOld.Count, order.Items,
+                                                  32);
+    for (u32& t : order)
+        t += begin;
 }
 
 } // namespace
@@ -392,61 +522,62 @@ void CPlugModelTools::MeshSplitByMaxIndexation(CPlugModelMesh* mesh, CFastBuffer
 }
 
 bool CPlugModelTools::MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 maxIndexation,
-                                                   const std::function<void(CPlugModelMesh*)>& take)
+                                                   const std::function<void(CPlugModelMesh*)>& take,
+                                                   bool orderForVertexCache, u32 threadCount)
 {
     CClassicProfilerScope scope("CPlugModelTools::MeshSplitByMaxIndexation");
     if (mesh->GetVertexCount() < maxIndexation || maxIndexation < 2)
     {
+        if (orderForVertexCache)
+            MeshOptmizeVertexCache(mesh);
         take(KeepReference(mesh));
         return true;
     }
-    u32 channels[PlugMeshChannel_Count];
-    u32 channelCount = 0;
-    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
-        if (mesh->HasChannel(c))
-            channels[channelCount++] = c;
-    const u32 words = channelCount + 1;
-    // The corner tuples of the part being collected.
-    const u32 vertices = mesh->GetVertexCount();
+    CFastBuffer<u32> ends;
     u32 strays = 0;
-    for (const SPlugModelMeshBlock& block : mesh->Blocks)
-        for (u32 value : block.Channels[PlugMeshChannel_Position])
-            strays += value >= vertices ? 1u : 0u;
-    SPlugModelTupleChains seen;
-    if (!seen.Start(words, vertices, strays))
+    if (!WalkPieces(*mesh, maxIndexation, ends, &strays))
         return false;
-    CFastBuffer<u32> collected, none;
     SPartNumbering numbering(*mesh);
-    auto flush = [&]() {
-        take(KeepReference(ExtractPart(mesh, collected, none, none, nullptr, numbering)));
-        collected.Clear();
-        seen.Clear();
-    };
-    u32 tuple[PlugMeshChannel_Count + 1];
-    for (u32 p = 0; p < mesh->GetPolyCount(); p++)
+    CFastBuffer<u32> range, none;
+    if (!orderForVertexCache || !PiecesOrderByPolygons(*mesh, numbering, strays))
     {
-        const u32 n = mesh->GetPolygonCornerCount(p);
-        bool restarted = false;
-        for (u32 k = 0; k < n; k++)
+        for (u32 piece = 0; piece < ends.Count; piece++)
         {
-            for (u32 i = 0; i < channelCount; i++)
-                tuple[i] = mesh->GetPolygonCorners(p, channels[i])[k];
-            tuple[channelCount] = channelCount;
-            const u32 tupleCount = seen.GetCount();
-            if (seen.FindOrAdd(tuple) < tupleCount)
-                continue;
-            // A polygon that brings the last allowed tuple starts the next part
-            // (a lone polygon never can, so the walk always moves on).
-            if (tupleCount + 1 >= maxIndexation && !restarted && collected.Count)
-            {
-                flush();
-                restarted = true;
-                k = u32(-1);
-            }
+            range.Clear();
+            for (u32 p = piece ? ends[piece - 1] : 0u; p < ends[piece]; p++)
+                range.Add(p);
+            CPlugModelMesh* part = ExtractPart(mesh, range, none, none, nullptr, numbering);
+            if (orderForVertexCache)
+                MeshOptmizeVertexCache(part);
+            take(KeepReference(part));
         }
-        collected.Add(p);
+        return true;
     }
-    flush();
+    // The orders, the costly part, are found by batches of one piece per
+    // thread; the pieces are then cut in those orders, on this thread and in
+    // the pieces' order.
+    const u32 threads = std::min(Plug_ThreadCount(threadCount), ends.Count);
+    std::vector<CFastBuffer<u32>> orders(threads);
+    for (u32 first = 0; first < ends.Count; first += threads)
+    {
+        const u32 count = std::min(threads, ends.Count - first);
+        Plug_ParallelFor(count, 1, threads, [&](u32 begin, u32 end) {
+            for (u32 i = begin; i < end; i++)
+            {
+                const u32 piece = first + i;
+                OrderPolygons(*mesh, piece ? ends[piece - 1] : 0u, ends[piece], orders[i]);
+            }
+        });
+        // What the threads freed stays in their own heaps, where this
+        // thread's pieces cannot reuse it: it goes back to the system.
+        if (threads > 1)
+            ClassicMem_ReturnFreePages();
+        for (u32 i = 0; i < count; i++)
+        {
+            take(KeepReference(ExtractPart(mesh, orders[i], none, none, nullptr, numbering)));
+            orders[i].Free();
+        }
+    }
     return true;
 }
 
