@@ -339,8 +339,10 @@ TEST_F(PlugModelToolsPartsTest, SplitByIndexationHandsOutTheSamePiecesOneByOne)
 // Ordered pieces are those cut, then ordered for the vertex cache, whatever
 // the number of threads. Texture values numbered as the positions let the
 // pieces be ordered from their triangles alone; texture values numbered apart,
-// one normal for all (a piece the cache order leaves as it is) or a morph
-// target take the piece-by-piece way.
+// one normal for all (a piece the cache order leaves as it is), a morph
+// target or smoothing groups that differ between polygons (the cache order
+// leaves them in their places) take the piece-by-piece way; one group for all
+// stays on the way by triangles.
 TEST_F(PlugModelToolsPartsTest, SplitByIndexationOrdersPiecesAsTheCacheOrderOnAnyThreadCount)
 {
     enum class EGrid
@@ -349,8 +351,11 @@ TEST_F(PlugModelToolsPartsTest, SplitByIndexationOrdersPiecesAsTheCacheOrderOnAn
         OwnTextureNumbering,
         SingleNormal,
         MorphTarget,
+        SmoothingGroupPerRow,
+        OneSmoothingGroup,
     };
-    for (EGrid kind : {EGrid::SharedNumbering, EGrid::OwnTextureNumbering, EGrid::SingleNormal, EGrid::MorphTarget})
+    for (EGrid kind : {EGrid::SharedNumbering, EGrid::OwnTextureNumbering, EGrid::SingleNormal, EGrid::MorphTarget,
+                       EGrid::SmoothingGroupPerRow, EGrid::OneSmoothingGroup})
     {
         CPlugModelMesh* grid = Own(BuildGrid(30, 30, true));
         const u32 vertices = grid->GetVertexCount();
@@ -378,6 +383,12 @@ TEST_F(PlugModelToolsPartsTest, SplitByIndexationOrdersPiecesAsTheCacheOrderOnAn
                     grid->Morphs[0].Vertices.Add(v);
                     grid->Morphs[0].Positions.Add({f32(v), 1.f, 2.f});
                 }
+        }
+        if (kind == EGrid::SmoothingGroupPerRow || kind == EGrid::OneSmoothingGroup)
+        {
+            grid->SetPolyListFlag(PlugMeshPoly_IsSmoothingGroup, true);
+            for (u32 p = 0; p < grid->GetPolyCount(); p++)
+                grid->SetPolygonSmoothingGroup(p, kind == EGrid::OneSmoothingGroup ? 4u : 1u << (p / 60 % 32));
         }
         CFastBuffer<CPlugModelMesh*> listed;
         CPlugModelTools::MeshSplitByMaxIndexation(grid, &listed, 100);

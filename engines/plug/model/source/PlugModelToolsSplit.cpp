@@ -423,15 +423,28 @@ bool WalkPieces(const CPlugModelMesh& mesh, u32 maxIndexation, CFastBuffer<u32>&
     return true;
 }
 
+// Whether the per-polygon list is off or holds one value for all polygons.
+bool SameForAllPolygons(const CPlugModelMesh& mesh, u32 flag, const CFastBuffer<u32>& values)
+{
+    if (!mesh.HasPolyFlag(flag) || values.Count < 2)
+        return true;
+    return std::all_of(values.Items + 1, values.Items + values.Count, [&](u32 v) { return v == values[0]; });
+}
+
 // Whether every piece of the mesh is a triangle piece that the vertex-cache
 // order takes, with nothing that order moves but what the piece's polygon
 // order gives: one block of triangles, every present channel numbered as
 // Position is, every corner on a position, no morph target. Then a piece
 // ordered for the cache is the piece of its triangles taken in that order.
+// The cache order moves corners only, and a polygon's material and smoothing
+// group stay in its place: they must be the same for all polygons.
 bool PiecesOrderByPolygons(const CPlugModelMesh& mesh, const SPartNumbering& numbering, u32 strays)
 {
     if (mesh.Blocks.Count != 1 || mesh.Blocks[0].CornerCount != 3 || strays || mesh.Morphs.Count ||
         !mesh.HasChannel(PlugMeshChannel_Position))
+        return false;
+    if (!SameForAllPolygons(mesh, PlugMeshPoly_IsMaterialIndex, mesh.PolyMaterialIndices) ||
+        !SameForAllPolygons(mesh, PlugMeshPoly_IsSmoothingGroup, mesh.PolySmoothingGroups))
         return false;
     for (u32 c = 0; c < PlugMeshChannel_Count; c++)
         if (c != PlugMeshChannel_Position && mesh.HasChannel(c) && !numbering.AsPosition[c])
