@@ -36,6 +36,27 @@ struct SPlugMeshRingLink
 
 class CPlugModelLodMesh;
 
+// The memory one run of the vertex-cache order works in. A caller that orders
+// many meshes keeps one and lends it to run after run. A caller that orders on
+// several threads sizes one per thread on its own thread
+// (CPlugModelTools::ReserveVertexCacheWork) and frees it there: a helper
+// thread's heap keeps what the thread freed, out of reach of the calling
+// thread and of the system, until the process ends.
+struct SPlugVertexCacheWork
+{
+    struct SVertex
+    {
+        u32 Offset;    // of its list of triangles
+        u32 Remaining; // triangles not yet emitted, at the front of its list
+        u32 Position;  // in the cache, the cache size when just beyond it, or not cached
+        f32 Bound;     // at least the score of each triangle left, while cached
+    };
+    CFastBuffer<SVertex> Vertices;
+    CFastBuffer<f32> Scores;
+    CFastBuffer<u32> Lists;
+    CFastBuffer<u8> Emitted;
+};
+
 // The cell of a grid split, per axis.
 struct SPlugMeshCellKey
 {
@@ -108,8 +129,11 @@ struct CPlugModelTools
                                     u16 cacheSize);
     // The same order as triangle numbers: outTriangles[i] is the input
     // triangle that OptimizeVertexCache writes i-th.
+    // Works in work, which it grows only beyond what ReserveVertexCacheWork
+    // gave it for as many triangles and vertices.
     static void OrderTrianglesForVertexCache(const u32* indices, u32 triangleCount, u32 vertexCount,
-                                             u32* outTriangles, u16 cacheSize);
+                                             u32* outTriangles, u16 cacheSize, SPlugVertexCacheWork* work);
+    static void ReserveVertexCacheWork(SPlugVertexCacheWork* work, u32 triangleCount, u32 vertexCount);
     static f32 VertexScore(u32 remainingTriangles, u32 cachePosition, u32 cacheSize);
 
     // Sub-meshes and splits. Output lists hold one reference per part; the

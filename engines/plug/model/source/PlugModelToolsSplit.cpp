@@ -452,25 +452,74 @@ bool PiecesOrderByPolygons(const CPlugModelMesh& mesh, const SPartNumbering& num
     return true;
 }
 
-// The cache order of the triangles [begin, end) of such a mesh, as mesh
-// polygon numbers. It reads the mesh alone, so that pieces are ordered on
-// several threads at once.
-void OrderPolygons(const CPlugModelMesh& mesh, u32 begin, u32 end, CFastBuffer<u32>& order)
+// What ordering one piece works in: the numbering of its positions, their
+// indices, the cache order's own memory and the order found. It is sized and
+// freed on the calling thread (ReserveFor, FreeWork), so that a helper thread
+// that orders a piece takes no memory of its own.
+struct SPieceOrder
 {
-    SValueRenumbering numbering;
-    numbering.Start(mesh.GetVertexCount());
-    const u32 triangles = end - begin;
-    CFastBuffer<u32> indices;
-    indices.SetCount(3 * triangles);
-    const u32* corners = mesh.GetPolygonCorners(begin, PlugMeshChannel_Position);
-    for (u32 i = 0; i < 3 * triangles; i++)
-        indices[i] = numbering.Use(corners[i]);
-    order.SetCount(triangles);
-    CPlugModelTools::OrderTrianglesForVertexCache(indices.Items, triangles, numbering.NewToOld.Count, order.Items,
-                                                  32);
-    for (u32& t : order)
-        t += begin;
-}
+    u32 Begin = 0, End = 0; // the piece's triangles
+    u32 Low = 0, Span = 0;  // the positions they use lie in [Low, Low + Span)
+    SValueRenumbering Numbering;
+    CFastBuffer<u32> Indices;
+    SPlugVertexCacheWork Cache;
+    CFastBuffer<u32> Order;
+
+    // The piece's positions are numbered over the span they lie in, not over
+    // the whole mesh: every thread holds such a look-up at once, and the pieces
+    // of most meshes lie in narrow spans.
+    void ReserveFor(const CPlugModelMesh& mesh, u32 begin, u32 end)
+    {
+        Begin = begin;
+        End = end;
+        const u32 triangles = end - begin;
+        if (!triangles)
+            return;
+        const u32* corners = mesh.GetPolygonCorners(begin, PlugMeshChannel_Position);
+        const auto [low, high] = std::minmax_element(corners, corners + 3 * triangles);
+        Low = *low;
+        Span = *high - *low + 1;
+        const u32 vertices = std::min(Span, 3 * triangles);
+        Numbering.OldToNew.ReserveExact(Span);
+        Numbering.NewToOld.ReserveExact(vertices);
+        Indices.ReserveExact(3 * triangles);
+        Order.ReserveExact(triangles);
+        CPlugModelTools::ReserveVertexCacheWork(&Cache, triangles, vertices);
+    }
+
+    // The cache order of the piece's triangles, as mesh polygon numbers. It
+    // reads the mesh alone, so that pieces are ordered on several threads at
+    // once.
+    void Run(const CPlugModelMesh& mesh)
+    {
+        const u32 triangles = End - Begin;
+        Order.SetCount(triangles);
+        if (!triangles)
+            return;
+        const u32* corners = mesh.GetPolygonCorners(Begin, PlugMeshChannel_Position);
+        Numbering.NewToOld.Clear();
+        Numbering.Start(Span);
+        Indices.SetCount(3 * triangles);
+        for (u32 i = 0; i < 3 * triangles; i++)
+            Indices[i] = Numbering.Use(corners[i] - Low);
+        CPlugModelTools::OrderTrianglesForVertexCache(Indices.Items, triangles, Numbering.NewToOld.Count,
+                                                      Order.Items, 32, &Cache);
+        for (u32& t : Order)
+            t += Begin;
+    }
+
+    // All but the order, before the pieces are cut.
+    void FreeWork()
+    {
+        Numbering.OldToNew.Free();
+        Numbering.NewToOld.Free();
+        Indices.Free();
+        Cache.Vertices.Free();
+        Cache.Scores.Free();
+        Cache.Lists.Free();
+        Cache.Emitted.Free();
+    }
+};
 
 } // namespace
 
@@ -570,25 +619,25 @@ bool CPlugModelTools::MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 max
     // thread; the pieces are then cut in those orders, on this thread and in
     // the pieces' order.
     const u32 threads = std::min(Plug_ThreadCount(threadCount), ends.Count);
-    std::vector<CFastBuffer<u32>> orders(threads);
+    std::vector<SPieceOrder> orders(threads);
     for (u32 first = 0; first < ends.Count; first += threads)
     {
         const u32 count = std::min(threads, ends.Count - first);
-        Plug_ParallelFor(count, 1, threads, [&](u32 begin, u32 end) {
-            for (u32 i = begin; i < end; i++)
-            {
-                const u32 piece = first + i;
-                OrderPolygons(*mesh, piece ? ends[piece - 1] : 0u, ends[piece], orders[i]);
-            }
-        });
-        // What the threads freed stays in their own heaps, where this
-        // thread's pieces cannot reuse it: it goes back to the system.
-        if (threads > 1)
-            ClassicMem_ReturnFreePages();
         for (u32 i = 0; i < count; i++)
         {
-            take(KeepReference(ExtractPart(mesh, orders[i], none, none, nullptr, numbering)));
-            orders[i].Free();
+            const u32 piece = first + i;
+            orders[i].ReserveFor(*mesh, piece ? ends[piece - 1] : 0u, ends[piece]);
+        }
+        Plug_ParallelFor(count, 1, threads, [&](u32 begin, u32 end) {
+            for (u32 i = begin; i < end; i++)
+                orders[i].Run(*mesh);
+        });
+        for (u32 i = 0; i < count; i++)
+            orders[i].FreeWork();
+        for (u32 i = 0; i < count; i++)
+        {
+            take(KeepReference(ExtractPart(mesh, orders[i].Order, none, none, nullptr, numbering)));
+            orders[i].Order.Free();
         }
     }
     return true;
