@@ -418,6 +418,36 @@ TEST_F(PlugModelToolsPartsTest, SplitByIndexationOrdersPiecesAsTheCacheOrderOnAn
     }
 }
 
+// Texture values numbered as the positions, or numbered apart one for one,
+// make corner tuples that are new to a piece at the same corners: the pieces
+// end at the same polygons and hold the same triangles, whatever the limit.
+TEST_F(PlugModelToolsPartsTest, SplitByIndexationCutsAlikeWhetherChannelsShareTheirNumbering)
+{
+    for (u32 limit : {3u, 4u, 50u, 100u, 400u})
+    {
+        CPlugModelMesh* shared = Own(BuildGrid(20, 20, true));
+        CPlugModelMesh* apart = Own(BuildGrid(20, 20, true));
+        const u32 vertices = apart->GetVertexCount();
+        CFastBuffer<GmVec2>& uvs = apart->TexCoords[0];
+        std::reverse(uvs.Items, uvs.Items + uvs.Count);
+        for (SPlugModelMeshBlock& block : apart->Blocks)
+            for (u32& corner : block.Channels[PlugMeshChannel_UvLayer0])
+                corner = vertices - 1 - corner;
+        std::vector<std::multiset<std::string>> pieces[2];
+        std::vector<u32> polygons[2];
+        for (u32 i = 0; i < 2; i++)
+            ASSERT_TRUE(CPlugModelTools::MeshSplitByMaxIndexationEach(i ? apart : shared, limit,
+                                                                      [&](CPlugModelMesh* piece) {
+                                                                          pieces[i].push_back(TrianglesOf(piece));
+                                                                          polygons[i].push_back(piece->GetPolyCount());
+                                                                          piece->Release();
+                                                                      }));
+        EXPECT_GT(pieces[0].size(), 1u) << limit;
+        EXPECT_EQ(polygons[0], polygons[1]) << "limit " << limit;
+        EXPECT_EQ(pieces[0], pieces[1]) << "limit " << limit;
+    }
+}
+
 TEST_F(PlugModelToolsPartsTest, SplitByIndexationKeepsPartsBelowTheLimit)
 {
     // 65535 positions stay whole; 65536 do not.

@@ -370,13 +370,73 @@ CPlugModelMesh* ExtractPart(const CPlugModelMesh* mesh, const CFastBuffer<u32>& 
     return part;
 }
 
+// Whether every corner tuple of the mesh is its position's: every present
+// channel numbered as Position is, every corner on a position.
+bool TuplesArePositions(const CPlugModelMesh& mesh, const SPartNumbering& numbering, u32 strays)
+{
+    if (strays || !mesh.HasChannel(PlugMeshChannel_Position))
+        return false;
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        if (c != PlugMeshChannel_Position && mesh.HasChannel(c) && !numbering.AsPosition[c])
+            return false;
+    return true;
+}
+
+// The walk of the split by indexation for such a mesh: a tuple is new to the
+// piece being collected when its position is, and a position is marked with
+// the number of the last piece that brought it, so that a new piece forgets
+// the last one's at no cost.
+void WalkPiecesByPosition(const CPlugModelMesh& mesh, u32 maxIndexation, CFastBuffer<u32>& ends)
+{
+    CFastBuffer<u32> broughtBy;
+    broughtBy.SetCount(mesh.GetVertexCount());
+    broughtBy.Fill(PlugMesh_NoValue);
+    u32 piece = 0, count = 0, collected = 0;
+    for (u32 p = 0; p < mesh.GetPolyCount(); p++)
+    {
+        const u32 n = mesh.GetPolygonCornerCount(p);
+        const u32* corners = mesh.GetPolygonCorners(p, PlugMeshChannel_Position);
+        bool restarted = false;
+        for (u32 k = 0; k < n; k++)
+        {
+            if (broughtBy[corners[k]] == piece)
+                continue;
+            broughtBy[corners[k]] = piece;
+            // As the walk by tuples: the polygon that brings the last allowed
+            // position starts the next piece.
+            if (count++ + 1 >= maxIndexation && !restarted && collected)
+            {
+                ends.Add(p);
+                collected = 0;
+                piece++;
+                count = 0;
+                restarted = true;
+                k = u32(-1);
+            }
+        }
+        collected++;
+    }
+    ends.Add(mesh.GetPolyCount());
+}
+
 // The walk of the split by indexation: where each piece's polygons end. A
 // piece is a run of consecutive polygons whose corners bring fewer than
 // maxIndexation distinct tuples of values (the present channels' values and
 // their number). *strays counts the corners beyond the positions. False when
 // the tuple look-up could not be had.
-bool WalkPieces(const CPlugModelMesh& mesh, u32 maxIndexation, CFastBuffer<u32>& ends, u32* strays)
+bool WalkPieces(const CPlugModelMesh& mesh, const SPartNumbering& numbering, u32 maxIndexation,
+                CFastBuffer<u32>& ends, u32* strays)
 {
+    const u32 vertices = mesh.GetVertexCount();
+    *strays = 0;
+    for (const SPlugModelMeshBlock& block : mesh.Blocks)
+        for (u32 value : block.Channels[PlugMeshChannel_Position])
+            *strays += value >= vertices ? 1u : 0u;
+    if (TuplesArePositions(mesh, numbering, *strays))
+    {
+        WalkPiecesByPosition(mesh, maxIndexation, ends);
+        return true;
+    }
     u32 channels[PlugMeshChannel_Count];
     u32 channelCount = 0;
     for (u32 c = 0; c < PlugMeshChannel_Count; c++)
@@ -384,11 +444,6 @@ bool WalkPieces(const CPlugModelMesh& mesh, u32 maxIndexation, CFastBuffer<u32>&
             channels[channelCount++] = c;
     const u32 words = channelCount + 1;
     // The corner tuples of the piece being collected.
-    const u32 vertices = mesh.GetVertexCount();
-    *strays = 0;
-    for (const SPlugModelMeshBlock& block : mesh.Blocks)
-        for (u32 value : block.Channels[PlugMeshChannel_Position])
-            *strays += value >= vertices ? 1u : 0u;
     SPlugModelTupleChains seen;
     if (!seen.Start(words, vertices, *strays))
         return false;
@@ -440,16 +495,11 @@ bool SameForAllPolygons(const CPlugModelMesh& mesh, u32 flag, const CFastBuffer<
 // group stay in its place: they must be the same for all polygons.
 bool PiecesOrderByPolygons(const CPlugModelMesh& mesh, const SPartNumbering& numbering, u32 strays)
 {
-    if (mesh.Blocks.Count != 1 || mesh.Blocks[0].CornerCount != 3 || strays || mesh.Morphs.Count ||
-        !mesh.HasChannel(PlugMeshChannel_Position))
+    if (mesh.Blocks.Count != 1 || mesh.Blocks[0].CornerCount != 3 || mesh.Morphs.Count ||
+        !TuplesArePositions(mesh, numbering, strays))
         return false;
-    if (!SameForAllPolygons(mesh, PlugMeshPoly_IsMaterialIndex, mesh.PolyMaterialIndices) ||
-        !SameForAllPolygons(mesh, PlugMeshPoly_IsSmoothingGroup, mesh.PolySmoothingGroups))
-        return false;
-    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
-        if (c != PlugMeshChannel_Position && mesh.HasChannel(c) && !numbering.AsPosition[c])
-            return false;
-    return true;
+    return SameForAllPolygons(mesh, PlugMeshPoly_IsMaterialIndex, mesh.PolyMaterialIndices) &&
+           SameForAllPolygons(mesh, PlugMeshPoly_IsSmoothingGroup, mesh.PolySmoothingGroups);
 }
 
 // What ordering one piece works in: the numbering of its positions, their
@@ -595,11 +645,11 @@ bool CPlugModelTools::MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 max
         take(KeepReference(mesh));
         return true;
     }
+    SPartNumbering numbering(*mesh);
     CFastBuffer<u32> ends;
     u32 strays = 0;
-    if (!WalkPieces(*mesh, maxIndexation, ends, &strays))
+    if (!WalkPieces(*mesh, numbering, maxIndexation, ends, &strays))
         return false;
-    SPartNumbering numbering(*mesh);
     CFastBuffer<u32> range, none;
     if (!orderForVertexCache || !PiecesOrderByPolygons(*mesh, numbering, strays))
     {
