@@ -265,6 +265,59 @@ TEST_F(PlugModelMeshTest, ReservedPolygonsTakeRoomOnlyInTheBlockOfTheirCornerCou
     EXPECT_EQ(DumpMesh(*mesh), before);
 }
 
+// Polygons added at once are those added one by one: the same blocks, polygon
+// records, zeroed list entries and corner room, after polygons of either
+// corner count or none, with or without the lists.
+TEST_F(PlugModelMeshTest, PolygonsAddedAtOnceAreThosePolygonsAddedOneByOne)
+{
+    struct Case
+    {
+        const char* Name;
+        std::vector<u32> Before; // corner counts of the polygons already there
+        u32 Count, CornerCount;
+        bool Lists;
+    };
+    const Case cases[] = {
+        {"fresh", {}, 5, 3, false},
+        {"after both blocks", {3, 4, 3}, 4, 3, true},
+        {"into the second block", {3, 4, 3}, 3, 4, true},
+        {"a new block", {3, 4}, 2, 5, true},
+        {"none", {3}, 0, 4, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::string dumps[2];
+        for (u32 atOnce = 0; atOnce < 2; atOnce++)
+        {
+            CPlugModelMesh* mesh = Own(new CPlugModelMesh());
+            mesh->SetVertexCount(8);
+            mesh->SetChannelPresent(PlugMeshChannel_Color, true);
+            mesh->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, c.Lists);
+            mesh->SetPolyListFlag(PlugMeshPoly_IsSmoothingGroup, c.Lists);
+            for (u32 n : c.Before)
+                mesh->AddPolygon(n);
+            for (u32 p = 0; p < mesh->GetPolyCount() && c.Lists; p++)
+            {
+                mesh->SetPolygonMaterialIndex(p, 7);
+                mesh->SetPolygonSmoothingGroup(p, 9);
+            }
+            const u32 first = mesh->GetPolyCount();
+            if (atOnce)
+                EXPECT_EQ(mesh->AddPolygons(c.Count, c.CornerCount), first) << c.Name;
+            else
+                for (u32 i = 0; i < c.Count; i++)
+                    mesh->AddPolygon(c.CornerCount);
+            // New corners hold whatever their room held: fill every block.
+            for (SPlugModelMeshBlock& block : mesh->Blocks)
+                for (CFastBuffer<u32>& corners : block.Channels)
+                    for (u32 k = 0; k < corners.Count; k++)
+                        corners[k] = k;
+            dumps[atOnce] = DumpMesh(*mesh);
+        }
+        EXPECT_EQ(dumps[1], dumps[0]) << c.Name;
+    }
+}
+
 TEST_F(PlugModelMeshTest, UvLayersAreRemappedWithTheirNamesStoresAndCorners)
 {
     CPlugModelMesh* mesh = Own(new CPlugModelMesh());

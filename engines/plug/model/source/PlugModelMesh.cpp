@@ -11,6 +11,7 @@
 #include "MwParamValue.h"
 #include "PlugModelArchive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -984,6 +985,33 @@ void CPlugModelMesh::ReservePolygons(u32 count, u32 cornerCount)
             if (HasChannel(c))
                 block.Channels[c].Reserve(u32(corners));
     }
+}
+
+u32 CPlugModelMesh::AddPolygons(u32 count, u32 cornerCount)
+{
+    const u32 first = Polygons.Count;
+    if (!count)
+        return first;
+    const u32 b = FindOrAddBlock(cornerCount);
+    if (b == PlugMesh_NoValue || u64(first) + count > 0xFFFFFFFFu || !Polygons.SetCount(first + count))
+        return PlugMesh_NoValue;
+    SPlugModelMeshBlock& block = Blocks[b];
+    const u32 index = cornerCount ? block.Channels[0].Count / cornerCount : 0;
+    for (u32 i = 0; i < count; i++)
+        Polygons[first + i] = {b, cornerCount ? index + i : 0u};
+    auto addZeros = [count](CFastBuffer<u32>& list) {
+        const u32 from = list.Count;
+        if (list.SetCount(from + count))
+            std::fill(list.Items + from, list.Items + from + count, 0u);
+    };
+    if (PolyFormat.Flags & PlugMeshPoly_IsSmoothingGroup)
+        addZeros(PolySmoothingGroups);
+    if (PolyFormat.Flags & PlugMeshPoly_IsMaterialIndex)
+        addZeros(PolyMaterialIndices);
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        if (HasChannel(c))
+            block.Channels[c].SetCount(block.Channels[c].Count + count * cornerCount);
+    return first;
 }
 
 u32 CPlugModelMesh::GetPolygonCountByCornerCount(u32 n) const

@@ -212,6 +212,10 @@ public:
     // already holds such polygons (and in the polygon lists), so that a large
     // mesh built polygon by polygon grows its arrays once.
     void ReservePolygons(u32 count, u32 cornerCount);
+    // As many AddPolygon calls at once: the first new polygon (the polygon
+    // count when count is 0, no block made), or PlugMesh_NoValue when the room
+    // could not be had.
+    u32 AddPolygons(u32 count, u32 cornerCount);
     void SetPolygonMaterialIndex(u32 p, u32 slot) { PolyMaterialIndices[p] = slot; }
     void SetPolygonSmoothingGroup(u32 p, u32 bits) { PolySmoothingGroups[p] = bits; }
     u32 GetPolygonCountByCornerCount(u32 n) const;

@@ -281,34 +281,40 @@ CPlugModelMesh* ExtractPart(const CPlugModelMesh* mesh, const CFastBuffer<u32>& 
             channels[channelCount++] = c;
     SValueRenumbering* numbering = partNumbering.Channels;
 
+    // A part of a one-block mesh takes all its polygons at once.
     const bool oneCornerCount = mesh->Blocks.Count == 1;
-    for (u32 p : polygons)
+    if (oneCornerCount && polygons.Count)
+        part->AddPolygons(polygons.Count, mesh->Blocks[0].CornerCount);
+    for (u32 q = 0; q < polygons.Count; q++)
     {
+        const u32 p = polygons[q];
         const u32 n = mesh->GetPolygonCornerCount(p);
-        const u32 q = part->AddPolygon(n);
-        if (q == 0 && oneCornerCount)
-            part->ReservePolygons(polygons.Count - 1, n);
-        const u32* numbered = nullptr;
+        if (!oneCornerCount)
+            part->AddPolygon(n);
         for (u32 i = 0; i < channelCount; i++)
         {
             const u32 c = channels[i];
-            u32* to = part->GetPolygonCorners(q, c);
             if (partNumbering.AsPosition[c])
-            {
-                std::memcpy(to, numbered, 4 * u64(n));
                 continue;
-            }
+            u32* to = part->GetPolygonCorners(q, c);
             const u32* from = mesh->GetPolygonCorners(p, c);
             for (u32 k = 0; k < n; k++)
                 to[k] = numbering[c].Use(from[k]);
-            if (c == PlugMeshChannel_Position)
-                numbered = to;
         }
         if (mesh->HasPolyFlag(PlugMeshPoly_IsMaterialIndex))
             part->SetPolygonMaterialIndex(q, mesh->PolyMaterialIndices[p]);
         if (mesh->HasPolyFlag(PlugMeshPoly_IsSmoothingGroup))
             part->SetPolygonSmoothingGroup(q, mesh->PolySmoothingGroups[p]);
     }
+    // A channel numbered as Position takes its corners whole.
+    for (u32 i = 0; i < channelCount; i++)
+        if (partNumbering.AsPosition[channels[i]])
+            for (SPlugModelMeshBlock& block : part->Blocks)
+            {
+                const CFastBuffer<u32>& positions = block.Channels[PlugMeshChannel_Position];
+                if (positions.Count)
+                    std::memcpy(block.Channels[channels[i]].Items, positions.Items, 4 * u64(positions.Count));
+            }
     SValueRenumbering& vertices = numbering[PlugMeshChannel_Position];
     // Sprites and lines number positions only.
     const u32 cornerVertices = vertices.NewToOld.Count;
