@@ -1,7 +1,8 @@
 // The mesh tools on a grid of 1,000,000 triangles: triangulating its quads,
 // welding the positions of a triangle soup, consolidating a soup whose
 // corners carry their own normals and texture coordinates, and ordering the
-// grid's triangles for the vertex cache. Reported as triangles per second.
+// grid's triangles for the vertex cache; and the cut of a grid into ordered
+// pieces. Reported as triangles per second.
 
 #include "ClassicMainThread.h"
 #include "MwId.h"
@@ -160,9 +161,56 @@ void BM_OptimizeVertexCache(benchmark::State& state)
     state.counters["triangles/s"] = benchmark::Counter(Triangles, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A triangle grid of cells x cells squares cut into pieces below the export's
+// vertex limit, each ordered for the vertex cache, on 1 or 8 threads: the
+// smallest grid that is cut at all (two pieces) and one of 1,000,000
+// triangles.
+void BM_SplitOrderedPieces(benchmark::State& state)
+{
+    StartOnce();
+    const u32 cells = u32(state.range(0));
+    const u32 threads = u32(state.range(1));
+    CPlugModelMesh* mesh = new CPlugModelMesh();
+    mesh->SetVertexCount((cells + 1) * (cells + 1));
+    for (u32 y = 0; y <= cells; y++)
+        for (u32 x = 0; x <= cells; x++)
+            mesh->SetPosition(y * (cells + 1) + x, GridPoint(x, y));
+    mesh->AddPolygons(2 * cells * cells, 3);
+    u32* corners = mesh->GetPolygonCorners(0, PlugMeshChannel_Position);
+    for (u32 y = 0; y < cells; y++)
+        for (u32 x = 0; x < cells; x++)
+        {
+            const u32 a = y * (cells + 1) + x, b = a + 1, c = a + cells + 1, d = c + 1;
+            for (u32 v : {a, c, b, b, c, d})
+                *corners++ = v;
+        }
+    u32 pieces = 0;
+    for (auto _ : state)
+    {
+        pieces = 0;
+        CPlugModelTools::MeshSplitByMaxIndexationEach(
+            mesh, 0xFFFF,
+            [&](CPlugModelMesh* piece) {
+                pieces++;
+                piece->Release();
+            },
+            true, threads);
+    }
+    state.counters["pieces"] = pieces;
+    state.counters["triangles/s"] =
+        benchmark::Counter(2.0 * cells * cells, benchmark::Counter::kIsIterationInvariantRate);
+    Release(mesh);
+}
+
 } // namespace
 
 BENCHMARK(BM_Triangulate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WeldPositions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Consolidate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptimizeVertexCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitOrderedPieces)
+    ->Args({256, 1})
+    ->Args({256, 8})
+    ->Args({708, 1})
+    ->Args({708, 8})
+    ->Unit(benchmark::kMillisecond);

@@ -359,6 +359,46 @@ TEST_F(PlugModelExportTest, LargeMeshesAndManyJointsGiveSeveralVisuals)
     EXPECT_EQ(Parts[0].IsRigidSkin, 0u);
 }
 
+// A textured grid above the vertex limit is cut into pieces ordered for the
+// vertex cache on several threads: the visuals are the same for any count.
+TEST_F(PlugModelExportTest, PiecesOrderedOnAnyThreadCountGiveTheSameVisuals)
+{
+    CPlugModelMesh* grid = Own(BuildGrid(300, 220, true));
+    grid->SetMaterialCount(1);
+    grid->SetMaterial(0, NewMaterial());
+    ASSERT_GT(grid->GetVertexCount(), 0x10000u);
+    CFastBuffer<SPlugExportedPart> first;
+    for (u32 threads : {1u, 3u, 8u})
+    {
+        Params.ThreadCount = threads;
+        Parts.Clear();
+        ASSERT_TRUE(Export(grid)) << Log.Text;
+        ASSERT_EQ(Parts.Count, 2u) << threads;
+        if (threads == 1)
+        {
+            first.MoveFrom(Parts);
+            continue;
+        }
+        for (u32 i = 0; i < Parts.Count; i++)
+        {
+            auto* a = MwNod_Cast<CPlugVisualIndexedTriangles>(first[i].Visual.Get());
+            CPlugVisualIndexedTriangles* b = Visual(i);
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(std::string(Parts[i].Name.GetText()), std::string(first[i].Name.GetText()));
+            ASSERT_EQ(b->Vertices.Count, a->Vertices.Count) << threads;
+            EXPECT_EQ(std::memcmp(b->Vertices.Items, a->Vertices.Items, a->Vertices.Count * sizeof(SPlugVertex3D)), 0)
+                << "piece " << i << " on " << threads;
+            ASSERT_TRUE(a->GetIndexArray() && b->GetIndexArray());
+            const CFastBuffer<u16>& ia = *a->GetIndexArray();
+            const CFastBuffer<u16>& ib = *b->GetIndexArray();
+            ASSERT_EQ(ib.Count, ia.Count) << threads;
+            EXPECT_EQ(std::memcmp(ib.Items, ia.Items, 2 * u64(ia.Count)), 0) << "piece " << i << " on " << threads;
+        }
+    }
+    for (u32 i = 0; i < first.Count; i++)
+        first[i] = SPlugExportedPart();
+}
+
 TEST_F(PlugModelExportTest, LibraryMaterialGivesTangentsAndAPlacedRigidSkin)
 {
     const SPlugLibMaterial entries[] = {LibraryEntry("Rock", {{0, 0}}, 2)};

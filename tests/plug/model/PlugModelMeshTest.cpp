@@ -265,43 +265,64 @@ TEST_F(PlugModelMeshTest, ReservedPolygonsTakeRoomOnlyInTheBlockOfTheirCornerCou
     EXPECT_EQ(DumpMesh(*mesh), before);
 }
 
-// Runs of polygons added at once make the mesh that adding them one by one
-// makes: blocks, polygon places, material indices, smoothing groups, corners.
-TEST_F(PlugModelMeshTest, PolygonsAddedAsRunsMatchPolygonsAddedOneByOne)
+// Polygons added at once are those added one by one: the same blocks, polygon
+// records, zeroed list entries and corner room, after polygons of either
+// corner count or none, with or without the lists.
+TEST_F(PlugModelMeshTest, PolygonsAddedAtOnceAreThosePolygonsAddedOneByOne)
 {
-    const auto start = [this] {
-        CPlugModelMesh* mesh = Own(new CPlugModelMesh());
-        mesh->SetVertexCount(6);
-        mesh->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, true);
-        mesh->SetPolyListFlag(PlugMeshPoly_IsSmoothingGroup, true);
-        mesh->SetChannelPresent(PlugMeshChannel_Normal, true);
-        mesh->SetUvLayerCount(1);
-        return mesh;
-    };
-    struct SRun
+    struct Case
     {
-        u32 Count;
-        u32 Corners;
+        const char* Name;
+        std::vector<u32> Before; // corner counts of the polygons already there
+        u32 Count, CornerCount;
+        bool Lists;
     };
-    const SRun runs[] = {{1, 4}, {3, 3}, {2, 4}, {0, 3}, {1, 3}};
-    CPlugModelMesh* single = start();
-    CPlugModelMesh* grouped = start();
-    for (const SRun& run : runs)
+    const Case cases[] = {
+        {"fresh", {}, 5, 3, false},
+        {"after both blocks", {3, 4, 3}, 4, 3, true},
+        {"into the second block", {3, 4, 3}, 3, 4, true},
+        {"a new block", {3, 4}, 2, 5, true},
+        {"none", {3}, 0, 4, true},
+    };
+    for (const Case& c : cases)
     {
-        const u32 first = grouped->AddPolygons(run.Count, run.Corners);
-        EXPECT_EQ(first, single->GetPolyCount());
-        for (u32 i = 0; i < run.Count; i++)
-            EXPECT_EQ(single->AddPolygon(run.Corners), first + i);
+        std::string dumps[2];
+        for (u32 atOnce = 0; atOnce < 2; atOnce++)
+        {
+            CPlugModelMesh* mesh = Own(new CPlugModelMesh());
+            mesh->SetVertexCount(8);
+            mesh->SetChannelPresent(PlugMeshChannel_Color, true);
+            mesh->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, c.Lists);
+            mesh->SetPolyListFlag(PlugMeshPoly_IsSmoothingGroup, c.Lists);
+            for (u32 n : c.Before)
+                mesh->AddPolygon(n);
+            for (u32 p = 0; p < mesh->GetPolyCount() && c.Lists; p++)
+            {
+                mesh->SetPolygonMaterialIndex(p, 7);
+                mesh->SetPolygonSmoothingGroup(p, 9);
+            }
+            const u32 first = mesh->GetPolyCount();
+            if (atOnce)
+                EXPECT_EQ(mesh->AddPolygons(c.Count, c.CornerCount), first) << c.Name;
+            else
+                for (u32 i = 0; i < c.Count; i++)
+                    mesh->AddPolygon(c.CornerCount);
+            // New corners hold whatever their room held: fill every block.
+            for (SPlugModelMeshBlock& block : mesh->Blocks)
+                for (CFastBuffer<u32>& corners : block.Channels)
+                    for (u32 k = 0; k < corners.Count; k++)
+                        corners[k] = k;
+            dumps[atOnce] = DumpMesh(*mesh);
+        }
+        EXPECT_EQ(dumps[1], dumps[0]) << c.Name;
     }
-    for (CPlugModelMesh* mesh : {single, grouped})
-        for (u32 p = 0; p < mesh->GetPolyCount(); p++)
-            for (u32 channel : {PlugMeshChannel_Position, PlugMeshChannel_Normal, PlugMeshChannel_UvLayer0})
-                for (u32 k = 0; k < mesh->Blocks[mesh->Polygons[p].Block].CornerCount; k++)
-                    mesh->GetPolygonCorners(p, channel)[k] = (p + k + channel) % 6;
-    EXPECT_EQ(DumpMesh(*grouped), DumpMesh(*single));
     // A run the lists could not hold adds nothing.
-    EXPECT_EQ(grouped->AddPolygons(0xFFFFFFFFu, 3), PlugMesh_NoValue);
-    EXPECT_EQ(DumpMesh(*grouped), DumpMesh(*single));
+    CPlugModelMesh* mesh = Own(new CPlugModelMesh());
+    mesh->SetVertexCount(8);
+    mesh->AddPolygon(3);
+    const std::string before = DumpMesh(*mesh);
+    EXPECT_EQ(mesh->AddPolygons(0xFFFFFFFFu, 3), PlugMesh_NoValue);
+    EXPECT_EQ(DumpMesh(*mesh), before);
 }
 
 TEST_F(PlugModelMeshTest, UvLayersAreRemappedWithTheirNamesStoresAndCorners)

@@ -336,6 +336,118 @@ TEST_F(PlugModelToolsPartsTest, SplitByIndexationHandsOutTheSamePiecesOneByOne)
         EXPECT_EQ(dumps[i], DumpMesh(*Looked[i])) << "piece " << i;
 }
 
+// Ordered pieces are those cut, then ordered for the vertex cache, whatever
+// the number of threads. Texture values numbered as the positions let the
+// pieces be ordered from their triangles alone; texture values numbered apart,
+// one normal for all (a piece the cache order leaves as it is), a morph
+// target or smoothing groups that differ between polygons (the cache order
+// leaves them in their places) take the piece-by-piece way; one group for all
+// stays on the way by triangles.
+TEST_F(PlugModelToolsPartsTest, SplitByIndexationOrdersPiecesAsTheCacheOrderOnAnyThreadCount)
+{
+    enum class EGrid
+    {
+        SharedNumbering,
+        OwnTextureNumbering,
+        SingleNormal,
+        MorphTarget,
+        SmoothingGroupPerRow,
+        OneSmoothingGroup,
+    };
+    for (EGrid kind : {EGrid::SharedNumbering, EGrid::OwnTextureNumbering, EGrid::SingleNormal, EGrid::MorphTarget,
+                       EGrid::SmoothingGroupPerRow, EGrid::OneSmoothingGroup})
+    {
+        CPlugModelMesh* grid = Own(BuildGrid(30, 30, true));
+        const u32 vertices = grid->GetVertexCount();
+        if (kind == EGrid::OwnTextureNumbering)
+        {
+            // The same values, stored and indexed backwards.
+            CFastBuffer<GmVec2>& uvs = grid->TexCoords[0];
+            std::reverse(uvs.Items, uvs.Items + uvs.Count);
+            for (SPlugModelMeshBlock& block : grid->Blocks)
+                for (u32& corner : block.Channels[PlugMeshChannel_UvLayer0])
+                    corner = vertices - 1 - corner;
+        }
+        if (kind == EGrid::SingleNormal)
+        {
+            grid->SetChannelPresent(PlugMeshChannel_Normal, true);
+            SetSingleValue(grid, PlugMeshChannel_Normal, grid->Normals, GmVec3{0, 0, 1});
+        }
+        if (kind == EGrid::MorphTarget)
+        {
+            grid->SetMorphCount(1);
+            grid->SetMorphId(0, MeshId("Smile"));
+            for (u32 v = vertices; v-- > 0;)
+                if (v % 7 == 0)
+                {
+                    grid->Morphs[0].Vertices.Add(v);
+                    grid->Morphs[0].Positions.Add({f32(v), 1.f, 2.f});
+                }
+        }
+        if (kind == EGrid::SmoothingGroupPerRow || kind == EGrid::OneSmoothingGroup)
+        {
+            grid->SetPolyListFlag(PlugMeshPoly_IsSmoothingGroup, true);
+            for (u32 p = 0; p < grid->GetPolyCount(); p++)
+                grid->SetPolygonSmoothingGroup(p, kind == EGrid::OneSmoothingGroup ? 4u : 1u << (p / 60 % 32));
+        }
+        CFastBuffer<CPlugModelMesh*> listed;
+        CPlugModelTools::MeshSplitByMaxIndexation(grid, &listed, 100);
+        Hold(listed);
+        // More pieces than threads: the pieces go by several batches.
+        ASSERT_GT(Looked.Count, 8u);
+        std::vector<std::string> expected;
+        for (CPlugModelMesh* piece : Looked)
+        {
+            CPlugModelTools::MeshOptmizeVertexCache(piece);
+            expected.push_back(DumpMesh(*piece));
+        }
+        for (u32 threads : {1u, 3u, 8u})
+        {
+            std::vector<std::string> dumps;
+            ASSERT_TRUE(CPlugModelTools::MeshSplitByMaxIndexationEach(
+                grid, 100,
+                [&](CPlugModelMesh* piece) {
+                    dumps.push_back(DumpMesh(*piece));
+                    piece->Release();
+                },
+                true, threads));
+            ASSERT_EQ(dumps.size(), expected.size()) << int(kind) << " on " << threads;
+            for (u32 i = 0; i < dumps.size(); i++)
+                EXPECT_EQ(dumps[i], expected[i]) << "grid " << int(kind) << ", piece " << i << " on " << threads;
+        }
+    }
+}
+
+// Texture values numbered as the positions, or numbered apart one for one,
+// make corner tuples that are new to a piece at the same corners: the pieces
+// end at the same polygons and hold the same triangles, whatever the limit.
+TEST_F(PlugModelToolsPartsTest, SplitByIndexationCutsAlikeWhetherChannelsShareTheirNumbering)
+{
+    for (u32 limit : {3u, 4u, 50u, 100u, 400u})
+    {
+        CPlugModelMesh* shared = Own(BuildGrid(20, 20, true));
+        CPlugModelMesh* apart = Own(BuildGrid(20, 20, true));
+        const u32 vertices = apart->GetVertexCount();
+        CFastBuffer<GmVec2>& uvs = apart->TexCoords[0];
+        std::reverse(uvs.Items, uvs.Items + uvs.Count);
+        for (SPlugModelMeshBlock& block : apart->Blocks)
+            for (u32& corner : block.Channels[PlugMeshChannel_UvLayer0])
+                corner = vertices - 1 - corner;
+        std::vector<std::multiset<std::string>> pieces[2];
+        std::vector<u32> polygons[2];
+        for (u32 i = 0; i < 2; i++)
+            ASSERT_TRUE(CPlugModelTools::MeshSplitByMaxIndexationEach(i ? apart : shared, limit,
+                                                                      [&](CPlugModelMesh* piece) {
+                                                                          pieces[i].push_back(TrianglesOf(piece));
+                                                                          polygons[i].push_back(piece->GetPolyCount());
+                                                                          piece->Release();
+                                                                      }));
+        EXPECT_GT(pieces[0].size(), 1u) << limit;
+        EXPECT_EQ(polygons[0], polygons[1]) << "limit " << limit;
+        EXPECT_EQ(pieces[0], pieces[1]) << "limit " << limit;
+    }
+}
+
 TEST_F(PlugModelToolsPartsTest, SplitByIndexationKeepsPartsBelowTheLimit)
 {
     // 65535 positions stay whole; 65536 do not.

@@ -492,11 +492,10 @@ struct SExportState
     u32 Exported = 0;
 };
 
-// One piece below the vertex limit becomes one exported part.
+// One piece below the vertex limit, ordered for the vertex cache when asked,
+// becomes one exported part.
 void ExportPiece(SExportState& s, CPlugModelMesh* piece, const SPlugModelMeshMaterialSlot* slot, bool rigidSkin)
 {
-    if (s.Params->IsOptimizeVertexCache && s.InputHasBlocks)
-        CPlugModelTools::MeshOptmizeVertexCache(piece);
     const CMwId id = slot ? slot->Id : CMwId();
     CMwNod* user = slot ? slot->MaterialUser.Get() : nullptr;
     if (s.Log)
@@ -585,10 +584,13 @@ bool ExportMaterialPart(SExportState& s, CPlugModelMesh* part)
         // missing from it.
         const bool split =
             CPlugModelTools::MeshMakeUniqueIndexation(q, channels, channelCount) &&
-            CPlugModelTools::MeshSplitByMaxIndexationEach(q, PlugExport_MaxIndexation, [&](CPlugModelMesh* piece) {
-                ExportPiece(s, piece, slot, rigidSkin);
-                piece->Release();
-            });
+            CPlugModelTools::MeshSplitByMaxIndexationEach(
+                q, PlugExport_MaxIndexation,
+                [&](CPlugModelMesh* piece) {
+                    ExportPiece(s, piece, slot, rigidSkin);
+                    piece->Release();
+                },
+                s.Params->IsOptimizeVertexCache && s.InputHasBlocks, s.Params->ThreadCount);
         if (!split)
         {
             const char* name = q->Id.IsUnassigned() ? nullptr : q->Id.GetName();

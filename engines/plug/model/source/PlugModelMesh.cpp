@@ -989,6 +989,8 @@ void CPlugModelMesh::ReservePolygons(u32 count, u32 cornerCount)
 
 u32 CPlugModelMesh::AddPolygons(u32 count, u32 cornerCount)
 {
+    if (!count)
+        return Polygons.Count;
     const u64 polygons = u64(Polygons.Count) + count;
     if (polygons > 0xFFFFFFFFu)
         return PlugMesh_NoValue;

@@ -215,8 +215,8 @@ public:
     // count polygons of cornerCount corners at once, with material index and
     // smoothing group 0 and their corners still to be set (consecutive in
     // their block, from the first one's GetPolygonCorners on). The first
-    // one's index, or PlugMesh_NoValue when memory ran out (then no polygon
-    // is added).
+    // one's index (the polygon count when count is 0, no block made), or
+    // PlugMesh_NoValue when memory ran out (then no polygon is added).
     u32 AddPolygons(u32 count, u32 cornerCount);
     void SetPolygonMaterialIndex(u32 p, u32 slot) { PolyMaterialIndices[p] = slot; }
     void SetPolygonSmoothingGroup(u32 p, u32 bits) { PolySmoothingGroups[p] = bits; }

@@ -36,6 +36,27 @@ struct SPlugMeshRingLink
 
 class CPlugModelLodMesh;
 
+// The memory one run of the vertex-cache order works in. A caller that orders
+// many meshes keeps one and lends it to run after run. A caller that orders on
+// several threads sizes one per thread on its own thread
+// (CPlugModelTools::ReserveVertexCacheWork) and frees it there: a helper
+// thread's heap keeps what the thread freed, out of reach of the calling
+// thread and of the system, until the process ends.
+struct SPlugVertexCacheWork
+{
+    struct SVertex
+    {
+        u32 Offset;    // of its list of triangles
+        u32 Remaining; // triangles not yet emitted, at the front of its list
+        u32 Position;  // in the cache, the cache size when just beyond it, or not cached
+        f32 Bound;     // at least the score of each triangle left, while cached
+    };
+    CFastBuffer<SVertex> Vertices;
+    CFastBuffer<f32> Scores;
+    CFastBuffer<u32> Lists;
+    CFastBuffer<u8> Emitted;
+};
+
 // The cell of a grid split, per axis.
 struct SPlugMeshCellKey
 {
@@ -106,6 +127,13 @@ struct CPlugModelTools
     // The reordering core (cache sizes up to 64).
     static void OptimizeVertexCache(const u32* indices, u32 indexCount, u32 vertexCount, u32* outIndices,
                                     u16 cacheSize);
+    // The same order as triangle numbers: outTriangles[i] is the input
+    // triangle that OptimizeVertexCache writes i-th.
+    // Works in work, which it grows only beyond what ReserveVertexCacheWork
+    // gave it for as many triangles and vertices.
+    static void OrderTrianglesForVertexCache(const u32* indices, u32 triangleCount, u32 vertexCount,
+                                             u32* outTriangles, u16 cacheSize, SPlugVertexCacheWork* work);
+    static void ReserveVertexCacheWork(SPlugVertexCacheWork* work, u32 triangleCount, u32 vertexCount);
     static f32 VertexScore(u32 remainingTriangles, u32 cachePosition, u32 cacheSize);
 
     // Sub-meshes and splits. Output lists hold one reference per part; the
@@ -121,10 +149,15 @@ struct CPlugModelTools
                                          u32 maxIndexation);
     // The same pieces, in the same order, each given to take as soon as it is
     // made, with one reference that take owns: a large mesh's pieces need not
-    // all live at once. False, with no piece given, when the look-up of the
-    // mesh's corners could not be had (the mesh is left as it is).
+    // all live at once. With orderForVertexCache, each piece is first ordered
+    // as MeshOptmizeVertexCache orders it; the orders of the pieces of a
+    // uniquely indexed triangle mesh are found on up to threadCount threads
+    // (Plug_ThreadCount), with the same result for any count. False, with no
+    // piece given, when the look-up of the mesh's corners could not be had (the
+    // mesh is left as it is).
     static bool MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 maxIndexation,
-                                             const std::function<void(CPlugModelMesh*)>& take);
+                                             const std::function<void(CPlugModelMesh*)>& take,
+                                             bool orderForVertexCache = false, u32 threadCount = 1);
     static void MeshSplitByMaxJoints(CPlugModelMesh* mesh, CFastBuffer<CPlugModelMesh*>* out, u32 maxJoints);
     static void MeshSplitByGrid(CPlugModelMesh* mesh, const GmIso4* location, const GmVec3* origin,
                                 const GmVec3* cellSize, CFastBuffer<CPlugModelMesh*>* out,

@@ -102,8 +102,9 @@ bool IsTriangleMesh(const CPlugModelMesh& mesh)
 class CCacheOrder
 {
 public:
-    CCacheOrder(const u32* indices, u32 triangles, u32 vertexCount, u32 s)
-        : Indices(indices), Triangles(triangles), S(s)
+    CCacheOrder(const u32* indices, u32 triangles, u32 vertexCount, u32 s, SPlugVertexCacheWork& work)
+        : Indices(indices), Triangles(triangles), S(s), VertexBuffer(work.Vertices), ScoreBuffer(work.Scores),
+          ListBuffer(work.Lists), EmittedBuffer(work.Emitted)
     {
         for (u32 p = 0; p <= S; p++)
             for (u32 r = 0; r < ValenceEntries; r++)
@@ -114,7 +115,9 @@ public:
         Threshold = 3.f * VertexScoreAt(1, S);
     }
 
-    void Run(u32* out)
+    // The emitted triangles' indices into outIndices, their numbers into
+    // outTriangles (either may be null).
+    void Run(u32* outIndices, u32* outTriangles)
     {
         s32 best = -1;
         for (u32 step = 0; step < Triangles; step++)
@@ -124,7 +127,9 @@ public:
             // Each step emits a triangle not emitted before, so the output is
             // a permutation of the input's triangles.
             CLASSIC_INVARIANT(best >= 0 && !EmittedBuffer[best]);
-            Emit(u32(best), out + 3 * step);
+            Emit(u32(best), outIndices ? outIndices + 3 * step : nullptr);
+            if (outTriangles)
+                outTriangles[step] = u32(best);
             PlaceCache();
             ScoreRaisedLists();
             best = BestOfCache();
@@ -135,13 +140,8 @@ private:
     static constexpr u32 NotCached = 0xFFFFFFFFu;
     static constexpr u32 Corner = 0xFFFFFFFEu; // a corner of the emitted triangle, not placed yet
 
-    struct SVertex
-    {
-        u32 Offset;    // of its list of triangles
-        u32 Remaining; // triangles not yet emitted, at the front of its list
-        u32 Position;  // in the cache, S when just beyond it, or NotCached
-        f32 Bound;     // at least the score of each triangle left, while cached
-    };
+    // Position: S when just beyond the cache, NotCached when out of it.
+    using SVertex = SPlugVertexCacheWork::SVertex;
 
     // The position part is zero from position S on: beyond the cache.
     f32 PositionScore(u32 p) const { return p < S ? VertexScore_Tables.CachePosition[S][p] : 0.f; }
@@ -222,7 +222,8 @@ private:
         for (u32 k = 0; k < 3; k++)
         {
             const u32 index = corners[k];
-            out[k] = index;
+            if (out)
+                out[k] = index;
             SVertex& v = Vertices[index];
             if (v.Position != Corner)
             {
@@ -364,10 +365,10 @@ private:
     const u32 S;
     f32 Scores[MaxCacheSize + 1][ValenceEntries]; // by position (S: beyond the cache) and triangles left
     f32 Threshold = 0.f;
-    CFastBuffer<SVertex> VertexBuffer;
-    CFastBuffer<f32> ScoreBuffer;
-    CFastBuffer<u32> ListBuffer;
-    CFastBuffer<u8> EmittedBuffer;
+    CFastBuffer<SVertex>& VertexBuffer;
+    CFastBuffer<f32>& ScoreBuffer;
+    CFastBuffer<u32>& ListBuffer;
+    CFastBuffer<u8>& EmittedBuffer;
     SVertex* Vertices = nullptr;
     f32* VertexScores = nullptr;
     u32* Lists = nullptr;
@@ -455,8 +456,26 @@ bool CPlugModelTools::MeshMakeUniqueIndexation(CPlugModelMesh* mesh, const u32* 
 void CPlugModelTools::OptimizeVertexCache(const u32* indices, u32 indexCount, u32 vertexCount, u32* outIndices,
                                           u16 cacheSize)
 {
-    CCacheOrder order(indices, indexCount / 3, vertexCount, cacheSize > MaxCacheSize ? MaxCacheSize : cacheSize);
-    order.Run(outIndices);
+    SPlugVertexCacheWork work;
+    CCacheOrder order(indices, indexCount / 3, vertexCount, cacheSize > MaxCacheSize ? MaxCacheSize : cacheSize,
+                      work);
+    order.Run(outIndices, nullptr);
+}
+
+void CPlugModelTools::OrderTrianglesForVertexCache(const u32* indices, u32 triangleCount, u32 vertexCount,
+                                                   u32* outTriangles, u16 cacheSize, SPlugVertexCacheWork* work)
+{
+    CCacheOrder order(indices, triangleCount, vertexCount, cacheSize > MaxCacheSize ? MaxCacheSize : cacheSize,
+                      *work);
+    order.Run(nullptr, outTriangles);
+}
+
+void CPlugModelTools::ReserveVertexCacheWork(SPlugVertexCacheWork* work, u32 triangleCount, u32 vertexCount)
+{
+    work->Vertices.ReserveExact(vertexCount);
+    work->Scores.ReserveExact(vertexCount);
+    work->Lists.ReserveExact(3 * triangleCount);
+    work->Emitted.ReserveExact(triangleCount);
 }
 
 void CPlugModelTools::MeshOptmizeVertexCache(CPlugModelMesh* mesh)

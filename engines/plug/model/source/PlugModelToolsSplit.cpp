@@ -3,9 +3,12 @@
 #include "ClassicProfiler.h"
 #include "PlugModelLodMesh.h"
 #include "PlugModelTupleChains.h"
+#include "PlugParallelFor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // Cutting a mesh into parts. Every split selects polygons, sprites and lines
 // and hands the selection to MeshExtractSubMesh, which builds a compact mesh
@@ -221,20 +224,46 @@ namespace
 // Per channel, the numbering of the values a part takes. Sized to the whole
 // mesh once; each part then resets only the values it numbered, so that cutting
 // a large mesh into many parts stays linear.
+//
+// A channel whose corners are those of the Position channel, over a store of as
+// many values, numbers exactly as Position does (a uniquely indexed mesh has
+// only such channels): it takes Position's numbering instead of one of its own.
 struct SPartNumbering
 {
     SValueRenumbering Channels[PlugMeshChannel_Count];
+    bool AsPosition[PlugMeshChannel_Count] = {};
 
     explicit SPartNumbering(const CPlugModelMesh& mesh)
     {
         for (u32 c = 0; c < PlugMeshChannel_Count; c++)
-            if (mesh.HasChannel(c))
+        {
+            if (!mesh.HasChannel(c))
+                continue;
+            AsPosition[c] = c != PlugMeshChannel_Position && mesh.HasChannel(PlugMeshChannel_Position) &&
+                            CornersAsPosition(mesh, c);
+            if (!AsPosition[c])
                 Channels[c].Start(mesh.GetChannelValueCount(c));
+        }
     }
     void Reset()
     {
         for (SValueRenumbering& channel : Channels)
             channel.Reset();
+    }
+
+    static bool CornersAsPosition(const CPlugModelMesh& mesh, u32 c)
+    {
+        if (mesh.GetChannelValueCount(c) != mesh.GetChannelValueCount(PlugMeshChannel_Position))
+            return false;
+        for (const SPlugModelMeshBlock& block : mesh.Blocks)
+        {
+            const CFastBuffer<u32>& corners = block.Channels[c];
+            const CFastBuffer<u32>& positions = block.Channels[PlugMeshChannel_Position];
+            if (corners.Count != positions.Count ||
+                (corners.Count && std::memcmp(corners.Items, positions.Items, 4 * u64(corners.Count)) != 0))
+                return false;
+        }
+        return true;
     }
 };
 
@@ -252,18 +281,23 @@ CPlugModelMesh* ExtractPart(const CPlugModelMesh* mesh, const CFastBuffer<u32>& 
             channels[channelCount++] = c;
     SValueRenumbering* numbering = partNumbering.Channels;
 
+    // A part of a one-block mesh takes all its polygons at once.
     const bool oneCornerCount = mesh->Blocks.Count == 1;
-    for (u32 p : polygons)
+    if (oneCornerCount && polygons.Count)
+        part->AddPolygons(polygons.Count, mesh->Blocks[0].CornerCount);
+    for (u32 q = 0; q < polygons.Count; q++)
     {
+        const u32 p = polygons[q];
         const u32 n = mesh->GetPolygonCornerCount(p);
-        const u32 q = part->AddPolygon(n);
-        if (q == 0 && oneCornerCount)
-            part->ReservePolygons(polygons.Count - 1, n);
+        if (!oneCornerCount)
+            part->AddPolygon(n);
         for (u32 i = 0; i < channelCount; i++)
         {
             const u32 c = channels[i];
-            const u32* from = mesh->GetPolygonCorners(p, c);
+            if (partNumbering.AsPosition[c])
+                continue;
             u32* to = part->GetPolygonCorners(q, c);
+            const u32* from = mesh->GetPolygonCorners(p, c);
             for (u32 k = 0; k < n; k++)
                 to[k] = numbering[c].Use(from[k]);
         }
@@ -272,7 +306,18 @@ CPlugModelMesh* ExtractPart(const CPlugModelMesh* mesh, const CFastBuffer<u32>& 
         if (mesh->HasPolyFlag(PlugMeshPoly_IsSmoothingGroup))
             part->SetPolygonSmoothingGroup(q, mesh->PolySmoothingGroups[p]);
     }
+    // A channel numbered as Position takes its corners whole.
+    for (u32 i = 0; i < channelCount; i++)
+        if (partNumbering.AsPosition[channels[i]])
+            for (SPlugModelMeshBlock& block : part->Blocks)
+            {
+                const CFastBuffer<u32>& positions = block.Channels[PlugMeshChannel_Position];
+                if (positions.Count)
+                    std::memcpy(block.Channels[channels[i]].Items, positions.Items, 4 * u64(positions.Count));
+            }
     SValueRenumbering& vertices = numbering[PlugMeshChannel_Position];
+    // Sprites and lines number positions only.
+    const u32 cornerVertices = vertices.NewToOld.Count;
     part->SetSpriteCount(sprites.Count);
     for (u32 i = 0; i < sprites.Count; i++)
     {
@@ -312,13 +357,15 @@ CPlugModelMesh* ExtractPart(const CPlugModelMesh* mesh, const CFastBuffer<u32>& 
     for (u32 i = 1; i < channelCount; i++)
     {
         const u32 c = channels[i];
-        const CFastBuffer<u32>& newToOld = numbering[c].NewToOld;
+        const bool asPosition = partNumbering.AsPosition[c];
+        const u32* newToOld = asPosition ? vertices.NewToOld.Items : numbering[c].NewToOld.Items;
+        const u32 count = asPosition ? cornerVertices : numbering[c].NewToOld.Count;
         PlugModelMesh_VisitStore(*part, c, [&](auto& store) {
             PlugModelMesh_VisitStore(const_cast<CPlugModelMesh&>(*mesh), c, [&](const auto& from) {
                 if constexpr (std::is_same_v<std::decay_t<decltype(store)>, std::decay_t<decltype(from)>>)
                 {
-                    store.SetCount(newToOld.Count);
-                    for (u32 j = 0; j < newToOld.Count; j++)
+                    store.SetCount(count);
+                    for (u32 j = 0; j < count; j++)
                         store[j] = from[newToOld[j]];
                 }
             });
@@ -328,6 +375,207 @@ CPlugModelMesh* ExtractPart(const CPlugModelMesh* mesh, const CFastBuffer<u32>& 
     CPlugModelTools::MeshOptimizeMaterialCount(part, keptOldSlots);
     return part;
 }
+
+// Whether every corner tuple of the mesh is its position's: every present
+// channel numbered as Position is, every corner on a position.
+bool TuplesArePositions(const CPlugModelMesh& mesh, const SPartNumbering& numbering, u32 strays)
+{
+    if (strays || !mesh.HasChannel(PlugMeshChannel_Position))
+        return false;
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        if (c != PlugMeshChannel_Position && mesh.HasChannel(c) && !numbering.AsPosition[c])
+            return false;
+    return true;
+}
+
+// The walk of the split by indexation for such a mesh: a tuple is new to the
+// piece being collected when its position is, and a position is marked with
+// the number of the last piece that brought it, so that a new piece forgets
+// the last one's at no cost.
+void WalkPiecesByPosition(const CPlugModelMesh& mesh, u32 maxIndexation, CFastBuffer<u32>& ends)
+{
+    CFastBuffer<u32> broughtBy;
+    broughtBy.SetCount(mesh.GetVertexCount());
+    broughtBy.Fill(PlugMesh_NoValue);
+    u32 piece = 0, count = 0, collected = 0;
+    for (u32 p = 0; p < mesh.GetPolyCount(); p++)
+    {
+        const u32 n = mesh.GetPolygonCornerCount(p);
+        const u32* corners = mesh.GetPolygonCorners(p, PlugMeshChannel_Position);
+        bool restarted = false;
+        for (u32 k = 0; k < n; k++)
+        {
+            if (broughtBy[corners[k]] == piece)
+                continue;
+            broughtBy[corners[k]] = piece;
+            // As the walk by tuples: the polygon that brings the last allowed
+            // position starts the next piece.
+            if (count++ + 1 >= maxIndexation && !restarted && collected)
+            {
+                ends.Add(p);
+                collected = 0;
+                piece++;
+                count = 0;
+                restarted = true;
+                k = u32(-1);
+            }
+        }
+        collected++;
+    }
+    ends.Add(mesh.GetPolyCount());
+}
+
+// The walk of the split by indexation: where each piece's polygons end. A
+// piece is a run of consecutive polygons whose corners bring fewer than
+// maxIndexation distinct tuples of values (the present channels' values and
+// their number). *strays counts the corners beyond the positions. False when
+// the tuple look-up could not be had.
+bool WalkPieces(const CPlugModelMesh& mesh, const SPartNumbering& numbering, u32 maxIndexation,
+                CFastBuffer<u32>& ends, u32* strays)
+{
+    const u32 vertices = mesh.GetVertexCount();
+    *strays = 0;
+    for (const SPlugModelMeshBlock& block : mesh.Blocks)
+        for (u32 value : block.Channels[PlugMeshChannel_Position])
+            *strays += value >= vertices ? 1u : 0u;
+    if (TuplesArePositions(mesh, numbering, *strays))
+    {
+        WalkPiecesByPosition(mesh, maxIndexation, ends);
+        return true;
+    }
+    u32 channels[PlugMeshChannel_Count];
+    u32 channelCount = 0;
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        if (mesh.HasChannel(c))
+            channels[channelCount++] = c;
+    const u32 words = channelCount + 1;
+    // The corner tuples of the piece being collected.
+    SPlugModelTupleChains seen;
+    if (!seen.Start(words, vertices, *strays))
+        return false;
+    u32 collected = 0;
+    u32 tuple[PlugMeshChannel_Count + 1];
+    for (u32 p = 0; p < mesh.GetPolyCount(); p++)
+    {
+        const u32 n = mesh.GetPolygonCornerCount(p);
+        bool restarted = false;
+        for (u32 k = 0; k < n; k++)
+        {
+            for (u32 i = 0; i < channelCount; i++)
+                tuple[i] = mesh.GetPolygonCorners(p, channels[i])[k];
+            tuple[channelCount] = channelCount;
+            const u32 tupleCount = seen.GetCount();
+            if (seen.FindOrAdd(tuple) < tupleCount)
+                continue;
+            // A polygon that brings the last allowed tuple starts the next piece
+            // (a lone polygon never can, so the walk always moves on).
+            if (tupleCount + 1 >= maxIndexation && !restarted && collected)
+            {
+                ends.Add(p);
+                collected = 0;
+                seen.Clear();
+                restarted = true;
+                k = u32(-1);
+            }
+        }
+        collected++;
+    }
+    ends.Add(mesh.GetPolyCount());
+    return true;
+}
+
+// Whether the per-polygon list is off or holds one value for all polygons.
+bool SameForAllPolygons(const CPlugModelMesh& mesh, u32 flag, const CFastBuffer<u32>& values)
+{
+    if (!mesh.HasPolyFlag(flag) || values.Count < 2)
+        return true;
+    return std::all_of(values.Items + 1, values.Items + values.Count, [&](u32 v) { return v == values[0]; });
+}
+
+// Whether every piece of the mesh is a triangle piece that the vertex-cache
+// order takes, with nothing that order moves but what the piece's polygon
+// order gives: one block of triangles, every present channel numbered as
+// Position is, every corner on a position, no morph target. Then a piece
+// ordered for the cache is the piece of its triangles taken in that order.
+// The cache order moves corners only, and a polygon's material and smoothing
+// group stay in its place: they must be the same for all polygons.
+bool PiecesOrderByPolygons(const CPlugModelMesh& mesh, const SPartNumbering& numbering, u32 strays)
+{
+    if (mesh.Blocks.Count != 1 || mesh.Blocks[0].CornerCount != 3 || mesh.Morphs.Count ||
+        !TuplesArePositions(mesh, numbering, strays))
+        return false;
+    return SameForAllPolygons(mesh, PlugMeshPoly_IsMaterialIndex, mesh.PolyMaterialIndices) &&
+           SameForAllPolygons(mesh, PlugMeshPoly_IsSmoothingGroup, mesh.PolySmoothingGroups);
+}
+
+// What ordering one piece works in: the numbering of its positions, their
+// indices, the cache order's own memory and the order found. It is sized and
+// freed on the calling thread (ReserveFor, FreeWork), so that a helper thread
+// that orders a piece takes no memory of its own.
+struct SPieceOrder
+{
+    u32 Begin = 0, End = 0; // the piece's triangles
+    u32 Low = 0, Span = 0;  // the positions they use lie in [Low, Low + Span)
+    SValueRenumbering Numbering;
+    CFastBuffer<u32> Indices;
+    SPlugVertexCacheWork Cache;
+    CFastBuffer<u32> Order;
+
+    // The piece's positions are numbered over the span they lie in, not over
+    // the whole mesh: every thread holds such a look-up at once, and the pieces
+    // of most meshes lie in narrow spans.
+    void ReserveFor(const CPlugModelMesh& mesh, u32 begin, u32 end)
+    {
+        Begin = begin;
+        End = end;
+        const u32 triangles = end - begin;
+        if (!triangles)
+            return;
+        const u32* corners = mesh.GetPolygonCorners(begin, PlugMeshChannel_Position);
+        const auto [low, high] = std::minmax_element(corners, corners + 3 * triangles);
+        Low = *low;
+        Span = *high - *low + 1;
+        const u32 vertices = std::min(Span, 3 * triangles);
+        Numbering.OldToNew.ReserveExact(Span);
+        Numbering.NewToOld.ReserveExact(vertices);
+        Indices.ReserveExact(3 * triangles);
+        Order.ReserveExact(triangles);
+        CPlugModelTools::ReserveVertexCacheWork(&Cache, triangles, vertices);
+    }
+
+    // The cache order of the piece's triangles, as mesh polygon numbers. It
+    // reads the mesh alone, so that pieces are ordered on several threads at
+    // once.
+    void Run(const CPlugModelMesh& mesh)
+    {
+        const u32 triangles = End - Begin;
+        Order.SetCount(triangles);
+        if (!triangles)
+            return;
+        const u32* corners = mesh.GetPolygonCorners(Begin, PlugMeshChannel_Position);
+        Numbering.NewToOld.Clear();
+        Numbering.Start(Span);
+        Indices.SetCount(3 * triangles);
+        for (u32 i = 0; i < 3 * triangles; i++)
+            Indices[i] = Numbering.Use(corners[i] - Low);
+        CPlugModelTools::OrderTrianglesForVertexCache(Indices.Items, triangles, Numbering.NewToOld.Count,
+                                                      Order.Items, 32, &Cache);
+        for (u32& t : Order)
+            t += Begin;
+    }
+
+    // All but the order, before the pieces are cut.
+    void FreeWork()
+    {
+        Numbering.OldToNew.Free();
+        Numbering.NewToOld.Free();
+        Indices.Free();
+        Cache.Vertices.Free();
+        Cache.Scores.Free();
+        Cache.Lists.Free();
+        Cache.Emitted.Free();
+    }
+};
 
 } // namespace
 
@@ -392,61 +640,62 @@ void CPlugModelTools::MeshSplitByMaxIndexation(CPlugModelMesh* mesh, CFastBuffer
 }
 
 bool CPlugModelTools::MeshSplitByMaxIndexationEach(CPlugModelMesh* mesh, u32 maxIndexation,
-                                                   const std::function<void(CPlugModelMesh*)>& take)
+                                                   const std::function<void(CPlugModelMesh*)>& take,
+                                                   bool orderForVertexCache, u32 threadCount)
 {
     CClassicProfilerScope scope("CPlugModelTools::MeshSplitByMaxIndexation");
     if (mesh->GetVertexCount() < maxIndexation || maxIndexation < 2)
     {
+        if (orderForVertexCache)
+            MeshOptmizeVertexCache(mesh);
         take(KeepReference(mesh));
         return true;
     }
-    u32 channels[PlugMeshChannel_Count];
-    u32 channelCount = 0;
-    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
-        if (mesh->HasChannel(c))
-            channels[channelCount++] = c;
-    const u32 words = channelCount + 1;
-    // The corner tuples of the part being collected.
-    const u32 vertices = mesh->GetVertexCount();
-    u32 strays = 0;
-    for (const SPlugModelMeshBlock& block : mesh->Blocks)
-        for (u32 value : block.Channels[PlugMeshChannel_Position])
-            strays += value >= vertices ? 1u : 0u;
-    SPlugModelTupleChains seen;
-    if (!seen.Start(words, vertices, strays))
-        return false;
-    CFastBuffer<u32> collected, none;
     SPartNumbering numbering(*mesh);
-    auto flush = [&]() {
-        take(KeepReference(ExtractPart(mesh, collected, none, none, nullptr, numbering)));
-        collected.Clear();
-        seen.Clear();
-    };
-    u32 tuple[PlugMeshChannel_Count + 1];
-    for (u32 p = 0; p < mesh->GetPolyCount(); p++)
+    CFastBuffer<u32> ends;
+    u32 strays = 0;
+    if (!WalkPieces(*mesh, numbering, maxIndexation, ends, &strays))
+        return false;
+    CFastBuffer<u32> range, none;
+    if (!orderForVertexCache || !PiecesOrderByPolygons(*mesh, numbering, strays))
     {
-        const u32 n = mesh->GetPolygonCornerCount(p);
-        bool restarted = false;
-        for (u32 k = 0; k < n; k++)
+        for (u32 piece = 0; piece < ends.Count; piece++)
         {
-            for (u32 i = 0; i < channelCount; i++)
-                tuple[i] = mesh->GetPolygonCorners(p, channels[i])[k];
-            tuple[channelCount] = channelCount;
-            const u32 tupleCount = seen.GetCount();
-            if (seen.FindOrAdd(tuple) < tupleCount)
-                continue;
-            // A polygon that brings the last allowed tuple starts the next part
-            // (a lone polygon never can, so the walk always moves on).
-            if (tupleCount + 1 >= maxIndexation && !restarted && collected.Count)
-            {
-                flush();
-                restarted = true;
-                k = u32(-1);
-            }
+            range.Clear();
+            for (u32 p = piece ? ends[piece - 1] : 0u; p < ends[piece]; p++)
+                range.Add(p);
+            CPlugModelMesh* part = ExtractPart(mesh, range, none, none, nullptr, numbering);
+            if (orderForVertexCache)
+                MeshOptmizeVertexCache(part);
+            take(KeepReference(part));
         }
-        collected.Add(p);
+        return true;
     }
-    flush();
+    // The orders, the costly part, are found by batches of one piece per
+    // thread; the pieces are then cut in those orders, on this thread and in
+    // the pieces' order.
+    const u32 threads = std::min(Plug_ThreadCount(threadCount), ends.Count);
+    std::vector<SPieceOrder> orders(threads);
+    for (u32 first = 0; first < ends.Count; first += threads)
+    {
+        const u32 count = std::min(threads, ends.Count - first);
+        for (u32 i = 0; i < count; i++)
+        {
+            const u32 piece = first + i;
+            orders[i].ReserveFor(*mesh, piece ? ends[piece - 1] : 0u, ends[piece]);
+        }
+        Plug_ParallelFor(count, 1, threads, [&](u32 begin, u32 end) {
+            for (u32 i = begin; i < end; i++)
+                orders[i].Run(*mesh);
+        });
+        for (u32 i = 0; i < count; i++)
+            orders[i].FreeWork();
+        for (u32 i = 0; i < count; i++)
+        {
+            take(KeepReference(ExtractPart(mesh, orders[i].Order, none, none, nullptr, numbering)));
+            orders[i].Order.Free();
+        }
+    }
     return true;
 }
 
