@@ -3,8 +3,10 @@
 #include "ClassicProfiler.h"
 #include "FastRadixSort.h"
 #include "MwNodRef.h"
+#include "PlugModelPositionChunks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -248,6 +250,23 @@ void CPlugModelTools::MeshFixMirroredWinding(CPlugModelMesh* mesh, const GmIso4*
         PlaceAfter(box.Location, *transform);
         box.Location.rot.Orthonormalize();
     }
+}
+
+// Threads.
+
+namespace
+{
+std::atomic<u32> s_ThreadCount{0};
+} // namespace
+
+void PlugModelTools_SetThreadCount(u32 count)
+{
+    s_ThreadCount.store(count, std::memory_order_relaxed);
+}
+
+u32 PlugModelTools_GetThreadCount()
+{
+    return s_ThreadCount.load(std::memory_order_relaxed);
 }
 
 // Polygon rings.
@@ -962,25 +981,18 @@ struct SCluster
     u32 Count;
 };
 
+// The clusters around positions [begin, end) of one channel: new values go to
+// the chunk's own store, corners take indices into it.
 template <class T>
-void WeldChannelAround(CPlugModelMesh& mesh, u32 positionChannel, u32 channel, CFastBuffer<T>& store,
-                       const CFastBuffer<u32>& heads, const CFastBuffer<SPlugMeshRingLink>& links,
-                       const SWeldSettings& settings)
+void WeldChannelChunk(const CPlugModelMesh& mesh, u32 positionChannel, u32 channel, const CFastBuffer<T>& store,
+                      const CFastBuffer<u32>& heads, const CFastBuffer<SPlugMeshRingLink>& links,
+                      const SWeldSettings& settings, CFastBuffer<CFastBuffer<u32>>& corners, u32 begin, u32 end,
+                      CFastBuffer<T>& fresh)
 {
-    CFastBuffer<T> fresh;
-    fresh.Reserve(store.Count);
-    // New corner lists, so that the old values stay readable until the end.
-    CFastBuffer<CFastBuffer<u32>> corners;
-    corners.SetCount(mesh.Blocks.Count);
-    for (u32 b = 0; b < mesh.Blocks.Count; b++)
-    {
-        corners[b].SetCount(mesh.Blocks[b].Channels[channel].Count);
-        corners[b].Fill(PlugMesh_NoValue);
-    }
     CFastBuffer<SCluster> clusters;
     CFastBuffer<u32> chosen; // per ring link, the cluster its polygon joined
     SLastMatch<T> match;
-    for (u32 k = 0; k < heads.Count; k++)
+    for (u32 k = begin; k < end; k++)
     {
         clusters.Clear();
         chosen.Clear();
@@ -1031,6 +1043,30 @@ void WeldChannelAround(CPlugModelMesh& mesh, u32 positionChannel, u32 channel, C
                     out[c] = clusters[chosen[at]].NewIndex;
         }
     }
+}
+
+template <class T>
+void WeldChannelAround(CPlugModelMesh& mesh, u32 positionChannel, u32 channel, CFastBuffer<T>& store,
+                       const CFastBuffer<u32>& heads, const CFastBuffer<SPlugMeshRingLink>& links,
+                       const SWeldSettings& settings)
+{
+    // New corner lists, so that the old values stay readable until the end.
+    CFastBuffer<CFastBuffer<u32>> corners;
+    corners.SetCount(mesh.Blocks.Count);
+    for (u32 b = 0; b < mesh.Blocks.Count; b++)
+    {
+        corners[b].SetCount(mesh.Blocks[b].Channels[channel].Count);
+        corners[b].Fill(PlugMesh_NoValue);
+    }
+    SPlugModelPositionChunks<T> chunks(heads.Count, store.Count);
+    chunks.Run([&](u32 begin, u32 end, CFastBuffer<T>& fresh) {
+        WeldChannelChunk(mesh, positionChannel, channel, store, heads, links, settings, corners, begin, end, fresh);
+    });
+    CFastBuffer<T> fresh;
+    chunks.Join(fresh, [&](auto&& visit) {
+        for (u32 b = 0; b < mesh.Blocks.Count; b++)
+            visit(mesh.Blocks[b].Channels[positionChannel].Items, corners[b].Items, corners[b].Count);
+    });
     // Corners that no position reaches keep a value of their own.
     for (u32 b = 0; b < mesh.Blocks.Count; b++)
     {
