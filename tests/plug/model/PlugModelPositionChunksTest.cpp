@@ -27,10 +27,11 @@ protected:
     }
 
     // A grid of w x h cells on a wavy surface whose corners vary as those of
-    // real models do: a normal per corner, most within the weld angle of their
-    // neighbours and some beyond it; texture values per corner with seams,
-    // mirrored cells, collapsed cells whose mapping is degenerate and one
-    // corner without a value.
+    // real models do: some triangles with copies of their positions, a little
+    // apart, for the position weld; a normal per corner, most within the weld
+    // angle of their neighbours and some beyond it; texture values per corner
+    // with seams, mirrored cells, collapsed cells whose mapping is degenerate
+    // and one corner without a value.
     CPlugModelMesh* VariedGrid(u32 w, u32 h)
     {
         std::vector<GmVec3> positions;
@@ -44,6 +45,13 @@ protected:
                 const u32 v = y * (w + 1) + x;
                 triangles.push_back({v, v + 1, v + w + 2});
                 triangles.push_back({v, v + w + 2, v + w + 1});
+            }
+        for (u32 t = 0; t < triangles.size(); t += 7)
+            for (u32& corner : triangles[t])
+            {
+                const GmVec3 at = positions[corner];
+                corner = u32(positions.size());
+                positions.push_back({at.x + 3e-6f * f32(t % 3), at.y, at.z});
             }
         CPlugModelMesh* mesh = Own(BuildMesh(positions, triangles, 1, true));
         u32 seed = 12345;
@@ -112,7 +120,7 @@ protected:
 TEST_F(PlugModelPositionChunksTest, WeldsAndTangentsDoNotDependOnTheThreads)
 {
     static_assert(SPlugModelPositionChunks<u32>::ChunkPositions * 3 < 121 * 126, "several chunks");
-    const std::string pinned = "9cfb54f1984a2b92ae682a95f681285d";
+    const std::string pinned = "3dabdefa80e7f15b2c3673cfe6e63acf";
     for (u32 threads : {1u, 3u, 8u})
     {
         SCOPED_TRACE(threads);
@@ -120,6 +128,7 @@ TEST_F(PlugModelPositionChunksTest, WeldsAndTangentsDoNotDependOnTheThreads)
         CPlugModelMesh* mesh = VariedGrid(120, 125);
         CPlugModelTools::MeshConsolidate(mesh, &MeshConsolidateParams_GetDefault());
         CPlugModelTools::MeshAutoComputeVertexTangents(mesh);
+        ASSERT_EQ(mesh->GetVertexCount(), 121u * 126u); // the copies welded back
         ASSERT_GT(mesh->Tangents.Count, mesh->GetVertexCount());
         EXPECT_EQ(Digest(mesh), pinned);
     }

@@ -828,28 +828,50 @@ void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 d
         rank[order[i]] = i;
     SWeldGrid grid;
     const bool useGrid = grid.Build(values, order, distance);
+    // The later values less than the distance further in x, of sorted position
+    // i. Each is compared with the representative as it stands before the
+    // window, so the cells of a grid find the same ones as the sweep.
+    auto forEachCandidate = [&](u32 i, auto&& f) {
+        const u32 r = order[i];
+        if (useGrid)
+            // The copied x is the value's own: only free values, which are
+            // never moved, can join.
+            grid.ForEachNear(values, r, distance, [&](const SWeldGrid::SEntry& e) {
+                if (e.Rank > i && e.X - values[r].x < distance)
+                    f(e.Index);
+            });
+        else
+            for (u32 j = i + 1; j < n && values[order[j]].x - values[r].x < distance; j++)
+                f(order[j]);
+    };
+    // Whether any value lies close enough to join, first looked up on all
+    // threads: the sweep's joins depend on those before them, the distances
+    // not (a value is only compared while it is free, and so not yet moved).
+    // Most values of a large mesh have no close value, and the sweep passes
+    // them by.
+    CFastBuffer<u8> near;
+    near.SetCount(n);
+    constexpr u32 ChunkValues = 1u << 13;
+    Plug_ParallelFor(n, ChunkValues, PlugModelTools_GetThreadCount(), [&](u32 begin, u32 end) {
+        for (u32 i = begin; i < end; i++)
+        {
+            bool any = false;
+            forEachCandidate(i, [&](u32 c) { any = any || (values[order[i]] - values[c]).LengthSq() < distanceSq; });
+            near[i] = any;
+        }
+    });
     CFastBuffer<u32> members;
     bool merged = false;
     for (u32 i = 0; i < n; i++)
     {
         const u32 r = order[i];
-        if (state[r] != Free)
+        if (state[r] != Free || !near[i])
             continue;
         members.Clear();
-        // The candidates are the later values less than the distance further in
-        // x. Each is compared with the representative as it stands before the
-        // window, so the cells of a grid find the same ones as the sweep.
-        if (useGrid)
-            // The copied x is the value's own: only free values, which are
-            // never moved, can join.
-            grid.ForEachNear(values, r, distance, [&](const SWeldGrid::SEntry& e) {
-                if (e.Rank > i && e.X - values[r].x < distance && joins(r, e.Index))
-                    members.Add(e.Index);
-            });
-        else
-            for (u32 j = i + 1; j < n && values[order[j]].x - values[r].x < distance; j++)
-                if (joins(r, order[j]))
-                    members.Add(order[j]);
+        forEachCandidate(i, [&](u32 c) {
+            if (joins(r, c))
+                members.Add(c);
+        });
         if (members.Count == 0)
             continue;
         std::sort(members.begin(), members.end(), [&](u32 a, u32 b) { return rank[a] < rank[b]; });
