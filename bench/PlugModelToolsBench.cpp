@@ -10,7 +10,7 @@
 #include "ClassicMainThread.h"
 #include "MwId.h"
 #include "MwNod.h"
-#include "PlugModelPositionChunks.h"
+#include "PlugModelThreads.h"
 #include "PlugModelTools.h"
 
 #include <benchmark/benchmark.h>
@@ -160,19 +160,24 @@ void BM_Triangulate(benchmark::State& state)
     RunOnCopies(state, MakeQuadGrid(), [](CPlugModelMesh* mesh) { CPlugModelTools::MeshTriangulate(mesh); });
 }
 
+// With state.range(0) threads.
 void BM_WeldPositions(benchmark::State& state)
 {
     StartOnce();
+    PlugModelTools_SetThreadCount(u32(state.range(0)));
     RunOnCopies(state, MakeTriangleSoup(false),
                 [](CPlugModelMesh* mesh) { CPlugModelTools::MeshWeldPositions(mesh, 0, 1e-5f, 1e-5f); });
+    PlugModelTools_SetThreadCount(0);
 }
 
 void BM_Consolidate(benchmark::State& state)
 {
     StartOnce();
+    PlugModelTools_SetThreadCount(u32(state.range(0)));
     RunOnCopies(state, MakeTriangleSoup(true), [](CPlugModelMesh* mesh) {
         CPlugModelTools::MeshConsolidate(mesh, &MeshConsolidateParams_GetDefault());
     });
+    PlugModelTools_SetThreadCount(0);
 }
 
 // The shared tools on the triangle grid with state.range(0) threads.
@@ -229,8 +234,8 @@ void BM_OptimizeVertexCache(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Triangulate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WeldPositions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Consolidate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeldPositions)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Consolidate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OptimizeVertexCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridWeldPositions)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GridWeldAttributes)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

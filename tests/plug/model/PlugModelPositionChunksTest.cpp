@@ -2,6 +2,7 @@
 // values and corners they give must not depend on the number of threads, nor
 // on where the walk is cut into chunks.
 #include "PlugModelPositionChunks.h"
+#include "PlugModelThreads.h"
 #include "PlugModelTools.h"
 
 #include "ClassicMd5.h"

@@ -13,15 +13,9 @@
 
 #include "FastBuffer.h"
 #include "PlugModelMesh.h"
-#include "PlugParallelFor.h"
+#include "PlugModelThreads.h"
 
 #include <algorithm>
-
-// The threads the mesh tools share their long walks among (Plug_ThreadCount):
-// 0, the default, leaves the choice to the machine. The results are the same
-// for every count; tests set it to compare them.
-void PlugModelTools_SetThreadCount(u32 count);
-u32 PlugModelTools_GetThreadCount();
 
 template <class T>
 struct SPlugModelPositionChunks

@@ -4,9 +4,9 @@
 #include "FastRadixSort.h"
 #include "MwNodRef.h"
 #include "PlugModelPositionChunks.h"
+#include "PlugModelThreads.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -250,23 +250,6 @@ void CPlugModelTools::MeshFixMirroredWinding(CPlugModelMesh* mesh, const GmIso4*
         PlaceAfter(box.Location, *transform);
         box.Location.rot.Orthonormalize();
     }
-}
-
-// Threads.
-
-namespace
-{
-std::atomic<u32> s_ThreadCount{0};
-} // namespace
-
-void PlugModelTools_SetThreadCount(u32 count)
-{
-    s_ThreadCount.store(count, std::memory_order_relaxed);
-}
-
-u32 PlugModelTools_GetThreadCount()
-{
-    return s_ThreadCount.load(std::memory_order_relaxed);
 }
 
 // Polygon rings.

@@ -2,6 +2,7 @@
 
 #include "ClassicProfiler.h"
 #include "PlugModelPositionChunks.h"
+#include "PlugModelThreads.h"
 
 
 // Vertex tangents: a frame per triangle from its texture mapping, summed over
