@@ -722,7 +722,7 @@ struct SWeldGrid
     // Calls f with every entry of the cells that the box [x, x + d] x [y - d,
     // y + d] x [z - d, z + d] around value r meets (d the distance, slightly
     // widened against rounding), and with the entries that share their
-    // buckets; a value may come more than once.
+    // buckets; a value may come more than once. f returns false to stop.
     template <class F>
     void ForEachNear(const CFastBuffer<GmVec3>& values, u32 r, f32 distance, F&& f) const
     {
@@ -738,7 +738,8 @@ struct SWeldGrid
                     {
                         const u32 b = BucketOf(*slab, y, z);
                         for (u32 e = Starts[b]; e < Starts[b + 1]; e++)
-                            f(Entries[e]);
+                            if (!f(Entries[e]))
+                                return;
                     }
     }
 };
@@ -813,36 +814,44 @@ void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 d
     const bool useGrid = grid.Build(values, order, distance);
     // The later values less than the distance further in x, of sorted position
     // i. Each is compared with the representative as it stands before the
-    // window, so the cells of a grid find the same ones as the sweep.
+    // window, so the cells of a grid find the same ones as the sweep. f
+    // returns false to stop.
     auto forEachCandidate = [&](u32 i, auto&& f) {
         const u32 r = order[i];
         if (useGrid)
             // The copied x is the value's own: only free values, which are
             // never moved, can join.
             grid.ForEachNear(values, r, distance, [&](const SWeldGrid::SEntry& e) {
-                if (e.Rank > i && e.X - values[r].x < distance)
-                    f(e.Index);
+                return !(e.Rank > i && e.X - values[r].x < distance) || f(e.Index);
             });
         else
             for (u32 j = i + 1; j < n && values[order[j]].x - values[r].x < distance; j++)
-                f(order[j]);
+                if (!f(order[j]))
+                    return;
     };
     // Whether any value lies close enough to join, first looked up on all
     // threads: the sweep's joins depend on those before them, the distances
     // not (a value is only compared while it is free, and so not yet moved).
     // Most values of a large mesh have no close value, and the sweep passes
-    // them by.
+    // them by. On one thread the look-up would only add to the sweep's work:
+    // every value is then swept.
+    constexpr u32 ChunkValues = 1u << 13;
+    const u32 threads = Plug_ThreadCount(PlugModelTools_GetThreadCount());
     CFastBuffer<u8> near;
     near.SetCount(n);
-    constexpr u32 ChunkValues = 1u << 13;
-    Plug_ParallelFor(n, ChunkValues, PlugModelTools_GetThreadCount(), [&](u32 begin, u32 end) {
-        for (u32 i = begin; i < end; i++)
-        {
-            bool any = false;
-            forEachCandidate(i, [&](u32 c) { any = any || (values[order[i]] - values[c]).LengthSq() < distanceSq; });
-            near[i] = any;
-        }
-    });
+    near.Fill(1);
+    if (threads > 1 && n > ChunkValues)
+        Plug_ParallelFor(n, ChunkValues, threads, [&](u32 begin, u32 end) {
+            for (u32 i = begin; i < end; i++)
+            {
+                bool any = false;
+                forEachCandidate(i, [&](u32 c) {
+                    any = (values[order[i]] - values[c]).LengthSq() < distanceSq;
+                    return !any;
+                });
+                near[i] = any;
+            }
+        });
     CFastBuffer<u32> members;
     bool merged = false;
     for (u32 i = 0; i < n; i++)
@@ -854,6 +863,7 @@ void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 d
         forEachCandidate(i, [&](u32 c) {
             if (joins(r, c))
                 members.Add(c);
+            return true;
         });
         if (members.Count == 0)
             continue;
