@@ -1,6 +1,6 @@
-// The mesh tools that share their walks over positions among threads: the
-// values and corners they give must not depend on the number of threads, nor
-// on where the walk is cut into chunks.
+// The mesh tools that share their walks over positions or polygons among
+// threads: the values and corners they give must not depend on the number of
+// threads, nor on where the walk is cut into chunks.
 #include "PlugModelPositionChunks.h"
 #include "PlugModelThreads.h"
 #include "PlugModelTools.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -132,6 +133,53 @@ TEST_F(PlugModelPositionChunksTest, WeldsAndTangentsDoNotDependOnTheThreads)
         ASSERT_EQ(mesh->GetVertexCount(), 121u * 126u); // the copies welded back
         ASSERT_GT(mesh->Tangents.Count, mesh->GetVertexCount());
         EXPECT_EQ(Digest(mesh), pinned);
+    }
+}
+
+// A strip of triangles over several chunks of polygons, with faults of every
+// kind spread along it: those triangles go, the others stay in their order.
+TEST_F(PlugModelPositionChunksTest, DegeneratePolygonsGoAlikeOnEveryThreadCount)
+{
+    constexpr u32 Count = 40000; // between two and three chunks
+    std::vector<GmVec3> positions;
+    for (u32 i = 0; i < Count + 2; i++)
+        positions.push_back({f32(i / 2), f32(i % 2), 0.f});
+    const u32 outside = u32(positions.size());
+    positions.push_back({0.f, 1e-7f, 0.f}); // beside position 0: a sliver with 0 and 2
+    // Every 173rd triangle t takes fault t % 6, or stays whole for 5.
+    const std::vector<std::vector<u32>> faults = {
+        {0, 0, 1},           // a corner repeated
+        {0, 1, 1},           // the last two alike
+        {0, 2, outside},     // far too thin
+        {0, 2, 4},           // three in a row
+        {0, 1, outside + 1}, // a corner beyond the positions
+    };
+    Triangles triangles;
+    std::vector<std::vector<u32>> kept;
+    for (u32 t = 0; t < Count; t++)
+    {
+        std::vector<u32> triangle = {t, t + 1, t + 2};
+        if (t % 173 == 0 && t % 6 < faults.size())
+            triangle = faults[t % 6];
+        else
+            kept.push_back(triangle);
+        triangles.push_back(triangle);
+    }
+    ASSERT_GT(Count - kept.size(), 40u);
+    for (u32 threads : {1u, 3u, 8u})
+    {
+        SCOPED_TRACE(threads);
+        PlugModelTools_SetThreadCount(threads);
+        CPlugModelMesh* mesh = Own(BuildMesh(positions, triangles));
+        CPlugModelTools::MeshRemoveDegeneratePolygons(mesh, 0.f);
+        ASSERT_EQ(mesh->GetPolyCount(), kept.size());
+        u32 wrong = 0;
+        for (u32 p = 0; p < mesh->GetPolyCount(); p++)
+        {
+            const u32* corners = mesh->GetPolygonCorners(p, PlugMeshChannel_Position);
+            wrong += std::vector<u32>(corners, corners + 3) != kept[p];
+        }
+        EXPECT_EQ(wrong, 0u);
     }
 }
 
