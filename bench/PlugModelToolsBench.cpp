@@ -3,10 +3,15 @@
 // corners carry their own normals and texture coordinates, and ordering the
 // grid's triangles for the vertex cache; and the cut of a grid into ordered
 // pieces. Reported as triangles per second.
+// The tools that share their work among threads run on the grid as a
+// Collada file gives it (a normal and a texture value per position) with the
+// thread count of the argument: the position and attribute welds, and the
+// vertex tangents.
 
 #include "ClassicMainThread.h"
 #include "MwId.h"
 #include "MwNod.h"
+#include "PlugModelThreads.h"
 #include "PlugModelTools.h"
 
 #include <benchmark/benchmark.h>
@@ -93,6 +98,38 @@ CPlugModelMesh* MakeTriangleSoup(bool withAttributes)
     return mesh;
 }
 
+// Shared grid vertices, two triangles per cell, each corner taking the normal
+// and texture value of its position.
+CPlugModelMesh* MakeTriangleGrid()
+{
+    CPlugModelMesh* mesh = new CPlugModelMesh();
+    mesh->SetChannelPresent(PlugMeshChannel_Normal, true);
+    mesh->SetUvLayerCount(1);
+    mesh->SetVertexCount((CellsX + 1) * (CellsY + 1));
+    for (u32 y = 0; y <= CellsY; y++)
+        for (u32 x = 0; x <= CellsX; x++)
+        {
+            const GmVec3 q = GridPoint(x, y);
+            mesh->SetPosition(y * (CellsX + 1) + x, q);
+            mesh->Normals.Add({0.f, 0.f, 1.f});
+            mesh->TexCoords[0].Add({q.x, q.y});
+        }
+    for (u32 y = 0; y < CellsY; y++)
+        for (u32 x = 0; x < CellsX; x++)
+        {
+            const u32 a = y * (CellsX + 1) + x, b = a + 1, c = a + CellsX + 1, d = c + 1;
+            const u32 triangles[2][3] = {{a, c, b}, {b, c, d}};
+            for (const auto& triangle : triangles)
+            {
+                const u32 p = mesh->AddPolygon(3);
+                for (u32 channel : {PlugMeshChannel_Position, PlugMeshChannel_Normal, PlugMeshChannel_UvLayer0})
+                    for (u32 k = 0; k < 3; k++)
+                        mesh->GetPolygonCorners(p, channel)[k] = triangle[k];
+            }
+        }
+    return mesh;
+}
+
 void Release(CPlugModelMesh* mesh)
 {
     mesh->AddRef();
@@ -124,19 +161,53 @@ void BM_Triangulate(benchmark::State& state)
     RunOnCopies(state, MakeQuadGrid(), [](CPlugModelMesh* mesh) { CPlugModelTools::MeshTriangulate(mesh); });
 }
 
+// With state.range(0) threads.
 void BM_WeldPositions(benchmark::State& state)
 {
     StartOnce();
+    PlugModelTools_SetThreadCount(u32(state.range(0)));
     RunOnCopies(state, MakeTriangleSoup(false),
                 [](CPlugModelMesh* mesh) { CPlugModelTools::MeshWeldPositions(mesh, 0, 1e-5f, 1e-5f); });
+    PlugModelTools_SetThreadCount(0);
 }
 
 void BM_Consolidate(benchmark::State& state)
 {
     StartOnce();
+    PlugModelTools_SetThreadCount(u32(state.range(0)));
     RunOnCopies(state, MakeTriangleSoup(true), [](CPlugModelMesh* mesh) {
         CPlugModelTools::MeshConsolidate(mesh, &MeshConsolidateParams_GetDefault());
     });
+    PlugModelTools_SetThreadCount(0);
+}
+
+// The shared tools on the triangle grid with state.range(0) threads.
+template <class Op>
+void RunOnGrid(benchmark::State& state, Op op)
+{
+    StartOnce();
+    PlugModelTools_SetThreadCount(u32(state.range(0)));
+    RunOnCopies(state, MakeTriangleGrid(), op);
+    PlugModelTools_SetThreadCount(0);
+}
+
+void BM_GridWeldPositions(benchmark::State& state)
+{
+    RunOnGrid(state, [](CPlugModelMesh* mesh) { CPlugModelTools::MeshWeldPositions(mesh, 0, 1e-5f, 1e-5f); });
+}
+
+void BM_GridWeldAttributes(benchmark::State& state)
+{
+    RunOnGrid(state, [](CPlugModelMesh* mesh) {
+        const u32 channels[] = {PlugMeshChannel_Normal, PlugMeshChannel_UvLayer0};
+        CPlugModelTools::MeshWeldVertexAttributes(mesh, PlugMeshChannel_Position, &MeshConsolidateParams_GetDefault(),
+                                                  channels, 2);
+    });
+}
+
+void BM_GridVertexTangents(benchmark::State& state)
+{
+    RunOnGrid(state, [](CPlugModelMesh* mesh) { CPlugModelTools::MeshAutoComputeVertexTangents(mesh); });
 }
 
 // The grid's triangles in the order of a Collada grid's cells, two a cell,
@@ -205,8 +276,8 @@ void BM_SplitOrderedPieces(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Triangulate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WeldPositions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Consolidate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WeldPositions)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Consolidate)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OptimizeVertexCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitOrderedPieces)
     ->Args({256, 1})
@@ -214,3 +285,6 @@ BENCHMARK(BM_SplitOrderedPieces)
     ->Args({708, 1})
     ->Args({708, 8})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridWeldPositions)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridWeldAttributes)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GridVertexTangents)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,6 +3,8 @@
 #include "ClassicProfiler.h"
 #include "FastRadixSort.h"
 #include "MwNodRef.h"
+#include "PlugModelPositionChunks.h"
+#include "PlugModelThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -720,7 +722,7 @@ struct SWeldGrid
     // Calls f with every entry of the cells that the box [x, x + d] x [y - d,
     // y + d] x [z - d, z + d] around value r meets (d the distance, slightly
     // widened against rounding), and with the entries that share their
-    // buckets; a value may come more than once.
+    // buckets; a value may come more than once. f returns false to stop.
     template <class F>
     void ForEachNear(const CFastBuffer<GmVec3>& values, u32 r, f32 distance, F&& f) const
     {
@@ -736,7 +738,8 @@ struct SWeldGrid
                     {
                         const u32 b = BucketOf(*slab, y, z);
                         for (u32 e = Starts[b]; e < Starts[b + 1]; e++)
-                            f(Entries[e]);
+                            if (!f(Entries[e]))
+                                return;
                     }
     }
 };
@@ -809,28 +812,59 @@ void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 d
         rank[order[i]] = i;
     SWeldGrid grid;
     const bool useGrid = grid.Build(values, order, distance);
+    // The later values less than the distance further in x, of sorted position
+    // i. Each is compared with the representative as it stands before the
+    // window, so the cells of a grid find the same ones as the sweep. f
+    // returns false to stop.
+    auto forEachCandidate = [&](u32 i, auto&& f) {
+        const u32 r = order[i];
+        if (useGrid)
+            // The copied x is the value's own: only free values, which are
+            // never moved, can join.
+            grid.ForEachNear(values, r, distance, [&](const SWeldGrid::SEntry& e) {
+                return !(e.Rank > i && e.X - values[r].x < distance) || f(e.Index);
+            });
+        else
+            for (u32 j = i + 1; j < n && values[order[j]].x - values[r].x < distance; j++)
+                if (!f(order[j]))
+                    return;
+    };
+    // Whether any value lies close enough to join, first looked up on all
+    // threads: the sweep's joins depend on those before them, the distances
+    // not (a value is only compared while it is free, and so not yet moved).
+    // Most values of a large mesh have no close value, and the sweep passes
+    // them by. On one thread the look-up would only add to the sweep's work:
+    // every value is then swept.
+    constexpr u32 ChunkValues = 1u << 13;
+    const u32 threads = Plug_ThreadCount(PlugModelTools_GetThreadCount());
+    CFastBuffer<u8> near;
+    near.SetCount(n);
+    near.Fill(1);
+    if (threads > 1 && n > ChunkValues)
+        Plug_ParallelFor(n, ChunkValues, threads, [&](u32 begin, u32 end) {
+            for (u32 i = begin; i < end; i++)
+            {
+                bool any = false;
+                forEachCandidate(i, [&](u32 c) {
+                    any = (values[order[i]] - values[c]).LengthSq() < distanceSq;
+                    return !any;
+                });
+                near[i] = any;
+            }
+        });
     CFastBuffer<u32> members;
     bool merged = false;
     for (u32 i = 0; i < n; i++)
     {
         const u32 r = order[i];
-        if (state[r] != Free)
+        if (state[r] != Free || !near[i])
             continue;
         members.Clear();
-        // The candidates are the later values less than the distance further in
-        // x. Each is compared with the representative as it stands before the
-        // window, so the cells of a grid find the same ones as the sweep.
-        if (useGrid)
-            // The copied x is the value's own: only free values, which are
-            // never moved, can join.
-            grid.ForEachNear(values, r, distance, [&](const SWeldGrid::SEntry& e) {
-                if (e.Rank > i && e.X - values[r].x < distance && joins(r, e.Index))
-                    members.Add(e.Index);
-            });
-        else
-            for (u32 j = i + 1; j < n && values[order[j]].x - values[r].x < distance; j++)
-                if (joins(r, order[j]))
-                    members.Add(order[j]);
+        forEachCandidate(i, [&](u32 c) {
+            if (joins(r, c))
+                members.Add(c);
+            return true;
+        });
         if (members.Count == 0)
             continue;
         std::sort(members.begin(), members.end(), [&](u32 a, u32 b) { return rank[a] < rank[b]; });
@@ -962,25 +996,18 @@ struct SCluster
     u32 Count;
 };
 
+// The clusters around positions [begin, end) of one channel: new values go to
+// the chunk's own store, corners take indices into it.
 template <class T>
-void WeldChannelAround(CPlugModelMesh& mesh, u32 positionChannel, u32 channel, CFastBuffer<T>& store,
-                       const CFastBuffer<u32>& heads, const CFastBuffer<SPlugMeshRingLink>& links,
-                       const SWeldSettings& settings)
+void WeldChannelChunk(const CPlugModelMesh& mesh, u32 positionChannel, u32 channel, const CFastBuffer<T>& store,
+                      const CFastBuffer<u32>& heads, const CFastBuffer<SPlugMeshRingLink>& links,
+                      const SWeldSettings& settings, CFastBuffer<CFastBuffer<u32>>& corners, u32 begin, u32 end,
+                      CFastBuffer<T>& fresh)
 {
-    CFastBuffer<T> fresh;
-    fresh.Reserve(store.Count);
-    // New corner lists, so that the old values stay readable until the end.
-    CFastBuffer<CFastBuffer<u32>> corners;
-    corners.SetCount(mesh.Blocks.Count);
-    for (u32 b = 0; b < mesh.Blocks.Count; b++)
-    {
-        corners[b].SetCount(mesh.Blocks[b].Channels[channel].Count);
-        corners[b].Fill(PlugMesh_NoValue);
-    }
     CFastBuffer<SCluster> clusters;
     CFastBuffer<u32> chosen; // per ring link, the cluster its polygon joined
     SLastMatch<T> match;
-    for (u32 k = 0; k < heads.Count; k++)
+    for (u32 k = begin; k < end; k++)
     {
         clusters.Clear();
         chosen.Clear();
@@ -1031,6 +1058,30 @@ void WeldChannelAround(CPlugModelMesh& mesh, u32 positionChannel, u32 channel, C
                     out[c] = clusters[chosen[at]].NewIndex;
         }
     }
+}
+
+template <class T>
+void WeldChannelAround(CPlugModelMesh& mesh, u32 positionChannel, u32 channel, CFastBuffer<T>& store,
+                       const CFastBuffer<u32>& heads, const CFastBuffer<SPlugMeshRingLink>& links,
+                       const SWeldSettings& settings)
+{
+    // New corner lists, so that the old values stay readable until the end.
+    CFastBuffer<CFastBuffer<u32>> corners;
+    corners.SetCount(mesh.Blocks.Count);
+    for (u32 b = 0; b < mesh.Blocks.Count; b++)
+    {
+        corners[b].SetCount(mesh.Blocks[b].Channels[channel].Count);
+        corners[b].Fill(PlugMesh_NoValue);
+    }
+    SPlugModelPositionChunks<T> chunks(heads.Count, store.Count);
+    chunks.Run([&](u32 begin, u32 end, CFastBuffer<T>& fresh) {
+        WeldChannelChunk(mesh, positionChannel, channel, store, heads, links, settings, corners, begin, end, fresh);
+    });
+    CFastBuffer<T> fresh;
+    chunks.Join(fresh, [&](auto&& visit) {
+        for (u32 b = 0; b < mesh.Blocks.Count; b++)
+            visit(mesh.Blocks[b].Channels[positionChannel].Items, corners[b].Items, corners[b].Count);
+    });
     // Corners that no position reaches keep a value of their own.
     for (u32 b = 0; b < mesh.Blocks.Count; b++)
     {

@@ -3,6 +3,7 @@
 #include "ClassicHash.h"
 #include "ClassicPrime.h"
 #include "ClassicProfiler.h"
+#include "PlugModelThreads.h"
 #include "PlugModelTools.h"
 
 #include <cmath>
@@ -339,27 +340,34 @@ void CPlugModelTools::MeshRemoveDegeneratePolygons(CPlugModelMesh* mesh, f32 min
 {
     if (mesh->GetSpriteCount() || mesh->Lines.Count)
         return;
-    CFastBuffer<u32> kept;
-    kept.Reserve(mesh->GetPolyCount());
+    // Each polygon is judged on its own, on all threads; the kept ones are
+    // then listed in order.
+    const u32 polygons = mesh->GetPolyCount();
     const u32 vertices = mesh->GetVertexCount();
-    for (u32 p = 0; p < mesh->GetPolyCount(); p++)
-    {
-        const u32 n = mesh->GetPolygonCornerCount(p);
-        if (n < 3)
-            continue;
-        const u32* corners = mesh->GetPolygonCorners(p, PlugMeshChannel_Position);
-        bool sound = true;
-        for (u32 a = 0; a < n && sound; a++)
+    CFastBuffer<u8> sound;
+    sound.SetCount(polygons);
+    constexpr u32 ChunkPolygons = 1u << 14;
+    Plug_ParallelFor(polygons, ChunkPolygons, PlugModelTools_GetThreadCount(), [&](u32 begin, u32 end) {
+        for (u32 p = begin; p < end; p++)
         {
-            sound = corners[a] < vertices;
-            for (u32 b = a + 1; b < n && sound; b++)
-                sound = corners[a] != corners[b];
+            const u32 n = mesh->GetPolygonCornerCount(p);
+            const u32* corners = mesh->GetPolygonCorners(p, PlugMeshChannel_Position);
+            bool ok = n >= 3;
+            for (u32 a = 0; a < n && ok; a++)
+            {
+                ok = corners[a] < vertices;
+                for (u32 b = a + 1; b < n && ok; b++)
+                    ok = corners[a] != corners[b];
+            }
+            sound[p] = ok && IsSoundTriangle(mesh->Positions[corners[0]], mesh->Positions[corners[1]],
+                                             mesh->Positions[corners[2]], minSize);
         }
-        if (sound &&
-            IsSoundTriangle(mesh->Positions[corners[0]], mesh->Positions[corners[1]], mesh->Positions[corners[2]],
-                            minSize))
+    });
+    CFastBuffer<u32> kept;
+    kept.Reserve(polygons);
+    for (u32 p = 0; p < polygons; p++)
+        if (sound[p])
             kept.Add(p);
-    }
     MeshReorderPolygons(mesh, kept.Items, kept.Count);
 }
 

@@ -1,6 +1,8 @@
 #include "PlugModelTools.h"
 
 #include "ClassicProfiler.h"
+#include "PlugModelPositionChunks.h"
+#include "PlugModelThreads.h"
 
 
 // Vertex tangents: a frame per triangle from its texture mapping, summed over
@@ -110,7 +112,7 @@ void FinishFrame(SPlugModelMeshTangent& frame, const GmVec3& normal)
 // The tangent value of the group of one corner at the position being walked:
 // the first group of the same texture and normal values whose frames agree
 // with the triangle's, which takes the triangle's frame, or a new one.
-u32 AddToGroup(CPlugModelMesh& mesh, const CFastBuffer<SPlugModelMeshTangent>& frames,
+u32 AddToGroup(CFastBuffer<SPlugModelMeshTangent>& tangents, const CFastBuffer<SPlugModelMeshTangent>& frames,
                CFastBuffer<STangentGroup>& groups, u32 t, u32 texValue, u32 normalValue)
 {
     const SPlugModelMeshTangent& d = frames[t];
@@ -118,7 +120,7 @@ u32 AddToGroup(CPlugModelMesh& mesh, const CFastBuffer<SPlugModelMeshTangent>& f
     {
         if (group.TexValue != texValue || group.NormalValue != normalValue)
             continue;
-        SPlugModelMeshTangent& sum = mesh.Tangents[group.TangentValue];
+        SPlugModelMeshTangent& sum = tangents[group.TangentValue];
         if (group.LastTriangle == t)
             return group.TangentValue;
         if (!Agrees(d, frames[group.FirstTriangle], sum))
@@ -128,9 +130,43 @@ u32 AddToGroup(CPlugModelMesh& mesh, const CFastBuffer<SPlugModelMeshTangent>& f
         group.LastTriangle = t;
         return group.TangentValue;
     }
-    groups.Add({t, t, texValue, normalValue, mesh.Tangents.Count});
-    mesh.Tangents.Add(d);
+    groups.Add({t, t, texValue, normalValue, tangents.Count});
+    tangents.Add(d);
     return groups[groups.Count - 1].TangentValue;
+}
+
+// The groups of positions [begin, end): their tangents go to the chunk's own
+// store, corners take indices into it.
+void GroupTangents(CPlugModelMesh& mesh, const CFastBuffer<SPlugModelMeshTangent>& frames,
+                   const CFastBuffer<u32>& heads, const CFastBuffer<SPlugMeshRingLink>& links, u32 begin, u32 end,
+                   CFastBuffer<SPlugModelMeshTangent>& tangents)
+{
+    CFastBuffer<STangentGroup> groups;
+    const GmVec3 noNormal = {0.f, 0.f, 0.f};
+    for (u32 position = begin; position < end; position++)
+    {
+        groups.Clear();
+        for (u32 l = heads[position]; l != PlugMesh_NoValue; l = links[l].Next)
+        {
+            const u32 t = links[l].Polygon;
+            const u32* pc = mesh.GetPolygonCorners(t, PlugMeshChannel_Position);
+            const u32* tc = mesh.GetPolygonCorners(t, PlugMeshChannel_UvLayer0);
+            const u32* nc = mesh.GetPolygonCorners(t, PlugMeshChannel_Normal);
+            u32* out = mesh.GetPolygonCorners(t, PlugMeshChannel_Tangent);
+            // A triangle lists each position once in the ring, however many of
+            // its corners stand on it (a degenerate one has two): each of
+            // those corners takes a tangent.
+            for (u32 k = 0; k < 3; k++)
+                if (pc[k] == position)
+                    out[k] = AddToGroup(tangents, frames, groups, t, tc[k], nc[k]);
+        }
+        for (const STangentGroup& group : groups)
+        {
+            const GmVec3& normal =
+                group.NormalValue < mesh.Normals.Count ? mesh.Normals[group.NormalValue] : noNormal;
+            FinishFrame(tangents[group.TangentValue], normal);
+        }
+    }
 }
 
 } // namespace
@@ -144,44 +180,31 @@ void CPlugModelTools::MeshAutoComputeVertexTangents(CPlugModelMesh* mesh)
     mesh->SetChannelPresent(PlugMeshChannel_Tangent, true);
     mesh->Tangents.Clear();
 
+    // Each triangle's frame and each position's groups depend on nothing
+    // else: they are shared among threads (SPlugModelPositionChunks).
+    constexpr u32 ChunkTriangles = 1u << 14;
     const u32 triangles = mesh->GetPolyCount();
     CFastBuffer<SPlugModelMeshTangent> frames;
     frames.SetCount(triangles);
     {
         CClassicProfilerScope polyScope("ComputePolyTangents");
-        for (u32 t = 0; t < triangles; t++)
-            frames[t] = ComputeTriangleFrame(*mesh, t);
+        Plug_ParallelFor(triangles, ChunkTriangles, PlugModelTools_GetThreadCount(), [&](u32 begin, u32 end) {
+            for (u32 t = begin; t < end; t++)
+                frames[t] = ComputeTriangleFrame(*mesh, t);
+        });
     }
 
     CFastBuffer<u32> heads;
     CFastBuffer<SPlugMeshRingLink> links;
     MeshComputePolyRings(mesh, PlugMeshChannel_Position, heads, links);
     // Every used position gets one tangent at least.
-    mesh->Tangents.Reserve(heads.Count);
-    CFastBuffer<STangentGroup> groups;
-    const GmVec3 noNormal = {0.f, 0.f, 0.f};
-    for (u32 position = 0; position < heads.Count; position++)
-    {
-        groups.Clear();
-        for (u32 l = heads[position]; l != PlugMesh_NoValue; l = links[l].Next)
-        {
-            const u32 t = links[l].Polygon;
-            const u32* pc = mesh->GetPolygonCorners(t, PlugMeshChannel_Position);
-            const u32* tc = mesh->GetPolygonCorners(t, PlugMeshChannel_UvLayer0);
-            const u32* nc = mesh->GetPolygonCorners(t, PlugMeshChannel_Normal);
-            u32* out = mesh->GetPolygonCorners(t, PlugMeshChannel_Tangent);
-            // A triangle lists each position once in the ring, however many of
-            // its corners stand on it (a degenerate one has two): each of
-            // those corners takes a tangent.
-            for (u32 k = 0; k < 3; k++)
-                if (pc[k] == position)
-                    out[k] = AddToGroup(*mesh, frames, groups, t, tc[k], nc[k]);
-        }
-        for (const STangentGroup& group : groups)
-        {
-            const GmVec3& normal =
-                group.NormalValue < mesh->Normals.Count ? mesh->Normals[group.NormalValue] : noNormal;
-            FinishFrame(mesh->Tangents[group.TangentValue], normal);
-        }
-    }
+    SPlugModelPositionChunks<SPlugModelMeshTangent> chunks(heads.Count, heads.Count);
+    chunks.Run([&](u32 begin, u32 end, CFastBuffer<SPlugModelMeshTangent>& tangents) {
+        GroupTangents(*mesh, frames, heads, links, begin, end, tangents);
+    });
+    chunks.Join(mesh->Tangents, [&](auto&& visit) {
+        for (SPlugModelMeshBlock& block : mesh->Blocks)
+            visit(block.Channels[PlugMeshChannel_Position].Items, block.Channels[PlugMeshChannel_Tangent].Items,
+                  block.Channels[PlugMeshChannel_Tangent].Count);
+    });
 }
