@@ -210,13 +210,6 @@ void CClassicArchive::ReleaseIdTable()
         IdTableReleaseHook(this);
 }
 
-void CClassicArchive::AttachBuffer(CClassicBuffer* buffer)
-{
-    CloseWriteCursor();
-    Buffer = buffer;
-    OpenWriteCursor();
-}
-
 CClassicBuffer* CClassicArchive::DetachBuffer(bool releaseIds)
 {
     CloseWriteCursor();

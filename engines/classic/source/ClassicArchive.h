@@ -129,7 +129,13 @@ public:
 
     // Buffer set-up. A buffer attached in place of another one takes its
     // place only after the other's content is brought up to date (below).
-    void AttachBuffer(CClassicBuffer* buffer);
+    void AttachBuffer(CClassicBuffer* buffer)
+    {
+        CloseWriteCursor();
+        Buffer = buffer;
+        if (WriteCursorAllowed)
+            OpenWriteCursor();
+    }
     // Returns Buffer and clears it; with releaseIds the identifier table is
     // released first (through its hook).
     CClassicBuffer* DetachBuffer(bool releaseIds);
@@ -241,11 +247,7 @@ public:
     // puts a few values in a row saves the per-value checks of the others.
     bool PutNat32sInPlace(const u32* values, u32 count)
     {
-        const u32 size = count * u32(sizeof(u32));
-        if (WriteCursor)
-            return PutAtCursor(values, size);
-        return !IsText && Buffer && Buffer->IsMemory &&
-               static_cast<CClassicBufferMemory*>(Buffer)->AppendIfRoom(values, size);
+        return PutFewInPlace(values, count * u32(sizeof(u32)));
     }
     void WriteData(const void* data, u32 size, bool textBytes);
     void WriteString(const CFastString& text);
@@ -281,14 +283,24 @@ public:
     u32 StrictNumbers = 0;
 
 private:
-    // The binary form of a 4-byte value through the open write cursor when
-    // it has room (nearly every value of an object file's body goes this
-    // way), or read from a memory buffer that holds it, inline. False, nothing
-    // done, for everything else, which the general operations below serve.
+    // The binary form of a 4-byte value, inline, written (below) or read from
+    // a memory buffer that holds it. False, nothing done, for everything else,
+    // which the general operations below serve.
     template <class T>
     bool PutInPlace(const T* value)
     {
-        return PutAtCursor(value, u32(sizeof(T)));
+        return PutFewInPlace(value, u32(sizeof(T)));
+    }
+    // A few bytes of the binary form: through the open write cursor when it
+    // has room (nearly every value of an object file's body goes this way);
+    // without a cursor appended to a memory buffer with room, as an archive
+    // that writes without the cursor does.
+    bool PutFewInPlace(const void* data, u32 size)
+    {
+        if (WriteCursor)
+            return PutAtCursor(data, size);
+        return !IsText && Buffer && Buffer->IsMemory &&
+               static_cast<CClassicBufferMemory*>(Buffer)->AppendIfRoom(data, size);
     }
     // Without an open cursor both ends are null and there is no room.
     bool PutAtCursor(const void* data, u32 size)
