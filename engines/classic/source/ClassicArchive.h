@@ -294,10 +294,12 @@ private:
     // A few bytes of the binary form: through the open write cursor when it
     // has room (nearly every value of an object file's body goes this way);
     // without a cursor appended to a memory buffer with room, as an archive
-    // that writes without the cursor does.
+    // that writes without the cursor does. The cursor's way is laid out of
+    // the straight path: a plain archive then pays only the test (measured: a
+    // tenth of its write otherwise), and a save with the cursor the jump.
     bool PutFewInPlace(const void* data, u32 size)
     {
-        if (WriteCursor)
+        if (__builtin_expect(WriteCursor != nullptr, 0))
             return PutAtCursor(data, size);
         return !IsText && Buffer && Buffer->IsMemory &&
                static_cast<CClassicBufferMemory*>(Buffer)->AppendIfRoom(data, size);
