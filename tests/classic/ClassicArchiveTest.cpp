@@ -137,6 +137,116 @@ TEST(ClassicArchive, GoldenEncodingsOfEveryPrimitive)
     }
 }
 
+// The write cursor: every primitive, written one after another through the
+// cursor into a buffer that grows on the way (from nothing, and from room that
+// runs out in the middle of a value), gives the golden bytes; the buffer shows
+// them wherever it is looked at: after SyncedBuffer, detached, replaced by
+// another buffer, or when the archive goes. The text form never takes the
+// cursor: its buffer shows each line at once.
+TEST(ClassicArchive, TheWriteCursorWritesTheGoldenBytesAndTheBufferShowsThem)
+{
+    Bytes golden;
+    for (const CPrimitiveCase& c : PrimitiveCases)
+        golden.insert(golden.end(), c.binary.begin(), c.binary.end());
+
+    enum class ELook { Synced, Detached, Replaced, ArchiveGone };
+    for (const u32 reserved : {0u, 6u, 64u, 4096u})
+    {
+        for (const ELook look : {ELook::Synced, ELook::Detached, ELook::Replaced, ELook::ArchiveGone})
+        {
+            CClassicBufferMemory memory;
+            CClassicBufferMemory other;
+            memory.Reserve(reserved);
+            {
+                CClassicArchive archive;
+                archive.IsWriting = 1;
+                archive.AttachBuffer(&memory);
+                CClassicArchiveWriteCursorScope cursor(&archive);
+                u32 written = 0;
+                for (const CPrimitiveCase& c : PrimitiveCases)
+                {
+                    c.write(archive);
+                    written += u32(c.binary.size());
+                    EXPECT_EQ(archive.GetWritePosition(), written) << c.name << " after " << reserved;
+                    EXPECT_EQ(archive.GetBytesLeft(), 0u) << c.name;
+                }
+                if (look == ELook::Synced)
+                    EXPECT_EQ(archive.SyncedBuffer(), &memory);
+                else if (look == ELook::Detached)
+                    EXPECT_EQ(archive.DetachBuffer(false), &memory);
+                else if (look == ELook::Replaced)
+                    archive.AttachBuffer(&other);
+                if (look != ELook::ArchiveGone)
+                {
+                    EXPECT_EQ(memory.Position, memory.Size);
+                    EXPECT_EQ(Content(memory), golden) << "room " << reserved << ", look " << int(look);
+                }
+            }
+            EXPECT_EQ(Content(memory), golden) << "room " << reserved << ", look " << int(look);
+            EXPECT_EQ(other.Size, 0u);
+        }
+    }
+
+    CArchiveOver text(true, true);
+    CClassicArchiveWriteCursorScope cursor(&text.Archive);
+    u32 value = 7;
+    text.Archive.DoNat32(&value);
+    EXPECT_EQ(text.Content(), Text("7\r\n"));
+}
+
+// What the buffer does itself goes on as without the cursor: a write into
+// the middle of the content, the zeros of a skip, the shorter write into
+// attached data that has no more room, and writes after a writer wrote to the
+// synced buffer directly.
+TEST(ClassicArchive, TheWriteCursorLeavesToTheBufferWhatOnlyItDoes)
+{
+    const auto write = [](bool withCursor, CClassicBufferMemory& memory) {
+        CClassicArchive archive;
+        archive.IsWriting = 1;
+        archive.AttachBuffer(&memory);
+        CClassicArchiveWriteCursorScope cursor(&archive);
+        if (!withCursor)
+            archive.AllowWriteCursor(false);
+        for (u32 value : {1u, 2u, 3u})
+            archive.WriteNat32(value);
+        archive.SyncedBuffer()->SetPosition(4);
+        archive.WriteNat16(0xAAAA); // inside the content
+        archive.SyncedBuffer()->SetPosition(ClassicBuffer_End);
+        archive.Skip(40);
+        const u8 raw[3] = {7, 8, 9};
+        archive.SyncedBuffer()->Write(raw, 3);
+        archive.WriteNat32(0xFACADE01u);
+        archive.WriteString("abcdefgh", 8);
+    };
+    CLogCapture log;
+    CClassicBufferMemory plain;
+    CClassicBufferMemory cursor;
+    write(false, plain);
+    write(true, cursor);
+    EXPECT_EQ(Content(cursor), Content(plain));
+    EXPECT_EQ(cursor.Position, plain.Position);
+    EXPECT_EQ(cursor.Size, 4u * 3 + 40 + 3 + 4 + 12);
+
+    // Attached data: the value that does not fit stores what fits, as the
+    // buffer's own write does, and nothing after it.
+    for (const bool withCursor : {false, true})
+    {
+        u8 outside[10] = {};
+        CClassicBufferMemory attached;
+        attached.AttachData(outside, 10);
+        attached.Size = 0;
+        CClassicArchive archive;
+        archive.IsWriting = 1;
+        archive.AttachBuffer(&attached);
+        archive.AllowWriteCursor(withCursor);
+        for (u32 value : {0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u})
+            archive.WriteNat32(value);
+        archive.DetachBuffer(false);
+        EXPECT_EQ(Content(attached), (Bytes{0x11, 0x11, 0x11, 0x11, 0x22, 0x22, 0x22, 0x22, 0x33, 0x33}))
+            << withCursor;
+    }
+}
+
 TEST(ClassicArchive, WideStringMarkRule)
 {
     struct Case

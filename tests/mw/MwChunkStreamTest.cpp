@@ -237,7 +237,7 @@ std::string LogText()
     return std::string(text.GetText(), text.GetLength());
 }
 
-Bytes Write(CMwNod& nod, u32 filterR = 1, bool text = false)
+Bytes WriteOnce(CMwNod& nod, u32 filterR, bool text, bool cursor)
 {
     CClassicBufferMemory memory;
     CClassicArchive archive;
@@ -245,8 +245,19 @@ Bytes Write(CMwNod& nod, u32 filterR = 1, bool text = false)
     archive.IsWriting = 1;
     archive.IsText = text;
     archive.FilterR = filterR;
+    archive.AllowWriteCursor(cursor);
     EXPECT_EQ(nod.Archive(&archive), 0u);
+    archive.DetachBuffer(false);
     return Bytes(memory.Data, memory.Data + memory.Size);
+}
+
+// Every stream is written twice, the second time through the archive's write
+// cursor (as object files are), which must give the same bytes.
+Bytes Write(CMwNod& nod, u32 filterR = 1, bool text = false)
+{
+    const Bytes bytes = WriteOnce(nod, filterR, text, false);
+    EXPECT_EQ(WriteOnce(nod, filterR, text, true), bytes) << "through the write cursor";
+    return bytes;
 }
 
 std::string WriteText(CMwNod& nod)

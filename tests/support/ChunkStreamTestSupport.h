@@ -7,23 +7,36 @@
 #include "ClassicBufferMemory.h"
 #include "MwNod.h"
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 
 // The end marker of every chunk stream.
 inline const Bytes ChunkStreamEnd = {0x01, 0xDE, 0xCA, 0xFA};
 
-// What the nod's chunk loop writes.
-inline Bytes WriteChunkStream(CMwNod& nod, u32* result = nullptr)
+inline Bytes WriteChunkStreamOnce(CMwNod& nod, bool cursor, u32* result)
 {
     CClassicBufferMemory memory;
     CClassicArchive archive;
     archive.AttachBuffer(&memory);
     archive.IsWriting = 1;
     archive.FilterR = 1;
+    archive.AllowWriteCursor(cursor);
     const u32 answer = nod.Archive(&archive);
+    archive.DetachBuffer(false);
     if (result)
         *result = answer;
     return Content(memory);
+}
+
+// What the nod's chunk loop writes. The stream is written a second time
+// through the archive's write cursor (as object files are): a handler that
+// looks at the archive's buffer behind its back shows as a difference.
+inline Bytes WriteChunkStream(CMwNod& nod, u32* result = nullptr)
+{
+    const Bytes bytes = WriteChunkStreamOnce(nod, false, result);
+    EXPECT_EQ(WriteChunkStreamOnce(nod, true, nullptr), bytes) << "through the write cursor";
+    return bytes;
 }
 
 // Reads the nod from bytes: the loop's answer (0 on success). *left receives

@@ -68,16 +68,6 @@ bool ReadValueBytes(CClassicBuffer* buffer, void* out, u32 size)
     return false;
 }
 
-// The binary form of a number: its bytes. A memory buffer with room takes them
-// inline (where nearly every value of a save goes: the body is built in
-// memory); any other write goes through the buffer and the failure report.
-void WriteValueBytes(CClassicBuffer* buffer, const void* value, u32 size)
-{
-    if (buffer && buffer->IsMemory && static_cast<CClassicBufferMemory*>(buffer)->AppendIfRoom(value, size))
-        return;
-    ClassicBuffer_WriteAll(buffer, value, size);
-}
-
 } // namespace
 
 // Hooks.
@@ -210,6 +200,7 @@ void CClassicArchive::ReportReadDataFailure()
 
 CClassicArchive::~CClassicArchive()
 {
+    CloseWriteCursor();
     ReleaseIdTable();
 }
 
@@ -221,11 +212,65 @@ void CClassicArchive::ReleaseIdTable()
 
 CClassicBuffer* CClassicArchive::DetachBuffer(bool releaseIds)
 {
+    CloseWriteCursor();
     if (releaseIds)
         ReleaseIdTable();
     CClassicBuffer* buffer = Buffer;
     Buffer = nullptr;
     return buffer;
+}
+
+// The write cursor.
+
+bool CClassicArchive::AllowWriteCursor(bool allow)
+{
+    const bool was = WriteCursorAllowed != 0;
+    WriteCursorAllowed = allow ? 1 : 0;
+    if (allow)
+        OpenWriteCursor();
+    else
+        CloseWriteCursor();
+    return was;
+}
+
+void CClassicArchive::OpenWriteCursor()
+{
+    if (WriteCursor || !WriteCursorAllowed || !IsWriting || IsText || !Buffer || !Buffer->IsMemory ||
+        Buffer->DiscardWrites)
+        return;
+    CClassicBufferMemory* memory = static_cast<CClassicBufferMemory*>(Buffer);
+    // Only appending keeps Size following the cursor; a write inside the
+    // content, or into a gap beyond it, is the buffer's own.
+    if (!memory->Data || memory->Position != memory->Size || memory->Position > memory->Capacity)
+        return;
+    WriteBase = memory->Data;
+    WriteCursor = memory->Data + memory->Position;
+    WriteEnd = memory->Data + memory->Capacity;
+}
+
+void CClassicArchive::SyncWriteCursor()
+{
+    CClassicBufferMemory* memory = static_cast<CClassicBufferMemory*>(Buffer);
+    const u32 end = u32(WriteCursor - WriteBase);
+    memory->Size = end;
+    memory->Position = end;
+    WriteBase = nullptr;
+    WriteCursor = nullptr;
+    WriteEnd = nullptr;
+}
+
+void CClassicArchive::PutBytes(const void* data, u32 size, bool reportRefusal)
+{
+    if (PutAtCursor(data, size))
+        return;
+    CloseWriteCursor();
+    const bool appended =
+        Buffer && Buffer->IsMemory && static_cast<CClassicBufferMemory*>(Buffer)->AppendIfRoom(data, size);
+    if (!appended && reportRefusal)
+        ClassicBuffer_WriteAll(Buffer, data, size);
+    else if (!appended && Buffer)
+        Buffer->Write(data, size);
+    OpenWriteCursor();
 }
 
 // Virtual operations: the object-file archive fills these in.
@@ -350,7 +395,7 @@ void CClassicArchive::WriteBool(u32 value)
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%s", value ? "True" : "False");
     else
-        WriteValueBytes(Buffer, &value, 4);
+        PutBytes(&value, 4, true);
 }
 
 // The integer forms, one row each: the text form parses the token (in hex or
@@ -367,7 +412,7 @@ void CClassicArchive::WriteBool(u32 value)
         if (IsText) \
             ClassicArchiveText_WriteLine(Buffer, format, Shown(value)); \
         else \
-            WriteValueBytes(Buffer, &value, u32(sizeof(Type))); \
+            PutBytes(&value, u32(sizeof(Type)), true); \
     }
 
 CLASSIC_ARCHIVE_INTEGER(Integer, s32, false, "%d", s32)
@@ -395,7 +440,7 @@ void CClassicArchive::WriteRealGeneral(f32 value)
     if (IsText)
         ClassicArchiveText_WriteLine(Buffer, "%f", double(value));
     else
-        WriteValueBytes(Buffer, &value, 4);
+        PutBytes(&value, 4, true);
 }
 
 // Raw blocks: the same bytes in both forms.
@@ -462,7 +507,7 @@ void CClassicArchive::WriteData(const void* data, u32 size, bool textBytes)
             ClassicArchiveText_WriteLine(Buffer, "%hx", u16(bytes[i]));
         return;
     }
-    Buffer->Write(data, size);
+    PutBytes(data, size, false);
 }
 
 // Strings.
@@ -521,9 +566,9 @@ void CClassicArchive::WriteString(const char* text, u32 length)
         ClassicArchiveText_WriteString(Buffer, text, length);
         return;
     }
-    Buffer->Write(&length, 4);
+    PutBytes(&length, 4, false);
     if (length != 0)
-        Buffer->Write(text, length);
+        PutBytes(text, length, false);
 }
 
 bool CClassicArchive::ReadStringInt(CFastStringInt* text)
@@ -557,6 +602,7 @@ void CClassicArchive::Skip(u32 size)
     }
 
     ClassicLog_LogLine("[Archive] SAVING ERROR: Saving skipped datas => data may be lost !!");
+    CloseWriteCursor();
     for (u32 left = size; left > 0;)
     {
         const u32 step = std::min(left, ClassicBuffer_StepBytes);
@@ -565,11 +611,13 @@ void CClassicArchive::Skip(u32 size)
             break;
         left -= std::min(accepted, left);
     }
+    OpenWriteCursor();
 }
 
 u32 CClassicArchive::GetBytesLeft() const
 {
-    if (!Buffer)
+    // An open cursor writes at the end of the content.
+    if (!Buffer || WriteCursor)
         return 0;
     const u32 size = Buffer->GetSize();
     const u32 position = Buffer->GetPosition();

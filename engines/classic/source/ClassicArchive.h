@@ -127,11 +127,48 @@ public:
     // The name of what is being read, for messages.
     virtual bool GetSourceName(CFastStringInt& name);
 
-    // Buffer set-up.
-    void AttachBuffer(CClassicBuffer* buffer) { Buffer = buffer; }
+    // Buffer set-up. A buffer attached in place of another one takes its
+    // place only after the other's content is brought up to date (below).
+    void AttachBuffer(CClassicBuffer* buffer)
+    {
+        CloseWriteCursor();
+        Buffer = buffer;
+        if (WriteCursorAllowed)
+            OpenWriteCursor();
+    }
     // Returns Buffer and clears it; with releaseIds the identifier table is
     // released first (through its hook).
     CClassicBuffer* DetachBuffer(bool releaseIds);
+
+    // The write cursor. While it is allowed, the binary form written at the
+    // end of an attached memory buffer goes through a cursor of the archive's
+    // own (where the next byte goes and where the buffer's room ends), so that
+    // a value is a bounds check and a store: a save writes some hundred
+    // thousand values a file. The buffer's Position and Size then lag behind
+    // the bytes written; they are brought up to date wherever something looks
+    // at them: when the buffer is detached or replaced, when the cursor is no
+    // longer allowed, in the destructor, and before every operation of the
+    // archive that goes to the buffer itself (a write that needs more room,
+    // Skip, text). A writer that reads, writes or moves Buffer itself while
+    // the cursor may be open takes it from SyncedBuffer(); nothing else may
+    // grow, move or rewind an attached buffer meanwhile. Off by default: an
+    // archive's buffer then always shows what was written.
+    // Answers whether it was allowed before.
+    bool AllowWriteCursor(bool allow);
+    // Buffer, brought up to date and with the cursor closed (the next value
+    // written opens it again).
+    CClassicBuffer* SyncedBuffer()
+    {
+        CloseWriteCursor();
+        return Buffer;
+    }
+    // Where the next byte written goes (the buffer's position; 0 without one).
+    u32 GetWritePosition() const
+    {
+        if (WriteCursor)
+            return u32(WriteCursor - WriteBase);
+        return Buffer ? Buffer->GetPosition() : 0;
+    }
 
     // Value operations: read or write according to IsWriting.
     void DoBool(u32* value); // a u32 truth value: never a C++ bool
@@ -210,8 +247,7 @@ public:
     // puts a few values in a row saves the per-value checks of the others.
     bool PutNat32sInPlace(const u32* values, u32 count)
     {
-        return !IsText && Buffer && Buffer->IsMemory &&
-               static_cast<CClassicBufferMemory*>(Buffer)->AppendIfRoom(values, count * u32(sizeof(u32)));
+        return PutFewInPlace(values, count * u32(sizeof(u32)));
     }
     void WriteData(const void* data, u32 size, bool textBytes);
     void WriteString(const CFastString& text);
@@ -247,15 +283,35 @@ public:
     u32 StrictNumbers = 0;
 
 private:
-    // The binary form of a 4-byte value over a memory buffer that has room (or
-    // holds the value), inline: nearly every value of an object file's body
-    // goes this way. False, nothing done, for everything else, which the
-    // general operations below serve.
+    // The binary form of a 4-byte value, inline, written (below) or read from
+    // a memory buffer that holds it. False, nothing done, for everything else,
+    // which the general operations below serve.
     template <class T>
     bool PutInPlace(const T* value)
     {
+        return PutFewInPlace(value, u32(sizeof(T)));
+    }
+    // A few bytes of the binary form: through the open write cursor when it
+    // has room (nearly every value of an object file's body goes this way);
+    // without a cursor appended to a memory buffer with room, as an archive
+    // that writes without the cursor does. The cursor's way is laid out of
+    // the straight path: a plain archive then pays only the test (measured: a
+    // tenth of its write otherwise), and a save with the cursor the jump.
+    bool PutFewInPlace(const void* data, u32 size)
+    {
+        if (__builtin_expect(WriteCursor != nullptr, 0))
+            return PutAtCursor(data, size);
         return !IsText && Buffer && Buffer->IsMemory &&
-               static_cast<CClassicBufferMemory*>(Buffer)->AppendIfRoom(value, u32(sizeof(T)));
+               static_cast<CClassicBufferMemory*>(Buffer)->AppendIfRoom(data, size);
+    }
+    // Without an open cursor both ends are null and there is no room.
+    bool PutAtCursor(const void* data, u32 size)
+    {
+        if (size_t(WriteEnd - WriteCursor) < size)
+            return false;
+        ClassicBuffer_CopyBytes(WriteCursor, data, size);
+        WriteCursor += size;
+        return true;
     }
     template <class T>
     bool TakeInPlace(T* value)
@@ -278,7 +334,47 @@ private:
     void WriteNat32General(u32 value);
     void WriteRealGeneral(f32 value);
 
+    // Every write of the binary form: through the cursor when it has room,
+    // else through the buffer (the "WriteAll failed" report when reportRefusal
+    // and nothing was accepted), the cursor opened again after it.
+    void PutBytes(const void* data, u32 size, bool reportRefusal);
+    // The cursor over Buffer when it is allowed and Buffer is a memory buffer
+    // written in binary form at its end; nothing otherwise.
+    void OpenWriteCursor();
+    // The buffer's Position and Size brought up to the cursor, which closes.
+    void CloseWriteCursor()
+    {
+        if (WriteCursor)
+            SyncWriteCursor();
+    }
+    void SyncWriteCursor();
+
     void ReleaseIdTable();
     // Logs a short read of raw bytes ("CClassicArchive::ReadData() failed on").
     void ReportReadDataFailure();
+
+    // The write cursor: all null while it is closed. WriteBase is the memory
+    // buffer's Data when the cursor was opened.
+    u32 WriteCursorAllowed = 0;
+    u8* WriteBase = nullptr;
+    u8* WriteCursor = nullptr;
+    u8* WriteEnd = nullptr;
+};
+
+// Allows the write cursor for one scope; at its end the archive's buffer is
+// brought up to date, unless the cursor was allowed before the scope.
+class CClassicArchiveWriteCursorScope
+{
+public:
+    explicit CClassicArchiveWriteCursorScope(CClassicArchive* archive)
+        : Archive(archive), WasAllowed(archive->AllowWriteCursor(true))
+    {
+    }
+    ~CClassicArchiveWriteCursorScope() { Archive->AllowWriteCursor(WasAllowed); }
+    CClassicArchiveWriteCursorScope(const CClassicArchiveWriteCursorScope&) = delete;
+    CClassicArchiveWriteCursorScope& operator=(const CClassicArchiveWriteCursorScope&) = delete;
+
+private:
+    CClassicArchive* Archive;
+    bool WasAllowed;
 };

@@ -71,7 +71,9 @@ void ReportBrokenStream(const char* what, u32 chunkId)
 
 // Writing
 
-void WriteSkippableChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
+// Rare beside plain chunks, and kept out of the loop that writes them (a save
+// passes that loop once per nod).
+[[gnu::noinline]] void WriteSkippableChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
 {
     CClassicBufferMemoryTemp payload;
     {
@@ -82,7 +84,7 @@ void WriteSkippableChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
     archive->WriteNat32(MwChunk_SkipMarker);
     archive->WriteNat32(size);
     if (size > 0)
-        ClassicBuffer_WriteAll(archive->Buffer, payload->Data, size);
+        ClassicBuffer_WriteAll(archive->SyncedBuffer(), payload->Data, size);
 }
 
 // A chunk that the archive's filter lets through.
@@ -104,8 +106,9 @@ void WriteChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId, u32 flags)
 // The list and the flags are the nod's own answers, so that a class that
 // overrides them is saved as it says. A class that answers as the pattern does
 // has the chunks a save writes listed already, which a save of many nods reads
-// directly.
-void WriteChunkStream(CMwNod* nod, CClassicArchive* archive)
+// directly. Apart from the reading loop, so that a nod's save does not pay for
+// the reading loop's set-up. Answers the loop's 0.
+[[gnu::noinline]] u32 WriteChunkStream(CMwNod* nod, CClassicArchive* archive)
 {
     const CMwClassInfo* info = nod->GetClassInfo();
     if (info && info->ChunksFromTables && info->ChainChunksBuilt)
@@ -125,6 +128,7 @@ void WriteChunkStream(CMwNod* nod, CClassicArchive* archive)
         }
     }
     archive->WriteNatHex(MwChunk_EndMarker);
+    return 0;
 }
 
 // Reading. Each step answers false when the stream cannot be read on.
@@ -252,19 +256,28 @@ bool ReadChunkStream(CMwNod* nod, CClassicArchive* archive)
 
 } // namespace
 
+namespace {
+
+// The loop's answer when reading: 0 when the stream was read whole. A failure
+// inside a class's own chunk handler shows only as a read failure of the
+// archive; it fails the stream as much as a broken chunk does.
+[[gnu::noinline]] u32 ReadWholeChunkStream(CMwNod* nod, CClassicArchive* archive)
+{
+    const u32 failuresBefore = ClassicArchive_GetReadFailureCount();
+    const bool complete = ReadChunkStream(nod, archive);
+    nod->OnArchiveLoaded();
+    return complete && ClassicArchive_GetReadFailureCount() == failuresBefore ? 0 : 1;
+}
+
+} // namespace
+
+// Each direction in a function of its own: the dispatch costs a nod nothing
+// of the other's set-up.
 u32 CMwNod::Archive(CClassicArchive* archive)
 {
     if (archive->IsWriting)
-    {
-        WriteChunkStream(this, archive);
-        return 0;
-    }
-    // A failure inside a class's own chunk handler shows only as a read failure
-    // of the archive; it fails the stream as much as a broken chunk does.
-    const u32 failuresBefore = ClassicArchive_GetReadFailureCount();
-    const bool complete = ReadChunkStream(this, archive);
-    OnArchiveLoaded();
-    return complete && ClassicArchive_GetReadFailureCount() == failuresBefore ? 0 : 1;
+        return WriteChunkStream(this, archive);
+    return ReadWholeChunkStream(this, archive);
 }
 
 bool CMwNod::ArchiveChunkVersion(CClassicArchive* archive, u32 chunkId, u32* version)

@@ -183,14 +183,23 @@ void FillNodeEntry(SSystemArchiveNode& entry, CMwNod* nod)
 void WriteEmbeddedHead(CClassicArchive* archive, SSystemArchiveNode& entry, u32 index, u32 classId)
 {
     const u32 head[2] = {index, classId};
-    if (archive->Buffer && archive->PutNat32sInPlace(head, 2))
+    if (archive->PutNat32sInPlace(head, 2))
     {
-        entry.BodyPosition = static_cast<CClassicBufferMemory*>(archive->Buffer)->Position - 4;
+        entry.BodyPosition = archive->GetWritePosition() - 4;
         return;
     }
     archive->WriteNat32(index);
-    entry.BodyPosition = archive->Buffer ? archive->Buffer->GetPosition() : 0;
+    entry.BodyPosition = archive->GetWritePosition();
     archive->WriteNatHex(classId);
+}
+
+// The nod's class id as CMwNod::GetClassId answers it for every class (the
+// class pattern gives none an answer of its own): from its class info, one
+// virtual call instead of two, once per nod of a save.
+u32 ClassIdOf(const CMwNod* nod)
+{
+    const CMwClassInfo* info = nod->GetClassInfo();
+    return info ? info->ClassId : MwClassId_None;
 }
 
 } // namespace
@@ -256,16 +265,10 @@ void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
     CSystemFid* own = nod->Fid;
     if (own && (nod->IsA(SystemObjectFile_PlugFileClassId) || (own->Kind & SystemFidKind_Resource) || !Embed))
     {
-        WriteNat32(index);
-        SSystemArchiveExternal external;
-        external.Fid = UsesAliasesAsTheyAre() ? own : own->ResolveAlias();
-        external.Nod = nod;
-        external.NodeIndex = index;
-        external.UseFile = 0;
-        Externals.Add(external);
+        WriteExternalNodReference(nod, index);
         return;
     }
-    WriteEmbeddedHead(this, Nodes.Items[index], index, nod->GetClassId());
+    WriteEmbeddedHead(this, Nodes.Items[index], index, ClassIdOf(nod));
     // A chain deeper than a reader follows would make a file that cannot be
     // loaded: the save fails instead.
     CNestingScope nesting(this);
@@ -277,7 +280,22 @@ void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
     nod->Archive(this);
 }
 
-CMwNod* CSystemArchiveNod::ReadNodReference()
+// Apart from the embedded nods, which nearly every reference of a save is:
+// their path keeps no external record on its stack.
+[[gnu::noinline]] void CSystemArchiveNod::WriteExternalNodReference(CMwNod* nod, u32 index)
+{
+    WriteNat32(index);
+    SSystemArchiveExternal external;
+    external.Fid = UsesAliasesAsTheyAre() ? nod->Fid : nod->Fid->ResolveAlias();
+    external.Nod = nod;
+    external.NodeIndex = index;
+    external.UseFile = 0;
+    Externals.Add(external);
+}
+
+// Out of line, so that the writer's references, which pass through DoNodPtr
+// as well, do not pay for the reader's set-up.
+[[gnu::noinline]] CMwNod* CSystemArchiveNod::ReadNodReference()
 {
     u32 index = 0;
     if (!ReadNat32(&index))

@@ -188,6 +188,9 @@ private:
 
     // The reference operations, one direction each.
     void WriteNodReference(CMwNod* nod);
+    // A nod first met that stays in its own file: its index, and the external
+    // record that names the file.
+    void WriteExternalNodReference(CMwNod* nod, u32 index);
     CMwNod* ReadNodReference();
     // A new nod of the class, as CMwNod_CreateByClassId makes it; the class
     // last found is kept for the rest of the load (most nods of a file are of

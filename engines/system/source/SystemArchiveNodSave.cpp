@@ -194,7 +194,10 @@ bool CSystemArchiveNod::BuildBody(CMwNod* root)
     bool added = false;
     FindOrAddNodeEntry(root, &added);
     {
+        // The body buffer is the save's own: nothing but the archive looks at
+        // it until it is detached, which brings its size up to date.
         CArchiveBufferScope swap(this, BodyBuffer);
+        CClassicArchiveWriteCursorScope cursor(this);
         root->Archive(this);
     }
     BodySize = BodyBuffer->Size;
