@@ -39,8 +39,8 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace

@@ -293,9 +293,12 @@ CPlugModelMesh* MergeGroup(const CFastBuffer<CPlugModelMesh*>& meshes, const CFa
         if (CPlugModelMesh* made = FindLoneMerge(*lone, meshes[0], locs[0]))
             return made;
     const bool inPlace = meshes.Count == 1 && MayPlaceInPlace(lone, meshes[0], owner);
-    CPlugModelMesh* mesh = meshes.Count ? meshes[0] : nullptr;
+    CPlugModelMesh* mesh = nullptr;
     if (inPlace)
+    {
+        mesh = meshes[0];
         CPlugModelTools::MeshFixMirroredWinding(mesh, &locs[0]);
+    }
     else
         mesh = CPlugModelTools::MeshMerge(meshes.Items, meshes.Count, locs.Items, merged->Flags & 1u, params);
     if (mesh && !merged->OptimGroupId.IsUnassigned())
