@@ -709,6 +709,53 @@ TEST_F(ModelTreeSolid2ModelTest, ALoneMeshOnlyItsNodeHoldsIsMergedWithoutACopy)
     }
 }
 
+// One LOD mesh placed by two nodes: alone on one, beside a mesh of its own on
+// the other, which merges the two. Whichever node is merged first, the other
+// still reads the mesh as it was: the lone node works on it in place only once
+// the other node has let it go, and on a copy before.
+TEST_F(ModelTreeSolid2ModelTest, AMeshTwoNodesShareIsWorkedInPlaceOnlyOnceTheOtherLetItGo)
+{
+    struct SNodes
+    {
+        CMwNodRef Pair;
+        CMwNodRef Lone;
+    };
+    auto build = [] {
+        SNodes nodes{CMwNodRef(new CPlugModelTree()), CMwNodRef(new CPlugModelTree())};
+        CPlugModelLodMesh* shared = Levels({RockGrid(1)}, {});
+        AddLodMesh(static_cast<CPlugModelTree*>(nodes.Pair.Get()), Levels({RockGrid(2)}, {}), At(0.f, 0.f, 0.f));
+        AddLodMesh(static_cast<CPlugModelTree*>(nodes.Pair.Get()), shared, At(3.f, 0.f, 0.f));
+        AddLodMesh(static_cast<CPlugModelTree*>(nodes.Lone.Get()), shared, At(0.f, 4.f, 0.f));
+        return nodes;
+    };
+    auto dump = [](const CMwNodRef& node) {
+        return DumpMesh(*OnlyMesh(static_cast<CPlugModelTree*>(node.Get())->LodMeshes[0]));
+    };
+    SNodes reference = build();
+    for (const CMwNodRef* node : {&reference.Pair, &reference.Lone})
+        ModelTree_MergeNodeLodMeshes(static_cast<CPlugModelTree*>(node->Get()), &Params.Consolidate, nullptr);
+    ASSERT_EQ(static_cast<CPlugModelTree*>(reference.Pair.Get())->LodMeshes.Count, 1u);
+
+    for (const bool loneFirst : {true, false})
+    {
+        SNodes nodes = build();
+        auto* loneNode = static_cast<CPlugModelTree*>(nodes.Lone.Get());
+        auto* pairNode = static_cast<CPlugModelTree*>(nodes.Pair.Get());
+        const CPlugModelMesh* source = OnlyMesh(loneNode->LodMeshes[0]);
+        SModelLoneMerges lone;
+        lone.MayPlaceSpareInPlace = true;
+        if (!loneFirst)
+            ModelTree_MergeNodeLodMeshes(pairNode, &Params.Consolidate, &lone);
+        ModelTree_MergeNodeLodMeshes(loneNode, &Params.Consolidate, &lone);
+        // Looked at before the pair lets the source go.
+        EXPECT_EQ(OnlyMesh(loneNode->LodMeshes[0]) == source, !loneFirst) << loneFirst;
+        if (loneFirst)
+            ModelTree_MergeNodeLodMeshes(pairNode, &Params.Consolidate, &lone);
+        EXPECT_EQ(dump(nodes.Pair), dump(reference.Pair)) << loneFirst;
+        EXPECT_EQ(dump(nodes.Lone), dump(reference.Lone)) << loneFirst;
+    }
+}
+
 // A caller with no more use for its model hands it over: the solid model is
 // the same, byte for byte, as the one made from a model the caller keeps, for
 // lone meshes (one mirrored), a mesh placed on several nodes, once at the
