@@ -4,6 +4,7 @@
 
 #include "ClassicCrash.h"
 #include "ClassicMainThread.h"
+#include "ClassicMem.h"
 #include "FastStringInt.h"
 #include "ImportOutputSink.h"
 #include "ImporterArgs.h"
@@ -99,6 +100,8 @@ int Importer_Run(int argc, const char* const* argv)
     ClassicMainThread_Begin(0);
     // No part of the import can go on without a block it asked for.
     ClassicCrash_SetOutOfMemoryEndsRun(true);
+    // An import's stages each make and free arrays of the model's size.
+    ClassicMem_KeepFreedMemory();
     CMwId::StaticInit();
     if (!ImporterEngines_StaticInit())
         return Importer_AbortStartup();

@@ -40,6 +40,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -471,7 +472,9 @@ struct SMeshOutput
 };
 
 // The visual side: the model tree as a solid model, collision parts left out.
-bool BuildSolidModel(const SMeshCommand& command, const SMeshSource& source, std::vector<SMeshOutput>& outputs)
+// It comes last: the conversion takes the source model, which nothing reads
+// afterwards, so that its meshes are worked on without copies.
+bool BuildSolidModel(const SMeshCommand& command, SMeshSource& source, std::vector<SMeshOutput>& outputs)
 {
     CPlugModel* model = static_cast<CPlugModel*>(source.Model.Get());
     RemovePrefixed(model->GetModelTree());
@@ -486,7 +489,10 @@ bool BuildSolidModel(const SMeshCommand& command, const SMeshSource& source, std
     params.Consolidate = source.MeshOptions.Consolidate;
     params.MaterialLibrary = library.Items;
     params.MaterialLibraryCount = library.Count;
-    CPlugSolid2Model* solid = ModelTree_ConvertToSolid2Model(model, &params, command.ReaderLog);
+    // The collected meshes point into the model, which the conversion lets go.
+    source.Meshes.Clear();
+    source.Locations.Clear();
+    CPlugSolid2Model* solid = ModelTree_ConvertToSolid2Model(std::move(source.Model), &params, command.ReaderLog);
     if (!solid)
         return command.Fail("cannot convert the model of " + ImporterFiles_EnginePath(source.Relative));
     CMwNodRef held(solid);

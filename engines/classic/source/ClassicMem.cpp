@@ -109,3 +109,12 @@ void ClassicMem_ReturnFreePages()
     malloc_trim(0);
 #endif
 }
+
+void ClassicMem_KeepFreedMemory()
+{
+#if defined(__GLIBC__)
+    // 32 MiB is the highest mapping threshold the C library accepts.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}

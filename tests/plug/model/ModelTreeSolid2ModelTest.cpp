@@ -10,6 +10,7 @@
 #include "IClassicLog.h"
 #include "MeshBuilder.h"
 #include "ModelTreeFlatten.h"
+#include "ModelTreeLod.h"
 #include "ModelTestSupport.h"
 #include "MwNodRef.h"
 #include "PlugEngine.h"
@@ -18,6 +19,7 @@
 #include "PlugMaterial.h"
 #include "PlugModel.h"
 #include "PlugModelLodMesh.h"
+#include "PlugModelTools.h"
 #include "PlugModelTree.h"
 #include "PlugSkel.h"
 #include "PlugSolid2Model.h"
@@ -648,6 +650,172 @@ TEST_F(ModelTreeSolid2ModelTest, MergeableChecksCompareWhatTheMergeCannotReconci
     }
     EXPECT_TRUE(ModelMesh_IsMergeable(nullptr, nullptr));
     EXPECT_FALSE(ModelMesh_IsMergeable(mesh, nullptr));
+}
+
+// A lone mesh is placed by the merge where it stands only when nothing but
+// the merged node reaches it and the caller lets the LOD meshes go; a mesh or
+// LOD mesh that anyone else holds stays as it was and the node gets a copy.
+// Either way the merged mesh is the copy's, winding fixed for the mirror.
+TEST_F(ModelTreeSolid2ModelTest, ALoneMeshOnlyItsNodeHoldsIsMergedWithoutACopy)
+{
+    GmIso4 mirrored = At(1.f, 2.f, 3.f);
+    mirrored.rot.m00 = -1.f;
+    struct SCase
+    {
+        const char* What;
+        bool TreeLetsGo;
+        bool HoldMesh;
+        bool HoldLod;
+        const char* GroupId;
+        bool InPlace;
+    };
+    const SCase cases[] = {
+        {"held by its node alone", true, false, false, nullptr, true},
+        {"named by its group", true, false, false, "Group", true},
+        {"a caller that keeps the LOD meshes", false, false, false, nullptr, false},
+        {"the mesh held elsewhere", true, true, false, nullptr, false},
+        {"the LOD mesh held elsewhere", true, false, true, nullptr, false},
+    };
+    for (const SCase& c : cases)
+    {
+        CPlugModelMesh* mesh = RockGrid(2);
+        const std::string source = DumpMesh(*mesh);
+        CMwNodRef expected(CPlugModelTools::MeshMerge(&mesh, 1, &mirrored, 0, &Params.Consolidate));
+        if (c.GroupId)
+            static_cast<CPlugModelMesh*>(expected.Get())->Id = MeshId(c.GroupId);
+        CMwNodRef heldMesh(c.HoldMesh ? mesh : nullptr);
+        CPlugModelLodMesh* lod = Levels({mesh}, {});
+        if (c.GroupId)
+            lod->OptimGroupId = MeshId(c.GroupId);
+        CMwNodRef heldLod(c.HoldLod ? lod : nullptr);
+        CMwNodRef nodeRef(new CPlugModelTree());
+        auto* node = static_cast<CPlugModelTree*>(nodeRef.Get());
+        AddLodMesh(node, lod, mirrored);
+        const GmVec3* positions = mesh->Positions.Items;
+        SModelLoneMerges lone;
+        lone.MayPlaceSpareInPlace = c.TreeLetsGo;
+
+        ModelTree_MergeNodeLodMeshes(node, &Params.Consolidate, &lone);
+        ASSERT_EQ(node->LodMeshes.Count, 1u) << c.What;
+        CPlugModelMesh* merged = OnlyMesh(node->LodMeshes[0]);
+        ASSERT_NE(merged, nullptr) << c.What;
+        EXPECT_EQ(merged == mesh, c.InPlace) << c.What;
+        EXPECT_EQ(merged->Positions.Items == positions, c.InPlace) << c.What;
+        EXPECT_EQ(DumpMesh(*merged), DumpMesh(*static_cast<CPlugModelMesh*>(expected.Get()))) << c.What;
+        if (c.HoldMesh || c.HoldLod)
+        {
+            EXPECT_EQ(DumpMesh(*mesh), source) << c.What;
+        }
+    }
+}
+
+// One LOD mesh placed by two nodes: alone on one, beside a mesh of its own on
+// the other, which merges the two. Whichever node is merged first, the other
+// still reads the mesh as it was: the lone node works on it in place only once
+// the other node has let it go, and on a copy before.
+TEST_F(ModelTreeSolid2ModelTest, AMeshTwoNodesShareIsWorkedInPlaceOnlyOnceTheOtherLetItGo)
+{
+    struct SNodes
+    {
+        CMwNodRef Pair;
+        CMwNodRef Lone;
+    };
+    auto build = [] {
+        SNodes nodes{CMwNodRef(new CPlugModelTree()), CMwNodRef(new CPlugModelTree())};
+        CPlugModelLodMesh* shared = Levels({RockGrid(1)}, {});
+        AddLodMesh(static_cast<CPlugModelTree*>(nodes.Pair.Get()), Levels({RockGrid(2)}, {}), At(0.f, 0.f, 0.f));
+        AddLodMesh(static_cast<CPlugModelTree*>(nodes.Pair.Get()), shared, At(3.f, 0.f, 0.f));
+        AddLodMesh(static_cast<CPlugModelTree*>(nodes.Lone.Get()), shared, At(0.f, 4.f, 0.f));
+        return nodes;
+    };
+    auto dump = [](const CMwNodRef& node) {
+        return DumpMesh(*OnlyMesh(static_cast<CPlugModelTree*>(node.Get())->LodMeshes[0]));
+    };
+    SNodes reference = build();
+    for (const CMwNodRef* node : {&reference.Pair, &reference.Lone})
+        ModelTree_MergeNodeLodMeshes(static_cast<CPlugModelTree*>(node->Get()), &Params.Consolidate, nullptr);
+    ASSERT_EQ(static_cast<CPlugModelTree*>(reference.Pair.Get())->LodMeshes.Count, 1u);
+
+    for (const bool loneFirst : {true, false})
+    {
+        SNodes nodes = build();
+        auto* loneNode = static_cast<CPlugModelTree*>(nodes.Lone.Get());
+        auto* pairNode = static_cast<CPlugModelTree*>(nodes.Pair.Get());
+        const CPlugModelMesh* source = OnlyMesh(loneNode->LodMeshes[0]);
+        SModelLoneMerges lone;
+        lone.MayPlaceSpareInPlace = true;
+        if (!loneFirst)
+            ModelTree_MergeNodeLodMeshes(pairNode, &Params.Consolidate, &lone);
+        ModelTree_MergeNodeLodMeshes(loneNode, &Params.Consolidate, &lone);
+        // Looked at before the pair lets the source go.
+        EXPECT_EQ(OnlyMesh(loneNode->LodMeshes[0]) == source, !loneFirst) << loneFirst;
+        if (loneFirst)
+            ModelTree_MergeNodeLodMeshes(pairNode, &Params.Consolidate, &lone);
+        EXPECT_EQ(dump(nodes.Pair), dump(reference.Pair)) << loneFirst;
+        EXPECT_EQ(dump(nodes.Lone), dump(reference.Lone)) << loneFirst;
+    }
+}
+
+// A caller with no more use for its model hands it over: the solid model is
+// the same, byte for byte, as the one made from a model the caller keeps, for
+// lone meshes (one mirrored), a mesh placed on several nodes, once at the
+// same place twice, and levels of detail. A model that someone else still
+// holds comes out of a handed-over conversion unchanged.
+TEST_F(ModelTreeSolid2ModelTest, AHandedOverModelConvertsToTheSameBytesAndAHeldOneStaysAsItWas)
+{
+    GmIso4 mirrored = At(4.f, 0.f, 0.f);
+    mirrored.rot.m11 = -1.f;
+    auto build = [&] {
+        CMwNodRef model(new CPlugModel());
+        auto* root = new CPlugModelTree();
+        static_cast<CPlugModel*>(model.Get())->SetModelTree(root);
+        AddLodMesh(NamedNode(root, "Lone", At(0.f, 0.f, 0.f), true), Levels({RockGrid(2)}, {}), At(0.f, 0.f, 0.f));
+        AddLodMesh(NamedNode(root, "Mirrored", At(0.f, 1.f, 0.f), true), Levels({RockGrid(3)}, {}), mirrored);
+        CPlugModelMesh* shared = RockGrid(1);
+        for (const GmIso4& place : {At(0.f, 5.f, 0.f), At(0.f, 5.f, 0.f), At(2.f, 5.f, 0.f)})
+            AddLodMesh(NamedNode(root, "Shared", place, true), Levels({shared}, {}), At(0.f, 0.f, 0.f));
+        AddLodMesh(NamedNode(root, "Body", At(0.f, 9.f, 0.f), true), Levels({RockGrid(2), RockGrid(1)}, {20.f}),
+                   At(0.f, 0.f, 0.f));
+        return model;
+    };
+    auto bytes = [&](CPlugSolid2Model* solid, const char* name) {
+        if (!solid)
+            return std::string("no solid: ") + Log.Text;
+        CMwNodRef held(solid);
+        solid->Release();
+        solid->CreationTime = 0;
+        CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(std::string(":user:\\") + name).GetView());
+        if (!CSystemArchiveNod_SaveNodToFid(fid, solid, SystemSaveMode_Importer, false))
+            return std::string("not saved");
+        Engine->DetachNodFromItsFid(solid);
+        return ReadNative(std::string("User/") + name);
+    };
+    auto dump = [](CMwNod* model) {
+        std::string out;
+        CFastBuffer<CMwNod*> meshes;
+        CFastBuffer<GmIso4> locations;
+        ModelTree_CollectMeshes(static_cast<CPlugModel*>(model)->GetModelTree(), ModelTree_CollectFilter(), meshes,
+                                locations);
+        for (CMwNod* mesh : meshes)
+            out += DumpMesh(*static_cast<CPlugModelMesh*>(mesh));
+        return out;
+    };
+
+    CMwNodRef kept = build();
+    const std::string before = dump(kept.Get());
+    const std::string keptBytes =
+        bytes(ModelTree_ConvertToSolid2Model(static_cast<CPlugModel*>(kept.Get()), &Params, &Log), "Kept.Mesh.hvk");
+    ASSERT_GT(keptBytes.size(), 40u) << keptBytes;
+    EXPECT_EQ(dump(kept.Get()), before);
+
+    CMwNodRef handed = build();
+    EXPECT_EQ(bytes(ModelTree_ConvertToSolid2Model(std::move(handed), &Params, &Log), "Handed.Mesh.hvk"), keptBytes);
+    EXPECT_EQ(handed.Get(), nullptr);
+
+    CMwNodRef also = kept;
+    EXPECT_EQ(bytes(ModelTree_ConvertToSolid2Model(std::move(also), &Params, &Log), "Also.Mesh.hvk"), keptBytes);
+    EXPECT_EQ(dump(kept.Get()), before);
+    EXPECT_EQ(Log.Text, "");
 }
 
 TEST_F(ModelTreeSolid2ModelTest, LightMapIsFittedAndMeasuredOnRequestWithoutTouchingTheInput)

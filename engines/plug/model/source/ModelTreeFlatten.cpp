@@ -267,21 +267,44 @@ CPlugModelMesh* FindLoneMerge(const SModelLoneMerges& lone, const CPlugModelMesh
     return nullptr;
 }
 
+// Whether the one counted reference is all that reaches nod: no watcher is
+// told of it and no file could hand it out again.
+bool HeldOnce(const CMwNod* nod)
+{
+    return nod->RefCount == 1 && nod->DependantsIndex == 0 && !nod->Fid;
+}
+
+// Whether the lone mesh of a group may be placed in place: its only holder is
+// its slot in owner, whose only holder lets it go after the merge.
+bool MayPlaceInPlace(const SModelLoneMerges* lone, const CPlugModelMesh* mesh, const CPlugModelLodMesh* owner)
+{
+    return lone && lone->MayPlaceSpareInPlace && HeldOnce(owner) && HeldOnce(mesh);
+}
+
 // The merge of a group; a lone mesh whose copy need not take a group id is
-// made once per place.
+// made once per place. A lone mesh no one else can reach is placed where it
+// stands: the same steps as on a copy, without the copy.
 CPlugModelMesh* MergeGroup(const CFastBuffer<CPlugModelMesh*>& meshes, const CFastBuffer<GmIso4>& locs,
-                           const CPlugModelLodMesh* merged, const SMeshConsolidateParams* params,
-                           SModelLoneMerges* lone)
+                           const CPlugModelLodMesh* owner, const CPlugModelLodMesh* merged,
+                           const SMeshConsolidateParams* params, SModelLoneMerges* lone)
 {
     const bool shareable = lone && meshes.Count == 1 && merged->OptimGroupId.IsUnassigned();
     if (shareable)
         if (CPlugModelMesh* made = FindLoneMerge(*lone, meshes[0], locs[0]))
             return made;
-    CPlugModelMesh* mesh =
-        CPlugModelTools::MeshMerge(meshes.Items, meshes.Count, locs.Items, merged->Flags & 1u, params);
+    const bool inPlace = meshes.Count == 1 && MayPlaceInPlace(lone, meshes[0], owner);
+    CPlugModelMesh* mesh = nullptr;
+    if (inPlace)
+    {
+        mesh = meshes[0];
+        CPlugModelTools::MeshFixMirroredWinding(mesh, &locs[0]);
+    }
+    else
+        mesh = CPlugModelTools::MeshMerge(meshes.Items, meshes.Count, locs.Items, merged->Flags & 1u, params);
     if (mesh && !merged->OptimGroupId.IsUnassigned())
         mesh->Id = merged->OptimGroupId;
-    if (mesh && shareable)
+    // A mesh placed in place had no other placement to share it with.
+    if (mesh && shareable && !inPlace)
         lone->Made.push_back({meshes[0], locs[0], CMwNodRef(mesh)});
     return mesh;
 }
@@ -291,6 +314,7 @@ void MergeLevel(CPlugModelLodMesh* merged, u32 k, const CFastBuffer<CPlugModelLo
 {
     CFastBuffer<CPlugModelMesh*> meshes;
     CFastBuffer<GmIso4> locs;
+    CFastBuffer<u32> owners; // the member each mesh comes from
     for (u32 m = 0; m < members.Count; m++)
     {
         const CPlugModelLodMesh_Level& level = members[m]->Levels[k];
@@ -299,6 +323,7 @@ void MergeLevel(CPlugModelLodMesh* merged, u32 k, const CFastBuffer<CPlugModelLo
             {
                 meshes.Add(static_cast<CPlugModelMesh*>(level.Meshes[j]));
                 locs.Add(Then(level.Locs[j], memberLocs[m]));
+                owners.Add(m);
             }
     }
     const auto groups = GroupMergeable(meshes, ModelMesh_IsMergeable);
@@ -312,7 +337,8 @@ void MergeLevel(CPlugModelLodMesh* merged, u32 k, const CFastBuffer<CPlugModelLo
             groupMeshes.Add(meshes[i]);
             groupLocs.Add(locs[i]);
         }
-        merged->SetLevelMesh(k, g, MergeGroup(groupMeshes, groupLocs, merged, params, lone));
+        const CPlugModelLodMesh* owner = members[owners[groups[g][0]]];
+        merged->SetLevelMesh(k, g, MergeGroup(groupMeshes, groupLocs, owner, merged, params, lone));
     }
 }
 

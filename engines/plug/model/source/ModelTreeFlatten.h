@@ -53,6 +53,12 @@ struct SModelLoneMerge
 struct SModelLoneMerges
 {
     std::vector<SModelLoneMerge> Made;
+    // Set by a caller that lets the merged LOD meshes go afterwards (a working
+    // tree replacing them by their merge): a lone mesh that nothing but its
+    // LOD mesh holds, in a LOD mesh that nothing but its node holds, is then
+    // placed where it stands instead of being copied. The reference counts
+    // prove that no one else can see the change.
+    bool MayPlaceSpareInPlace = false;
 };
 
 // The node's LOD meshes replaced by their merge, all placed at identity.

@@ -125,9 +125,9 @@ struct SExportCache
 {
     std::unordered_map<const CPlugModelMesh*, u32> Uses;
     std::vector<SExportedMesh> Exported;
-    // The tree's meshes are all copies the merge made for it: one placed
-    // once is read by nothing after its export, which may then work on it
-    // rather than on a copy of its own.
+    // The tree's meshes all come out of the merge, copies made for it or
+    // meshes that nothing else held: one placed once is read by nothing after
+    // its export, which may then work on it rather than on a copy of its own.
     bool MeshesAreMerged = false;
 };
 
@@ -288,7 +288,8 @@ bool ExportNode(CPlugSolid2Model* solid, CPlugModelTree* node, const GmIso4& par
 }
 
 // The export only reads the merged meshes: nodes that place the same mesh at
-// the same place share its one copy.
+// the same place share its one copy. The tree lets its LOD meshes go as they
+// are merged, so a mesh that only the tree holds is placed without a copy.
 void MergeLodMeshesOfTree(CPlugModelTree* node, const SMeshConsolidateParams* settings, SModelLoneMerges& lone)
 {
     ModelTree_MergeNodeLodMeshes(node, settings, &lone);
@@ -326,8 +327,11 @@ bool MeshesMayStayShared(CPlugModelTree* clone, const CrystalConvertParams* para
 // The tree the conversion works on: its own nodes, sharing the model's meshes
 // (instantiated child models are copies) as long as nothing will change them;
 // a tree whose lightmap coordinates move or whose damage variants fold gets
-// copies of the meshes, so that the caller's model never changes.
-CMwNodRef WorkingTree(CPlugModelTree* root, const CrystalConvertParams* params, IClassicLog* log)
+// copies of the meshes, so that the caller's model never changes. A spent
+// model (the caller's reference handed over) is let go once its tree is
+// copied: the meshes that nothing else holds then belong to the tree alone.
+CMwNodRef WorkingTree(CPlugModelTree* root, const CrystalConvertParams* params, IClassicLog* log,
+                      CMwNodRef* spentModel)
 {
     u32 instances = 0;
     CMwNodRef tree;
@@ -345,6 +349,8 @@ CMwNodRef WorkingTree(CPlugModelTree* root, const CrystalConvertParams* params, 
     }
     tree.Set(clone);
     clone->Release();
+    if (spentModel)
+        spentModel->Set(nullptr);
     ModelTree_TransformTreeGenSolidLightMapUvs(clone);
     if (!params || !params->IsMergeNodes)
         return tree;
@@ -354,6 +360,7 @@ CMwNodRef WorkingTree(CPlugModelTree* root, const CrystalConvertParams* params, 
     if (params->IsMergeLodMeshes)
     {
         SModelLoneMerges lone;
+        lone.MayPlaceSpareInPlace = true;
         MergeLodMeshesOfTree(flat, &params->Consolidate, lone);
     }
     return tree;
@@ -404,8 +411,11 @@ bool ModelTree_ExportMeshToSolid2Model(CPlugModelMesh* mesh, const GmIso4& locat
     return ExportPlacedMesh(mesh, location, lodMask, solid, params, log, nullptr);
 }
 
-CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CPlugModel* model, const CrystalConvertParams* params,
-                                                 IClassicLog* log)
+namespace
+{
+
+CPlugSolid2Model* ConvertToSolid2Model(CPlugModel* model, const CrystalConvertParams* params, IClassicLog* log,
+                                       CMwNodRef* spentModel)
 {
     CPlugModelTree* root = model ? model->GetModelTree() : nullptr;
     CMwNodRef solidRef(new CPlugSolid2Model());
@@ -414,7 +424,7 @@ CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CPlugModel* model, const Crysta
     solid->ConversionWord = 1;
     if (root)
     {
-        CMwNodRef tree = WorkingTree(root, params, log);
+        CMwNodRef tree = WorkingTree(root, params, log, spentModel);
         auto* work = static_cast<CPlugModelTree*>(tree.Get());
         if (!work)
             return nullptr;
@@ -436,4 +446,19 @@ CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CPlugModel* model, const Crysta
     now.ToFileTime(&solid->CreationTime);
     solid->AddRef();
     return solid;
+}
+
+} // namespace
+
+CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CPlugModel* model, const CrystalConvertParams* params,
+                                                 IClassicLog* log)
+{
+    return ConvertToSolid2Model(model, params, log, nullptr);
+}
+
+CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CMwNodRef&& model, const CrystalConvertParams* params,
+                                                 IClassicLog* log)
+{
+    CMwNodRef spent(std::move(model));
+    return ConvertToSolid2Model(MwNod_Cast<CPlugModel>(spent.Get()), params, log, &spent);
 }

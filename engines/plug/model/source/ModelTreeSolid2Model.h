@@ -13,6 +13,7 @@
 
 #include "GmIso4.h"
 
+class CMwNodRef;
 class CPlugModel;
 class CPlugModelMesh;
 class CPlugSolid2Model;
@@ -22,6 +23,12 @@ struct CrystalConvertParams;
 // A new solid model with one reference for the caller, or null when a mesh
 // cannot be exported or the lightmap asked for cannot be made. log may be null.
 CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CPlugModel* model, const CrystalConvertParams* params,
+                                                 IClassicLog* log);
+// The same for a caller that has no more use for the model: it hands its
+// reference over (model is empty on return), and the model is let go once its
+// tree is copied. A mesh that nothing else holds then goes through the merge
+// and the export as it is, without a copy of its own; the result is the same.
+CPlugSolid2Model* ModelTree_ConvertToSolid2Model(CMwNodRef&& model, const CrystalConvertParams* params,
                                                  IClassicLog* log);
 // Appends the visuals of mesh, placed by location, drawn at the levels of
 // lodMask. False when the export path fails or an influence names no joint of
