@@ -8,6 +8,7 @@
 #include "ModelTestSupport.h"
 #include "PlugLibMaterial.h"
 #include "PlugMaterial.h"
+#include "PlugModelThreads.h"
 #include "PlugModelTools.h"
 #include "PlugVertexFormat.h"
 #include "PlugVertexStream.h"
@@ -368,9 +369,13 @@ TEST_F(PlugModelExportTest, PiecesOrderedOnAnyThreadCountGiveTheSameVisuals)
     grid->SetMaterial(0, NewMaterial());
     ASSERT_GT(grid->GetVertexCount(), 0x10000u);
     CFastBuffer<SPlugExportedPart> first;
+    struct SMachineThreadsAfter
+    {
+        ~SMachineThreadsAfter() { PlugModelTools_SetThreadCount(0); }
+    } reset;
     for (u32 threads : {1u, 3u, 8u})
     {
-        Params.ThreadCount = threads;
+        PlugModelTools_SetThreadCount(threads);
         Parts.Clear();
         ASSERT_TRUE(Export(grid)) << Log.Text;
         ASSERT_EQ(Parts.Count, 2u) << threads;

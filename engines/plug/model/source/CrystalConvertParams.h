@@ -32,8 +32,4 @@ struct CrystalConvertParams
     u32 IsShareMipGeometry = 1;
     u32 IsIgnoreMaterialNeeds = 0;
     u32 IsUseVertexStreams = 0;
-    // The pieces of a large mesh share their work among at most so many
-    // threads (Plug_ThreadCount: 0 lets the machine choose); the result is the
-    // same for any count.
-    u32 ThreadCount = 0;
 };

@@ -8,6 +8,7 @@
 #include "PlugMaterialCustom.h"
 #include "PlugMaterialUserInst.h"
 #include "PlugModelMesh.h"
+#include "PlugModelThreads.h"
 #include "PlugModelTools.h"
 #include "PlugVertexFormat.h"
 #include "PlugVertexStream.h"
@@ -590,7 +591,7 @@ bool ExportMaterialPart(SExportState& s, CPlugModelMesh* part)
                     ExportPiece(s, piece, slot, rigidSkin);
                     piece->Release();
                 },
-                s.Params->IsOptimizeVertexCache && s.InputHasBlocks, s.Params->ThreadCount);
+                s.Params->IsOptimizeVertexCache && s.InputHasBlocks, PlugModelTools_GetThreadCount());
         if (!split)
         {
             const char* name = q->Id.IsUnassigned() ? nullptr : q->Id.GetName();
