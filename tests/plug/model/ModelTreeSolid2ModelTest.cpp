@@ -125,6 +125,16 @@ protected:
 
     CPlugModelTree* RootNode() { return static_cast<CPlugModelTree*>(Root.Get()); }
 
+    // An importer save of solid into the user folder as name, its fid let go.
+    bool SaveToUser(CPlugSolid2Model* solid, const std::string& name)
+    {
+        CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(":user:\\" + name).GetView());
+        if (!CSystemArchiveNod_SaveNodToFid(fid, solid, SystemSaveMode_Importer, false))
+            return false;
+        Engine->DetachNodFromItsFid(solid);
+        return true;
+    }
+
     // A child node at x = 10 with a two-level LOD mesh: 2 cells up to 30 m,
     // then 1 cell.
     CPlugModelTree* TwoLevelBody()
@@ -784,10 +794,8 @@ TEST_F(ModelTreeSolid2ModelTest, AHandedOverModelConvertsToTheSameBytesAndAHeldO
         CMwNodRef held(solid);
         solid->Release();
         solid->CreationTime = 0;
-        CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(std::string(":user:\\") + name).GetView());
-        if (!CSystemArchiveNod_SaveNodToFid(fid, solid, SystemSaveMode_Importer, false))
+        if (!SaveToUser(solid, name))
             return std::string("not saved");
-        Engine->DetachNodFromItsFid(solid);
         return ReadNative(std::string("User/") + name);
     };
     auto dump = [](CMwNod* model) {
@@ -986,10 +994,8 @@ TEST_F(ModelTreeSolid2ModelTest, AMeshPlacedManyTimesSavesAsCopiesPlacedOneByOne
         if (solid->Visuals.Count != 3)
             return std::string("visuals: ") + std::to_string(solid->Visuals.Count);
         solid->CreationTime = 0;
-        CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(std::string(":user:\\") + name).GetView());
-        if (!CSystemArchiveNod_SaveNodToFid(fid, solid, SystemSaveMode_Importer, false))
+        if (!SaveToUser(solid, name))
             return std::string("not saved");
-        Engine->DetachNodFromItsFid(solid);
         return ReadNative(std::string("User/") + name);
     };
     const std::string oneByOne = save(true, "Copies.Mesh.hvk");
@@ -1020,10 +1026,8 @@ TEST_F(ModelTreeSolid2ModelTest, ASpentSaveWritesTheSameBytesAndAGeometrylessRea
             return nullptr;
         solid->CreationTime = time;
         solid->SpendVisualsOnSave = spend ? 1 : 0;
-        CSystemFid* fid = Engine->CreateFidByPath(nullptr, TestWide(std::string(":user:\\") + name).GetView());
-        if (!CSystemArchiveNod_SaveNodToFid(fid, solid, SystemSaveMode_Importer, false))
+        if (!SaveToUser(solid, name))
             return nullptr;
-        Engine->DetachNodFromItsFid(solid);
         return solid;
     };
     auto vertices = [](const CPlugSolid2Model* solid, u32 i) {
@@ -1044,9 +1048,7 @@ TEST_F(ModelTreeSolid2ModelTest, ASpentSaveWritesTheSameBytesAndAGeometrylessRea
     const u32 before = vertices(held, 1);
     ASSERT_GT(before, 0u);
     held->SpendVisualsOnSave = 1;
-    CSystemFid* heldFid = Engine->CreateFidByPath(nullptr, TestWide(":user:\\Held.Mesh.hvk").GetView());
-    ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(heldFid, held, SystemSaveMode_Importer, false));
-    Engine->DetachNodFromItsFid(held);
+    ASSERT_TRUE(SaveToUser(held, "Held.Mesh.hvk"));
     EXPECT_EQ(ReadNative("User/Held.Mesh.hvk"), ReadNative("User/Kept.Mesh.hvk"));
     EXPECT_EQ(vertices(held, 0), 0u);
     EXPECT_EQ(vertices(held, 1), before);
