@@ -83,6 +83,21 @@ void SetSingleValue(CPlugModelMesh* mesh, u32 channel, CFastBuffer<T>& store, co
         block.Channels[channel].Fill(0);
 }
 
+// The triangles of a grid of w x h cells over (w + 1) x (h + 1) positions in
+// row order, two per cell.
+inline Triangles GridTriangles(u32 w, u32 h)
+{
+    Triangles triangles;
+    for (u32 y = 0; y < h; y++)
+        for (u32 x = 0; x < w; x++)
+        {
+            const u32 v = y * (w + 1) + x;
+            triangles.push_back({v, v + 1, v + w + 2});
+            triangles.push_back({v, v + w + 2, v + w + 1});
+        }
+    return triangles;
+}
+
 // A grid of w x h cells, two triangles per cell, in row order; with uv, a
 // first layer whose values follow the positions.
 inline CPlugModelMesh* BuildGrid(u32 w, u32 h, bool uv = false)
@@ -95,14 +110,7 @@ inline CPlugModelMesh* BuildGrid(u32 w, u32 h, bool uv = false)
             positions.push_back({f32(x), f32(y), 0.f});
             uvs.push_back({f32(x) / f32(w), f32(y) / f32(h)});
         }
-    Triangles triangles;
-    for (u32 y = 0; y < h; y++)
-        for (u32 x = 0; x < w; x++)
-        {
-            const u32 v = y * (w + 1) + x;
-            triangles.push_back({v, v + 1, v + w + 2});
-            triangles.push_back({v, v + w + 2, v + w + 1});
-        }
+    const Triangles triangles = GridTriangles(w, h);
     CPlugModelMesh* mesh = BuildMesh(positions, triangles, uv ? 1 : 0);
     if (uv)
         SetPerPosition(mesh, PlugMeshChannel_UvLayer0, mesh->TexCoords[0], uvs);

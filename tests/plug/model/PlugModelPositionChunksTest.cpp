@@ -40,14 +40,7 @@ protected:
         for (u32 y = 0; y <= h; y++)
             for (u32 x = 0; x <= w; x++)
                 positions.push_back({f32(x), f32(y), 0.3f * std::sin(0.37f * f32(x)) * std::cos(0.21f * f32(y))});
-        Triangles triangles;
-        for (u32 y = 0; y < h; y++)
-            for (u32 x = 0; x < w; x++)
-            {
-                const u32 v = y * (w + 1) + x;
-                triangles.push_back({v, v + 1, v + w + 2});
-                triangles.push_back({v, v + w + 2, v + w + 1});
-            }
+        Triangles triangles = GridTriangles(w, h);
         for (u32 t = 0; t < triangles.size(); t += 7)
             for (u32& corner : triangles[t])
             {
