@@ -213,6 +213,8 @@ private:
     bool ResolveExternals();
     void FillExternalEntries();
     bool ReadBody(CMwNod* root);
+    // The root's stream, read whole (the body's chunk loops and their nods).
+    bool ReadBodyNods(CMwNod* root);
     // The root is attached to the fid that stands for the current set (a
     // variant, made when missing); a load under a set starts its recorder.
     void AttachRootUnderCurrentSet(CMwNod* root);
