@@ -247,6 +247,124 @@ TEST(ClassicArchive, TheWriteCursorLeavesToTheBufferWhatOnlyItDoes)
     }
 }
 
+// The read cursor: the golden bytes of every primitive, read one after
+// another through the cursor, give every value back; what is left shows at
+// each step, and the buffer's position follows the cursor wherever it is
+// looked at. Text is never read through it.
+TEST(ClassicArchive, TheReadCursorReadsTheGoldenBytesAndTheBufferFollows)
+{
+    Bytes golden;
+    for (const CPrimitiveCase& c : PrimitiveCases)
+        golden.insert(golden.end(), c.binary.begin(), c.binary.end());
+
+    enum class ELook { Synced, Detached, Replaced, NotAllowed, ArchiveGone };
+    for (const ELook look : {ELook::Synced, ELook::Detached, ELook::Replaced, ELook::NotAllowed, ELook::ArchiveGone})
+    {
+        CArchiveOver reading(false, false, golden);
+        CClassicBufferMemory other;
+        {
+            CClassicArchive& archive = reading.Archive;
+            CClassicArchiveReadCursorScope cursor(&archive);
+            u32 read = 0;
+            for (const CPrimitiveCase& c : PrimitiveCases)
+            {
+                EXPECT_TRUE(c.readBack(archive)) << c.name;
+                read += u32(c.binary.size());
+                EXPECT_EQ(archive.GetBytesLeft(), u32(golden.size()) - read) << c.name;
+            }
+            if (look == ELook::Synced)
+                EXPECT_EQ(archive.SyncedBuffer(), &reading.Memory);
+            else if (look == ELook::Detached)
+                EXPECT_EQ(archive.DetachBuffer(false), &reading.Memory);
+            else if (look == ELook::Replaced)
+                archive.AttachBuffer(&other);
+            else if (look == ELook::NotAllowed)
+                archive.AllowReadCursor(false);
+            if (look != ELook::ArchiveGone)
+            {
+                EXPECT_TRUE(reading.AtEnd()) << int(look);
+            }
+        }
+        EXPECT_TRUE(reading.AtEnd()) << int(look);
+        EXPECT_EQ(other.Position, 0u);
+    }
+
+    CArchiveOver text(false, true, Text("7\r\n"));
+    CClassicArchiveReadCursorScope cursor(&text.Archive);
+    u32 value = 0;
+    text.Archive.DoNat32(&value);
+    EXPECT_EQ(value, 7u);
+    EXPECT_TRUE(text.AtEnd());
+}
+
+// What the buffer does itself reads as without the cursor: strings, raw
+// data, skips, a reader that reads or moves the synced buffer directly, a
+// skippable size check, and the short read at the end of the content (its
+// value zero-filled, the failure reported once).
+TEST(ClassicArchive, TheReadCursorLeavesToTheBufferWhatOnlyItDoes)
+{
+    Bytes stream = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 5, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'};
+    stream.insert(stream.end(), {9, 9, 9, 9, 0xAB, 0xCD, 0xEF, 0x01, 0x44, 0x33, 0x22, 0x11, 7, 8, 9});
+    struct SRead
+    {
+        std::vector<u64> Values;
+        std::string Text;
+        u32 Failures = 0;
+        u32 Position = 0;
+        std::string Log;
+    };
+    const auto read = [&](bool withCursor) {
+        SRead out;
+        CLogCapture log;
+        CReadFailureCounter failures;
+        CArchiveOver reading(false, false, stream);
+        CClassicArchive& archive = reading.Archive;
+        archive.AllowReadCursor(withCursor);
+        u32 value = 0;
+        archive.ReadNat32(&value);
+        out.Values.push_back(value);
+        archive.SyncedBuffer()->SetPosition(8); // back over the second value
+        archive.ReadNat32(&value);
+        out.Values.push_back(value);
+        CFastString text;
+        archive.ReadString(&text);
+        out.Text = text.GetText();
+        archive.Skip(2);
+        u8 raw[2] = {};
+        archive.SyncedBuffer()->Read(raw, 2);
+        out.Values.push_back(raw[0] | raw[1] << 8);
+        archive.ReadNatHex(&value);
+        out.Values.push_back(value);
+        u16 half = 0;
+        archive.ReadNat16(&half);
+        out.Values.push_back(half);
+        out.Values.push_back(archive.CheckSizeRead(6) ? 1 : 0); // five are left
+        out.Values.push_back(archive.GetBytesLeft());
+        f32 real = 0.0f;
+        archive.ReadReal(&real);
+        std::memcpy(&value, &real, 4);
+        out.Values.push_back(value);
+        archive.ReadNat32(&value); // one byte left
+        out.Values.push_back(value);
+        out.Failures = failures.Calls();
+        archive.DetachBuffer(false);
+        out.Position = reading.Memory.Position;
+        out.Log = log.Get();
+        return out;
+    };
+    const SRead plain = read(false);
+    const SRead cursor = read(true);
+    EXPECT_EQ(cursor.Values, plain.Values);
+    EXPECT_EQ(cursor.Text, "hello");
+    EXPECT_EQ(cursor.Text, plain.Text);
+    EXPECT_EQ(cursor.Failures, 2u); // the size check and the short value
+    EXPECT_EQ(cursor.Failures, plain.Failures);
+    EXPECT_EQ(cursor.Position, plain.Position);
+    EXPECT_EQ(cursor.Position, u32(stream.size()));
+    EXPECT_EQ(cursor.Log, plain.Log);
+    EXPECT_EQ(cursor.Values, (std::vector<u64>{1, 3, 0x0909, 0x01EFCDAB, 0x3344, 0, 5, 0x08071122, 9}));
+}
+
 TEST(ClassicArchive, WideStringMarkRule)
 {
     struct Case

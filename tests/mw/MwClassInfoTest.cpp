@@ -44,6 +44,31 @@ class CTestNamelessNod : public CMwNod
     MW_DECLARE_CLASS(CTestNamelessNod, CMwNod)
 };
 
+// Classes that take something from a parametrization set, or inherit it.
+class CTestSetNod : public CMwNod
+{
+    MW_DECLARE_CLASS(CTestSetNod, CMwNod)
+public:
+    void ApplyParametrization(const CSystemParametrization*, CSystemParametrization*,
+                              CFastBuffer<SFileDependency>*) override
+    {
+    }
+};
+
+class CTestSetLeafNod : public CTestSetNod
+{
+    MW_DECLARE_CLASS(CTestSetLeafNod, CTestSetNod)
+};
+
+class CTestHiddenSetNod : public CMwNod
+{
+    MW_DECLARE_CLASS(CTestHiddenSetNod, CMwNod)
+    void ApplyParametrization(const CSystemParametrization*, CSystemParametrization*,
+                              CFastBuffer<SFileDependency>*) override
+    {
+    }
+};
+
 } // namespace
 
 MW_DEFINE_CLASS(CTestAbstractNod, 0x2D010000, "CTestAbstractNod", MwClass_Abstract);
@@ -56,6 +81,12 @@ MW_DEFINE_CLASS(GxTestLight, 0x2D012000, "GxTestLight", MwClass_Creatable, "Ligh
 MW_DEFINE_NO_CHUNKS(GxTestLight);
 MW_DEFINE_CLASS(CTestNamelessNod, 0x2D013000, "", MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestNamelessNod);
+MW_DEFINE_CLASS(CTestSetNod, 0x2D014000, "CTestSetNod", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestSetNod);
+MW_DEFINE_CLASS(CTestSetLeafNod, 0x2D015000, "CTestSetLeafNod", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestSetLeafNod);
+MW_DEFINE_CLASS(CTestHiddenSetNod, 0x2D016000, "CTestHiddenSetNod", MwClass_Creatable);
+MW_DEFINE_NO_CHUNKS(CTestHiddenSetNod);
 
 namespace {
 
@@ -177,6 +208,26 @@ TEST(MwClassInfoTest, ChildListsHoldEveryDirectSubclassOnce)
     EXPECT_EQ(CTestAbstractNod::ClassInfo.Children[0], &CTestLeafNod::ClassInfo);
     EXPECT_EQ(CTestLeafNod::ClassInfo.ChildCount, 0u);
     EXPECT_EQ(CTestLeafNod::ClassInfo.Children, nullptr);
+}
+
+// A class is asked for its parametrization only when some class of its chain
+// answers it otherwise than CMwNod's empty answer (an override the check
+// cannot see counts as one; a record made by hand is asked).
+TEST(MwClassInfoTest, OnlyClassesThatOverrideItApplyParametrization)
+{
+    struct SCase
+    {
+        const CMwClassInfo* Info;
+        u32 Applies;
+    };
+    const CMwClassInfo byHand(0x2D017000, &CMwNod::ClassInfo, "ByHand", nullptr, nullptr);
+    const SCase cases[] = {
+        {&CTestLeafNod::ClassInfo, 0},     {&CTestAbstractNod::ClassInfo, 0}, {&GxTestLight::ClassInfo, 0},
+        {&CTestSetNod::ClassInfo, 1},      {&CTestSetLeafNod::ClassInfo, 1},  {&CTestHiddenSetNod::ClassInfo, 1},
+        {&byHand, 1},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.Info->AppliesParametrization, c.Applies) << c.Info->Name;
 }
 
 TEST(MwClassInfoTest, ClassChainQueries)

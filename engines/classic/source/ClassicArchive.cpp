@@ -201,6 +201,7 @@ void CClassicArchive::ReportReadDataFailure()
 CClassicArchive::~CClassicArchive()
 {
     CloseWriteCursor();
+    CloseReadCursor();
     ReleaseIdTable();
 }
 
@@ -213,6 +214,7 @@ void CClassicArchive::ReleaseIdTable()
 CClassicBuffer* CClassicArchive::DetachBuffer(bool releaseIds)
 {
     CloseWriteCursor();
+    CloseReadCursor();
     if (releaseIds)
         ReleaseIdTable();
     CClassicBuffer* buffer = Buffer;
@@ -257,6 +259,45 @@ void CClassicArchive::SyncWriteCursor()
     WriteBase = nullptr;
     WriteCursor = nullptr;
     WriteEnd = nullptr;
+}
+
+// The read cursor.
+
+bool CClassicArchive::AllowReadCursor(bool allow)
+{
+    const bool was = ReadCursorAllowed != 0;
+    ReadCursorAllowed = allow ? 1 : 0;
+    if (allow)
+        OpenReadCursor();
+    else
+        CloseReadCursor();
+    return was;
+}
+
+void CClassicArchive::OpenReadCursor()
+{
+    if (ReadCursor || !ReadCursorAllowed || IsWriting || IsText || !Buffer || !Buffer->IsMemory)
+        return;
+    const CClassicBufferMemory* memory = static_cast<const CClassicBufferMemory*>(Buffer);
+    if (!memory->Data || memory->Position > memory->Size)
+        return;
+    ReadBase = memory->Data;
+    ReadCursor = memory->Data + memory->Position;
+    ReadEnd = memory->Data + memory->Size;
+}
+
+void CClassicArchive::SyncReadCursor()
+{
+    static_cast<CClassicBufferMemory*>(Buffer)->Position = u32(ReadCursor - ReadBase);
+    ReadBase = nullptr;
+    ReadCursor = nullptr;
+    ReadEnd = nullptr;
+}
+
+bool CClassicArchive::ReadValueFromBuffer(void* out, u32 size)
+{
+    CReadCursorPause pause(this);
+    return ReadValueBytes(Buffer, out, size);
 }
 
 void CClassicArchive::PutBytes(const void* data, u32 size, bool reportRefusal)
@@ -381,7 +422,7 @@ bool ReadTextNaturalAs(CClassicBuffer* buffer, bool hex, T* value, bool strict)
 bool CClassicArchive::ReadBool(u32* value)
 {
     if (!IsText)
-        return ReadValueBytes(Buffer, value, 4);
+        return ReadValueFromBuffer(value, 4);
     u32 length = 0;
     const char* token = ClassicArchiveText_ReadToken(Buffer, &length);
     if (!token)
@@ -405,7 +446,7 @@ void CClassicArchive::WriteBool(u32 value)
 #define CLASSIC_ARCHIVE_INTEGER(Name, Type, hex, format, Shown) \
     bool CClassicArchive::Read##Name(Type* value) \
     { \
-        return IsText ? ReadTextNaturalAs(Buffer, hex, value, StrictNumbers != 0) : ReadValueBytes(Buffer, value, u32(sizeof(Type))); \
+        return IsText ? ReadTextNaturalAs(Buffer, hex, value, StrictNumbers != 0) : ReadValueFromBuffer(value, u32(sizeof(Type))); \
     } \
     void CClassicArchive::Write##Name(Type value) \
     { \
@@ -427,7 +468,7 @@ CLASSIC_ARCHIVE_INTEGER(Nat64, u64, false, "%" PRIu64, u64)
 bool CClassicArchive::ReadRealGeneral(f32* value)
 {
     if (!IsText)
-        return ReadValueBytes(Buffer, value, 4);
+        return ReadValueFromBuffer(value, 4);
     u32 length = 0;
     const char* token = ClassicArchiveText_ReadToken(Buffer, &length);
     if (!token)
@@ -470,6 +511,7 @@ bool CClassicArchive::ReadData(void* data, u32 size, bool textBytes)
     if (size == 0)
         return true;
     u8* bytes = static_cast<u8*>(data);
+    CReadCursorPause pause(this);
 
     if (IsText && textBytes)
     {
@@ -514,6 +556,7 @@ void CClassicArchive::WriteData(const void* data, u32 size, bool textBytes)
 
 bool CClassicArchive::ReadString(CFastString* text)
 {
+    CReadCursorPause pause(this);
     if (IsText)
     {
         if (!ClassicArchiveText_ReadString(Buffer, text))
@@ -595,6 +638,7 @@ void CClassicArchive::Skip(u32 size)
         return;
     if (!IsWriting)
     {
+        CReadCursorPause pause(this);
         const u32 skipped = Buffer->Skip(size);
         if (skipped < size)
             ClassicArchive_ReportShortRead(size - skipped, size);
@@ -616,7 +660,10 @@ void CClassicArchive::Skip(u32 size)
 
 u32 CClassicArchive::GetBytesLeft() const
 {
-    // An open cursor writes at the end of the content.
+    // An open write cursor writes at the end of the content; an open read
+    // cursor knows where the content ends.
+    if (ReadCursor)
+        return u32(ReadEnd - ReadCursor);
     if (!Buffer || WriteCursor)
         return 0;
     const u32 size = Buffer->GetSize();

@@ -132,9 +132,12 @@ public:
     void AttachBuffer(CClassicBuffer* buffer)
     {
         CloseWriteCursor();
+        CloseReadCursor();
         Buffer = buffer;
         if (WriteCursorAllowed)
             OpenWriteCursor();
+        if (ReadCursorAllowed)
+            OpenReadCursor();
     }
     // Returns Buffer and clears it; with releaseIds the identifier table is
     // released first (through its hook).
@@ -155,11 +158,25 @@ public:
     // archive's buffer then always shows what was written.
     // Answers whether it was allowed before.
     bool AllowWriteCursor(bool allow);
-    // Buffer, brought up to date and with the cursor closed (the next value
-    // written opens it again).
+    // The read cursor, the same for reading: while it is allowed, the binary
+    // form read from an attached memory buffer comes through a cursor of the
+    // archive's own (where the next byte comes from and where the content
+    // ends), so that a value is a bounds check and a load: a load reads some
+    // hundred thousand values a file. The buffer's Position then lags behind
+    // the bytes read; it is brought up to date where the write cursor's
+    // buffer is, and around every operation of the archive that goes to the
+    // buffer itself (a read the cursor cannot serve, strings, raw data, Skip).
+    // A reader that reads or moves Buffer itself while the cursor may be open
+    // takes it from SyncedBuffer(). Off by default.
+    // Answers whether it was allowed before.
+    bool AllowReadCursor(bool allow);
+    // Buffer, brought up to date and with both cursors closed (the next value
+    // written opens the write cursor again; the read cursor opens again when
+    // a buffer is attached or an operation of the archive went to the buffer).
     CClassicBuffer* SyncedBuffer()
     {
         CloseWriteCursor();
+        CloseReadCursor();
         return Buffer;
     }
     // Where the next byte written goes (the buffer's position; 0 without one).
@@ -313,11 +330,25 @@ private:
         WriteCursor += size;
         return true;
     }
+    // Through the open read cursor when the content holds the value (nearly
+    // every value of an object file's body comes this way); without a cursor
+    // from a memory buffer that holds it. A cursor that cannot serve the
+    // value leaves it to the general operations, which read the buffer.
     template <class T>
     bool TakeInPlace(T* value)
     {
+        if (__builtin_expect(ReadCursor != nullptr, 1))
+            return TakeAtCursor(value, u32(sizeof(T)));
         return !IsText && Buffer && Buffer->IsMemory &&
                static_cast<CClassicBufferMemory*>(Buffer)->TakeIfThere(value, u32(sizeof(T)));
+    }
+    bool TakeAtCursor(void* out, u32 size)
+    {
+        if (size_t(ReadEnd - ReadCursor) < size)
+            return false;
+        ClassicBuffer_CopyBytes(out, ReadCursor, size);
+        ReadCursor += size;
+        return true;
     }
     template <class T>
     bool MoveInPlace(T* value)
@@ -348,6 +379,32 @@ private:
             SyncWriteCursor();
     }
     void SyncWriteCursor();
+    // The read cursor over Buffer when it is allowed and Buffer is a memory
+    // buffer read in binary form; nothing otherwise.
+    void OpenReadCursor();
+    // The buffer's Position brought up to the cursor, which closes.
+    void CloseReadCursor()
+    {
+        if (ReadCursor)
+            SyncReadCursor();
+    }
+    void SyncReadCursor();
+    // The binary form of a number read from the buffer itself (the cursor
+    // closed around it), a short read reported. False when not all came.
+    bool ReadValueFromBuffer(void* out, u32 size);
+    // Closes the read cursor for an operation that goes to the buffer itself
+    // and opens it again after it (also when a failed read throws).
+    class CReadCursorPause
+    {
+    public:
+        explicit CReadCursorPause(CClassicArchive* archive) : Archive(archive) { archive->CloseReadCursor(); }
+        ~CReadCursorPause() { Archive->OpenReadCursor(); }
+        CReadCursorPause(const CReadCursorPause&) = delete;
+        CReadCursorPause& operator=(const CReadCursorPause&) = delete;
+
+    private:
+        CClassicArchive* Archive;
+    };
 
     void ReleaseIdTable();
     // Logs a short read of raw bytes ("CClassicArchive::ReadData() failed on").
@@ -359,6 +416,12 @@ private:
     u8* WriteBase = nullptr;
     u8* WriteCursor = nullptr;
     u8* WriteEnd = nullptr;
+    // The read cursor: all null while it is closed. ReadBase is the memory
+    // buffer's Data when the cursor was opened, ReadEnd the end of its content.
+    u32 ReadCursorAllowed = 0;
+    const u8* ReadBase = nullptr;
+    const u8* ReadCursor = nullptr;
+    const u8* ReadEnd = nullptr;
 };
 
 // Allows the write cursor for one scope; at its end the archive's buffer is
@@ -373,6 +436,23 @@ public:
     ~CClassicArchiveWriteCursorScope() { Archive->AllowWriteCursor(WasAllowed); }
     CClassicArchiveWriteCursorScope(const CClassicArchiveWriteCursorScope&) = delete;
     CClassicArchiveWriteCursorScope& operator=(const CClassicArchiveWriteCursorScope&) = delete;
+
+private:
+    CClassicArchive* Archive;
+    bool WasAllowed;
+};
+
+// Allows the read cursor for one scope, as the write cursor's scope does.
+class CClassicArchiveReadCursorScope
+{
+public:
+    explicit CClassicArchiveReadCursorScope(CClassicArchive* archive)
+        : Archive(archive), WasAllowed(archive->AllowReadCursor(true))
+    {
+    }
+    ~CClassicArchiveReadCursorScope() { Archive->AllowReadCursor(WasAllowed); }
+    CClassicArchiveReadCursorScope(const CClassicArchiveReadCursorScope&) = delete;
+    CClassicArchiveReadCursorScope& operator=(const CClassicArchiveReadCursorScope&) = delete;
 
 private:
     CClassicArchive* Archive;

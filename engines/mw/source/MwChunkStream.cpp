@@ -172,7 +172,7 @@ bool ReadSkippableChunk(CMwNod* nod, CClassicArchive* archive, u32 chunkId)
         ReportBrokenStream("No memory for the skippable chunk", chunkId);
         return false;
     }
-    const u32 got = size ? archive->Buffer->Read(payload->Data, size) : 0;
+    const u32 got = size ? archive->SyncedBuffer()->Read(payload->Data, size) : 0;
     if (got < size)
     {
         ClassicArchive_ReportShortRead(size - got, size);

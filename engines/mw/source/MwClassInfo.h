@@ -76,11 +76,16 @@ public:
     // chunksFromTables: the class answers GetChunkCount, GetChunkId and
     // GetChunkFlags as the class pattern does (no class of its chain overrides
     // them), so the chunk loop may take them from ChainChunks directly.
+    // appliesParametrization: false when no class of the chain overrides
+    // CMwNod::ApplyParametrization (which does nothing), so that a load under
+    // a set need not call it for each nod of the class.
     constexpr CMwClassInfo(u32 classId, CMwClassInfo* parent, const char* name, MwClassCreateFunction create,
                            const SMwChunkTable* chunks, const char* fileSuffix = nullptr,
-                           SMwMemberTable* memberTable = nullptr, bool chunksFromTables = false)
+                           SMwMemberTable* memberTable = nullptr, bool chunksFromTables = false,
+                           bool appliesParametrization = true)
         : ClassId(classId), Parent(parent), Name(name), Create(create), FileSuffix(fileSuffix), Chunks(chunks),
-          MemberTable(memberTable), ChunksFromTables(chunksFromTables ? 1 : 0)
+          MemberTable(memberTable), ChunksFromTables(chunksFromTables ? 1 : 0),
+          AppliesParametrization(appliesParametrization ? 1 : 0)
     {
     }
     // Frees Children.
@@ -133,6 +138,7 @@ public:
     u32 IsRegistered = 0;
     // See the constructor.
     u32 ChunksFromTables = 0;
+    u32 AppliesParametrization = 1;
     // The body chunks of the whole chain, root class first (the list
     // GetChunkCount and GetChunkId answer), each with the flags GetChunkFlags
     // gives its id (the most derived class's entry wins), made at start-up

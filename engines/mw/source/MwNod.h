@@ -355,6 +355,19 @@ constexpr bool MwClass_ChunksFromTables()
     };
 }
 
+// True unless T answers ApplyParametrization as CMwNod does: neither T nor a
+// class between it and CMwNod declares it (the member pointer then still
+// names CMwNod's). A declaration the check cannot see counts as an override.
+template <class T>
+constexpr bool MwClass_AppliesParametrization()
+{
+    return !requires {
+        requires std::is_same_v<decltype(&T::ApplyParametrization),
+                                void (CMwNod::*)(const CSystemParametrization*, CSystemParametrization*,
+                                                 CFastBuffer<SFileDependency>*)>;
+    };
+}
+
 // In the class body, first (see the top). Leaves the access private.
 #define MW_DECLARE_CLASS(Class, ParentClass)                                                                    \
 public:                                                                                                        \
@@ -401,7 +414,8 @@ constexpr const char* MwClass_FileSuffix(const char* suffix)
     constinit CMwClassInfo Class::ClassInfo(classId, &Class::Super::ClassInfo, name,                           \
                                             MwClass_GetCreateFunction<Class, kind>(), &Class::ChunkTable,      \
                                             MwClass_FileSuffix(__VA_ARGS__), &Class##_MemberTable,             \
-                                            MwClass_ChunksFromTables<Class>())
+                                            MwClass_ChunksFromTables<Class>(),                                 \
+                                            MwClass_AppliesParametrization<Class>())
 
 // The class's own chunks in writing order: {id, flags} entries.
 #define MW_DEFINE_CHUNKS(Class, ...)                                                                           \

@@ -171,12 +171,16 @@ bool MwNodBuffer_ArchiveNods(CFastBuffer<CMwNod*>& nods, CClassicArchive* archiv
     }
     u32 version = NodBufferVersion;
     archive->DoNat32(&version);
-    MwNodBuffer_ReleaseAll(nods);
+    // Nearly every nod of a load reads into a list of its own that is still
+    // empty, and most of those lists stay empty (a tree's leaves): neither
+    // asks more than the count.
+    if (nods.Count != 0)
+        MwNodBuffer_ReleaseAll(nods);
     nods.Free();
     u32 count = 0;
     if (!ReadArchivedCount(archive, &count))
         return false;
-    if (ReadReferences(nods, archive, count, true))
+    if (count == 0 || ReadReferences(nods, archive, count, true))
         return true;
     MwNodBuffer_ReleaseAll(nods);
     return false;

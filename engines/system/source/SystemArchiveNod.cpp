@@ -293,6 +293,18 @@ void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
     Externals.Add(external);
 }
 
+namespace
+{
+
+// False when the nod's class takes nothing from a set (see CMwClassInfo).
+bool AppliesParametrization(const CMwNod* nod)
+{
+    const CMwClassInfo* info = nod->GetClassInfo();
+    return !info || info->AppliesParametrization;
+}
+
+} // namespace
+
 // Out of line, so that the writer's references, which pass through DoNodPtr
 // as well, do not pay for the reader's set-up.
 [[gnu::noinline]] CMwNod* CSystemArchiveNod::ReadNodReference()
@@ -352,8 +364,9 @@ void CSystemArchiveNod::WriteNodReference(CMwNod* nod)
         FailRead();
         return created;
     }
-    // A load under a set gives each new nod the set at once.
-    if (Recorder)
+    // A load under a set gives each new nod the set at once (a class that
+    // takes nothing from it is not asked).
+    if (Recorder && AppliesParametrization(created))
         Recorder->ApplyToNod(created, *Parametrization);
     return created;
 }

@@ -53,15 +53,19 @@ class CSystemFids;
 class CSystemParamRecorder;
 class CSystemParametrization;
 
-// One entry of the node table. Entry 0 is the root nod.
+// One entry of the node table. Entry 0 is the root nod. The reader's marks
+// are single bytes: a large file's table is tens of thousands of entries,
+// filled at the header, looked at by every reference and passed over at the
+// end of the load, and sixteen bytes an entry keep it a third smaller.
 struct SSystemArchiveNode
 {
     CMwNod* Nod = nullptr;  // a nod, or a fid (use-file references)
     u32 BodyPosition = 0;   // writer: where the nod's data starts in the body
-    u32 Release = 0;        // reader: the nod was created by this reader
-    u32 Filled = 0;         // reader: the entry holds its value (which may be null)
-    u32 IsFid = 0;          // reader: the value is a fid
+    u8 Release = 0;         // reader: the nod was created by this reader
+    u8 Filled = 0;          // reader: the entry holds its value (which may be null)
+    u8 IsFid = 0;           // reader: the value is a fid
 };
+static_assert(sizeof(SSystemArchiveNode) == 16, "a node table entry fills a quarter of a cache line");
 
 // One external record: a node table entry that stands for another file.
 struct SSystemArchiveExternal
@@ -213,6 +217,8 @@ private:
     bool ResolveExternals();
     void FillExternalEntries();
     bool ReadBody(CMwNod* root);
+    // The root's stream, read whole (the body's chunk loops and their nods).
+    bool ReadBodyNods(CMwNod* root);
     // The root is attached to the fid that stands for the current set (a
     // variant, made when missing); a load under a set starts its recorder.
     void AttachRootUnderCurrentSet(CMwNod* root);

@@ -1030,11 +1030,19 @@ bool CSystemArchiveNod::ReadBody(CMwNod* root)
                 return false;
         }
         CArchiveBufferScope swap(this, plain.Buffer);
-        complete = root->Archive(this) == 0;
+        complete = ReadBodyNods(root);
     }
     else
-        complete = root->Archive(this) == 0;
+        complete = ReadBodyNods(root);
     return complete && !ReadFailed;
+}
+
+// The body's values come through the archive's read cursor: nearly all of
+// them are small numbers read from memory.
+bool CSystemArchiveNod::ReadBodyNods(CMwNod* root)
+{
+    CClassicArchiveReadCursorScope cursor(this);
+    return root->Archive(this) == 0;
 }
 
 // Entry points built on the archive.
