@@ -291,6 +291,8 @@ TEST_F(PlugModelMeshTest, PolygonsAddedAtOnceAreThosePolygonsAddedOneByOne)
         {
             CPlugModelMesh* mesh = Own(new CPlugModelMesh());
             mesh->SetVertexCount(8);
+            for (u32 v = 0; v < 8; v++)
+                mesh->SetPosition(v, {f32(v), 0.f, 0.f});
             mesh->SetChannelPresent(PlugMeshChannel_Color, true);
             mesh->SetPolyListFlag(PlugMeshPoly_IsMaterialIndex, c.Lists);
             mesh->SetPolyListFlag(PlugMeshPoly_IsSmoothingGroup, c.Lists);
@@ -319,6 +321,8 @@ TEST_F(PlugModelMeshTest, PolygonsAddedAtOnceAreThosePolygonsAddedOneByOne)
     // A run the lists could not hold adds nothing.
     CPlugModelMesh* mesh = Own(new CPlugModelMesh());
     mesh->SetVertexCount(8);
+    for (u32 v = 0; v < 8; v++)
+        mesh->SetPosition(v, {f32(v), 0.f, 0.f});
     mesh->AddPolygon(3);
     const std::string before = DumpMesh(*mesh);
     EXPECT_EQ(mesh->AddPolygons(0xFFFFFFFFu, 3), PlugMesh_NoValue);
