@@ -116,5 +116,10 @@ void ClassicMem_KeepFreedMemory()
     // 32 MiB is the highest mapping threshold the C library accepts.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // Blocks above it would still be mapped each on its own, their pages
+    // faulted in and zeroed anew at every stage: the stages of a large model
+    // make several such blocks, and their cost per triangle grew with the
+    // model. Kept on the heap, they reuse freed memory like smaller ones.
+    mallopt(M_MMAP_MAX, 0);
 #endif
 }

@@ -50,9 +50,10 @@ void ClassicMem_ReturnFreePages();
 // import: read, weld, split, export, save): blocks below 32 MiB come from the
 // heap and freed memory stays with the process for the next stage, instead of
 // each block being mapped on its own and its pages faulted in and zeroed anew
-// by the system. Larger blocks are still mapped apart, so that they grow by
-// remapping. ClassicMem_ReturnFreePages still hands free pages back. Call it
-// once at start-up, before the first large block.
+// by the system. Larger blocks come from the heap too, for the same reason,
+// though they then grow by copying rather than by remapping.
+// ClassicMem_ReturnFreePages still hands free pages back. Call it once at
+// start-up, before the first large block.
 void ClassicMem_KeepFreedMemory();
 
 // Called once when an allocation fails, before the single retry: it may release

@@ -396,6 +396,38 @@ void CPlugModelTools::MeshWeldValueStore(CPlugModelMesh* mesh, u32 channel)
 
 // Consolidation.
 
+namespace
+{
+
+// Below this many values in all, the stores are welded one after the other:
+// a thread would cost more than the walk it takes over.
+constexpr u64 WeldStoresOnThreadsMin = 1u << 14;
+
+// Each store's weld reads and writes its own values and corner lists only, and
+// its walk is serial and waits on memory: on a large mesh the stores are
+// welded side by side, one store a chunk.
+void WeldValueStores(CPlugModelMesh* mesh)
+{
+    u32 channels[PlugMeshChannel_Count];
+    u32 count = 0;
+    u64 values = 0;
+    for (u32 c : {PlugMeshChannel_Position1, PlugMeshChannel_Normal, PlugMeshChannel_Normal1, PlugMeshChannel_Color,
+                  PlugMeshChannel_UvLayer0, PlugMeshChannel_UvLayer1, PlugMeshChannel_UvLayer2,
+                  PlugMeshChannel_UvGroup, PlugMeshChannel_Tangent})
+        if (mesh->HasChannel(c))
+        {
+            channels[count++] = c;
+            values += mesh->GetChannelValueCount(c);
+        }
+    const u32 threads = values >= WeldStoresOnThreadsMin ? Plug_ThreadCount(PlugModelTools_GetThreadCount()) : 1u;
+    Plug_ParallelFor(count, 1, threads, [&](u32 begin, u32 end) {
+        for (u32 i = begin; i < end; i++)
+            CPlugModelTools::MeshWeldValueStore(mesh, channels[i]);
+    });
+}
+
+} // namespace
+
 void CPlugModelTools::MeshConsolidate(CPlugModelMesh* mesh, const SMeshConsolidateParams* params)
 {
     CClassicProfilerScope scope("CPlugModelTools::MeshConsolidate");
@@ -422,10 +454,7 @@ void CPlugModelTools::MeshConsolidate(CPlugModelMesh* mesh, const SMeshConsolida
         }
     }
     CClassicProfilerScope indexed("Optimize indexed buffers");
-    for (u32 c : {PlugMeshChannel_Position1, PlugMeshChannel_Normal, PlugMeshChannel_Normal1, PlugMeshChannel_Color,
-                  PlugMeshChannel_UvLayer0, PlugMeshChannel_UvLayer1, PlugMeshChannel_UvLayer2,
-                  PlugMeshChannel_UvGroup, PlugMeshChannel_Tangent})
-        MeshWeldValueStore(mesh, c);
+    WeldValueStores(mesh);
 }
 
 // Smoothing groups to normals.
