@@ -2,6 +2,7 @@
 
 #include "ClassicBufferMemory.h"
 #include "ClassicLog.h"
+#include "ClassicMem.h"
 #include "CrystalConvertParams.h"
 #include "FastString.h"
 #include "FastStringInt.h"
@@ -647,6 +648,16 @@ bool BuildSource(const SMeshCommand& command, SMeshSource& source, std::vector<S
     return BuildSolidModel(command, source, outputs);
 }
 
+// Keeps large blocks on the heap over its scope (ClassicMem_KeepLargeBlocksOnHeap).
+struct SLargeBlocksOnHeap
+{
+    SLargeBlocksOnHeap() : Previous(ClassicMem_KeepLargeBlocksOnHeap(true)) {}
+    ~SLargeBlocksOnHeap() { ClassicMem_KeepLargeBlocksOnHeap(Previous); }
+    SLargeBlocksOnHeap(const SLargeBlocksOnHeap&) = delete;
+    SLargeBlocksOnHeap& operator=(const SLargeBlocksOnHeap&) = delete;
+    const bool Previous;
+};
+
 } // namespace
 
 CImporterMeshRoad::CImporterMeshRoad(const CImporterFrame& frame)
@@ -683,6 +694,11 @@ bool CImporterMeshRoad::Build(const std::filesystem::path& relative, std::vector
     Command->OldSolidTime.reset();
     if (!Command->CarSkinRoad)
         ReadOldCreationTime(*Command, relative);
+    // The read and the conversion make and free blocks of the model's size
+    // stage after stage; the textures and the save, after them, go back to
+    // blocks of their own. Declared before the source, so that the source's
+    // pages are free when they are handed back.
+    const SLargeBlocksOnHeap largeBlocks;
     SMeshSource source;
     source.Relative = relative;
     std::vector<SMeshOutput> outputs;

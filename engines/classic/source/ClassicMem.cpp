@@ -116,10 +116,19 @@ void ClassicMem_KeepFreedMemory()
     // 32 MiB is the highest mapping threshold the C library accepts.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    // Blocks above it would still be mapped each on its own, their pages
-    // faulted in and zeroed anew at every stage: the stages of a large model
-    // make several such blocks, and their cost per triangle grew with the
-    // model. Kept on the heap, they reuse freed memory like smaller ones.
-    mallopt(M_MMAP_MAX, 0);
 #endif
+}
+
+bool ClassicMem_KeepLargeBlocksOnHeap(bool keep)
+{
+    static bool s_Keep = false;
+    const bool previous = s_Keep;
+    s_Keep = keep;
+#if defined(__GLIBC__)
+    // 65536 is the library's own default count of mapped blocks.
+    mallopt(M_MMAP_MAX, keep ? 0 : 65536);
+#endif
+    if (previous && !keep)
+        ClassicMem_ReturnFreePages();
+    return previous;
 }

@@ -50,11 +50,19 @@ void ClassicMem_ReturnFreePages();
 // import: read, weld, split, export, save): blocks below 32 MiB come from the
 // heap and freed memory stays with the process for the next stage, instead of
 // each block being mapped on its own and its pages faulted in and zeroed anew
-// by the system. Larger blocks come from the heap too, for the same reason,
-// though they then grow by copying rather than by remapping.
-// ClassicMem_ReturnFreePages still hands free pages back. Call it once at
-// start-up, before the first large block.
+// by the system. Larger blocks are still mapped apart, so that they grow by
+// remapping. ClassicMem_ReturnFreePages still hands free pages back. Call it
+// once at start-up, before the first large block.
 void ClassicMem_KeepFreedMemory();
+
+// While keep holds, blocks above that threshold come from the heap too: the
+// stages of a large model each make and free several of them, and mapped
+// apart their pages were faulted in and zeroed anew at every stage, a cost
+// per triangle that grew with the model. Such blocks then grow by copying,
+// and freed ones stay with the process, so a caller keeps them only over the
+// stages that reuse them; turning it off hands the free pages back. Returns
+// the previous setting. Called from the main thread between stages.
+bool ClassicMem_KeepLargeBlocksOnHeap(bool keep);
 
 // Called once when an allocation fails, before the single retry: it may release
 // memory (caches, pools). None is installed by default. Returns the previous hook.
