@@ -37,6 +37,20 @@ std::vector<u16> Units(const CFastStringInt& text)
     return std::vector<u16>(text.GetText(), text.GetText() + text.GetLength());
 }
 
+// A binary archive writing into memory it does not own, empty at first.
+struct CWriterOverAttached
+{
+    CWriterOverAttached(u8* data, u32 size)
+    {
+        Memory.AttachData(data, size);
+        Memory.Size = 0;
+        Archive.IsWriting = 1;
+        Archive.AttachBuffer(&Memory);
+    }
+    CClassicBufferMemory Memory;
+    CClassicArchive Archive;
+};
+
 } // namespace
 
 // Golden encodings. Each case writes one value through its DoX and compares
@@ -232,12 +246,9 @@ TEST(ClassicArchive, TheWriteCursorLeavesToTheBufferWhatOnlyItDoes)
     for (const bool withCursor : {false, true})
     {
         u8 outside[10] = {};
-        CClassicBufferMemory attached;
-        attached.AttachData(outside, 10);
-        attached.Size = 0;
-        CClassicArchive archive;
-        archive.IsWriting = 1;
-        archive.AttachBuffer(&attached);
+        CWriterOverAttached writer(outside, 10);
+        CClassicBufferMemory& attached = writer.Memory;
+        CClassicArchive& archive = writer.Archive;
         archive.AllowWriteCursor(withCursor);
         for (u32 value : {0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u})
             archive.WriteNat32(value);
@@ -851,12 +862,9 @@ TEST(ClassicArchive, Nat32sInPlaceOnlyWhereTheyFitWhole)
 
     // Attached memory with room for one value: nothing of the pair is stored.
     u8 outside[6] = {};
-    CClassicBufferMemory attached;
-    attached.AttachData(outside, 6);
-    attached.Size = 0;
-    CClassicArchive archive;
-    archive.IsWriting = 1;
-    archive.AttachBuffer(&attached);
+    CWriterOverAttached writer(outside, 6);
+    CClassicBufferMemory& attached = writer.Memory;
+    CClassicArchive& archive = writer.Archive;
     EXPECT_FALSE(archive.PutNat32sInPlace(values, 2));
     EXPECT_EQ(attached.Size, 0u);
     EXPECT_TRUE(archive.PutNat32sInPlace(values, 1));

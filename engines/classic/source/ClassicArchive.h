@@ -424,37 +424,23 @@ private:
     const u8* ReadEnd = nullptr;
 };
 
-// Allows the write cursor for one scope; at its end the archive's buffer is
-// brought up to date, unless the cursor was allowed before the scope.
-class CClassicArchiveWriteCursorScope
+// Allows one of the archive's cursors for a scope; at its end the cursor is
+// set back as it was (a write cursor closed brings the buffer up to date).
+template <bool (CClassicArchive::*Allow)(bool)>
+class CClassicArchiveCursorScope
 {
 public:
-    explicit CClassicArchiveWriteCursorScope(CClassicArchive* archive)
-        : Archive(archive), WasAllowed(archive->AllowWriteCursor(true))
+    explicit CClassicArchiveCursorScope(CClassicArchive* archive) : Archive(archive), WasAllowed((archive->*Allow)(true))
     {
     }
-    ~CClassicArchiveWriteCursorScope() { Archive->AllowWriteCursor(WasAllowed); }
-    CClassicArchiveWriteCursorScope(const CClassicArchiveWriteCursorScope&) = delete;
-    CClassicArchiveWriteCursorScope& operator=(const CClassicArchiveWriteCursorScope&) = delete;
+    ~CClassicArchiveCursorScope() { (Archive->*Allow)(WasAllowed); }
+    CClassicArchiveCursorScope(const CClassicArchiveCursorScope&) = delete;
+    CClassicArchiveCursorScope& operator=(const CClassicArchiveCursorScope&) = delete;
 
 private:
     CClassicArchive* Archive;
     bool WasAllowed;
 };
 
-// Allows the read cursor for one scope, as the write cursor's scope does.
-class CClassicArchiveReadCursorScope
-{
-public:
-    explicit CClassicArchiveReadCursorScope(CClassicArchive* archive)
-        : Archive(archive), WasAllowed(archive->AllowReadCursor(true))
-    {
-    }
-    ~CClassicArchiveReadCursorScope() { Archive->AllowReadCursor(WasAllowed); }
-    CClassicArchiveReadCursorScope(const CClassicArchiveReadCursorScope&) = delete;
-    CClassicArchiveReadCursorScope& operator=(const CClassicArchiveReadCursorScope&) = delete;
-
-private:
-    CClassicArchive* Archive;
-    bool WasAllowed;
-};
+using CClassicArchiveWriteCursorScope = CClassicArchiveCursorScope<&CClassicArchive::AllowWriteCursor>;
+using CClassicArchiveReadCursorScope = CClassicArchiveCursorScope<&CClassicArchive::AllowReadCursor>;
