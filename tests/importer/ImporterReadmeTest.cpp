@@ -213,6 +213,18 @@ TEST_F(ImporterReadmeTest, TheQuotedMessagesAreThoseOfTheProgram)
     EXPECT_NE(flat.find("\"Props\\Crate.dae: up to date\""), std::string::npos);
 }
 
+// "crate.DAE imports Crate.dae": an exact source name is matched without
+// regard to letter case, its folders as they are written.
+TEST_F(ImporterReadmeTest, AnExactSourceNameIsMatchedWithoutRegardToCase)
+{
+    EXPECT_NE(Flat(Text).find("(\"crate.DAE\" imports \"Crate.dae\""), std::string::npos);
+    CopySample();
+    const SRun run = Command("Mesh", {"Props\\crate.DAE"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    EXPECT_NE(run.Out.find("Created Props\\Crate.Mesh.hvk\r\n"), std::string::npos) << run.Out;
+    EXPECT_EQ(Command("Mesh", {"props\\Crate.dae"}).ExitCode, 1);
+}
+
 TEST_F(ImporterReadmeTest, TheMinimalAnimationDescriptionImports)
 {
     const std::string section = Section(Text, "### The animation description");
