@@ -9,7 +9,7 @@
 // and pass FuncPlugDoubles_Classes to the test environment.
 
 #include "ClassicArchive.h"
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 #include "MwMemberTable.h"
 #include "MwNod.h"
 #include "MwNodRef.h"

@@ -3,7 +3,7 @@
 #include "SystemDisplay.h"
 
 #include "LogTestSupport.h"
-#include "PlugSeams.h"
+#include "SystemPlugSeam.h"
 #include "SystemCmdLine.h"
 #include "SystemDevicePerfs.h"
 #include "SystemEngineFixture.h"

@@ -11,7 +11,7 @@
 #include "IClassicLog.h"
 #include "MwClassInfo.h"
 #include "MwMemberInfo.h"
-#include "PlugSeams.h"
+#include "SystemPlugSeam.h"
 #include "StreamBuf.h"
 #include "SystemEngineFixture.h"
 #include "SystemFidFile.h"

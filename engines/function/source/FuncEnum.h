@@ -15,7 +15,7 @@
 #include "FastArray.h"
 #include "FastBuffer.h"
 #include "Func.h"
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 #include "MwId.h"
 #include "MwNodRef.h"
 

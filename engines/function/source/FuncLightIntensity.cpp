@@ -2,7 +2,7 @@
 
 #include "ClassicArchive.h"
 #include "ClassicRandom.h"
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 #include "MwMemberTable.h"
 
 #include <cmath>

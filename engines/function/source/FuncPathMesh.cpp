@@ -4,7 +4,7 @@
 #include "FuncArchive.h"
 #include "FuncMembers.h"
 #include "FuncPathMeshLocation.h"
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "MwParamByPath.h"

@@ -5,7 +5,7 @@
 #include "FastString.h"
 #include "FuncArchive.h"
 #include "FuncMembers.h"
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "MwParamTextTime.h"

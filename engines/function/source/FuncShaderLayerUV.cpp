@@ -4,7 +4,7 @@
 #include "FuncArchive.h"
 #include "FuncKeys.h"
 #include "FuncMembers.h"
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "MwParamByPath.h"

@@ -3,7 +3,7 @@
 #include "ClassicArchive.h"
 #include "FuncArchive.h"
 #include "FuncKeysTrans.h"
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "MwParamByPath.h"

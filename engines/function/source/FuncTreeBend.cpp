@@ -1,7 +1,7 @@
 #include "FuncTreeBend.h"
 
 #include "ClassicArchive.h"
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 #include "MwMemberTable.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "ClassicArchive.h"
 #include "FuncArchive.h"
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 #include "GmMat3.h"
 #include "GmQuat.h"
 #include "MwMemberTable.h"

@@ -3,7 +3,7 @@
 #include "ClassicArchive.h"
 #include "FuncArchive.h"
 #include "FuncMembers.h"
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 #include "MwMemberTable.h"
 #include "MwParamValue.h"
 

@@ -1,7 +1,7 @@
 #include "FuncVisualBlendShapeSequence.h"
 
 #include "ClassicArchive.h"
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 #include "MwMemberTable.h"
 
 CFuncVisualBlendShapeSequence::CFuncVisualBlendShapeSequence()

@@ -8,7 +8,7 @@
 #include "FuncCloudsSolids.h"
 #include "FuncMembers.h"
 #include "FuncNodFromFid.h"
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "MwParamByPath.h"

@@ -4,7 +4,7 @@
 #include "ClassicPrintf.h"
 #include "ClassicProfiler.h"
 #include "FastMsgArgs.h"
-#include "PlugSeams.h"
+#include "SystemPlugSeam.h"
 #include "SystemCmdLine.h"
 #include "SystemEngine.h"
 #include "SystemFile.h"

@@ -7,7 +7,7 @@
 #include "FastMsgArgs.h"
 #include "IClassicLog.h"
 #include "MwCmdFastCall.h"
-#include "PlugSeams.h"
+#include "SystemPlugSeam.h"
 #include "SystemArchiveNod.h"
 #include "SystemCrashDump.h"
 #include "SystemFid.h"

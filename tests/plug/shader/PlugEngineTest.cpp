@@ -13,7 +13,7 @@
 #include "PlugFileGPU.h"
 #include "PlugFileVHlsl.h"
 #include "PlugMaterial.h"
-#include "PlugSeams.h"
+#include "SystemPlugSeam.h"
 #include "PlugTestEnvironment.h"
 #include "SystemEngine.h"
 #include "SystemParametrizationStack.h"

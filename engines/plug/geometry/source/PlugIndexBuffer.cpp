@@ -3,7 +3,7 @@
 #include "ClassicArchive.h"
 #include "MwMemberTable.h"
 #include "PlugBitMembers.h"
-#include "PlugGeometryHooks.h"
+#include "PlugGeometrySeam.h"
 
 CPlugIndexBuffer::CPlugIndexBuffer()
 {

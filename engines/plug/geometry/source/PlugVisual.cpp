@@ -6,7 +6,7 @@
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "PlugBitMembers.h"
-#include "PlugGeometryHooks.h"
+#include "PlugGeometrySeam.h"
 #include "PlugShaderGeneric.h"
 #include "PlugVertexStream.h"
 #include "PlugVisual2D.h"

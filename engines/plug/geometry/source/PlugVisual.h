@@ -299,5 +299,5 @@ void PlugVisual_ApplyVertexColorMode(CPlugShader* shader);
 
 // What a material's render flags make of a visual: bit 19 sets its vertex
 // colour use (from bit 9 of inputMask), bit 20 its vertex normal use (from bit
-// 6). Null is left alone. The materials reach it through PlugVisualServices.h.
+// 6). Null is left alone. The materials reach it through PlugVisualSeam.h.
 void PlugVisual_ApplyMaterialFlags(CPlugVisual* visual, u32 renderFlags, u32 inputMask);

@@ -27,5 +27,5 @@ public:
 
 // A new triangle (not yet counted) over the square from -1 to 1 with a margin,
 // without vertex colours or normals: the built-in resources' full-screen
-// triangle, which they reach through PlugVisualServices.h.
+// triangle, which they reach through PlugVisualSeam.h.
 CMwNod* PlugVisualTriangles_NewFullScreen();

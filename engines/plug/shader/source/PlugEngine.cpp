@@ -13,11 +13,11 @@
 #include "PlugFileImg.h"
 #include "PlugFileZip.h"
 #include "PlugFileVHlsl.h"
-#include "PlugFuncServices.h"
+#include "PlugFuncSeam.h"
 #include "PlugGpuCompileCache.h"
 #include "PlugMaterial.h"
 #include "PlugResource.h"
-#include "PlugSeams.h"
+#include "SystemPlugSeam.h"
 #include "SystemEngine.h"
 #include "SystemFidFile.h"
 

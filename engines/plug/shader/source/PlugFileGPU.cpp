@@ -13,7 +13,7 @@
 #include "PlugFileClassTable.h"
 #include "PlugGpuCompileCache.h"
 #include "PlugMessageContext.h"
-#include "PlugSeams.h"
+#include "SystemPlugSeam.h"
 #include "PlugShaderQuality.h"
 #include "SystemFid.h"
 #include "SystemParametrization.h"

@@ -1,7 +1,7 @@
 #include "PlugMaterialFx.h"
 
 #include "MwMemberTable.h"
-#include "PlugVisualServices.h"
+#include "PlugVisualSeam.h"
 
 CPlugMaterialFx::CPlugMaterialFx()
 {

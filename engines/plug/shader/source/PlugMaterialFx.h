@@ -30,5 +30,5 @@ public:
 
 // The visual flags a render-flags word enables: bit 19 the vertex colour
 // (from bit 9 of inputMask), bit 20 the vertex normal (from bit 6). The
-// visuals do it (PlugVisualServices.h).
+// visuals do it (PlugVisualSeam.h).
 void PlugMaterialFx_ApplyVisualFlags(class CPlugVisual* visual, u32 renderFlags, u32 inputMask);

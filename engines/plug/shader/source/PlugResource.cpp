@@ -12,7 +12,7 @@
 #include "PlugShaderApply.h"
 #include "PlugShaderGeneric.h"
 #include "PlugShaderPass.h"
-#include "PlugVisualServices.h"
+#include "PlugVisualSeam.h"
 #include "SystemArchiveNod.h"
 #include "SystemParametrization.h"
 #include "SystemParametrizationStack.h"

@@ -170,7 +170,7 @@ class CPlugResource : public CMwNod
     MW_DECLARE_CLASS(CPlugResource, CMwNod)
 public:
     // Entries null; the plain apply shader and the full-screen triangle
-    // built (the triangle by the visuals, through PlugVisualServices.h).
+    // built (the triangle by the visuals, through PlugVisualSeam.h).
     CPlugResource();
     // Releases every reference, every entry's nod and the cached shaders.
     ~CPlugResource() override;

@@ -2,7 +2,7 @@
 
 #include "FastString.h"
 #include "FastStringFormat.h"
-#include "PlugSeams.h"
+#include "SystemPlugSeam.h"
 
 #include <algorithm>
 

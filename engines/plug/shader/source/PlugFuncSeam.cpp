@@ -1,4 +1,4 @@
-#include "PlugFuncServices.h"
+#include "PlugFuncSeam.h"
 
 #include "MwNod.h"
 #include "PlugBitmap.h"

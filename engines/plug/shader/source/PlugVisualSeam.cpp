@@ -1,4 +1,4 @@
-#include "PlugVisualServices.h"
+#include "PlugVisualSeam.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // lives; a service it does not serve keeps the "nothing there" answer of the
 // Function engine's defaults.
 
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 
 class CPlugFuncServices : public IFuncPlugServices
 {

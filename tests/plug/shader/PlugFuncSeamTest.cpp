@@ -1,6 +1,6 @@
 // The services the Plug engine gives the Function classes while it lives:
 // the materials of the oldest puff-lull files, made around their bitmap.
-#include "PlugFuncServices.h"
+#include "PlugFuncSeam.h"
 
 #include "MwNodRef.h"
 #include "PlugBitmap.h"

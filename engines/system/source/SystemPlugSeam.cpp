@@ -1,4 +1,4 @@
-#include "PlugSeams.h"
+#include "SystemPlugSeam.h"
 
 #include "SystemParametrizationStack.h"
 

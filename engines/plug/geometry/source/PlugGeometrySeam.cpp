@@ -1,4 +1,4 @@
-#include "PlugGeometryHooks.h"
+#include "PlugGeometrySeam.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "FuncPlugSeams.h"
+#include "FuncPlugSeam.h"
 
 namespace {
 
