@@ -46,7 +46,7 @@ protected:
     }
     std::vector<CMwNod*> Nods() { return {Bitmap.Get(), Shader.Get(), Material.Get()}; }
 
-    CTestPlugServices Plug;
+    CTestPlugSeam Plug;
     CMwNodRef Bitmap{new CTestPlugBitmap()};
     CMwNodRef Shader{new CTestPlugShader()};
     CMwNodRef MaterialShader{new CTestPlugShader()};
@@ -185,7 +185,7 @@ TEST(FuncPuffLull, CurrentChunkKeepsTheLullMaximumOutOfTheFile)
 
 TEST(FuncPuffLull, TheOldestLayoutsMakeBothMaterialsFromTheirBitmap)
 {
-    CTestPlugServices plug;
+    CTestPlugSeam plug;
     CMwNodRef bitmap(new CTestPlugBitmap());
     for (u32 chunkId : {0x05035000u, 0x05035001u})
     {

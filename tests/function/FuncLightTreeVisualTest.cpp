@@ -28,7 +28,7 @@ protected:
     CFuncLightColor* color() { return static_cast<CFuncLightColor*>(Color.Get()); }
     CTestFileImg* image() { return static_cast<CTestFileImg*>(Image.Get()); }
 
-    CTestPlugServices Plug;
+    CTestPlugSeam Plug;
     CMwNodRef Light{new CTestLight()};
     CMwNodRef Color{new CFuncLightColor()};
     CMwNodRef Image{new CTestFileImg()};
@@ -160,7 +160,7 @@ class FuncTreeTest : public ::testing::Test
 protected:
     CTestTree* tree() { return static_cast<CTestTree*>(Tree.Get()); }
 
-    CTestPlugServices Plug;
+    CTestPlugSeam Plug;
     CMwNodRef Tree{new CTestTree()};
 };
 
@@ -244,7 +244,7 @@ protected:
     CFuncVisualShiver* shiver() { return static_cast<CFuncVisualShiver*>(Shiver.Get()); }
     f32 Y(u32 vertex) { return visual()->Vertices[vertex * 10 + 1]; }
 
-    CTestPlugServices Plug;
+    CTestPlugSeam Plug;
     CMwNodRef Visual{new CTestVisual3D()};
     CMwNodRef Shiver{new CFuncVisualShiver()};
 };

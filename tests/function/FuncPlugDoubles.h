@@ -1,7 +1,7 @@
 #pragma once
 // Stand-ins for the Plug objects the Function classes act on (shaders with
 // layers and passes, GPU programs, materials, bitmaps, images, lights, trees
-// and visuals) and the services that reach them, recording what was asked.
+// and visuals) and the seam that reaches them, recording what was asked.
 // The classes carry the Plug engine's class ids, so that the functions' class
 // tests see them as the real ones.
 //
@@ -189,11 +189,11 @@ T* As(CMwNod* nod)
     return nod && nod->GetClassId() == T::ClassInfo.ClassId ? static_cast<T*>(nod) : nullptr;
 }
 
-class CTestPlugServices : public IFuncPlugServices
+class CTestPlugSeam : public IFuncPlugSeam
 {
 public:
-    CTestPlugServices() { Previous = FuncPlug_SetServices(this); }
-    ~CTestPlugServices() override { FuncPlug_SetServices(Previous); }
+    CTestPlugSeam() { Previous = FuncPlugSeam_Install(this); }
+    ~CTestPlugSeam() override { FuncPlugSeam_Install(Previous); }
 
     STestLayer* Layer(CMwNod* shader, u32 layer)
     {
@@ -488,7 +488,7 @@ public:
     bool GetTreeUsesLocation(CMwNod* tree) override { return As<CTestTree>(tree) && As<CTestTree>(tree)->UsesLocation; }
     GmIso4 GetTreeLocation(CMwNod* tree) override
     {
-        return As<CTestTree>(tree) ? As<CTestTree>(tree)->Location : IFuncPlugServices::GetTreeLocation(tree);
+        return As<CTestTree>(tree) ? As<CTestTree>(tree)->Location : IFuncPlugSeam::GetTreeLocation(tree);
     }
     void SetTreeSubVisualSelection(CMwNod* tree, u32 word) override
     {
@@ -570,7 +570,7 @@ public:
     std::vector<std::pair<CMwNod*, bool>> WindMaterialRequests; // {bitmap, lull}
 
 private:
-    IFuncPlugServices* Previous = nullptr;
+    IFuncPlugSeam* Previous = nullptr;
 };
 
 } // namespace

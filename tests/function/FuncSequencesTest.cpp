@@ -130,7 +130,7 @@ TEST(FuncTreeSubVisualSequence, SimpleMode)
         {true, 0.99f, 5, 2, 244}, {false, 1.0f, 5, 5, 0}, {false, 0.0f, 2, 3, 0},
         {false, 0.5f, 3, 4, 127}, {true, 0.0f, 2, 3, 0},
     };
-    CTestPlugServices plug;
+    CTestPlugSeam plug;
     CMwNodRef tree(new CTestTree());
     CFuncTreeSubVisualSequence sequence;
     sequence.SimpleModeStartIndex = 2;
@@ -148,7 +148,7 @@ TEST(FuncTreeSubVisualSequence, SimpleMode)
 
 TEST(FuncTreeSubVisualSequence, KeysGiveTheSelectionAndEmptyKeysLeaveIt)
 {
-    CTestPlugServices plug;
+    CTestPlugSeam plug;
     CMwNodRef tree(new CTestTree());
     CMwNodRef keys(new CFuncKeysNatural());
     CFuncTreeSubVisualSequence sequence;
@@ -184,7 +184,7 @@ TEST(FuncTreeSubVisualSequence, SubKeysOfAnotherClassFailTheRead)
 
 TEST(FuncVisualBlendShapeSequence, WritesWeightsOfItsOwnWidthOnly)
 {
-    CTestPlugServices plug;
+    CTestPlugSeam plug;
     CMwNodRef visual(new CTestVisual3D());
     CTestVisual3D* v = static_cast<CTestVisual3D*>(visual.Get());
     CFuncVisualBlendShapeSequence sequence;

@@ -42,7 +42,7 @@ protected:
     }
     u32 SetNat(const char* member, u32 value) { return Set(member, &value); }
 
-    CTestPlugServices Plug;
+    CTestPlugSeam Plug;
     CMwNodRef Shader{new CTestPlugShader()};
     CMwNodRef Target{new CTestPlugBitmap()};
     CMwNodRef Func{new CFuncShaderLayerUV()};

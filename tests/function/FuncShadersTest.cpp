@@ -124,7 +124,7 @@ TEST(FuncShaders, ACycleMadeBehindTheChecksEndsTheWalk)
 
 TEST(FuncShaders, ResizedStatesAreDeletedAndForeignStatesReplaced)
 {
-    CTestPlugServices plug;
+    CTestPlugSeam plug;
     CMwNodRef shader(new CTestPlugShader());
     static_cast<CTestPlugShader*>(shader.Get())->Layers.resize(2);
     static_cast<CTestPlugShader*>(shader.Get())->Layers[0].Name = "A";
@@ -234,7 +234,7 @@ protected:
     CTestGpuProgram* program() { return static_cast<CTestGpuProgram*>(Program.Get()); }
     CFuncShaderTweakKeysTranss* tweak() { return static_cast<CFuncShaderTweakKeysTranss*>(Tweak.Get()); }
 
-    CTestPlugServices Plug;
+    CTestPlugSeam Plug;
     CMwNodRef Shader, Program, Keys[3];
     CMwNodRef Tweak{new CFuncShaderTweakKeysTranss()};
 };

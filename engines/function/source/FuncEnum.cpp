@@ -30,7 +30,7 @@ MW_DEFINE_CHUNKS(CFuncEnum,
 
 void CFuncEnum::ResetHandles()
 {
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     for (FuncBitmapShaderHandle& handle : Handles)
     {
         if (handle)
@@ -117,7 +117,7 @@ void CFuncEnum::SetEntry(CMwNod* nod, u32 index)
 {
     if (index >= Entries.Count || index >= Handles.Count)
         return;
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     if (Handles[index])
     {
         plug.ReleaseBitmapShader(Handles[index]);
@@ -139,7 +139,7 @@ void CFuncEnum::SetEntry(CMwNod* nod, u32 index)
 namespace {
 
 // The first non-zero layer value of a shader, in layer order.
-u32 FirstLayerValue(IFuncPlugServices& plug, CMwNod* shader)
+u32 FirstLayerValue(IFuncPlugSeam& plug, CMwNod* shader)
 {
     if (!shader)
         return 0;
@@ -158,7 +158,7 @@ void CFuncEnum::OnArchiveLoaded()
     ResetHandles();
     for (u32 i = 0; i < Entries.Count; i++)
         SetEntry(Entries[i].Get(), i);
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     if (!ResolvedShaders.SetCount(Entries.Count) || !ResolvedValues.SetCount(Entries.Count))
     {
         ResolvedShaders.Free();

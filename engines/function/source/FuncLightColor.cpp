@@ -56,7 +56,7 @@ void CFuncLightColor::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 
 bool CFuncLightColor::SampleImage(f32 phase, f32 rgb[3]) const
 {
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     if (!plug.ImageHasPixels(Image))
         plug.ImageLoadPixels(Image);
     const u32 width = plug.GetImageWidth(Image);
@@ -82,7 +82,7 @@ void CFuncLightColor::ApplyToLight(f32 x, CMwNod* light, void*)
 {
     if (!light)
         return;
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     if (Image)
     {
         f32 rgb[3] = {};

@@ -73,7 +73,7 @@ void CFuncLightIntensity::ApplyToLight(f32 x, CMwNod* light, void* slot)
         state->LastPhase = x;
         b = GmRandom_RealC(0.0f, 1.0f);
     }
-    FuncPlug_Services().SetLightIntensity(light, (1.0f - b) * Intensity0 + b * Intensity1);
+    FuncPlugSeam_Get().SetLightIntensity(light, (1.0f - b) * Intensity0 + b * Intensity1);
 }
 
 MW_BEGIN_MEMBERS(CFuncLightIntensity)

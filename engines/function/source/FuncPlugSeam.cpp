@@ -1,20 +1,19 @@
 #include "FuncPlugSeam.h"
 
+#include "ClassicSeam.h"
+
 namespace {
 
-IFuncPlugServices DefaultServices;
-IFuncPlugServices* Installed = nullptr;
+CClassicSeam<IFuncPlugSeam> Seam;
 
 } // namespace
 
-IFuncPlugServices& FuncPlug_Services()
+IFuncPlugSeam& FuncPlugSeam_Get()
 {
-    return Installed ? *Installed : DefaultServices;
+    return Seam.Get();
 }
 
-IFuncPlugServices* FuncPlug_SetServices(IFuncPlugServices* services)
+IFuncPlugSeam* FuncPlugSeam_Install(IFuncPlugSeam* seam)
 {
-    IFuncPlugServices* previous = Installed;
-    Installed = services;
-    return previous;
+    return Seam.Install(seam);
 }

@@ -1,12 +1,12 @@
 #pragma once
-// What the Function classes need of the Plug engine (shaders, materials,
-// bitmaps, images, lights, trees and visuals), before that engine exists. Every
-// service is a virtual of IFuncPlugServices: the Function classes call the
-// installed services, and the Plug engine installs its own at start-up. Until
-// then the defaults answer "nothing there" (no layer, no pass, no pixels), so
-// that an apply operation without a Plug engine changes nothing.
+// The Function engine's seam: what the Function classes need of the Plug engine
+// (shaders, materials, bitmaps, images, lights, trees and visuals), which
+// stands above them. Each function is a virtual of IFuncPlugSeam: the Function
+// classes call the installed seam, and the Plug engine installs its own at
+// start-up. Until then the defaults answer "nothing there" (no layer, no pass,
+// no pixels), so that an apply operation without a Plug engine changes nothing.
 //
-// Plug objects are nods; the services take them as CMwNod* and recognise them
+// Plug objects are nods; the functions take them as CMwNod* and recognise them
 // by their class ids (below). Main thread only.
 
 #include "ClassicTypes.h"
@@ -37,10 +37,10 @@ struct SFuncBitmapRect
 // A handle of the Plug engine's bitmap-shader cache; 0 for none.
 using FuncBitmapShaderHandle = uintptr_t;
 
-class IFuncPlugServices
+class IFuncPlugSeam
 {
 public:
-    virtual ~IFuncPlugServices() = default;
+    virtual ~IFuncPlugSeam() = default;
 
     // Shader layers (CPlugShader, CPlugBitmapAddress).
     virtual u32 GetLayerCount(CMwNod* shader) { (void)shader; return 0; }
@@ -204,7 +204,7 @@ public:
     virtual u32 GetFrameCounter() { return 0; }
 };
 
-// The installed services (the do-nothing defaults when none is).
-IFuncPlugServices& FuncPlug_Services();
-// Installs services (null: the defaults again); the previous ones.
-IFuncPlugServices* FuncPlug_SetServices(IFuncPlugServices* services);
+// The installed seam (the do-nothing defaults when none is).
+IFuncPlugSeam& FuncPlugSeam_Get();
+// Installs a seam (null: the defaults again); returns the previous one.
+IFuncPlugSeam* FuncPlugSeam_Install(IFuncPlugSeam* seam);

@@ -58,7 +58,7 @@ void CFuncPuffLull::BuildMaterialsFromBitmap(CClassicArchive* archive)
         return;
     // The file kept only the bitmap: the Plug engine makes the two materials
     // around it. The bitmap itself is not kept.
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     MwNod_SetRef(MaterialPuff, plug.MakeWindMaterialFromBitmap(bitmap, false));
     MwNod_SetRef(MaterialLull, plug.MakeWindMaterialFromBitmap(bitmap, true));
     if (!MaterialPuff || !MaterialLull)

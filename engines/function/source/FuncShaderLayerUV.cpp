@@ -340,7 +340,7 @@ void CFuncShaderLayerUV::UpdateFrameLayout()
     }
     if (type != CopySubTexture || !BitmapCopy)
         return;
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     const u32 perLine = Data[1].N ? Data[1].N : 1;
     u32 rows = CeilDiv(Data[0].N, perLine);
     if (rows == 0)
@@ -357,7 +357,7 @@ void CFuncShaderLayerUV::UpdateFrameLayout()
 
 CFuncShaderState* CFuncShaderLayerUV::CreateState(CMwNod* shader)
 {
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     CFuncShaderLayerUVState* state = new CFuncShaderLayerUVState();
     const s32 index = plug.FindLayerIndexByText(shader, LayerName.GetText());
     // A name not found falls back to the last layer.
@@ -370,7 +370,7 @@ void CFuncShaderLayerUV::InitState(CMwNod* shader, CFuncShaderState** state)
     if (!state)
         return;
     EnsureState(shader, state);
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     const u32 layer = static_cast<CFuncShaderLayerUVState*>(*state)->LayerIndex;
     if (layer >= plug.GetLayerCount(shader))
         return;
@@ -467,7 +467,7 @@ void CFuncShaderLayerUV::ComputeTransform(f32 b, f32* m) const
 
 void CFuncShaderLayerUV::CopyFrame(f32 b, CMwNod* shader, u32 layer)
 {
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     CMwNod* bitmap = plug.GetLayerBitmap(shader, layer);
     if (!bitmap || !BitmapCopy)
         return;
@@ -509,7 +509,7 @@ u32 CFuncShaderLayerUV::ApplyPhase(f32 phase, CMwNod* shader, CFuncShaderState**
     if (!state)
         state = &local;
     EnsureState(shader, state);
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     const u32 layer = static_cast<CFuncShaderLayerUVState*>(*state)->LayerIndex;
     if (layer >= plug.GetLayerCount(shader))
     {

@@ -43,7 +43,7 @@ CFuncShaderState* CFuncShaderTweakKeysTranss::CreateState(CMwNod*)
 
 u32 CFuncShaderTweakKeysTranss::ApplyPhase(f32 phase, CMwNod* shader, CFuncShaderState** state)
 {
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     if (!shader || plug.GetPassCount(shader) == 0)
         return 0;
     CMwNod* program = plug.GetPassProgram(shader, 0);

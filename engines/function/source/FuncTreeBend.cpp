@@ -33,7 +33,7 @@ void CFuncTreeBend::ApplyToTree(f32 x, CMwNod* tree, void*)
 {
     if (!tree)
         return;
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     if (tree != LastTree)
     {
         LastTree = tree;

@@ -50,7 +50,7 @@ void CFuncTreeRotate::ApplyToTree(f32 x, CMwNod* tree, void*)
     GmQuat q{std::cos(theta / 2.0f), s * axis.x, s * axis.y, s * axis.z};
     GmMat3 rotation;
     rotation.SetFromQuat(q);
-    FuncPlug_Services().SetTreeLocationRotation(tree, rotation);
+    FuncPlugSeam_Get().SetTreeLocationRotation(tree, rotation);
 }
 
 MW_BEGIN_MEMBERS(CFuncTreeRotate)

@@ -101,7 +101,7 @@ void CFuncTreeSubVisualSequence::ApplyToTree(f32 phase, CMwNod* tree, void* stat
 {
     u32 word = 0;
     if (ComputeSelection(phase, static_cast<SFuncKeySegmentCache**>(state), &word))
-        FuncPlug_Services().SetTreeSubVisualSelection(tree, word);
+        FuncPlugSeam_Get().SetTreeSubVisualSelection(tree, word);
 }
 
 MW_BEGIN_MEMBERS(CFuncTreeSubVisualSequence)

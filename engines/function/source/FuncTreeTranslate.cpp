@@ -44,7 +44,7 @@ void CFuncTreeTranslate::ApplyToTree(f32 x, CMwNod* tree, void*)
         x = 0.5f - std::cos(3.14159265358979f * x) / 2.0f;
     const GmVec3 t{StartPoint.x * (1.0f - x) + EndPoint.x * x, StartPoint.y * (1.0f - x) + EndPoint.y * x,
                    StartPoint.z * (1.0f - x) + EndPoint.z * x};
-    FuncPlug_Services().SetTreeLocationTrans(tree, t);
+    FuncPlugSeam_Get().SetTreeLocationTrans(tree, t);
 }
 
 // Members

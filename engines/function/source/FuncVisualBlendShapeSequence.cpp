@@ -31,7 +31,7 @@ u32 CFuncVisualBlendShapeSequence::ApplyToVisual(f32 phase, CMwNod* visual, void
 {
     if (!visual || !visual->IsA(FuncPlugClassId_Visual3D))
         return 0;
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     CFastArray<f32>* weights = plug.GetBlendShapeWeights(visual);
     if (!weights)
         return 1;

@@ -73,7 +73,7 @@ u32 CFuncVisualShiver::ApplyToVisual(f32 x, CMwNod* visual, void*)
 {
     if (!visual)
         return 0;
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     const u32 frame = plug.GetFrameCounter();
     u32 stamp = 0;
     const bool hasRecord = plug.GetVisualAnimStamp(visual, &stamp);

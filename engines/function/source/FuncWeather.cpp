@@ -291,7 +291,7 @@ void CFuncWeather::ResetSeaToShaderDefaults()
     material.Nod = loaded;
     if (!material)
         return;
-    IFuncPlugServices& plug = FuncPlug_Services();
+    IFuncPlugSeam& plug = FuncPlugSeam_Get();
     CMwNodRef shader(plug.GetMaterialShaderForQuality(material.Get()));
     if (!shader)
         return;

@@ -1,7 +1,6 @@
 #include "ScriptSettingsSeam.h"
 
 #include "IClassicLog.h"
-#include "PlugScriptSettingsSeam.h"
 #include "ScriptClassCatalog.h"
 #include "ScriptEngine.h"
 #include "ScriptProgram.h"
@@ -19,25 +18,6 @@ CScriptClassCatalog* GameClassCatalog()
 {
     static CScriptClassCatalog catalog;
     return &catalog;
-}
-
-CMwNod* CreateSetting()
-{
-    return new CScriptSetting();
-}
-
-bool GetFields(CMwNod* nod, SPlugScriptSettingFields* out)
-{
-    CScriptSetting* setting = MwNod_Cast<CScriptSetting>(nod);
-    if (!setting)
-        return false;
-    out->Name = &setting->Name;
-    out->Type = &setting->Type;
-    out->Boolean = &setting->Value.Boolean;
-    out->Integer = &setting->Value.Integer;
-    out->Real = &setting->Value.Real;
-    out->Text = &setting->Value.Text;
-    return true;
 }
 
 // One text, then written whole: the caller's sink sees the report as one piece.
@@ -63,8 +43,29 @@ void WriteErrors(const ScriptCompilerMessages& messages, IClassicLog* log)
     log->Write(report.GetText(), report.GetLength());
 }
 
-bool ListDeclarations(const CFastString& text, const CFastStringIntView& fileName,
-                      CFastBuffer<SPlugScriptSettingDecl>* out, IClassicLog* log)
+} // namespace
+
+CMwNod* CScriptSettingsSeam::CreateSetting()
+{
+    return new CScriptSetting();
+}
+
+bool CScriptSettingsSeam::GetFields(CMwNod* nod, SPlugScriptSettingFields* out)
+{
+    CScriptSetting* setting = MwNod_Cast<CScriptSetting>(nod);
+    if (!setting)
+        return false;
+    out->Name = &setting->Name;
+    out->Type = &setting->Type;
+    out->Boolean = &setting->Value.Boolean;
+    out->Integer = &setting->Value.Integer;
+    out->Real = &setting->Value.Real;
+    out->Text = &setting->Value.Text;
+    return true;
+}
+
+bool CScriptSettingsSeam::ListDeclarations(const CFastString& text, const CFastStringIntView& fileName,
+                                           CFastBuffer<SPlugScriptSettingDecl>* out, IClassicLog* log)
 {
     // A compiler of its own: the program keeps no engine, and a declarations
     // pass leaves nothing behind once its program is released.
@@ -97,11 +98,8 @@ bool ListDeclarations(const CFastString& text, const CFastStringIntView& fileNam
     return true;
 }
 
-constinit const SPlugScriptSettingsSeam Seam = {&CreateSetting, &GetFields, &ListDeclarations};
-
-} // namespace
-
 void ScriptSettingsSeam_Install()
 {
-    PlugScriptSettings_SetSeam(&Seam);
+    static CScriptSettingsSeam Seam;
+    PlugScriptSettingsSeam_Install(&Seam);
 }

@@ -1,12 +1,13 @@
 #include "SystemPlugSeam.h"
 
+#include "ClassicSeam.h"
 #include "SystemParametrizationStack.h"
 
 namespace
 {
 
 SPlugMaterialQuality MaterialQuality;
-PlugMaterialQualityHook QualityHook = nullptr;
+CClassicSeam<ISystemPlugSeam> Seam;
 
 } // namespace
 
@@ -32,13 +33,17 @@ void CPlugMaterial_SetQualityFromGpu(const SPlugGpuQualityRecord& record)
     const u32 level = MaterialQuality.ConfiguredLimit >= packed ? record.LevelCode : MaterialQuality.ConfiguredLevel;
     MaterialQuality.AppliedLevel = level;
     MaterialQuality.ApplyCount++;
-    if (QualityHook)
-        QualityHook(record, level);
+    Seam.Get().MaterialQualityApplied(record, level);
 }
 
-void PlugMaterial_SetQualityHook(PlugMaterialQualityHook hook)
+ISystemPlugSeam& SystemPlugSeam_Get()
 {
-    QualityHook = hook;
+    return Seam.Get();
+}
+
+ISystemPlugSeam* SystemPlugSeam_Install(ISystemPlugSeam* seam)
+{
+    return Seam.Install(seam);
 }
 
 void PlugEngine_AddNonParametrizedClasses()

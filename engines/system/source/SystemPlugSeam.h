@@ -1,9 +1,9 @@
 #pragma once
-// What the System engine needs of the Plug engine's core (materials, rendering
-// device, GPU programs), before that engine exists. Each service is a seam:
-// the System engine calls or reads it here, and the Plug engine fills it at its
-// start-up (its own quality settings, its device and its program processing
-// then take the place of the plain state below).
+// The System engine's seam: what it needs of the Plug engine's core
+// (materials, rendering device, GPU programs), which stands above it. The
+// System engine calls or reads it here, and the Plug engine fills it at its
+// start-up: it installs its side of ISystemPlugSeam (its own quality
+// settings) and writes the device and program state below.
 //
 // Main thread only: the values are written at start-up and read afterwards.
 
@@ -46,11 +46,27 @@ SPlugMaterialQuality& PlugMaterial_GetQuality();
 // applied. The display record keeps the GPU's own level code and byte: the
 // caller writes the record's back into it. No failure case.
 void CPlugMaterial_SetQualityFromGpu(const SPlugGpuQualityRecord& record);
-// The Plug engine's own quality setting, told the record and the level each
-// time one is applied. Installed by the Plug engine's registration list, which
-// runs before the System engine is constructed; null: none.
-using PlugMaterialQualityHook = void (*)(const SPlugGpuQualityRecord& record, u32 level);
-void PlugMaterial_SetQualityHook(PlugMaterialQualityHook hook);
+
+// What the System engine calls in the Plug engine. Installed by the Plug
+// engine's registration list, which runs before the System engine is
+// constructed; the defaults do nothing.
+class ISystemPlugSeam
+{
+public:
+    virtual ~ISystemPlugSeam() = default;
+
+    // The Plug engine's own quality setting, told the record and the level
+    // each time one is applied.
+    virtual void MaterialQualityApplied(const SPlugGpuQualityRecord& record, u32 level)
+    {
+        (void)record; (void)level;
+    }
+};
+
+// The installed seam (the do-nothing defaults when none is).
+ISystemPlugSeam& SystemPlugSeam_Get();
+// Installs a seam (null: the defaults again); returns the previous one.
+ISystemPlugSeam* SystemPlugSeam_Install(ISystemPlugSeam* seam);
 
 // The rendering device kind in use; 1 until the Plug engine says otherwise. The
 // display probe stores its GPU-program size hint only when it is 1.

@@ -1,4 +1,4 @@
-// The services the Plug engine gives the Function classes while it lives:
+// The Plug engine's side of the Function engine's seam while it lives:
 // the materials of the oldest puff-lull files, made around their bitmap.
 #include "PlugFuncSeam.h"
 
@@ -17,27 +17,27 @@ namespace
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-bool PlugServicesInstalled()
+bool PlugSeamInstalled()
 {
-    return dynamic_cast<CPlugFuncServices*>(&FuncPlug_Services()) != nullptr;
+    return dynamic_cast<CPlugFuncSeam*>(&FuncPlugSeam_Get()) != nullptr;
 }
 
 } // namespace
 
-TEST(PlugFuncServices, InstalledWhileTheEngineLives)
+TEST(PlugFuncSeam, InstalledWhileTheEngineLives)
 {
-    EXPECT_FALSE(PlugServicesInstalled());
+    EXPECT_FALSE(PlugSeamInstalled());
     CPlugEngine* engine = new CPlugEngine();
-    EXPECT_TRUE(PlugServicesInstalled());
+    EXPECT_TRUE(PlugSeamInstalled());
     delete new CPlugEngine(); // a second engine leaves them in place
-    EXPECT_TRUE(PlugServicesInstalled());
+    EXPECT_TRUE(PlugSeamInstalled());
     delete engine;
-    EXPECT_FALSE(PlugServicesInstalled());
+    EXPECT_FALSE(PlugSeamInstalled());
 }
 
-TEST(PlugFuncServices, WindMaterialsDrawTheirBitmapWithTheBlendOfTheirKind)
+TEST(PlugFuncSeam, WindMaterialsDrawTheirBitmapWithTheBlendOfTheirKind)
 {
-    CPlugFuncServices services;
+    CPlugFuncSeam seam;
     CMwNodRef bitmap(new CPlugBitmap());
     const struct
     {
@@ -46,7 +46,7 @@ TEST(PlugFuncServices, WindMaterialsDrawTheirBitmapWithTheBlendOfTheirKind)
     } cases[] = {{false, GxBlend_Zero, 3}, {true, GxBlend_One, GxBlend_One}};
     for (const auto& c : cases)
     {
-        CMwNodRef material(services.MakeWindMaterialFromBitmap(bitmap.Get(), c.Lull));
+        CMwNodRef material(seam.MakeWindMaterialFromBitmap(bitmap.Get(), c.Lull));
         ASSERT_NE(material.Get(), nullptr);
         ASSERT_TRUE(material->IsA(CPlugMaterial::ClassInfo.ClassId));
         CPlugShader* shader = static_cast<CPlugMaterial*>(material.Get())->GetShaderForQuality();
@@ -66,6 +66,6 @@ TEST(PlugFuncServices, WindMaterialsDrawTheirBitmapWithTheBlendOfTheirKind)
     EXPECT_EQ(bitmap->RefCount, 1u) << "the materials went, and their layers with them";
 
     CMwNodRef notBitmap(new CPlugMaterial());
-    EXPECT_EQ(services.MakeWindMaterialFromBitmap(notBitmap.Get(), false), nullptr);
-    EXPECT_EQ(services.MakeWindMaterialFromBitmap(nullptr, true), nullptr);
+    EXPECT_EQ(seam.MakeWindMaterialFromBitmap(notBitmap.Get(), false), nullptr);
+    EXPECT_EQ(seam.MakeWindMaterialFromBitmap(nullptr, true), nullptr);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// What the gameplay classes ask of the script engine about a script's
-// "#Setting" declarations. The gameplay area knows no script header: the
-// script engine fills this seam when it registers its classes, and without it
-// a script's settings stay as they were loaded or set.
+// The gameplay area's seam: what the gameplay classes ask of the script engine
+// about a script's "#Setting" declarations. The gameplay area knows no script
+// header: the script engine installs its side when it registers its classes,
+// and without it a script's settings stay as they were loaded or set.
 
 #include "FastBuffer.h"
 #include "FastString.h"
@@ -34,18 +34,35 @@ struct SPlugScriptSettingFields
     CFastStringInt* Text = nullptr;
 };
 
-struct SPlugScriptSettingsSeam
+class IPlugScriptSettingsSeam
 {
+public:
+    virtual ~IPlugScriptSettingsSeam() = default;
+
     // A new, empty setting nod, not yet referenced (as new makes it).
-    CMwNod* (*CreateSetting)();
+    virtual CMwNod* CreateSetting() { return nullptr; }
     // The fields of a setting nod; false for a nod of another class.
-    bool (*GetFields)(CMwNod* setting, SPlugScriptSettingFields* out);
+    virtual bool GetFields(CMwNod* setting, SPlugScriptSettingFields* out)
+    {
+        (void)setting; (void)out;
+        return false;
+    }
     // Compiles text in declarations-only mode and lists its "#Setting"
     // declarations in order. False when no program came out, after writing the
     // compiler's errors to log ("file:line:column: text", "\n" between them).
-    bool (*ListDeclarations)(const CFastString& text, const CFastStringIntView& fileName,
-                             CFastBuffer<SPlugScriptSettingDecl>* out, IClassicLog* log);
+    virtual bool ListDeclarations(const CFastString& text, const CFastStringIntView& fileName,
+                                  CFastBuffer<SPlugScriptSettingDecl>* out, IClassicLog* log)
+    {
+        (void)text; (void)fileName; (void)out; (void)log;
+        return false;
+    }
 };
 
-// Set once at start-up by the script engine; null until then.
-void PlugScriptSettings_SetSeam(const SPlugScriptSettingsSeam* seam);
+// The installed seam (the do-nothing defaults when none is).
+IPlugScriptSettingsSeam& PlugScriptSettingsSeam_Get();
+// Installs a seam (null: the defaults again); returns the previous one. Done
+// once at start-up by the script engine.
+IPlugScriptSettingsSeam* PlugScriptSettingsSeam_Install(IPlugScriptSettingsSeam* seam);
+// Whether the script engine installed its seam: without it a stored setting
+// cannot be read and a script's declarations are not looked at.
+bool PlugScriptSettingsSeam_IsInstalled();

@@ -21,8 +21,6 @@ namespace {
 constexpr u32 ChunkId_Settings = 0x09083000;
 constexpr u32 Member_Script = 0;
 
-const SPlugScriptSettingsSeam* Seam = nullptr;
-
 // Gathers the compiler's report, for the one log line that names the script.
 class CReportCollector final : public IClassicLog
 {
@@ -57,7 +55,7 @@ CMwNod* FindMatch(const CFastBuffer<CMwNod*>& settings, const SPlugScriptSetting
     for (u32 i = 0; i < settings.Count; i++)
     {
         SPlugScriptSettingFields fields;
-        if (!settings[i] || !Seam->GetFields(settings[i], &fields))
+        if (!settings[i] || !PlugScriptSettingsSeam_Get().GetFields(settings[i], &fields))
             continue;
         if (fields.Name->GetLength() != declaration.Name.GetLength() ||
             std::memcmp(fields.Name->GetText(), declaration.Name.GetText(), declaration.Name.GetLength()) != 0)
@@ -76,11 +74,6 @@ void CopyValue(const SPlugScriptSettingFields& from, const SPlugScriptSettingFie
 }
 
 } // namespace
-
-void PlugScriptSettings_SetSeam(const SPlugScriptSettingsSeam* seam)
-{
-    Seam = seam;
-}
 
 CPlugScriptWithSettings::CPlugScriptWithSettings()
 {
@@ -119,7 +112,7 @@ void CPlugScriptWithSettings::ArchiveSettings(CClassicArchive* archive)
         MwNodBuffer_ReleaseAll(Settings);
         if (!FastArray_CheckArchivedCount(count) || !FastArray_CheckArchivedBytes(archive, count, SettingMinBytes))
             return;
-        if (count && !Seam)
+        if (count && !PlugScriptSettingsSeam_IsInstalled())
         {
             ClassicLog_LogLinef("[Plug] ChunkId: %08X holds %u script settings, which need the script engine",
                                 ChunkId_Settings, count);
@@ -135,9 +128,9 @@ void CPlugScriptWithSettings::ArchiveSettings(CClassicArchive* archive)
     for (u32 i = 0; i < count; i++)
     {
         if (!archive->IsWriting)
-            MwNod_SetRef(Settings[i], Seam->CreateSetting());
+            MwNod_SetRef(Settings[i], PlugScriptSettingsSeam_Get().CreateSetting());
         SPlugScriptSettingFields fields;
-        if (!Settings[i] || !Seam || !Seam->GetFields(Settings[i], &fields))
+        if (!Settings[i] || !PlugScriptSettingsSeam_Get().GetFields(Settings[i], &fields))
             continue;
         archive->DoString(fields.Name);
         archive->DoNat32(fields.Type);
@@ -165,14 +158,14 @@ void CPlugScriptWithSettings::UpdateSettings()
         Settings.SetCount(0);
         return;
     }
-    if (!Seam)
+    if (!PlugScriptSettingsSeam_IsInstalled())
         return;
     CFastStringInt fileName;
     if (const CFastStringInt* name = script->Fid ? CSystemFid_GetFileName(script->Fid) : nullptr)
         fileName.Set(*name);
     CFastBuffer<SPlugScriptSettingDecl> declarations;
     CReportCollector report;
-    if (!Seam->ListDeclarations(script->GetText(), fileName.GetView(), &declarations, &report))
+    if (!PlugScriptSettingsSeam_Get().ListDeclarations(script->GetText(), fileName.GetView(), &declarations, &report))
     {
         CFastString utf8;
         fileName.GetUtf8(utf8);
@@ -189,9 +182,9 @@ void CPlugScriptWithSettings::ApplyDeclarations(const CFastBuffer<SPlugScriptSet
     for (u32 i = 0; i < declarations.Count; i++)
     {
         const SPlugScriptSettingDecl& declaration = declarations[i];
-        CMwNodRef setting(Seam->CreateSetting());
+        CMwNodRef setting(PlugScriptSettingsSeam_Get().CreateSetting());
         SPlugScriptSettingFields fields;
-        if (!setting.Get() || !Seam->GetFields(setting.Get(), &fields))
+        if (!setting.Get() || !PlugScriptSettingsSeam_Get().GetFields(setting.Get(), &fields))
             continue;
         fields.Name->Set(declaration.Name);
         *fields.Type = declaration.Type;
@@ -200,7 +193,7 @@ void CPlugScriptWithSettings::ApplyDeclarations(const CFastBuffer<SPlugScriptSet
         *fields.Real = declaration.Real;
         fields.Text->Set(declaration.Text);
         SPlugScriptSettingFields matched;
-        if (CMwNod* match = FindMatch(Settings, declaration); match && Seam->GetFields(match, &matched))
+        if (CMwNod* match = FindMatch(Settings, declaration); match && PlugScriptSettingsSeam_Get().GetFields(match, &matched))
             CopyValue(matched, fields);
         MwNodBuffer_AddNod(fresh, setting.Get());
     }

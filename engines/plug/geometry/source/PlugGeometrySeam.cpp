@@ -1,13 +1,20 @@
 #include "PlugGeometrySeam.h"
 
+#include "ClassicSeam.h"
+
 namespace
 {
 
-SPlugGeometryHook Hooks[PlugGeometryHook_Count];
+CClassicSeam<IPlugGeometrySeam> Seam;
 
 } // namespace
 
-SPlugGeometryHook& PlugGeometry_GetHook(EPlugGeometryHook which)
+IPlugGeometrySeam& PlugGeometrySeam_Get()
 {
-    return Hooks[which];
+    return Seam.Get();
+}
+
+IPlugGeometrySeam* PlugGeometrySeam_Install(IPlugGeometrySeam* seam)
+{
+    return Seam.Install(seam);
 }

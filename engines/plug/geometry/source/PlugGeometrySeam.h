@@ -1,36 +1,24 @@
 #pragma once
-// The change hooks of the geometry classes: process-wide {context, function}
-// pairs through which a renderer would learn that a visual, a vertex stream or
-// an index buffer changed or is going away. Nothing in this program installs
-// them; a hook is called only when both its context and its function are set.
-
-#include "ClassicTypes.h"
+// The geometry area's seam: through it a renderer would learn that a visual, a
+// vertex stream or an index buffer changed or is going away. Nothing in this
+// program installs one; the defaults do nothing.
 
 class CMwNod;
 
-using PlugGeometryHookFunction = void (*)(void* context, CMwNod* object);
-
-struct SPlugGeometryHook
+class IPlugGeometrySeam
 {
-    void* Context = nullptr;
-    PlugGeometryHookFunction Function = nullptr;
+public:
+    virtual ~IPlugGeometrySeam() = default;
 
-    void Call(CMwNod* object) const
-    {
-        if (Context && Function)
-            Function(Context, object);
-    }
+    virtual void VisualChanged(CMwNod* visual) { (void)visual; }
+    virtual void VisualDestroyed(CMwNod* visual) { (void)visual; }
+    virtual void StreamChanged(CMwNod* stream) { (void)stream; }
+    virtual void StreamDestroyed(CMwNod* stream) { (void)stream; }
+    virtual void IndexBufferChanged(CMwNod* indexBuffer) { (void)indexBuffer; }
+    virtual void IndexBufferDestroyed(CMwNod* indexBuffer) { (void)indexBuffer; }
 };
 
-enum EPlugGeometryHook : u32
-{
-    PlugGeometryHook_VisualChanged,
-    PlugGeometryHook_VisualDestroyed,
-    PlugGeometryHook_StreamChanged,
-    PlugGeometryHook_StreamDestroyed,
-    PlugGeometryHook_IndexBufferChanged,
-    PlugGeometryHook_IndexBufferDestroyed,
-    PlugGeometryHook_Count,
-};
-
-SPlugGeometryHook& PlugGeometry_GetHook(EPlugGeometryHook which);
+// The installed seam (the do-nothing defaults when none is).
+IPlugGeometrySeam& PlugGeometrySeam_Get();
+// Installs a seam (null: the defaults again); returns the previous one.
+IPlugGeometrySeam* PlugGeometrySeam_Install(IPlugGeometrySeam* seam);

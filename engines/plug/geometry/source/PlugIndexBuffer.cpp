@@ -12,7 +12,7 @@ CPlugIndexBuffer::CPlugIndexBuffer()
 CPlugIndexBuffer::~CPlugIndexBuffer()
 {
     if (RenderHandle)
-        PlugGeometry_GetHook(PlugGeometryHook_IndexBufferDestroyed).Call(this);
+        PlugGeometrySeam_Get().IndexBufferDestroyed(this);
 }
 
 MW_DEFINE_CLASS(CPlugIndexBuffer, PlugClassId_IndexBuffer, MwClass_Creatable);
@@ -53,7 +53,7 @@ void CPlugIndexBuffer::MarkDirty()
     if (Flags & 2)
         return;
     Flags |= 2;
-    PlugGeometry_GetHook(PlugGeometryHook_IndexBufferChanged).Call(this);
+    PlugGeometrySeam_Get().IndexBufferChanged(this);
 }
 
 namespace

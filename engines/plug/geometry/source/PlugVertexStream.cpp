@@ -42,7 +42,7 @@ CPlugVertexStream::CPlugVertexStream()
 CPlugVertexStream::~CPlugVertexStream()
 {
     if (RenderHandle)
-        PlugGeometry_GetHook(PlugGeometryHook_StreamDestroyed).Call(this);
+        PlugGeometrySeam_Get().StreamDestroyed(this);
     FreeData();
     if (Octree)
         Octree->Delete(1);
@@ -777,7 +777,7 @@ void CPlugVertexStream::MarkDirty()
         return;
     Flags |= PlugVertexStreamFlag_DirtyVision;
     if (!(Flags & PlugVertexStreamFlag_Muted))
-        PlugGeometry_GetHook(PlugGeometryHook_StreamChanged).Call(this);
+        PlugGeometrySeam_Get().StreamChanged(this);
 }
 
 void CPlugVertexStream::SetIsStatic(bool on)
@@ -794,7 +794,7 @@ void CPlugVertexStream::SetDirtyVision(bool on)
         return;
     Flags ^= PlugVertexStreamFlag_DirtyVision;
     if (on && !(Flags & PlugVertexStreamFlag_Muted))
-        PlugGeometry_GetHook(PlugGeometryHook_StreamChanged).Call(this);
+        PlugGeometrySeam_Get().StreamChanged(this);
 }
 
 void CPlugVertexStream::SetVisualByte(u8 value)

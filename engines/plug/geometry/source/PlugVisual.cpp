@@ -100,7 +100,7 @@ CPlugVisual::CPlugVisual()
 CPlugVisual::~CPlugVisual()
 {
     if (RenderHandle)
-        PlugGeometry_GetHook(PlugGeometryHook_VisualDestroyed).Call(this);
+        PlugGeometrySeam_Get().VisualDestroyed(this);
     Layers.Free();
     delete Skin;
     SetFuncVisual(nullptr);
@@ -633,7 +633,7 @@ void CPlugVisual::MarkChanged()
     if ((Flags & PlugVisualFlag_Changed) || NotificationsMuted)
         return;
     Flags |= PlugVisualFlag_Changed;
-    PlugGeometry_GetHook(PlugGeometryHook_VisualChanged).Call(this);
+    PlugGeometrySeam_Get().VisualChanged(this);
 }
 
 void CPlugVisual::MarkDirty()
@@ -641,7 +641,7 @@ void CPlugVisual::MarkDirty()
     if ((Flags & PlugVisualFlag_GeometryDirty) || NotificationsMuted)
         return;
     Flags |= PlugVisualFlag_GeometryDirty;
-    PlugGeometry_GetHook(PlugGeometryHook_VisualChanged).Call(this);
+    PlugGeometrySeam_Get().VisualChanged(this);
 }
 
 void CPlugVisual::SetFlagBit3(bool on)
@@ -703,7 +703,7 @@ bool CPlugVisual::SetIndexationStaticInEffect(bool on)
     {
         Flags ^= PlugVisualFlag_IndexationInEffect;
         if (value)
-            PlugGeometry_GetHook(PlugGeometryHook_VisualChanged).Call(this);
+            PlugGeometrySeam_Get().VisualChanged(this);
     }
     return previous;
 }

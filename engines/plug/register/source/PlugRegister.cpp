@@ -119,6 +119,33 @@
 #include "PlugVisualTriangles.h"
 #include "PlugVisualVertexs.h"
 
+namespace
+{
+
+// The Plug engine's side of the System engine's seam: the GPU programs take
+// the device's shader model from the materials' quality.
+class CRegisterSystemSeam final : public ISystemPlugSeam
+{
+public:
+    void MaterialQualityApplied(const SPlugGpuQualityRecord& record, u32 level) override
+    {
+        PlugFileGPU_OnGpuSummary(record, level);
+    }
+};
+
+// The visuals' side of the shader area's seam.
+class CRegisterVisualSeam final : public IPlugVisualSeam
+{
+public:
+    void ApplyMaterialFlags(CPlugVisual* visual, u32 renderFlags, u32 inputMask) override
+    {
+        PlugVisual_ApplyMaterialFlags(visual, renderFlags, inputMask);
+    }
+    CMwNod* NewFullScreenTriangle() override { return PlugVisualTriangles_NewFullScreen(); }
+};
+
+} // namespace
+
 void PlugEngine_RegisterClasses()
 {
     static CMwClassInfo* const Classes[] = {
@@ -253,8 +280,10 @@ void PlugEngine_RegisterClasses()
     // The System engine hands its GPU summary to the materials' quality when
     // it is constructed, which is after this list; the GPU programs take the
     // device's shader model from it.
-    PlugMaterial_SetQualityHook(&PlugFileGPU_OnGpuSummary);
+    static CRegisterSystemSeam SystemSeam;
+    SystemPlugSeam_Install(&SystemSeam);
     // The materials and the built-in resources reach the visuals, which stand
-    // above them, through these.
-    PlugVisualServices_Install({&PlugVisual_ApplyMaterialFlags, &PlugVisualTriangles_NewFullScreen});
+    // above them, through this one.
+    static CRegisterVisualSeam VisualSeam;
+    PlugVisualSeam_Install(&VisualSeam);
 }

@@ -51,7 +51,7 @@ CPlugEngine::CPlugEngine()
     PlugFileVHlsl_NameShadowIds(true);
     PlugFileGPU_EnsureShaderDebug();
     // The Function classes reach shaders and materials through these.
-    PlugFuncServices_Install();
+    PlugFuncSeam_Install();
 }
 
 CPlugEngine::~CPlugEngine()
@@ -59,7 +59,7 @@ CPlugEngine::~CPlugEngine()
     delete ShaderBindings;
     if (Engine == this)
     {
-        PlugFuncServices_Uninstall();
+        PlugFuncSeam_Uninstall();
         PlugFileVHlsl_NameShadowIds(false);
         PlugMaterial_ReleaseSurfaceDefaults();
         FidContainer_DeleteDiskHeadLocks();

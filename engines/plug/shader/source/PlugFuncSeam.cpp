@@ -8,8 +8,8 @@
 namespace
 {
 
-CPlugFuncServices Services;
-IFuncPlugServices* Previous = nullptr;
+CPlugFuncSeam Seam;
+IFuncPlugSeam* Previous = nullptr;
 bool Installed = false;
 
 // "1-SrcColor": the puff's destination factor, so that the bitmap darkens.
@@ -17,7 +17,7 @@ constexpr u32 GxBlend_InvSrcColor = 3;
 
 } // namespace
 
-CMwNod* CPlugFuncServices::MakeWindMaterialFromBitmap(CMwNod* bitmap, bool lull)
+CMwNod* CPlugFuncSeam::MakeWindMaterialFromBitmap(CMwNod* bitmap, bool lull)
 {
     if (!bitmap || !bitmap->IsA(PlugClassId_Bitmap))
         return nullptr;
@@ -39,19 +39,19 @@ CMwNod* CPlugFuncServices::MakeWindMaterialFromBitmap(CMwNod* bitmap, bool lull)
     return new CPlugMaterial(shader);
 }
 
-void PlugFuncServices_Install()
+void PlugFuncSeam_Install()
 {
     if (Installed)
         return;
-    Previous = FuncPlug_SetServices(&Services);
+    Previous = FuncPlugSeam_Install(&Seam);
     Installed = true;
 }
 
-void PlugFuncServices_Uninstall()
+void PlugFuncSeam_Uninstall()
 {
     if (!Installed)
         return;
-    FuncPlug_SetServices(Previous);
+    FuncPlugSeam_Install(Previous);
     Previous = nullptr;
     Installed = false;
 }

@@ -1,12 +1,12 @@
 #pragma once
-// CPlugFuncServices: what the Function classes ask of the Plug engine, served
-// with the Plug engine's own classes. The Plug engine installs it while it
-// lives; a service it does not serve keeps the "nothing there" answer of the
-// Function engine's defaults.
+// CPlugFuncSeam: the Plug engine's side of the Function engine's seam
+// (FuncPlugSeam.h), served with the Plug engine's own classes. The Plug engine
+// installs it while it lives; a function it does not override keeps the
+// "nothing there" answer of the Function engine's defaults.
 
 #include "FuncPlugSeam.h"
 
-class CPlugFuncServices : public IFuncPlugServices
+class CPlugFuncSeam : public IFuncPlugSeam
 {
 public:
     // An apply shader over the bitmap (a CPlugBitmap) in a new material: the
@@ -15,7 +15,7 @@ public:
     CMwNod* MakeWindMaterialFromBitmap(CMwNod* bitmap, bool lull) override;
 };
 
-// Installs the Plug engine's services (start) or gives the previous ones back
-// (stop).
-void PlugFuncServices_Install();
-void PlugFuncServices_Uninstall();
+// Installs the Plug engine's side of the seam (start) or gives the previous
+// one back (stop).
+void PlugFuncSeam_Install();
+void PlugFuncSeam_Uninstall();

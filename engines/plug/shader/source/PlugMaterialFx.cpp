@@ -34,8 +34,7 @@ CPlugMaterialFx* CPlugMaterialFx::GetDynaFx()
 
 void PlugMaterialFx_ApplyVisualFlags(CPlugVisual* visual, u32 renderFlags, u32 inputMask)
 {
-    if (const auto apply = PlugVisualServices_Get().ApplyMaterialFlags)
-        apply(visual, renderFlags, inputMask);
+    PlugVisualSeam_Get().ApplyMaterialFlags(visual, renderFlags, inputMask);
 }
 
 MW_DEFINE_NO_MEMBERS(CPlugMaterialFx);

@@ -328,8 +328,8 @@ void CPlugResource::BuildPlainApplyShader()
 
 void CPlugResource::BuildFullScreenTriangle()
 {
-    if (const auto make = PlugVisualServices_Get().NewFullScreenTriangle)
-        FullScreenTriangle.Set(make());
+    if (CMwNod* triangle = PlugVisualSeam_Get().NewFullScreenTriangle())
+        FullScreenTriangle.Set(triangle);
 }
 
 void CPlugResource::ArchiveChunk(CClassicArchive* archive, u32 chunkId)

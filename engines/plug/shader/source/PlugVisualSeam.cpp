@@ -1,18 +1,20 @@
 #include "PlugVisualSeam.h"
 
+#include "ClassicSeam.h"
+
 namespace
 {
 
-SPlugVisualServices Services;
+CClassicSeam<IPlugVisualSeam> Seam;
 
 } // namespace
 
-void PlugVisualServices_Install(const SPlugVisualServices& services)
+IPlugVisualSeam& PlugVisualSeam_Get()
 {
-    Services = services;
+    return Seam.Get();
 }
 
-const SPlugVisualServices& PlugVisualServices_Get()
+IPlugVisualSeam* PlugVisualSeam_Install(IPlugVisualSeam* seam)
 {
-    return Services;
+    return Seam.Install(seam);
 }
