@@ -2,10 +2,9 @@
 // installation on the sample's character folder (its description includes a
 // second file), the animation file it writes loaded back here; broken
 // descriptions fail with their line and leave an older file as it was.
-#include "ImporterRunSupport.h"
+#include "ImporterSampleEngineSupport.h"
 
 #include "ClassicBufferMemory.h"
-#include "MwEngineMain.h"
 #include "PlugAnimClip.h"
 #include "PlugAnimFile.h"
 #include "PlugAnimGraph.h"
@@ -14,13 +13,10 @@
 #include "PlugAnimPoseGrid.h"
 #include "PlugAnimPoseGroup.h"
 #include "PlugAnimVariantGroup.h"
-#include "PlugEngine.h"
 #include "PlugSkel.h"
 #include "PlugTestEnvironment.h"
 #include "SystemArchiveNod.h"
-#include "SystemEngine.h"
 #include "SystemObjectFileFormat.h"
-#include "SystemParametrizationStack.h"
 
 #include <functional>
 
@@ -29,8 +25,6 @@ namespace
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CPlugEngineEnvironment());
 
-const fs::path SampleFolder = TORVU_SAMPLE_DIR;
-
 CMwId Id(const char* text)
 {
     CMwId id;
@@ -38,43 +32,13 @@ CMwId Id(const char* text)
     return id;
 }
 
-class ImporterCharacterSkinTest : public ImporterInstallTest
+class ImporterCharacterSkinTest : public ImporterSampleEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        ImporterInstallTest::SetUp();
-        ProgramInInstall = InstallProgram();
-        WriteIni("UserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n");
-        fs::create_directories(Work());
-        fs::copy(SampleFolder / "User" / "Work", Work(), fs::copy_options::recursive);
-
-        SystemParametrization_ClearNonParametrizedClasses();
-        Main = new CMwEngineMain();
-        Main->AddRef();
-        ASSERT_TRUE(Main->AddEngine(MwEngineId_System, new CSystemEngine()));
-        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
-    }
-    void TearDown() override
-    {
-        if (Main)
-        {
-            Main->Shutdown();
-            Main->Release();
-        }
-        ImporterInstallTest::TearDown();
-    }
-
-    fs::path Work() const { return Install / "User" / "Work"; }
     fs::path Skin() const { return Work() / "Characters" / "Hero"; }
     fs::path OutputPath() const { return Install / "User" / "Characters" / "Hero" / "Player.Anim.hvk"; }
 
-    SRun CharacterSkin(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> all{"CharacterSkin"};
-        all.insert(all.end(), args.begin(), args.end());
-        return Run(ProgramInInstall, all, Folder);
-    }
+    SRun CharacterSkin(const std::vector<std::string>& args) { return Command("CharacterSkin", args); }
 
     // The written file loaded as the engine loads any object file.
     CPlugAnimFile* LoadOutput()

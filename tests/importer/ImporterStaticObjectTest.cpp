@@ -1,7 +1,7 @@
 // The Item and StaticObject commands end to end: the program run in a
 // temporary installation on the sample's crate; the item it writes loads back
 // as an Ornament whose models name the mesh's outputs by path.
-#include "ImporterRunSupport.h"
+#include "ImporterSampleEngineSupport.h"
 
 #include "ClassicBufferMemory.h"
 #include "GameCollection.h"
@@ -10,14 +10,10 @@
 #include "GameObjectPhyModel.h"
 #include "GameObjectVisModel.h"
 #include "GameTestEnvironment.h"
-#include "MwEngineMain.h"
 #include "MwNodRef.h"
 #include "PlugAnimLocSimple.h"
 #include "PlugCharPhyModelCustom.h"
 #include "PlugDynaPointModel.h"
-#include "PlugEngine.h"
-#include "SystemEngine.h"
-#include "SystemParametrizationStack.h"
 #include "SystemArchiveNod.h"
 
 #include <algorithm>
@@ -27,8 +23,6 @@ namespace
 
 ::testing::Environment* const Environment = ::testing::AddGlobalTestEnvironment(new CGameEngineEnvironment());
 
-const fs::path SampleFolder = TORVU_SAMPLE_DIR;
-
 std::string Narrow(const CFastStringInt& text)
 {
     std::string out;
@@ -37,49 +31,14 @@ std::string Narrow(const CFastStringInt& text)
     return out;
 }
 
-class ImporterStaticObjectTest : public ImporterInstallTest
+class ImporterStaticObjectTest : public ImporterSampleEngineTest
 {
 protected:
-    void SetUp() override
-    {
-        ImporterInstallTest::SetUp();
-        ProgramInInstall = InstallProgram();
-        WriteIni("UserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n");
-        fs::create_directories(Work());
-        fs::copy(SampleFolder / "User" / "Work", Work(), fs::copy_options::recursive);
-
-        SystemParametrization_ClearNonParametrizedClasses();
-        Main = new CMwEngineMain();
-        Main->AddRef();
-        ASSERT_TRUE(Main->AddEngine(MwEngineId_System, new CSystemEngine()));
-        ASSERT_TRUE(Main->AddEngine(MwEngineId_Plug, new CPlugEngine()));
-    }
-    void TearDown() override
-    {
-        if (Main)
-        {
-            Main->Shutdown();
-            Main->Release();
-        }
-        ImporterInstallTest::TearDown();
-    }
-
-    fs::path Work() const { return Install / "User" / "Work"; }
     fs::path Out(const std::string& name) const { return Install / "User" / "Props" / name; }
 
-    SRun StaticObject(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> all{"StaticObject"};
-        all.insert(all.end(), args.begin(), args.end());
-        return Run(ProgramInInstall, all, Folder);
-    }
+    SRun StaticObject(const std::vector<std::string>& args) { return Command("StaticObject", args); }
 
-    SRun Item(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> all{"Item"};
-        all.insert(all.end(), args.begin(), args.end());
-        return Run(ProgramInInstall, all, Folder);
-    }
+    SRun Item(const std::vector<std::string>& args) { return Command("Item", args); }
 
     CMwNodRef LoadItem()
     {
@@ -91,8 +50,6 @@ protected:
         return CMwNodRef(nod);
     }
 
-    fs::path ProgramInInstall;
-    CMwEngineMain* Main = nullptr;
 };
 
 TEST_F(ImporterStaticObjectTest, TheCrateBecomesAnOrnamentOverItsMeshAndASecondRunWritesNothing)
