@@ -110,13 +110,13 @@ void ClassicMem_ReportOutOfMemory(u32 size)
 {
     if (ClassicCrash_IsInstalled())
     {
-        // An allocation that fails inside a report (the report's own lines
-        // need memory) starts no report of its own: that would recurse until
-        // the stack is gone.
         // A run that ends on it is ended by one thread: another whose block
         // is refused meanwhile makes no report of its own.
         if (OutOfMemoryEndsRun)
             ClassicCrash_BeginRunEnd();
+        // An allocation that fails inside a report (the report's own lines
+        // need memory) starts no report of its own: that would recurse until
+        // the stack is gone.
         if (ClassicCrash_GetNesting() > 0)
         {
             if (OutOfMemoryEndsRun)
