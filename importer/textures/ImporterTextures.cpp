@@ -10,6 +10,10 @@
 #include "PlugMaterialUserInst.h"
 #include "PlugShared.h"
 
+#include "windows/WinFileSystem.h"
+
+#include <limits.h>
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -64,17 +68,35 @@ void AddNames(const CPlugMaterialUserInst& material, const SPlugLibMaterial& ent
     }
 }
 
-// The file of folder whose name is name without regard to case, or empty.
+// The file of folder whose name is name without regard to case, or empty. The
+// names come from those the file layer keeps of the folder: the many lookups
+// of a run over a folder of many sources read it once, not once per lookup.
 fs::path FindCaseless(const fs::path& folder, const std::string& name)
 {
-    std::error_code error;
-    std::vector<fs::path> matches;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (ImporterFiles_Lower(it->path().filename().string()) == ImporterFiles_Lower(name) && it->is_regular_file(error))
-            matches.push_back(it->path());
-    std::sort(matches.begin(), matches.end());
-    return matches.empty() ? fs::path() : matches.front();
+    char found[NAME_MAX + 1];
+    if (!WinFolder_FindFileNoCase(folder.c_str(), name.c_str(), found, sizeof(found)))
+        return {};
+    return folder / found;
 }
+
+// A write that goes around the file layer, told to it, so that the names it
+// keeps of the target's folder stay current instead of being read again at the
+// next lookup there.
+class CFolderChangeScope
+{
+public:
+    explicit CFolderChangeScope(const fs::path& target)
+    {
+        const char* path = target.c_str();
+        Change = WinFolderChange_Begin(&path, 1);
+    }
+    ~CFolderChangeScope() { WinFolderChange_End(Change); }
+    CFolderChangeScope(const CFolderChangeScope&) = delete;
+    CFolderChangeScope& operator=(const CFolderChangeScope&) = delete;
+
+private:
+    WinFolderChange* Change;
+};
 
 // The source image of a texture name, or empty.
 fs::path FindSource(const SImporterTextures& job, const std::string& name)
@@ -130,6 +152,7 @@ bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const C
     const std::string shown = ImporterFiles_EnginePath(relative);
     bool written = false;
     std::string why;
+    const CFolderChangeScope change(target);
     if ((job.Outputs && !job.Outputs->Keep(target, &why)) ||
         !ImporterFiles_WriteOutput(target, job.Frame->GetRealUserFolder(), dds.Items, dds.Count, &written, &why))
     {

@@ -117,6 +117,13 @@ void ClassicCrash_BreakIntoDebugger();
 // True on the thread that installed the handlers.
 bool ClassicCrash_IsMainThread();
 
+// The end of the run, one thread at a time. The first thread that ends the
+// run (a crash report, the end for want of memory) goes on; another that comes
+// to end it too waits for the process to end, so that its report never opens a
+// crash log in the log's place nor ends the process before the first has put
+// the log where it belongs. The thread that ends the run may call it again.
+void ClassicCrash_BeginRunEnd();
+
 // The runtime's fatal errors, each followed by the full report.
 [[noreturn]] void ClassicCrash_OnInvalidParameter();
 [[noreturn]] void ClassicCrash_OnPureVirtualCall();

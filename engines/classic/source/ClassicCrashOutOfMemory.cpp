@@ -89,6 +89,7 @@ void ClassicCrash_SetOutOfMemoryEndsRun(bool ends)
 
 void ClassicCrash_EndRunOutOfMemory(u32 size)
 {
+    ClassicCrash_BeginRunEnd();
     ClassicLog_LogLine("[Sys] Out of memory: the program cannot go on.");
     // A run's own log file takes the place of the log it stands in for, as at
     // every end of a run (the request refused was a large one; closing needs
@@ -109,6 +110,10 @@ void ClassicMem_ReportOutOfMemory(u32 size)
 {
     if (ClassicCrash_IsInstalled())
     {
+        // A run that ends on it is ended by one thread: another whose block
+        // is refused meanwhile makes no report of its own.
+        if (OutOfMemoryEndsRun)
+            ClassicCrash_BeginRunEnd();
         // An allocation that fails inside a report (the report's own lines
         // need memory) starts no report of its own: that would recurse until
         // the stack is gone.

@@ -554,6 +554,7 @@ void ClassicCrash_LogBackTrace(bool toLog, bool toDebugger)
 
 void ClassicCrash_Report(u32 code, const SClassicCrashInfo* given)
 {
+    ClassicCrash_BeginRunEnd();
     SClassicCrashInfo info = given ? *given : SClassicCrashInfo();
     info.Code = code;
     ClassicLog_LogLine("--- ExceptionWin32 catched ---");
