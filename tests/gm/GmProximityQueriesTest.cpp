@@ -157,6 +157,10 @@ TEST(GmCapsuleProximity, NearestModeDiffersBetweenTheFamilies)
     GmSurf_CapsuleProximitySphere(nullptr, &XProbe, 0.6f, &sphere, &q);
     EXPECT_EQ(q.Found, 1u);
     EXPECT_NEAR(nearest.Distance, 0.5f, 1e-5f);
+    // Once found, an equal gap does not overwrite: the first stays.
+    const GmSurfPlacement twin = Place(&s, At({0.5f, 1.5f, 0}));
+    GmSurf_CapsuleProximitySphere(nullptr, &XProbe, 0.6f, &twin, &q);
+    EXPECT_EQ(nearest.Placement, &sphere);
 
     nearest.Distance = 0.1f;
     GmSurfProximityQuery forCapsule;
@@ -185,6 +189,7 @@ TEST(GmCapsuleProximity, CapsulesAndCylinders)
     const GmSurfPlacement upright = Place(&capsule, At({3, -1, 0}));
     ExpectRecord(CFound(GmSurf_CapsuleProximityCapsule, 0.6f, upright), 0.5f, {2.5f, 0, 0}, {2, 0, 0}, "capsule");
     EXPECT_EQ(CFound(GmSurf_CapsuleProximityCapsule, 0.4f, upright).All.Count, 0u);
+    EXPECT_EQ(CFound(GmSurf_CapsuleProximityCapsule, 0.5f, upright).All.Count, 1u) << "a gap of exactly r counts";
     // Turned a quarter about x the same capsule runs along z, crossing the probe.
     const CFound crossing(GmSurf_CapsuleProximityCapsule, 0.1f, Place(&capsule, QuarterX({1, 0, -1})));
     ASSERT_EQ(crossing.All.Count, 1u);

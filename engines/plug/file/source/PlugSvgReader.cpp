@@ -26,6 +26,19 @@ namespace tag = svgpp::tag;
 // from its arc by less than half a percent of the radius.
 constexpr int CurveEdges = 8;
 
+// Paths arrive in absolute coordinates as moves, lines, cubic curves (the
+// quadratic ones raised) and arcs; the arcs are cut here, where a degenerate
+// one becomes a straight edge.
+struct SDrawingPathPolicy
+{
+    static const bool absolute_coordinates_only = true;
+    static const bool no_ortho_line_to = true;
+    static const bool no_quadratic_bezier_shorthand = true;
+    static const bool no_cubic_bezier_shorthand = true;
+    static const bool quadratic_bezier_as_cubic = true;
+    static const bool arc_as_cubic_bezier = false;
+};
+
 // An affine map of the plane, as SVG writes it: (x, y) goes to
 // (a x + c y + e, b x + d y + f).
 struct SAffine
@@ -117,6 +130,24 @@ public:
             const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
             Add({w0 * p0.x + w1 * x1 + w2 * x2 + w3 * x, w0 * p0.y + w1 * y1 + w2 * y2 + w3 * y});
         }
+    }
+    // An arc as the SVG rules define it from its end points: radii made
+    // large enough to reach, the centre on the side the flags choose.
+    // Anything that does not give a finite arc is a straight edge.
+    void path_elliptical_arc_to(double rx, double ry, double rotation, bool largeArc, bool sweep, double x, double y,
+                                tag::coordinate::absolute)
+    {
+        ContinueOutline();
+        if (Points.empty())
+            return;
+        const SRawPoint from = Points.back();
+        if (from.x == x && from.y == y)
+            return;
+        std::vector<SRawPoint> run;
+        if (ArcPoints(from, std::fabs(rx), std::fabs(ry), rotation, largeArc, sweep, {x, y}, run))
+            for (const SRawPoint& p : run)
+                Add(p);
+        Add({x, y});
     }
     void path_close_subpath() { EndOutline(); }
     void path_exit() { EndOutline(); }
@@ -214,6 +245,46 @@ public:
     }
 
 private:
+    // The points of the arc after from and before to, or false for none.
+    static bool ArcPoints(const SRawPoint& from, double rx, double ry, double rotationDegrees, bool largeArc,
+                          bool sweep, const SRawPoint& to, std::vector<SRawPoint>& out)
+    {
+        constexpr double Pi = 3.14159265358979323846;
+        if (!(rx > 0) || !(ry > 0) || !std::isfinite(rx) || !std::isfinite(ry) || !std::isfinite(rotationDegrees))
+            return false;
+        const double phi = std::fmod(rotationDegrees, 360.0) * Pi / 180.0, cp = std::cos(phi), sp = std::sin(phi);
+        const double hx = (from.x - to.x) / 2, hy = (from.y - to.y) / 2;
+        const double x1 = cp * hx + sp * hy, y1 = -sp * hx + cp * hy;
+        const double reach = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
+        if (reach > 1)
+        {
+            rx *= std::sqrt(reach);
+            ry *= std::sqrt(reach);
+        }
+        const double rx2 = rx * rx, ry2 = ry * ry, below = rx2 * y1 * y1 + ry2 * x1 * x1;
+        if (!(below > 0))
+            return false;
+        const double root = std::sqrt(std::max(0.0, (rx2 * ry2 - below) / below)) * (largeArc != sweep ? 1 : -1);
+        const double cx1 = root * rx * y1 / ry, cy1 = -root * ry * x1 / rx;
+        const double cx = cp * cx1 - sp * cy1 + (from.x + to.x) / 2, cy = sp * cx1 + cp * cy1 + (from.y + to.y) / 2;
+        const double start = std::atan2((y1 - cy1) / ry, (x1 - cx1) / rx);
+        double turn = std::atan2((-y1 - cy1) / ry, (-x1 - cx1) / rx) - start;
+        if (!sweep && turn > 0)
+            turn -= 2 * Pi;
+        else if (sweep && turn < 0)
+            turn += 2 * Pi;
+        if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(turn))
+            return false;
+        // As many edges a quarter turn as a curve has.
+        const int edges = std::clamp(int(std::ceil(std::fabs(turn) / (Pi / 2) * CurveEdges)), 1, 4 * CurveEdges);
+        for (int k = 1; k < edges; k++)
+        {
+            const double a = start + turn * k / edges, ca = std::cos(a), sa = std::sin(a);
+            out.push_back({cx + rx * cp * ca - ry * sp * sa, cy + rx * sp * ca + ry * cp * sa});
+        }
+        return true;
+    }
+
     static double Unit(double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 1.0; }
 
     void FillWith(int color)
@@ -367,7 +438,7 @@ typedef boost::mpl::fold<
 
 typedef svgpp::document_traversal<svgpp::processed_elements<DrawnElements>,
                                   svgpp::processed_attributes<DrawnAttributes>,
-                                  svgpp::path_policy<svgpp::policy::path::minimal>,
+                                  svgpp::path_policy<SDrawingPathPolicy>,
                                   svgpp::error_policy<SLenientErrors>>
     DrawingTraversal;
 
