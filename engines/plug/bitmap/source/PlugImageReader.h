@@ -17,6 +17,7 @@
 
 #include "ClassicTypes.h"
 #include "FastBuffer.h"
+#include "PlugImageFormats.h"
 
 #include <string>
 
@@ -51,15 +52,6 @@ constexpr u32 PlugImage_HalfSide(u32 side)
 {
     return side > 1 ? side / 2 : 1;
 }
-
-enum class EPlugImageFileKind : u32
-{
-    Tga,
-    Dds,
-    Png,
-    Jpeg,
-    Hdr,
-};
 
 struct SPlugImagePixels
 {
