@@ -6,6 +6,7 @@
 #include "ImporterMaterialLib.h"
 #include "ImporterOutputSet.h"
 #include "MwNodRef.h"
+#include "PlugImageFormats.h"
 #include "PlugLibMaterial.h"
 #include "PlugMaterialUserInst.h"
 #include "PlugShared.h"
@@ -18,6 +19,7 @@
 #include <cctype>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 
 namespace
@@ -105,7 +107,7 @@ fs::path FindSource(const SImporterTextures& job, const std::string& name)
     const std::string stem = fs::path(name).stem().string();
     for (const fs::path& folder : {job.Frame->GetWorkFolder() / job.Folder / relative,
                                    job.Frame->GetWorkFolder() / job.Folder / TextureSubFolder / relative})
-        for (const char* ending : ImporterTextures_ImageEndings)
+        for (const char* ending : PlugImageFormats_SearchEndings())
         {
             const fs::path found = FindCaseless(folder, stem + ending);
             if (!found.empty())
@@ -120,10 +122,11 @@ std::string DescribeSearch(const SImporterTextures& job, const std::string& name
 {
     const fs::path relative = fs::path(name).parent_path();
     const std::string stem = fs::path(name).stem().string();
-    const size_t count = std::size(ImporterTextures_ImageEndings);
+    const std::span<const char* const> endings = PlugImageFormats_SearchEndings();
+    const size_t count = endings.size();
     std::string images;
     for (size_t i = 0; i < count; i++)
-        images += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + stem + ImporterTextures_ImageEndings[i];
+        images += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + stem + endings[i];
     const auto shown = [](const fs::path& folder) {
         std::string text = ImporterFiles_EnginePath(folder.lexically_normal());
         while (text.size() > 1 && text.back() == '\\')
@@ -187,7 +190,7 @@ bool ImportOne(const SImporterTextures& job, const STextureName& texture, bool* 
 bool ImporterTextures_IsImage(const fs::path& path)
 {
     const std::string ending = ImporterFiles_Lower(path.extension().string());
-    for (const char* image : ImporterTextures_ImageEndings)
+    for (const char* image : PlugImageFormats_SearchEndings())
         if (ending == image)
             return true;
     return false;

@@ -34,12 +34,8 @@ class CImporterOutputSet;
 class CMwNodRef;
 struct SImporterMaterialLib;
 
-// The endings of the images a texture is made from, in the order they are
-// searched.
-inline constexpr const char* ImporterTextures_ImageEndings[] = {".dds", ".tga", ".png", ".jpg", ".jpeg", ".hdr"};
-
-// Whether the file's ending is one of ImporterTextures_ImageEndings, letter
-// case ignored.
+// Whether the file's ending is one of the image formats' endings
+// (PlugImageFormats_SearchEndings), letter case ignored.
 bool ImporterTextures_IsImage(const std::filesystem::path& path);
 
 struct SImporterTextures

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1 || size > 0x40000)
         return 0;
-    const auto kind = EPlugImageFileKind(data[0] % 5);
+    const auto kind = EPlugImageFileKind(data[0] % PlugImageFileKind_Count);
     SPlugImagePixels pixels;
     std::string reason;
     if (PlugImage_Read(kind, data + 1, u32(size - 1), pixels, &reason, FuzzMaxPixelBytes))

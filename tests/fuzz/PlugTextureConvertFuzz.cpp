@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2 || size > 0x40000)
         return 0;
-    const auto kind = EPlugImageFileKind(data[0] % 5);
+    const auto kind = EPlugImageFileKind(data[0] % PlugImageFileKind_Count);
     SPlugTextureOptions options;
     options.Kind = (data[1] & 1) ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
     options.HighQuality = (data[1] & 2) != 0;

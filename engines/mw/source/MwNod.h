@@ -64,9 +64,11 @@
 // every class states one or the other, like its chunks.
 //
 // Each class also has one line, &CMwFoo::ClassInfo, in its engine's
-// registration list (MwFoundationsEngine.cpp for this engine; the Plug engine
-// has two, plug/register/source/PlugRegister.cpp and, for its gameplay data
-// classes, plug/gameplay/source/PlugGameplayRegistry.cpp), which runs before
+// registration list (MwFoundationsEngine.cpp for this engine; for the Plug
+// engine plug/register/source/PlugRegister.cpp, which also runs the lists of
+// its gameplay data classes, plug/gameplay/source/PlugGameplayRegistry.cpp, of
+// its lights, plug/geometry/source/GxLight.cpp, and of its image files, the
+// image formats' table plug/bitmap/source/PlugImageFormats.cpp), which runs before
 // the registry is built (CMwNod::MwNod_StaticInit). Nothing registers itself
 // from a static constructor: the linker drops object files of a static library
 // that nothing references. The member table needs no line of its own: it is

@@ -4,13 +4,10 @@
 #include "ClassicLog.h"
 #include "FastString.h"
 #include "FastStringInt.h"
+#include "MwClassInfo.h"
 #include "MwMemberTable.h"
 #include "PlugFileClassTable.h"
-#include "PlugFileDds.h"
-#include "PlugFileHdr.h"
-#include "PlugFileJpg.h"
-#include "PlugFilePng.h"
-#include "PlugFileTga.h"
+#include "PlugImageFormats.h"
 #include "SystemFid.h"
 #include "SystemFidLoader.h"
 
@@ -18,12 +15,6 @@
 
 namespace
 {
-
-constexpr SPlugFileClassEntry ImageExtensions[] = {
-    {".tga", PlugClassId_FileTga, nullptr}, {".dds", PlugClassId_FileDds, nullptr},
-    {".png", PlugClassId_FilePng, nullptr}, {".jpg", PlugClassId_FileJpg, nullptr},
-    {".jpeg", PlugClassId_FileJpg, nullptr}, {".hdr", PlugClassId_FileHdr, nullptr},
-};
 
 // A file is read whole; none of the kinds can be decoded from a stream.
 bool ReadAll(CClassicBuffer& buffer, CFastBuffer<u8>& bytes)
@@ -115,8 +106,8 @@ const u8* CPlugFileImg::GetPixelAddress(u32 x, u32 y) const
 
 void PlugFileImg_RegisterExtensions()
 {
-    for (const SPlugFileClassEntry& row : ImageExtensions)
-        PlugFile_RegisterFileClass(row.Suffix, row.ClassId, row.Refine);
+    for (const SPlugImageFormat& format : PlugImageFormats_All())
+        PlugFile_RegisterFileClass(format.Ending, format.FileClass->ClassId);
 }
 
 MW_DEFINE_NO_MEMBERS(CPlugFileImg);

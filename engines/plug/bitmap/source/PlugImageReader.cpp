@@ -851,15 +851,19 @@ bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImag
 {
     if (!data || !size)
         return Fail(out, why, "empty file");
-    switch (kind)
+    const SPlugImageFormat* format = PlugImageFormats_FindByKind(kind);
+    if (!format)
+        return Fail(out, why, "not an image kind");
+    switch (format->Decoder)
     {
-        case EPlugImageFileKind::Dds:
+        case EPlugImageDecoder::Dds:
             return ReadDds(data, size, maxPixelBytes, out, why);
-        case EPlugImageFileKind::Jpeg:
+        case EPlugImageDecoder::Jpeg:
             return ReadJpeg(data, size, maxPixelBytes, out, why);
-        default:
+        case EPlugImageDecoder::Stb:
             return ReadWithStb(kind, data, size, maxPixelBytes, out, why);
     }
+    return Fail(out, why, "not an image kind");
 }
 
 u32 PlugImage_ReadPixel(const SPlugImagePixels& pixels, u32 x, u32 y, u32 mip)

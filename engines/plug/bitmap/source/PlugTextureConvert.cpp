@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 namespace
@@ -288,25 +287,11 @@ bool ConvertCompressed(const SPlugImagePixels& stored, const SPlugTextureOptions
 
 bool PlugTexture_KindFromFileName(const char* name, EPlugImageFileKind* kind)
 {
-    static const struct
-    {
-        const char* Ending;
-        EPlugImageFileKind Kind;
-    } Endings[] = {
-        {".tga", EPlugImageFileKind::Tga}, {".dds", EPlugImageFileKind::Dds},   {".png", EPlugImageFileKind::Png},
-        {".jpg", EPlugImageFileKind::Jpeg}, {".jpeg", EPlugImageFileKind::Jpeg}, {".hdr", EPlugImageFileKind::Hdr},
-    };
-    const size_t length = name ? std::strlen(name) : 0;
-    for (const auto& row : Endings)
-    {
-        const size_t ending = std::strlen(row.Ending);
-        if (length > ending && strcasecmp(name + length - ending, row.Ending) == 0)
-        {
-            *kind = row.Kind;
-            return true;
-        }
-    }
-    return false;
+    const SPlugImageFormat* format = PlugImageFormats_FindByName(name);
+    if (!format)
+        return false;
+    *kind = format->Kind;
+    return true;
 }
 
 bool PlugTexture_Convert(EPlugImageFileKind kind, const u8* data, u32 size, const SPlugTextureOptions& options,

@@ -23,17 +23,13 @@
 #include "PlugFileGPU.h"
 #include "PlugFileGPUP.h"
 #include "PlugFileGPUV.h"
-#include "PlugFileDds.h"
 #include "PlugFileFidContainer.h"
-#include "PlugFileHdr.h"
 #include "PlugFileSnd.h"
 #include "PlugFileSvg.h"
 #include "PlugFileText.h"
 #include "PlugFileTextScript.h"
 #include "PlugFileImg.h"
-#include "PlugFileJpg.h"
-#include "PlugFilePng.h"
-#include "PlugFileTga.h"
+#include "PlugImageFormats.h"
 #include "PlugFileZip.h"
 #include "PlugFileModel.h"
 #include "PlugFileModelObj.h"
@@ -182,12 +178,9 @@ void PlugEngine_RegisterClasses()
         &CPlug::ClassInfo,                        // 0x0902B000
         &CPlugVisual3D::ClassInfo,                // 0x0902C000
         &CPlugFileSnd::ClassInfo,                 // 0x09030000
-        &CPlugFileTga::ClassInfo,                 // 0x09031000
-        &CPlugFileDds::ClassInfo,                 // 0x09032000
-        &CPlugFilePng::ClassInfo,                 // 0x09033000
-        &CPlugFileJpg::ClassInfo,                 // 0x09034000
+        // 0x09031000 to 0x09034000 and 0x09036000: the image files, from the
+        // image formats' table (PlugImageFormats_RegisterClasses below).
         &CPlugFileFidContainer::ClassInfo,        // 0x09035000
-        &CPlugFileHdr::ClassInfo,                 // 0x09036000
         &CPlugFileSvg::ClassInfo,                 // 0x09037000
         &CPlugMaterialCustom::ClassInfo,          // 0x0903A000
         &CPlugVisualGrid::ClassInfo,              // 0x0903B000
@@ -262,6 +255,7 @@ void PlugEngine_RegisterClasses()
         &CPlugFileZip::ClassInfo,                 // 0x09130000, see PlugFileZip.h
     };
     CMwClassInfo_RegisterList(Classes, u32(sizeof(Classes) / sizeof(Classes[0])));
+    PlugImageFormats_RegisterClasses();
     PlugGameplay_RegisterClasses();
     // The graphics layer's lights (engine 0x04) have no engine object of their own.
     GxLight_RegisterClasses();
