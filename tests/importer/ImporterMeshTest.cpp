@@ -455,7 +455,6 @@ TEST_F(ImporterMeshTest, RealColladaSlotsAreNamedAfterTheirMaterials)
 TEST_F(ImporterMeshTest, TheCommandsConsolidationOptionsReachEveryColladaGeometry)
 {
     WriteFile(Work() / "Props" / "Plank.dae", PlankDae());
-    fs::copy_file(Work() / "Props" / "Crate.MeshParams.xml", Work() / "Props" / "Plank.MeshParams.xml");
     const fs::path library = Work() / "TorvuImporterMaterialLib.txt";
     WriteFile(library, ReadFile(library) + "\nDMaterial Plain\nDSurfaceId Concrete\n");
     WriteFile(Work() / "Props" / "Plank.MeshParams.xml", "<MeshParams><Material Name=\"Any\" Link=\"Plain\"/></MeshParams>");
@@ -568,6 +567,36 @@ std::string LoggedSize(const std::string& out)
     if (at == std::string::npos || size == std::string::npos)
         return "no statistics in: " + out;
     return out.substr(size + 8, out.find(')', size) - size - 8);
+}
+
+// The plank twice, in a Z-up document: placed as it is, and skinned with a
+// bind shape 5 up its Z. Both stand on the engine's ground, the skinned one
+// at its bind pose above the other.
+TEST_F(ImporterMeshTest, SkinnedMeshesOfAZUpColladaSourceImportUpright)
+{
+    const fs::path source = Work() / "Props" / "Plank.dae";
+    WriteFile(source, PlankDae());
+    ReplaceIn(source, "<up_axis>Y_UP</up_axis>", "<up_axis>Z_UP</up_axis>");
+    ReplaceIn(source, "<library_visual_scenes>",
+              "<library_controllers><controller id=\"Skin\"><skin source=\"#PlankGeo\"><bind_shape_matrix>"
+              "1 0 0 0  0 1 0 0  0 0 1 5  0 0 0 1</bind_shape_matrix></skin></controller></library_controllers>"
+              "<library_visual_scenes>");
+    ReplaceIn(source, "</visual_scene>", "<node name=\"Rigged\"><instance_controller url=\"#Skin\"/></node></visual_scene>");
+    const fs::path library = Work() / "TorvuImporterMaterialLib.txt";
+    WriteFile(library, ReadFile(library) + "\nDMaterial Plain\nDSurfaceId Concrete\n");
+    WriteFile(Work() / "Props" / "Plank.MeshParams.xml", "<MeshParams><Material Name=\"Any\" Link=\"Plain\"/></MeshParams>");
+    const SRun run = Mesh({"Props\\Plank.dae", "/LogMeshStats"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("node \"Rigged\": <instance_controller url=\"#Skin\"> places geometry \"PlankGeo\" at its "
+                           "bind pose; the skin's weights are not imported\r\n"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_EQ(LoggedSize(run.Out), "2.00 7.00 0.00");
+    const CPlugSolid2Model* solid = Load<CPlugSolid2Model>(Out("Plank.Mesh.hvk"));
+    ASSERT_NE(solid, nullptr);
+    u32 vertices = 0, triangles = 0, primitives = 0;
+    solid->GetLodStatistics(1, &vertices, &triangles, &primitives);
+    EXPECT_EQ(triangles, 10u);
 }
 
 // The statistics of each level of the solid model, in the output and the log.
