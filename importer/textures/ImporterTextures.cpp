@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -91,6 +92,26 @@ fs::path FindSource(const SImporterTextures& job, const std::string& name)
     return {};
 }
 
+// What FindSource looked for, for a texture it did not find: "no image
+// Crate_D.dds, Crate_D.tga, ... or Crate_D.hdr in Work\Props or Work\Props\Texture".
+std::string DescribeSearch(const SImporterTextures& job, const std::string& name)
+{
+    const fs::path relative = fs::path(name).parent_path();
+    const std::string stem = fs::path(name).stem().string();
+    const size_t count = std::size(ImporterTextures_ImageEndings);
+    std::string images;
+    for (size_t i = 0; i < count; i++)
+        images += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + stem + ImporterTextures_ImageEndings[i];
+    const auto shown = [](const fs::path& folder) {
+        std::string text = ImporterFiles_EnginePath(folder.lexically_normal());
+        while (text.size() > 1 && text.back() == '\\')
+            text.pop_back();
+        return text;
+    };
+    const fs::path work = fs::path(ImporterFrame_WorkFolderName) / job.Folder;
+    return "no image " + images + " in " + shown(work / relative) + " or " + shown(work / TextureSubFolder / relative);
+}
+
 // The DDS of one source image; false after its line.
 bool ConvertSource(const SImporterTextures& job, const STextureName& texture, const fs::path& source,
                    CFastBuffer<u8>& dds)
@@ -131,7 +152,7 @@ bool ImportOne(const SImporterTextures& job, const STextureName& texture, bool* 
         if (texture.Mandatory)
             job.Frame->Note("missing texture " + ImporterFiles_EnginePath(relative) + " (the " +
                             PlugTextureLayer_Names[texture.Layer] + " layer of \"" + texture.Material +
-                            "\" needs an image beside the source)");
+                            "\" needs an image): " + DescribeSearch(job, texture.Name));
         return true;
     }
     CFastBuffer<u8> dds;
