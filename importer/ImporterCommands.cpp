@@ -104,6 +104,12 @@ s32 ImporterCommands_Run(const SImporterArgs& args, IClassicLog* output)
         ReportUsage(output);
         return ImporterExit_Failure;
     }
+    const std::string& wordBytes = args.Bytes[size_t(args.CommandIndex)];
+    if (const char* refused = ImporterArgs_WhyRefused(wordBytes))
+    {
+        ImporterReport_Line(output, ("the command " + ImporterFiles_Quoted(wordBytes) + " is refused: " + refused).c_str());
+        return ImporterExit_Failure;
+    }
     CFastString word8;
     word->GetUtf8(word8);
     const SImporterCommand* command = ImporterCommands_Find(word8.GetText(), word8.GetLength());

@@ -234,7 +234,7 @@ void OnTerminate()
 void OnNewFailed()
 {
     ClassicCrash_OutOfMemory(0);
-    ClassicCrash_EndRunOutOfMemory(0);
+    ClassicCrash_EndRunOutOfMemoryInNew();
 }
 
 void InstallSignals()
