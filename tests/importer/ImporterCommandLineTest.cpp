@@ -88,11 +88,20 @@ TEST_F(ImporterCommandLineTest, ArgumentBytesAreRefusedNotMended)
         {{"Mesh", "Props\\Crate.dae", "/MaxSize=1\xFF" "6"}, "Mesh: option \"/MaxSize=1\\xFF6\" is refused: it is not UTF-8"},
         {{"/HqDds\x01", "Mesh", "Props\\Crate.dae"}, "Mesh: option \"/HqDds\\x01\" is refused: a control character"},
         {{"Mesh", "Props\\Crate.dae", "/Collection=Sta\x7F" "dium"}, "option \"/Collection=Sta\\x7Fdium\" is refused"},
-        {{"Me\xFF" "sh", "Props\\Crate.dae"}, "the command \"Me\\xFFsh\" is refused: it is not UTF-8"},
-        {{"Me\x01" "sh", "Props\\Crate.dae"}, "the command \"Me\\x01sh\" is refused: a control character"},
     };
     for (const auto& test : others)
         ExpectRefused(test.Args, test.Text);
+    // A command word is a command's name as it stands, or none.
+    const std::pair<const char*, const char*> words[] = {
+        {"Me\xFF" "sh", "Me\\xFFsh"}, {"Me\x01" "sh", "Me\\x01sh"}, {"Me\xC3\xA8sh", "Me\xC3\xA8sh"}};
+    for (const auto& [word, shown] : words)
+    {
+        const SRun run = Command(word, {"Props\\Crate.dae"});
+        EXPECT_EQ(run.ExitCode, 1) << run.Out;
+        EXPECT_NE(run.Out.find("unknown command \"" + std::string(shown) + "\"; the commands are:\r\n"), std::string::npos)
+            << run.Out;
+        EXPECT_EQ(run.Out.find("Created"), std::string::npos) << run.Out;
+    }
 
     // A name beyond ASCII that is UTF-8 is a name like any other.
     for (const char* suffix : {".dae", ".MeshParams.xml"})
