@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -228,6 +229,33 @@ TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
         EXPECT_NE(ReadFile(Install / "User" / "TorvuImporterLog.txt").find(c.Line), std::string::npos);
         EXPECT_EQ(ReadFile(Out("Crate.Mesh.hvk")), goodMesh);
         EXPECT_EQ(ReadFile(Out("CrateTrigger.Shape.hvk")), goodTrigger);
+    }
+}
+
+// Files on which the FBX library itself fails, as it does when it reads in
+// this process (a double free, a stack overflow on scopes nested 100000 deep):
+// the program reads FBX in a child, so a run gets exactly one line and exit 1.
+TEST_F(ImporterMeshTest, AnFbxThatCrashesTheLibraryIsOneLineAndAFailure)
+{
+    std::string nested = "; FBX 7.4.0 project file\nObjects:  {\n";
+    for (int i = 0; i < 100000; i++)
+        nested += "A: {\n";
+    for (int i = 0; i < 100000; i++)
+        nested += "}\n";
+    nested += "}\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"a double free", ReadFile(FbxFixtures / "reader-double-free.fbx")},
+        {"a stack overflow", nested},
+    };
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(bytes.empty());
+        WriteFile(Work() / "Props" / "Crate.fbx", bytes);
+        const SRun run = Mesh({"Props\\Crate.fbx"});
+        EXPECT_EQ(run.ExitCode, 1) << run.Err;
+        EXPECT_EQ(run.Out, "TorvuImporter 3.3.0\r\ncannot read Props\\Crate.fbx: the FBX reader failed\r\n");
+        EXPECT_FALSE(fs::exists(Out("Crate.Mesh.hvk")));
     }
 }
 
