@@ -207,6 +207,13 @@ private:
     bool DoLoad(CMwNod** out);
     bool RunGuardedLoad(CMwNod** out);
     void DeleteBuiltNods(CMwNod* root);
+    // In their order, the nods that nothing holds or watches are detached
+    // from their fids and deleted.
+    static void DeleteFreeNods(const CFastBuffer<CMwNod*>& nods);
+    // A nod of a failed load lets go of every nod it refers to through its
+    // chunk stream: the stream of a fresh nod of its class is read into it,
+    // every reference of it read as none.
+    static void DropArchivedReferences(CMwNod* nod);
     void DeleteLoadedExternals();
     bool ReadHeader();
     bool ReadHeaderChunks();
