@@ -1,15 +1,17 @@
 // Counts read from object files, over every class the program's registry
-// creates: a count of 2^31 put in place of any value of a file (a list's count
-// among them) fails the load fast and takes little memory, in the binary and
-// in the text form. The files are a fresh nod of each class, whose lists are
-// empty, and the seeds of the object-file fuzz target (a mesh, a shape, an
-// item, an animation file, a font), whose lists hold items; each is saved with
-// a stored body so that every value of it lies open.
+// creates: a huge count put in place of any value of a file (a list's count
+// among them) takes little memory, in the binary and in the text form: 2^31,
+// and 2^28 - 1, the largest the arrays' own limit lets through, which only the
+// bound by the bytes left refuses. The files are a fresh nod of each class,
+// whose lists are empty, and the seeds of the object-file fuzz target (a mesh,
+// a shape, an item, an animation file, a font), whose lists hold items; each is
+// saved with a stored body so that every value of it lies open.
 //
 // What a load takes is measured through the sanitizer's allocation hooks (every
 // block, nods included); without a sanitizer the test has no measure and
-// skips. A load past its budget ends the program at once with a line naming
-// the class, the form and the place, rather than running on for minutes.
+// skips. The loads run in a child process, which a load past its budget ends
+// at once with a line naming the class, the form and the place (rather than
+// running on for minutes); the next child goes on after it.
 #include "ClassicBufferMemory.h"
 #include "ClassicMainThread.h"
 #include "ImporterEngines.h"
@@ -297,7 +299,7 @@ std::string PatchInChild(const std::vector<SImage>& images, u32 first, const std
 
 } // namespace
 
-TEST(ImporterObjectFileCountsTest, AHugeCountAnywhereFailsTheLoadAndTakesLittleInEveryClass)
+TEST(ImporterObjectFileCountsTest, AHugeCountAnywhereTakesLittleInEveryClass)
 {
 #ifndef TORVU_COUNTS_MEASURED
     GTEST_SKIP() << "no sanitizer to measure the loads with";
