@@ -1,5 +1,7 @@
 #include "ImporterFiles.h"
 
+#include "ClassicUtf.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,18 +70,7 @@ bool ReadAllFrom(int fd, std::string& out, std::uint64_t size, std::string* why)
 
 bool IsValidUtf8(const std::string& text)
 {
-    for (size_t i = 0; i < text.size();)
-    {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size() || (length == 2 && lead < 0xC2))
-            return false;
-        for (size_t k = 1; k < length; k++)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
+    return Utf8_IsWellFormed(text.data(), text.size());
 }
 
 bool IsControl(unsigned char c)
@@ -311,13 +302,15 @@ bool ImporterFiles_WriteIfChanged(const fs::path& target, const void* data, size
     // A leftover of that name (a symbolic link above all) is never written through.
     fs::remove(temporary, error);
     {
+        // The system's reason (no permission, a full disk) is the line's.
+        errno = 0;
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         if (!file || !file.write(bytes, std::streamsize(size)) || !file.flush())
         {
+            const int failure = errno;
             file.close();
             fs::remove(temporary, error);
-            if (why)
-                *why = "the file could not be written whole";
+            SetWhy(why, failure ? Reason(failure) : "the file could not be written whole");
             return false;
         }
     }

@@ -8,7 +8,10 @@
 #include "ImporterUserFolder.h"
 #include "SystemArchiveNod.h"
 #include "SystemEngine.h"
+#include "SystemFidLoaderFile.h"
 #include "SystemObjectFileFormat.h"
+
+#include "windows/WinFileSystem.h"
 
 #include <unistd.h>
 
@@ -154,15 +157,39 @@ bool CImporterFrame::WriteBytes(CImporterOutputSet& outputs, const fs::path& rel
     return true;
 }
 
+namespace
+{
+
+// Why the engine's save of an object file failed: the file layer's code of
+// the disk stream the save wrote through, when that failed.
+const char* WhyNotSaved(u32 code)
+{
+    switch (code)
+    {
+    case WinError_AccessDenied: return "permission denied";
+    case WinError_DiskFull: return "the disk is full, or the file is larger than the system allows";
+    case WinError_FilenameTooLong: return "its name is too long";
+    case WinError_FileNotFound:
+    case WinError_PathNotFound: return "its folder is missing";
+    case WinError_SharingViolation: return "another program holds it";
+    case WinError_Generic: return "the system failed to write it";
+    default: return "its object file could not be made";
+    }
+}
+
+} // namespace
+
 bool CImporterFrame::SaveNod(CImporterOutputSet& outputs, const fs::path& relative, CMwNod* nod) const
 {
     CSystemFid* fid = ImporterUserFolder_Fid(relative);
     fs::path target;
     std::string why;
     bool written = false;
-    if (!ImporterUserFolder_FidNative(fid, target) || !outputs.Keep(target, &why) ||
-        !CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
+    if (!ImporterUserFolder_FidNative(fid, target) || !outputs.Keep(target, &why))
         return Fail("cannot write " + ImporterFiles_EnginePath(relative) + (why.empty() ? "" : ": " + why));
+    if (!CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
+        return Fail("cannot write " + ImporterFiles_EnginePath(relative) + ": " +
+                    WhyNotSaved(SystemFidLoaderFile_GetLastFailure()));
     if (written)
         outputs.Report("Created " + ImporterFiles_EnginePath(relative));
     return true;

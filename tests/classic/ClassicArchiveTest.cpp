@@ -376,6 +376,35 @@ TEST(ClassicArchive, TheReadCursorLeavesToTheBufferWhatOnlyItDoes)
     EXPECT_EQ(cursor.Values, (std::vector<u64>{1, 3, 0x0909, 0x01EFCDAB, 0x3344, 0, 5, 0x08071122, 9}));
 }
 
+// A count is bound by the least its items take: their binary size, and in the
+// text form at most two bytes a value (an empty token and its line end). Nine
+// bytes are left: "1", CR, LF, "2", CR, LF, "3", CR, LF hold three words of the
+// text form that their binary form would take twelve bytes for.
+TEST(ClassicArchive, ACountIsBoundByTheLeastItsItemsTakeInEachForm)
+{
+    const Bytes nine = {'1', '\r', '\n', '2', '\r', '\n', '3', '\r', '\n'};
+    struct
+    {
+        bool text;
+        u64 count;
+        u32 itemBytes;
+        bool holds;
+    } const cases[] = {
+        {false, 2, 4, true},  {false, 3, 4, false}, {false, 9, 1, true},  {false, 10, 1, false},
+        {true, 3, 4, true},   {true, 4, 4, true},   {true, 5, 4, false},  {true, 9, 1, true},
+        {true, 10, 1, false}, {true, 0x80000000u, 4, false}, {false, 0x80000000u, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        CReadFailureCounter hook;
+        CArchiveOver reader(false, c.text, nine);
+        EXPECT_EQ(reader.Archive.CheckCountRead(c.count, c.itemBytes), c.holds)
+            << (c.text ? "text " : "binary ") << c.count << " x " << c.itemBytes;
+        EXPECT_EQ(hook.Calls(), c.holds ? 0u : 1u);
+        EXPECT_EQ(reader.Archive.GetBytesLeft(), 9u);
+    }
+}
+
 TEST(ClassicArchive, WideStringMarkRule)
 {
     struct Case

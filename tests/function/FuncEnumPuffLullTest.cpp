@@ -1,6 +1,7 @@
 // Enum and puff-lull functions: entries with their shader handles and
 // resolved values, the older enum layouts, the puff-lull members and its
 // chunks (golden bytes), with the strength value the format stores twice.
+#include "AllocationTestSupport.h"
 #include "FastString.h"
 #include "FuncEnum.h"
 #include "FuncPlugDoubles.h"
@@ -11,6 +12,8 @@
 #include "MwParamValue.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -122,6 +125,43 @@ TEST_F(FuncEnumTest, CurrentChunksRoundTrip)
     ASSERT_EQ(FuncTest_Load(back.Get(), saved, nods), 0u);
     EXPECT_EQ(FuncTest_Save(back.Get()), saved);
     EXPECT_EQ(static_cast<CFuncEnum*>(back.Get())->Source, Shader.Get());
+}
+
+// A count of entries beyond what the stream holds is refused before any room
+// is made for it, in both forms (a reference takes at least two bytes of the
+// text form).
+TEST_F(FuncEnumTest, AnEntryCountBeyondTheStreamIsRefusedBeforeRoomIsMade)
+{
+    for (const bool text : {false, true})
+    {
+        SCOPED_TRACE(text ? "text" : "binary");
+        CFuncTestArchive archive(false);
+        archive.IsText = text;
+        CMwNodRef func(new CFuncEnum());
+        CFuncEnum* e = static_cast<CFuncEnum*>(func.Get());
+        // Chunk 0x0500E000: the entries, then a few references of them.
+        const char* stream = text ? "500e000\r\n268435455\r\n1\r\n2\r\n" : nullptr;
+        Bytes bytes;
+        if (text)
+            bytes.assign(stream, stream + std::strlen(stream));
+        else
+        {
+            Word(bytes, 0x0500E000);
+            Word(bytes, 0x0FFFFFFF);
+            Word(bytes, 1);
+            Word(bytes, 2);
+        }
+        archive.Memory.Write(bytes.data(), u32(bytes.size()));
+        archive.Memory.Rewind();
+        archive.Nods = Nods();
+        CAllocationRecorder recorder;
+        recorder.RefuseAll();
+        const u32 failures = ClassicArchive_GetReadFailureCount();
+        func->Archive(&archive);
+        EXPECT_NE(ClassicArchive_GetReadFailureCount(), failures);
+        EXPECT_LT(recorder.Largest(), 1u << 16);
+        EXPECT_EQ(e->Entries.Count, 0u);
+    }
 }
 
 // The common fields of the puff-lull chunks.

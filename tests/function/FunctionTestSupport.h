@@ -68,6 +68,8 @@ public:
         AttachBuffer(&Memory);
         IsWriting = writing;
     }
+    // A reference is its number, a u32, as in an object file.
+    u32 GetNodRefBytes() const override { return 4; }
     void DoNodPtr(CMwNod** nod) override
     {
         if (IsWriting)

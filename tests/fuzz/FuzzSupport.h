@@ -162,6 +162,7 @@ private:
 class CFuzzNullRefArchive : public CClassicArchive
 {
 public:
+    u32 GetNodRefBytes() const override { return 4; }
     void DoNodPtr(CMwNod** nod) override
     {
         u32 value = 0xFFFFFFFFu;
@@ -203,6 +204,8 @@ struct SFuzzPlainAndOther
 class CFuzzRefArchive : public CClassicArchive
 {
 public:
+    // A reference is its index, as in an object file.
+    u32 GetNodRefBytes() const override { return 4; }
     void DoNodPtr(CMwNod** nod) override { DoRef(Nods, nod); }
     void DoFid(CSystemFid** fid) override { DoRef(Fids, fid); }
 

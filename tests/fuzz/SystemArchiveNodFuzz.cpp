@@ -4,9 +4,9 @@
 // a file reference and a folder reference). Nothing may crash, read outside
 // the input or climb out of the game data folder; a load that succeeds must
 // write and read back, and its bytes must then stay the same. (Nods that a file makes
-// hold counted references to one another in a cycle are not freed: counting
-// cannot free cycles, and the loader frees only what nothing holds. The leak
-// checker is told of exactly those.)
+// hold counted references to one another in a cycle are not freed once a
+// load that succeeded is let go: counting cannot free cycles. A failed load
+// frees them itself. The leak checker is told of exactly those.)
 //
 // The game data folder lies in the in-memory ":temp:\" drive, so that every
 // fid a reference table names stays in memory and no nested load reaches the

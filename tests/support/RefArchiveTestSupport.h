@@ -30,6 +30,8 @@ public:
 
     void DoNodPtr(CMwNod** nod) override { DoRef(Nods, nod); }
     void DoFid(CSystemFid** fid) override { DoRef(Fids, fid); }
+    // A reference is its index, as in an object file.
+    u32 GetNodRefBytes() const override { return 4; }
 
     Bytes Content() const { return ::Content(Memory); }
     bool AtEnd() const { return Memory.Position == Memory.Size; }

@@ -704,6 +704,43 @@ TEST_F(SystemArchiveNodTest, ReferencesDroppedWhileLoadingFreeNothingTooEarly)
     EXPECT_EQ(Live, before);
 }
 
+TEST_F(SystemArchiveNodTest, AFailedLoadFreesTheNodsItMadeThatHoldOneAnother)
+{
+    // Each root's stream makes its cycle of counted references; the file then
+    // ends inside the root's end marker.
+    auto treeChunk = [](u32 value, const std::string& children, const std::string& link) {
+        return U32(TreeChunkId) + U32(value) + U32(10) + children + link + U32(0xFFFFFFFF) + Str("");
+    };
+    const std::string none = U32(0xFFFFFFFF);
+    // Entry 1 holds the root among its children; entry 2 holds entry 1.
+    const std::string holdsRoot = treeChunk(2, U32(1) + U32(0), none) + EndMarker;
+    const std::string holdsFirst = treeChunk(3, U32(1) + U32(1), none) + EndMarker;
+    struct SCase
+    {
+        const char* Name;
+        std::string Root;
+    } const cases[] = {
+        {"a root that links to itself", treeChunk(1, U32(0), U32(0))},
+        {"a child that holds its parent", treeChunk(1, U32(1) + U32(1) + U32(TreeClassId) + holdsRoot, none)},
+        {"a ring of three", treeChunk(1,
+                                      U32(1) + U32(1) + U32(TreeClassId) +
+                                          treeChunk(2, U32(1) + U32(2) + U32(TreeClassId) + holdsFirst, none) +
+                                          EndMarker,
+                                      none)},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        SFileParts parts = TreeParts(U32(0), c.Root + EndMarker.substr(0, 2));
+        parts.NodeCount = 3;
+        WriteNative("User/In/cut.Tree.hvk", Build(parts));
+        const s32 before = Live;
+        EXPECT_EQ(Load(":user:\\In\\cut.Tree.hvk"), nullptr);
+        EXPECT_EQ(Live, before) << "nods of the failed load stayed alive";
+        FreshUserTree();
+    }
+}
+
 // Threads.
 
 TEST_F(SystemArchiveNodTest, ALoadOnAnotherThreadLogsTheDangerLineAndLoads)

@@ -333,6 +333,11 @@ bool CClassicArchive::GetSourceName(CFastStringInt&)
     return false;
 }
 
+u32 CClassicArchive::GetNodRefBytes() const
+{
+    return 0;
+}
+
 // Dispatch: every DoX reads or writes according to the direction. A value
 // operation hands the value to WriteX and its address to ReadX.
 
@@ -678,4 +683,12 @@ bool CClassicArchive::CheckSizeRead(u64 bytesNeeded)
         return true;
     ClassicArchive_ReportShortRead(bytesNeeded - left, bytesNeeded);
     return false;
+}
+
+bool CClassicArchive::CheckCountRead(u64 count, u32 itemBytes)
+{
+    // A value of the text form is at least a line end (an empty token).
+    constexpr u32 TextValueBytes = 2;
+    const u32 least = IsText && itemBytes > TextValueBytes ? TextValueBytes : itemBytes;
+    return CheckSizeRead(count * least);
 }

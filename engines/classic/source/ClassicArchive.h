@@ -24,8 +24,9 @@
 // missing part of a number or raw block is zero, a string keeps only the bytes
 // that came. ReadX answers whether the value was read whole.
 //
-// Sizes read from the stream are checked against what the stream still holds
-// (GetBytesLeft) before anything is allocated for them (CheckSizeRead).
+// Sizes and counts read from the stream are checked against what the stream
+// still holds (GetBytesLeft) before anything is allocated for them
+// (CheckSizeRead, CheckCountRead).
 //
 // The object-file archive derives from this class and fills in the virtual
 // operations for references to nods, files and folders.
@@ -126,6 +127,11 @@ public:
     virtual void DoFolderByPath(CSystemFids** folder, u32 arg1, u32 arg2, u32 arg3);
     // The name of what is being read, for messages.
     virtual bool GetSourceName(CFastStringInt& name);
+    // The least bytes a nod reference (DoNodPtr) takes in the binary form of
+    // the stream, by which a count of references read is bounded: 0 here,
+    // where references carry nothing (a count of them is then bounded by the
+    // arrays' own limit alone); an archive that stores them says so.
+    virtual u32 GetNodRefBytes() const;
 
     // Buffer set-up. A buffer attached in place of another one takes its
     // place only after the other's content is brought up to date (below).
@@ -281,7 +287,15 @@ public:
     // A size read from the stream that needs bytesNeeded more bytes: true when
     // the stream holds them. Otherwise logs, goes through the read-failure hook
     // and answers false; the caller then allocates nothing and reads nothing.
+    // For raw bytes (DoData), which take their size in both forms.
     bool CheckSizeRead(u64 bytesNeeded);
+    // A count read from the stream of items that take at least itemBytes each
+    // in the binary form: true when what the stream still holds can hold that
+    // many. In the text form a value takes at least two bytes (its line end)
+    // and raw bytes their size, so an item takes at least the smaller of
+    // itemBytes and 2 there. Otherwise as CheckSizeRead: logged, through the
+    // read-failure hook, false. The one bound of every count of a stream.
+    bool CheckCountRead(u64 count, u32 itemBytes);
 
     // Fields, in order.
     CClassicBuffer* Buffer = nullptr; // not owned

@@ -176,12 +176,13 @@ inline bool FastArray_CheckArchivedCount(u32 count)
     return false;
 }
 
-// True when a binary archive still holds the raw bytes of count items of
-// itemSize bytes, so that a count read from a damaged file never becomes an
-// allocation the stream could not fill. The text form is not measured here.
+// True when the archive still holds count items of at least itemSize bytes
+// each in the binary form (CClassicArchive::CheckCountRead), so that a count
+// read from a damaged file never becomes an allocation the stream could not
+// fill.
 inline bool FastArray_CheckArchivedBytes(CClassicArchive* archive, u32 count, u32 itemSize)
 {
-    return archive->IsText || archive->CheckSizeRead(u64(count) * itemSize);
+    return archive->CheckCountRead(count, itemSize);
 }
 
 // The serialized form shared by CFastBuffer and CFastArray (plain items only):
@@ -203,7 +204,8 @@ void FastArray_ArchiveRaw(TContainer& container, CClassicArchive* archive)
     }
     u32 count = 0;
     archive->ReadNat32(&count);
-    if (!FastArray_CheckArchivedCount(count) || !FastArray_CheckArchivedBytes(archive, count, u32(sizeof(T))))
+    // The items are raw bytes in both forms.
+    if (!FastArray_CheckArchivedCount(count) || !archive->CheckSizeRead(u64(count) * sizeof(T)))
     {
         container.Free();
         return;

@@ -60,7 +60,7 @@ bool DoCount(CClassicArchive* archive, u32 current, u32 minBytes, u32* count)
     archive->DoNat32(count);
     if (archive->IsWriting)
         return true;
-    if (*count >= MaxKeys || !archive->CheckSizeRead(u64(*count) * minBytes)) {
+    if (*count >= MaxKeys || !archive->CheckCountRead(*count, minBytes)) {
         ClassicArchive_OnReadFailure();
         return false;
     }

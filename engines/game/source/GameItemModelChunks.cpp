@@ -61,7 +61,7 @@ bool ArchiveActionStreams(CClassicArchive* archive, CFastBuffer<CMwNod*>& action
     if (!archive->IsWriting)
     {
         MwNodBuffer_ReleaseAll(actions);
-        if (!archive->CheckSizeRead(u64(count) * 4))
+        if (!archive->CheckCountRead(count, 4))
             return false;
         for (u32 i = 0; i < count; i++)
         {
@@ -83,7 +83,7 @@ bool ArchiveClips(CClassicArchive* archive, CFastBuffer<SGameItemClip>& clips, u
     if (!archive->IsWriting)
     {
         clips.SetCount(0);
-        if (!archive->CheckSizeRead(u64(count) * 52))
+        if (!archive->CheckCountRead(count, 52))
             return false;
         clips.SetCount(count);
     }
@@ -197,7 +197,7 @@ void CGameItemModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
             archive->DoNat32(&count);
             if (!archive->IsWriting)
             {
-                if (!archive->CheckSizeRead(u64(count) * 4))
+                if (!archive->CheckCountRead(count, 4))
                     return;
                 TorvuSkinsFids.SetCount(count);
                 for (CSystemFid*& fid : TorvuSkinsFids)
@@ -224,7 +224,7 @@ void CGameItemModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         {
             u32 count = 0;
             archive->DoNat32(&count);
-            if (!archive->CheckSizeRead(u64(count) * 4))
+            if (!archive->CheckCountRead(count, 4))
                 return;
             for (u32 i = 0; i < count; i++)
             {
@@ -333,7 +333,7 @@ void CGameItemModel::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
             if (!archive->IsWriting)
             {
                 ItemClipShapePoints.SetCount(0);
-                if (!archive->CheckSizeRead(u64(count) * 8))
+                if (!archive->CheckCountRead(count, 8))
                     return;
                 ItemClipShapePoints.SetCount(count);
             }
@@ -430,7 +430,7 @@ void CGameItemModel::ArchivePlacement(CClassicArchive* archive, u32 chunkId)
     }
     u32 count = 0;
     archive->DoNat32(&count);
-    if (!archive->CheckSizeRead(u64(count) * 12))
+    if (!archive->CheckCountRead(count, 12))
         return;
     placement->Pivots_Positions.SetCount(count);
     for (GmVec3& pos : placement->Pivots_Positions)

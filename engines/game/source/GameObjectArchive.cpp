@@ -36,7 +36,7 @@ bool GameObject_ArchiveLights(CClassicArchive* archive, SGameLightBall& light, u
 {
     u32 stored = count;
     archive->DoNat32(&stored);
-    if (!archive->IsWriting && !archive->CheckSizeRead(u64(stored) * 32))
+    if (!archive->IsWriting && !archive->CheckCountRead(stored, 32))
         return false;
     if (!archive->IsWriting && stored > 1)
         ClassicLog_LogLinef("[GameObject] %u lights stored where one fits: the first is kept", stored);
@@ -91,7 +91,7 @@ bool GameObject_ArchiveSprites(CClassicArchive* archive, CFastBuffer<PathNodRef>
     {
         sprites.SetCount(0);
         // Each sprite takes at least its path's length word.
-        if (!archive->CheckSizeRead(u64(count) * 4))
+        if (!archive->CheckCountRead(count, 4))
             return false;
         sprites.SetCount(count);
     }
@@ -116,7 +116,7 @@ bool GameObject_ArchiveTriggers(CClassicArchive* archive, CFastBuffer<CMwNod*>& 
     {
         MwNodBuffer_ReleaseAll(triggers);
         // A trigger action takes at least one word.
-        if (!archive->CheckSizeRead(u64(count) * 4))
+        if (!archive->CheckCountRead(count, 4))
             return false;
         for (u32 i = 0; i < count; i++)
         {

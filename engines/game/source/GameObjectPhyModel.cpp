@@ -82,7 +82,7 @@ bool CGameObjectPhyModel::ArchiveActions(CClassicArchive* archive)
     {
         MwNodBuffer_ReleaseAll(Actions);
         // A chunk stream takes at least its end marker.
-        if (!archive->CheckSizeRead(u64(count) * 4))
+        if (!archive->CheckCountRead(count, 4))
             return false;
         for (u32 i = 0; i < count; i++)
         {

@@ -178,7 +178,7 @@ void CGameObjectVisModel::ArchiveLocAnim(CClassicArchive* archive, u32 version)
     if (count == 0)
         return;
     // Every record takes at least its inner version and three values.
-    if (!archive->CheckSizeRead(u64(count) * 16))
+    if (!archive->CheckCountRead(count, 16))
         return;
     CPlugAnimLocSimple* anim = new CPlugAnimLocSimple();
     MwNod_SetRef(LocAnim, anim);

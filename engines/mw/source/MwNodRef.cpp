@@ -7,14 +7,18 @@
 
 namespace {
 
-// Reads an archived count: false, with the array to be left empty, when it
-// could not be read or is corrupt.
+// Reads an archived count of references: false, with the array to be left
+// empty, when it could not be read, is corrupt, or is more references than the
+// stream still holds.
 bool ReadArchivedCount(CClassicArchive* archive, u32* count)
 {
     *count = 0;
     if (!archive->ReadNat32(count))
         return false;
-    return FastArray_CheckArchivedCount(*count);
+    if (FastArray_CheckArchivedCount(*count) && archive->CheckCountRead(*count, archive->GetNodRefBytes()))
+        return true;
+    *count = 0;
+    return false;
 }
 
 // Room for the references of a count read from a stream. An object file spends

@@ -60,7 +60,8 @@ void CMwRefBuffer::ArchiveNods(CClassicArchive* archive, u32 heldCounted)
     ReleaseNods(heldCounted);
     Nods.Free();
     u32 count = 0;
-    if (!archive->ReadNat32(&count) || !FastArray_CheckArchivedCount(count))
+    if (!archive->ReadNat32(&count) || !FastArray_CheckArchivedCount(count) ||
+        !archive->CheckCountRead(count, archive->GetNodRefBytes()))
         return;
     // An object file spends at least 4 bytes on each reference: no room is made
     // ahead for more than the stream holds.

@@ -108,7 +108,7 @@ bool ArchiveElements(CClassicArchive* archive, CScriptStoredValue& value)
     if (!archive->ReadNat32(&count) || !FastArray_CheckArchivedCount(count))
         return false;
     // Every storable value takes at least 4 bytes of a binary stream.
-    if (!archive->IsText && !archive->CheckSizeRead(u64(count) * 4))
+    if (!archive->CheckCountRead(count, 4))
         return false;
     value.Elements.Reserve(count);
     for (u32 i = 0; i < count; i++)
@@ -287,7 +287,7 @@ void CScriptNamedValues::Archive(CClassicArchive* archive)
     if (!archive->ReadNat32(&count) || !FastArray_CheckArchivedCount(count))
         return;
     // A name and a kind take at least 8 bytes of a binary stream.
-    if (!archive->IsText && !archive->CheckSizeRead(u64(count) * 8))
+    if (!archive->CheckCountRead(count, 8))
         return;
     if (!Entries.SetCount(count))
         return;

@@ -99,6 +99,8 @@ public:
     void DoFolderByPath(CSystemFids** folder, u32 arg1, u32 arg2, u32 arg3) override;
     // The full name of Fid; false when it is not a disk file.
     bool GetSourceName(CFastStringInt& name) override;
+    // A reference is its node table index, a u32.
+    u32 GetNodRefBytes() const override { return 4; }
     // A nod that cannot store what it holds fails the save it is written in:
     // no file is made rather than one that does not read back.
     void FailWrite() { WriteFailed = 1; }
@@ -207,6 +209,13 @@ private:
     bool DoLoad(CMwNod** out);
     bool RunGuardedLoad(CMwNod** out);
     void DeleteBuiltNods(CMwNod* root);
+    // In their order, the nods that nothing holds or watches are detached
+    // from their fids and deleted.
+    static void DeleteFreeNods(const CFastBuffer<CMwNod*>& nods);
+    // A nod of a failed load lets go of every nod it refers to through its
+    // chunk stream: the stream of a fresh nod of its class is read into it,
+    // every reference of it read as none.
+    static void DropArchivedReferences(CMwNod* nod);
     void DeleteLoadedExternals();
     bool ReadHeader();
     bool ReadHeaderChunks();

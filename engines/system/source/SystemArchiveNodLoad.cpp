@@ -408,33 +408,117 @@ void CSystemArchiveNod::DeleteLoadedExternals()
     LoadedExternals.Clear();
 }
 
-// What the load built goes, as far as it can be freed: the root and the nods
-// the load created, once nothing holds them. In creation order (the root
-// first), so that a nod goes before those it owns and takes them along. A nod
-// that other nods of the file still count (a cycle that a file can make) is
-// left alone: deleting it would leave them pointing at freed memory.
+// What the load built goes: the root and the nods the load created. First
+// those that nothing holds, in creation order (the root first), so that a nod
+// goes before those it owns and takes them along. The nods left then hold one
+// another (a file can make nods refer to each other in cycles, which counting
+// alone never frees, and a failed load hands none of them on): each is made
+// to let go of what it refers to, while a hold of the load keeps all of them
+// alive, and then they go the same way. What still stays is held from
+// outside the load.
 void CSystemArchiveNod::DeleteBuiltNods(CMwNod* root)
 {
     if (root != ReadInto)
         SystemArchiveNod_DetachNod(root);
     DropHolds();
-    auto deleteIfFree = [](CMwNod* nod) {
-        if (CMwNod_IsValidNod(nod) && nod->RefCount == 0 && nod->DependantsIndex == 0)
-        {
-            SystemArchiveNod_DetachNod(nod);
-            nod->Delete(1);
-        }
-    };
+    CFastBuffer<CMwNod*> built;
     if (root && root != ReadInto)
-        deleteIfFree(root);
+        built.Add(root);
     for (u32 i = 1; i < Nodes.Count; i++)
     {
         SSystemArchiveNode& entry = Nodes.Items[i];
         CMwNod* nod = entry.Release ? entry.Nod : nullptr;
         entry.Nod = nullptr;
         if (nod && nod != root && nod != ReadInto)
-            deleteIfFree(nod);
+            built.Add(nod);
     }
+    DeleteFreeNods(built);
+    CFastBuffer<CMwNod*> left;
+    for (CMwNod* nod : built)
+        if (CMwNod_IsValidNod(nod) && nod->RefCount < MwNod_RefCountLimit - 1 && left.Add(nod))
+            nod->RefCount++;
+    if (left.Count == 0)
+        return;
+    for (CMwNod* nod : left)
+        DropArchivedReferences(nod);
+    for (CMwNod* nod : left)
+        nod->RefCount--;
+    DeleteFreeNods(left);
+}
+
+void CSystemArchiveNod::DeleteFreeNods(const CFastBuffer<CMwNod*>& nods)
+{
+    for (CMwNod* nod : nods)
+        if (CMwNod_IsValidNod(nod) && nod->RefCount == 0 && nod->DependantsIndex == 0)
+        {
+            SystemArchiveNod_DetachNod(nod);
+            nod->Delete(1);
+        }
+}
+
+namespace
+{
+
+// An archive whose references are all null: written as 0xFFFFFFFF, read as
+// none, whatever the stream holds.
+class CNoReferencesArchive : public CClassicArchive
+{
+public:
+    void DoNodPtr(CMwNod** nod) override { DoNone(reinterpret_cast<void**>(nod)); }
+    void DoFid(CSystemFid** fid) override { DoNone(reinterpret_cast<void**>(fid)); }
+    void DoFolderByPath(CSystemFids** folder, u32, u32, u32) override { DoNone(reinterpret_cast<void**>(folder)); }
+
+private:
+    void DoNone(void** reference)
+    {
+        u32 none = 0xFFFFFFFFu;
+        DoNat32(&none);
+        if (!IsWriting)
+            *reference = nullptr;
+    }
+};
+
+// The chunk stream of a fresh nod of nod's class read into nod, with both
+// chunk filters: what the streams carry goes back to its defaults, and every
+// reference they carry reads as none, so that nod lets go of the nods it
+// held through them. A read that fails stays inside: it only lets go of less.
+void ReadDefaultStreamInto(CMwNod* nod, CMwNod* fresh, u32 filterR)
+{
+    CClassicBufferMemory memory;
+    {
+        CNoReferencesArchive writer;
+        writer.AttachBuffer(&memory);
+        writer.IsWriting = 1;
+        writer.FilterR = filterR;
+        fresh->Archive(&writer);
+    }
+    memory.Rewind();
+    CNoReferencesArchive reader;
+    reader.AttachBuffer(&memory);
+    reader.FilterR = filterR;
+    const CClassicArchiveContainedReads contained;
+    try
+    {
+        nod->Archive(&reader);
+    }
+    catch (...)
+    {
+        // A reader that refuses the default content still dropped what it
+        // replaced before it.
+    }
+}
+
+} // namespace
+
+void CSystemArchiveNod::DropArchivedReferences(CMwNod* nod)
+{
+    CMwNod* fresh = CMwNod_CreateByClassId(nod->GetClassId());
+    if (!fresh)
+        return;
+    fresh->AddRef();
+    for (u32 filterR : {0u, 1u})
+        ReadDefaultStreamInto(nod, fresh, filterR);
+    fresh->Release();
 }
 
 bool CSystemArchiveNod::DoLoad(CMwNod** out)

@@ -473,7 +473,7 @@ bool CSystemConfig::ArchiveRetiredChunk(CClassicArchive* a, u32 chunkId)
         {
             const u32 count = ReadNat(a);
             // Each string holds at least its length word.
-            if (!FastArray_CheckArchivedCount(count) || !a->CheckSizeRead(u64(count) * 4))
+            if (!FastArray_CheckArchivedCount(count) || !a->CheckCountRead(count, 4))
                 return true;
             for (u32 i = 0; i < count; i++)
                 DropString(a);

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -484,6 +485,22 @@ TEST(PlugImageReader, PngRefusalsNameTheirCause)
     SPlugImagePixels pixels;
     std::string reason;
     EXPECT_TRUE(PlugImage_Read(EPlugImageFileKind::Png, whole.data(), u32(whole.size()), pixels, &reason)) << reason;
+}
+
+// The decoder's own reasons are terse codes; a report line gives words (a
+// decoder that runs out of memory says "outofmem").
+TEST(PlugImageReader, DecoderReasonsReadAsWords)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"outofmem", "not enough memory to decode the image"},
+        {"outofdata", "the file ends early"},
+        {"too large", "image too large"},
+        {nullptr, "undecodable image"},
+        {"", "undecodable image"},
+        {"bad huffman code", "bad huffman code"}, // a reason that reads as it is
+    };
+    for (const auto& [reason, words] : cases)
+        EXPECT_STREQ(PlugImage_DecoderReason(reason), words) << (reason ? reason : "(none)");
 }
 
 TEST(PlugImageReader, FileClassesByExtension)

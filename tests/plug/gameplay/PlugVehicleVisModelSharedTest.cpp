@@ -207,6 +207,24 @@ TEST_F(PlugVehicleVisModelSharedTest, OldMaterialGroupsGetTheirMaskAfterLoading)
     EXPECT_EQ(second->SurfaceMask[5], 0u);
 }
 
+// Twenty surface ids of one digit take three bytes each in the text form, less
+// than their binary width: a count bound by that width refused the group.
+TEST_F(PlugVehicleVisModelSharedTest, AMaterialGroupOfShortIdsLoadsBackInTheTextForm)
+{
+    CMwNodRef held(new CPlugVehicleMaterialGroup());
+    auto* group = static_cast<CPlugVehicleMaterialGroup*>(held.Get());
+    for (u32 i = 0; i < 20; i++)
+        group->SurfaceIds.Add(i % 10);
+    CClassicBufferMemory memory;
+    CSystemArchiveNod writer;
+    ASSERT_TRUE(writer.SaveToMemory(memory, group, SystemSaveMode_Text | SystemSaveMode_FilterR));
+    Engine->ReleaseMemoryFid(&memory);
+    const CMwNodRef back = LoadFromMemory(Bytes(memory.Data, memory.Data + memory.Size));
+    const auto* loaded = MwNod_Cast<CPlugVehicleMaterialGroup>(back.Get());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->SurfaceIds.Count, 20u);
+}
+
 TEST_F(PlugVehicleVisModelSharedTest, DamagedStreamsFail)
 {
     CMwNodRef notACurve(new CPlugVehicleMaterialGroup());

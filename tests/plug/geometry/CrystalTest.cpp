@@ -306,6 +306,26 @@ TEST(CrystalArchive, FilesThatWouldBeMisreadFailTheirLoad)
     }
 }
 
+// A used slot that its list does not reach holds no record: an edge whose
+// parent names it would reach past the records.
+TEST(CrystalArchive, AUsedSlotOffItsListFailsTheLoad)
+{
+    SCrystalFixture c = CubeFixture();
+    c.Edges[0].Parent = 11;
+    Bytes file = WriteCrystalFixture(c, 22);
+    const size_t edgeTable = VertexTableOffset() + (4 + 8 * 12 + 8);
+    const size_t edgeSlot0 = edgeTable + 4;
+    file = Replace(file, edgeSlot0 + 10 * 12 + 8, FixtureNone);
+    // The last edge's record goes with it, so that the rest still lines up.
+    const size_t edgeRecords = edgeTable + (4 + 12 * 12 + 8) + (4 + 6 * 12 + 8);
+    const size_t lastEdge = edgeRecords + (44 + 8) + 10 * 44;
+    file.erase(file.begin() + std::ptrdiff_t(lastEdge), file.begin() + std::ptrdiff_t(lastEdge + 44));
+    CLogCapture log;
+    CCrystal crystal;
+    EXPECT_FALSE(ReadCrystal(crystal, file));
+    EXPECT_NE(log.Get().find("handle table"), std::string::npos) << log.Get();
+}
+
 TEST(CrystalArchive, SlotCountBeyondTwentyBitsFailsEvenWhenTheStreamHoldsIt)
 {
     Bytes b;

@@ -30,21 +30,22 @@ constexpr u32 FirstSkelVersionWithSetup = 2;
 constexpr u32 ItemMinBytes = 4;
 
 // A list of items: the count, then (reading) that many new items, each
-// archived. The list holds each new item at once, so a failed read leaves
-// nothing unowned.
+// archived. Reading makes each item just before it is read (no item refers to
+// a later one of its own list), so a stream that ends early has made no more
+// items than it held; the list holds each new item at once, so a failed read
+// leaves nothing unowned.
 template <class TItem, class TArchiveOne>
 void ArchiveItems(CClassicArchive* archive, CFastBuffer<TItem*>& items, TArchiveOne archiveOne)
 {
     const u32 count = PlugAnim_ArchiveCount(archive, items.Count, ItemMinBytes);
     if (!archive->IsWriting)
-    {
         PlugAnimItem_ReleaseAll(items);
-        items.Reserve(count);
-        for (u32 i = 0; i < count; i++)
-            items.Add(PlugAnimItem_New<TItem>());
-    }
     for (u32 i = 0; i < count; i++)
+    {
+        if (!archive->IsWriting)
+            items.Add(PlugAnimItem_New<TItem>());
         archiveOne(*items[i]);
+    }
 }
 
 template <class TItem>
@@ -364,19 +365,12 @@ void CPlugAnimFile::ArchiveLists(CClassicArchive* archive, const SPlugAnimVersio
 
 void CPlugAnimFile::ArchiveSkels(CClassicArchive* archive, const SPlugAnimVersions& versions)
 {
+    // Each skeleton is made just before it is read, as the items are.
     const u32 count = PlugAnim_ArchiveCount(archive, Skels.Count, ItemMinBytes);
-    if (!archive->IsWriting)
-    {
-        Skels.Reserve(count);
-        for (u32 i = 0; i < count; i++)
-        {
-            CPlugSkel* skel = new CPlugSkel();
-            skel->AddRef();
-            Skels.Add(skel);
-        }
-    }
     for (u32 i = 0; i < count; i++)
     {
+        if (!archive->IsWriting)
+            Skels.Add(PlugAnimItem_New<CPlugSkel>());
         CPlugSkel* skel = Skels[i];
         CPlugSkel::ArchiveJoints(archive, skel, versions.Skel);
         if (!archive->IsWriting && versions.Skel < FirstSkelVersionWithSetup)

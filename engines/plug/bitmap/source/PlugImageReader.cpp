@@ -127,17 +127,12 @@ constexpr struct
 } StbReasonWords[] = {
     {"outofdata", "the file ends early"},
     {"too large", "image too large"},
+    {"outofmem", "not enough memory to decode the image"},
 };
 
 const char* StbReason()
 {
-    const char* reason = stbi_failure_reason();
-    if (!reason || !*reason)
-        return "undecodable image";
-    for (const auto& row : StbReasonWords)
-        if (std::strcmp(reason, row.Stb) == 0)
-            return row.Words;
-    return reason;
+    return PlugImage_DecoderReason(stbi_failure_reason());
 }
 
 u32 LoadBigWord(const u8* at)
@@ -864,6 +859,16 @@ bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImag
             return ReadWithStb(kind, data, size, maxPixelBytes, out, why);
     }
     return Fail(out, why, "not an image kind");
+}
+
+const char* PlugImage_DecoderReason(const char* reason)
+{
+    if (!reason || !*reason)
+        return "undecodable image";
+    for (const auto& row : StbReasonWords)
+        if (std::strcmp(reason, row.Stb) == 0)
+            return row.Words;
+    return reason;
 }
 
 u32 PlugImage_ReadPixel(const SPlugImagePixels& pixels, u32 x, u32 y, u32 mip)

@@ -82,6 +82,10 @@ struct SPlugImagePixels
 bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, std::string* why,
                     u32 maxPixelBytes = PlugImage_MaxPixelBytes);
 
+// The image decoder's reason for a failure in the words a report line gives
+// ("outofmem" as running out of memory); "undecodable image" for none.
+const char* PlugImage_DecoderReason(const char* reason);
+
 // Pixel (x, y) of mip level mip as 0xAARRGGBB (float components clamped to
 // [0, 1]); 0 outside the image or for pixels that cannot be read one by one.
 u32 PlugImage_ReadPixel(const SPlugImagePixels& pixels, u32 x, u32 y, u32 mip);

@@ -107,7 +107,7 @@ bool ReadCount(CClassicArchive* archive, u32 itemBytes, u32 limit, u32* count)
 {
     *count = 0;
     archive->DoNat32(count);
-    return *count <= limit && (archive->IsText || archive->CheckSizeRead(u64(*count) * itemBytes));
+    return *count <= limit && archive->CheckCountRead(*count, itemBytes);
 }
 
 // The fields of a glyph in their stored order; the archive reads or writes

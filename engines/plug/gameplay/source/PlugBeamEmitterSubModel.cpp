@@ -101,7 +101,7 @@ bool CPlugBeamEmitterSubModel::ArchiveAdditionalMaterials(CClassicArchive* archi
     if (!archive->IsWriting)
     {
         MwNodBuffer_ReleaseAll(AdditionalMaterials);
-        if (!archive->CheckSizeRead(u64(count) * 4) || !AdditionalMaterials.SetCount(count))
+        if (!archive->CheckCountRead(count, 4) || !AdditionalMaterials.SetCount(count))
             return false;
         AdditionalMaterials.Fill(nullptr);
     }

@@ -122,7 +122,7 @@ bool ArchiveVec3s(CClassicArchive* archive, CFastBuffer<GmVec3>& values)
     if (!archive->IsWriting)
     {
         values.Clear();
-        if (!archive->CheckSizeRead(u64(count) * 12) || !values.SetCount(count))
+        if (!archive->CheckCountRead(count, 12) || !values.SetCount(count))
             return false;
     }
     for (u32 i = 0; i < count; i++)
@@ -135,7 +135,7 @@ bool ReadSpreadPairs(CClassicArchive* archive, CFastBuffer<GmVec3>& values)
 {
     u32 count = 0;
     values.Clear();
-    if (!archive->ReadNat32(&count) || !archive->CheckSizeRead(u64(count) * 8) || !values.SetCount(count))
+    if (!archive->ReadNat32(&count) || !archive->CheckCountRead(count, 8) || !values.SetCount(count))
         return false;
     for (u32 i = 0; i < count; i++)
     {

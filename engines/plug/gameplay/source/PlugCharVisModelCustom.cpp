@@ -21,7 +21,7 @@ bool CharVis_ArchiveSprites(CClassicArchive* archive, CFastBuffer<PathNodRef>& s
     {
         sprites.SetCount(0);
         // Each sprite takes at least its path's length word.
-        if (!archive->CheckSizeRead(u64(count) * 4))
+        if (!archive->CheckCountRead(count, 4))
             return false;
         sprites.SetCount(count);
     }
@@ -37,7 +37,7 @@ bool PlugCharVisCustom_ArchiveEntries(CClassicArchive* archive, CFastBuffer<SCha
     if (!archive->IsWriting)
     {
         entries.SetCount(0);
-        if (!archive->CheckSizeRead(u64(count) * 20))
+        if (!archive->CheckCountRead(count, 20))
             return false;
         entries.SetCount(count);
     }

@@ -54,7 +54,7 @@ bool PlugCustomModel_ArchiveNodList(CClassicArchive* archive, CFastBuffer<CMwNod
     if (!archive->IsWriting)
     {
         MwNodBuffer_ReleaseAll(nods);
-        if (!archive->CheckSizeRead(u64(count) * 4) || !nods.SetCount(count))
+        if (!archive->CheckCountRead(count, archive->GetNodRefBytes()) || !nods.SetCount(count))
             return false;
         nods.Fill(nullptr);
     }

@@ -85,7 +85,7 @@ bool CPlugFxLensFlareArray::ArchiveFlares(CClassicArchive* archive)
     {
         Flares.Clear();
         // Each flare takes an identifier and six reals.
-        if (!archive->CheckSizeRead(u64(count) * 28) || !Flares.SetCount(count))
+        if (!archive->CheckCountRead(count, 28) || !Flares.SetCount(count))
             return false;
         for (u32 i = 0; i < count; i++)
             Flares[i] = SPlugFxLensFlare();
@@ -107,7 +107,7 @@ bool CPlugFxLensFlareArray::ArchiveDirtGens(CClassicArchive* archive)
     {
         DeleteDirtGens();
         // A generator's chunk stream takes at least its end marker.
-        if (!archive->CheckSizeRead(u64(count) * 4) || !LensDirtGens.SetCount(count))
+        if (!archive->CheckCountRead(count, 4) || !LensDirtGens.SetCount(count))
             return false;
         for (u32 i = 0; i < count; i++)
             LensDirtGens[i] = new CPlugFxLensDirtGen();

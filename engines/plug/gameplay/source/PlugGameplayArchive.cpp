@@ -74,7 +74,7 @@ bool PlugGameplay_ArchiveClassRefs(CClassicArchive* archive, CFastBuffer<CMwNod*
     MwNodBuffer_ReleaseAll(nods);
     u32 count = 0;
     // Each reference takes at least one word.
-    if (!archive->ReadNat32(&count) || !archive->CheckSizeRead(u64(count) * 4))
+    if (!archive->ReadNat32(&count) || !archive->CheckCountRead(count, archive->GetNodRefBytes()))
         return false;
     const u32 failures = ClassicArchive_GetReadFailureCount();
     for (u32 i = 0; i < count; i++)
@@ -101,7 +101,7 @@ bool PlugGameplay_ArchiveNaturals(CClassicArchive* archive, CFastBuffer<u32>& va
     if (!archive->IsWriting)
     {
         values.Clear();
-        if (!archive->CheckSizeRead(u64(count) * 4) || !values.SetCount(count))
+        if (!archive->CheckCountRead(count, 4) || !values.SetCount(count))
             return false;
     }
     for (u32 i = 0; i < count; i++)

@@ -44,7 +44,7 @@ void CPlugNameless0910E000::ArchiveWheelList(CVehicleTuningIo& io)
     {
         WheelList.Clear();
         // Each entry takes at least twelve bytes.
-        if (!io.Archive->CheckSizeRead(u64(count) * 12))
+        if (!io.Archive->CheckCountRead(count, 12))
             return;
         if (!WheelList.SetCount(count))
         {

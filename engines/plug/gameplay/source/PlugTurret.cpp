@@ -184,7 +184,7 @@ void CPlugTurret::ArchiveOldForm(CClassicArchive* archive, u32 version)
     if (version >= 1 && !SkipRecords(archive, 2))
         return;
     u32 idCount = 0;
-    if (!archive->ReadNat32(&idCount) || !archive->CheckSizeRead(u64(idCount) * 4))
+    if (!archive->ReadNat32(&idCount) || !archive->CheckCountRead(idCount, 4))
         return;
     for (u32 i = 0; i < idCount; i++)
     {

@@ -37,7 +37,7 @@ void CVehicleTuningIo::List(CFastBuffer<f32>& list)
     if (!Archive->IsWriting)
     {
         list.Clear();
-        if (!Archive->CheckSizeRead(u64(count) * 4))
+        if (!Archive->CheckCountRead(count, 4))
             return;
         if (!list.SetCount(count))
         {

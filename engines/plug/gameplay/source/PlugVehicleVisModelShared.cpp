@@ -48,7 +48,7 @@ bool ArchiveEntries(CClassicArchive* archive, CFastBuffer<T>& entries, F archive
     if (!archive->IsWriting)
     {
         entries.Free();
-        if (!FastArray_CheckArchivedCount(count) || !archive->CheckSizeRead(u64(count) * 4) ||
+        if (!FastArray_CheckArchivedCount(count) || !archive->CheckCountRead(count, 4) ||
             !entries.SetCount(count))
             return false;
     }
@@ -285,6 +285,9 @@ void CPlugVehicleVisModelShared::ArchiveOldChunk(CClassicArchive* archive, u32 c
         {
             u32 count = 0;
             archive->DoNat32(&count);
+            // A group takes at least its list's count.
+            if (!archive->CheckCountRead(count, 4))
+                break;
             const u32 failures = ClassicArchive_GetReadFailureCount();
             for (u32 i = 0; i < count && ClassicArchive_GetReadFailureCount() == failures; i++)
             {

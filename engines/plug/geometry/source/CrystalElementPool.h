@@ -16,8 +16,9 @@
 // The handle table travels in files (ArchiveTable). A table read from a file is
 // checked before it is trusted: more slots than 20 bits index, a next index
 // past the table, or a list that loops, repeats a slot or holds a slot of the
-// other state fails the read, so that no walk can run past the slot count or
-// for ever.
+// other state, or a used slot the used list does not reach fails the read, so
+// that no walk can run past the slot count or for ever and every handle that
+// resolves finds a record.
 
 #include "ClassicArchive.h"
 #include "ClassicLog.h"
@@ -92,7 +93,7 @@ public:
         if (handle == CrystalHandle_None || slot >= Slots.Count)
             return nullptr;
         const SCrystalSlot& entry = Slots[slot];
-        if (entry.IsFree || ((entry.Generation ^ handle) & 0x3FFu) != 0)
+        if (entry.IsFree || entry.Item == CrystalHandle_None || ((entry.Generation ^ handle) & 0x3FFu) != 0)
             return nullptr;
         return ItemAt(entry.Item);
     }
@@ -203,8 +204,9 @@ private:
         return record;
     }
 
-    // Every next index in range, and each list visiting slots of its own state
-    // at most once.
+    // Every next index in range, each list visiting slots of its own state at
+    // most once, and every used slot on the used list (the records are made
+    // for the slots that list reaches: a used slot off it would hold none).
     bool IsTableSound() const
     {
         CFastBuffer<u8> seen;
@@ -224,6 +226,9 @@ private:
                 seen[slot] = 1;
             }
         }
+        for (u32 i = 0; i < Slots.Count; i++)
+            if (!Slots[i].IsFree && !seen[i])
+                return false;
         return true;
     }
 

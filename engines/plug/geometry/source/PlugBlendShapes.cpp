@@ -23,7 +23,7 @@ bool ReadCount(CClassicArchive* archive, u32* count, u32 bytesEach)
 {
     archive->ReadNat32(count);
     return FastArray_CheckArchivedCount(*count) &&
-           (archive->IsText || archive->CheckSizeRead(u64(*count) * bytesEach));
+           archive->CheckCountRead(*count, bytesEach);
 }
 
 void NormalizeIfPossible(GmVec3& v)

@@ -166,7 +166,7 @@ void CPlugTree::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         {
             u32 count = 0;
             archive->DoNat32(&count);
-            if (!archive->IsText && !archive->CheckSizeRead(u64(count) * 4))
+            if (!archive->CheckCountRead(count, 4))
                 break;
             for (u32 i = 0; i < count; i++)
             {
@@ -304,7 +304,7 @@ void CPlugTree::ArchiveChilds(CClassicArchive* archive)
     }
     u32 count = 0;
     archive->DoNat32(&count);
-    if (!archive->IsText && !archive->CheckSizeRead(u64(count) * 4))
+    if (!archive->CheckCountRead(count, archive->GetNodRefBytes()))
         return;
     SReadRefList list;
     CFastBuffer<CMwNod*>& read = list.Nods;

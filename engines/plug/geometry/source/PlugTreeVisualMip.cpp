@@ -74,7 +74,7 @@ void CPlugTreeVisualMip::ArchiveLevels(CClassicArchive* archive)
         }
         return;
     }
-    if (!archive->IsText && !archive->CheckSizeRead(u64(count) * 8))
+    if (!archive->CheckCountRead(count, 8))
         return;
     CFastBuffer<f32> distances;
     // The references are let go however the read ends; adopted ones are taken out first.

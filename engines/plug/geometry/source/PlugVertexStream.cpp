@@ -176,7 +176,7 @@ void CPlugVertexStream::ReadAttributes(CClassicArchive* archive, u32 count)
         const u64 bytes = u64(count) * stride;
         if (bytes > 0xFFFFFFFFu)
             return RefuseChunk("block larger than memory");
-        if (!archive->IsText && !archive->CheckSizeRead(bytes))
+        if (!archive->CheckSizeRead(bytes))
             return;
         if (isStatic)
         {

@@ -182,7 +182,7 @@ void CPlugVisual::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
             {
                 SubVisuals.Free();
                 if (!FastArray_CheckArchivedCount(count) ||
-                    (!archive->IsText && !archive->CheckSizeRead(u64(count) * 32)))
+                    !archive->CheckCountRead(count, 32))
                     break;
                 if (!SubVisuals.SetCount(count))
                     return PlugVisual_RefuseChunk("CPlugVisual", "no memory for the sub-visuals");
@@ -315,7 +315,7 @@ bool CPlugVisual::SetVertexCountRead(CClassicArchive* archive, u32 count)
 {
     // The visual, its layers and its skin are sized to the count: a count the
     // rest of the stream cannot hold is refused before any of it is allocated.
-    if (!archive->IsText && !archive->CheckSizeRead(u64(count) * StoredBytesPerOwnVertex(*this)))
+    if (!archive->CheckCountRead(count, StoredBytesPerOwnVertex(*this)))
         return false;
     SetVertexCount(count);
     return true;
@@ -373,7 +373,7 @@ bool CPlugVisual::ArchiveRawSkinData(CClassicArchive* archive)
     skin->Data = nullptr;
     if (bytes == 0)
         return true;
-    if (!archive->IsText && !archive->CheckSizeRead(bytes))
+    if (!archive->CheckSizeRead(bytes))
         return false;
     skin->Data = AllocBytes(bytes);
     if (!skin->Data)
@@ -416,7 +416,7 @@ bool CPlugVisual::ArchiveSkin(CClassicArchive* archive, u32 chunkId, u32 version
     archive->DoNat32(&boneCount);
     if (!archive->IsWriting)
     {
-        if (!FastArray_CheckArchivedCount(boneCount) || (!archive->IsText && !archive->CheckSizeRead(boneCount)))
+        if (!FastArray_CheckArchivedCount(boneCount) || !archive->CheckCountRead(boneCount, 1))
             return false;
         Skin->BoneIds.Free();
         Skin->Bones.Free();
@@ -542,7 +542,7 @@ void CPlugVisual::ArchiveOldGeometry(CClassicArchive* archive, u32 chunkId)
     if (chunkId == 0x09006003)
     {
         // Two floats per vertex, in layers of the visual's vertex count.
-        if (!archive->IsText && !archive->CheckSizeRead(u64(layerCount) * vertexCount * 8))
+        if (!archive->CheckSizeRead(u64(layerCount) * vertexCount * 8))
             return;
         for (SPlugVisualTexCoordLayer& layer : Layers)
         {
@@ -596,7 +596,7 @@ void CPlugVisual::ArchiveRefRecords(CClassicArchive* archive, u32 chunkId)
     if (!archive->IsWriting)
     {
         ClearRefRecords();
-        if (!FastArray_CheckArchivedCount(count) || (!archive->IsText && !archive->CheckSizeRead(u64(count) * 12)))
+        if (!FastArray_CheckArchivedCount(count) || !archive->CheckCountRead(count, 12))
             return;
         if (!RefRecords.SetCount(count))
             return PlugVisual_RefuseChunk("CPlugVisual", "no memory for the records");
@@ -613,7 +613,7 @@ void CPlugVisual::ArchiveRefRecords(CClassicArchive* archive, u32 chunkId)
         if (!archive->IsWriting)
         {
             record->Ids.Free();
-            if (!FastArray_CheckArchivedCount(ids) || (!archive->IsText && !archive->CheckSizeRead(ids)))
+            if (!FastArray_CheckArchivedCount(ids) || !archive->CheckCountRead(ids, 1))
                 return;
             if (!record->Ids.SetCount(ids))
                 return PlugVisual_RefuseChunk("CPlugVisual", "no memory for the records");

@@ -33,7 +33,7 @@ void CPlugVisual2D::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     archive->DoNat32(&count);
     if (!archive->IsWriting)
     {
-        if (!archive->IsText && !archive->CheckSizeRead(u64(count) * sizeof(SPlugVertex2D)))
+        if (!archive->CheckSizeRead(u64(count) * sizeof(SPlugVertex2D)))
             return;
         if (!Vertices.SetCount(count))
             return PlugVisual_RefuseChunk("CPlugVisual2D", "no memory for the vertices");

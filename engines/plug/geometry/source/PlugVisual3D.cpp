@@ -131,7 +131,7 @@ void CPlugVisual3D::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
             if (archive->IsWriting)
                 break;
             const u64 bytes = u64(Vertices.Count) * 40;
-            if (!archive->IsText && !archive->CheckSizeRead(bytes))
+            if (!archive->CheckSizeRead(bytes))
                 break;
             if (Vertices.Count)
                 archive->ReadData(Vertices.Items, u32(bytes), false);
@@ -197,7 +197,7 @@ bool CPlugVisual3D::ReadOldTangents(CClassicArchive* archive, CFastBuffer<GmVec3
 {
     u32 count = 0;
     archive->ReadNat32(&count);
-    if (!FastArray_CheckArchivedCount(count) || (!archive->IsText && !archive->CheckSizeRead(u64(count) * 12)))
+    if (!FastArray_CheckArchivedCount(count) || !archive->CheckSizeRead(u64(count) * 12))
         return false;
     if (PlugVisual3D_GetShaderLevel() < 3)
     {
@@ -243,7 +243,7 @@ bool CPlugVisual3D::ArchiveTangents(CClassicArchive* archive, CFastBuffer<GmVec3
         return true;
     }
     const u32 size = packed ? 4 : 12;
-    if (!FastArray_CheckArchivedCount(count) || (!archive->IsText && !archive->CheckSizeRead(u64(count) * size)))
+    if (!FastArray_CheckArchivedCount(count) || !archive->CheckCountRead(count, size))
         return false;
     if (PlugVisual3D_GetShaderLevel() < 3)
     {
@@ -287,7 +287,7 @@ void CPlugVisual3D::ArchiveVertices(CClassicArchive* archive)
     const bool reading = !archive->IsWriting;
     if (!packNormals && hasNormal && hasColor && !packColors)
     {
-        if (reading && !archive->IsText && !archive->CheckSizeRead(u64(count) * 40))
+        if (reading && !archive->CheckSizeRead(u64(count) * 40))
             return;
         if (count)
             archive->DoData(Vertices.Items, count * 40);
@@ -295,7 +295,7 @@ void CPlugVisual3D::ArchiveVertices(CClassicArchive* archive)
     else
     {
         const u64 perVertex = 12 + (hasNormal ? (packNormals ? 4 : 12) : 0) + (hasColor ? (packColors ? 4 : 16) : 0);
-        if (reading && !archive->IsText && !archive->CheckSizeRead(u64(count) * perVertex))
+        if (reading && !archive->CheckCountRead(count, u32(perVertex)))
             return;
         for (SPlugVertex3D& v : Vertices)
         {

@@ -97,7 +97,7 @@ void CPlugVisualIndexed::ReadOldIndexList(CClassicArchive* archive, u32 chunkId)
             return PlugVisual_RefuseChunk("CPlugVisualIndexed", "triangle count too large");
         count *= 3;
     }
-    if (!FastArray_CheckArchivedCount(count) || (!archive->IsText && !archive->CheckSizeRead(u64(count) * 2)))
+    if (!FastArray_CheckArchivedCount(count) || !archive->CheckSizeRead(u64(count) * 2))
         return;
     EnsureIndexBuffer();
     CFastBuffer<u16>& indices = IndexBuffer->Indices;

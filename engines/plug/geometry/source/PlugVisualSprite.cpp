@@ -96,7 +96,7 @@ void CPlugVisualSprite::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         {
             u32 count = 0;
             archive->DoNat32(&count);
-            if (!archive->IsText && !archive->CheckSizeRead(u64(count) * 8))
+            if (!archive->CheckSizeRead(u64(count) * 8))
                 break;
             for (u32 i = 0; i < count; i++)
             {
@@ -116,7 +116,7 @@ void CPlugVisualSprite::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
             {
                 if (count > PlugVisualSprite_MaxAtlasRects)
                     return PlugVisual_RefuseChunk("CPlugVisualSprite", "more than 65536 atlas rectangles");
-                if (!archive->IsText && !archive->CheckSizeRead(u64(count) * 16))
+                if (!archive->CheckSizeRead(u64(count) * 16))
                     break;
                 if (!AtlasRects.SetCount(count))
                     return PlugVisual_RefuseChunk("CPlugVisualSprite", "no memory for the atlas");

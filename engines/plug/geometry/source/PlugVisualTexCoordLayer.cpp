@@ -125,7 +125,7 @@ bool SPlugVisualTexCoordLayer::ArchiveLayer(CClassicArchive* archive, u32 vertex
         return false;
     }
     const u64 bytes = u64(count) * GetElementSize();
-    if (!archive->IsText && !archive->CheckSizeRead(bytes))
+    if (!archive->CheckSizeRead(bytes))
     {
         FreeLayer();
         Count = 0;

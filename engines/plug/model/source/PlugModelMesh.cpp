@@ -745,7 +745,7 @@ void CPlugModelMesh::ReadOldestChunk(CClassicArchive* archive)
         u32 corners = 0;
         archive->ReadNat32(&corners);
         // Each corner takes at least 36 bytes: a longer count is corrupt.
-        if (!archive->IsText && !archive->CheckSizeRead(u64(corners) * 36))
+        if (!archive->CheckCountRead(corners, 36))
             break;
         const u32 poly = AddPolygon(corners);
         u32* position = GetPolygonCorners(poly, PlugMeshChannel_Position);

@@ -74,7 +74,7 @@ void ArchiveIds(CFastBuffer<CMwId>& ids, u32 count, CClassicArchive* archive)
 bool CheckStoredCount(u32 count, u32 stored, CClassicArchive* archive)
 {
     const bool tooLong = stored > count;
-    const bool tooShort = !archive->IsText && u64(count - (tooLong ? count : stored)) > archive->GetBytesLeft();
+    const bool tooShort = u64(count - (tooLong ? count : stored)) > archive->GetBytesLeft();
     if (!tooLong && !tooShort)
         return true;
     ClassicArchive_OnReadFailure();
