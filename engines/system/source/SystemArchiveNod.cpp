@@ -628,3 +628,20 @@ bool SystemArchiveNod_NormalizePath(const CFastStringIntView& path, const CSyste
         return false;
     return out.GetLength() != 0;
 }
+
+CSystemFid* SystemArchiveNod_FindOrCreateFid(const CFastStringIntView& path, CSystemFids* folder, bool* created)
+{
+    *created = false;
+    CFastStringInt name;
+    if (!SystemArchiveNod_NormalizePath(path, folder, name))
+        return nullptr;
+    CSystemEngine* engine = SystemEngine_Get();
+    CSystemFid* fid = engine ? engine->GetFidByPath(folder, name.GetView(), false)
+                             : (folder ? folder->GetFidByPath(name.GetView(), false) : nullptr);
+    if (fid)
+        return fid;
+    fid = engine ? engine->CreateFidByPath(folder, name.GetView())
+                 : (folder ? folder->CreateFidByPath(name.GetView(), nullptr, false) : nullptr);
+    *created = fid != nullptr;
+    return fid;
+}

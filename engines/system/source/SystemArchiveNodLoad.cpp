@@ -1136,18 +1136,8 @@ bool CSystemArchiveNod::LoadFromFileName(const CFastStringIntView& path, CMwNod*
 {
     *out = nullptr;
     CSystemEngine* engine = SystemEngine_Get();
-    CFastStringInt name;
-    if (!SystemArchiveNod_NormalizePath(path, folder, name))
-        return false;
-    CSystemFid* fid = engine ? engine->GetFidByPath(folder, name.GetView(), false)
-                             : (folder ? folder->GetFidByPath(name.GetView(), false) : nullptr);
     bool created = false;
-    if (!fid)
-    {
-        fid = engine ? engine->CreateFidByPath(folder, name.GetView())
-                     : (folder ? folder->CreateFidByPath(name.GetView(), nullptr, false) : nullptr);
-        created = fid != nullptr;
-    }
+    CSystemFid* fid = SystemArchiveNod_FindOrCreateFid(path, folder, &created);
     if (!fid)
         return false;
     bool loaded = false;

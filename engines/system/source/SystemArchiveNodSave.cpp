@@ -572,19 +572,8 @@ bool CSystemArchiveNod::SaveToFile(CMwNod* nod, const CFastStringIntView& path, 
 {
     if (!nod)
         return false;
-    CSystemEngine* engine = SystemEngine_Get();
-    CFastStringInt name;
-    if (!SystemArchiveNod_NormalizePath(path, folder, name))
-        return false;
-    CSystemFid* fid = engine ? engine->GetFidByPath(folder, name.GetView(), false)
-                             : (folder ? folder->GetFidByPath(name.GetView(), false) : nullptr);
     bool created = false;
-    if (!fid)
-    {
-        fid = engine ? engine->CreateFidByPath(folder, name.GetView())
-                     : (folder ? folder->CreateFidByPath(name.GetView(), nullptr, false) : nullptr);
-        created = fid != nullptr;
-    }
+    CSystemFid* fid = SystemArchiveNod_FindOrCreateFid(path, folder, &created);
     if (!fid)
         return false;
     if (nod->Fid && nod->Fid != fid)

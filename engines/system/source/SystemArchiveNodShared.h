@@ -44,6 +44,11 @@ SystemArchiveNodDependencyCollector SystemArchiveNod_GetDependencyCollector();
 // normalises what follows the root). False for an empty or unusable path.
 bool SystemArchiveNod_NormalizePath(const CFastStringIntView& path, const CSystemFids* folder, CFastStringInt& out);
 
+// The fid of such a path: the one the engine (or folder, without an engine)
+// already has, else a new one (*created then true). Null for an unusable path
+// or a fid that could not be made.
+CSystemFid* SystemArchiveNod_FindOrCreateFid(const CFastStringIntView& path, CSystemFids* folder, bool* created);
+
 // The archive reads from or writes into another buffer for one scope (also
 // when a read unwinds through the read-failure hook).
 class CArchiveBufferScope
