@@ -416,6 +416,217 @@ void AppendSkin(CPlugModelMesh& merged, const CPlugModelMesh& source, u32 meshIn
     }
 }
 
+// The sizes of the merged stores, and the channels some mesh lacks (they get
+// one default value, after the meshes' own).
+struct SMergeTotals
+{
+    u32 Values[PlugMeshChannel_Count] = {};
+    bool NeedsDefault[PlugMeshChannel_Count] = {};
+    u32 Slots = 0;
+    u32 Sprites = 0;
+    u32 Lines = 0;
+};
+
+SMergeTotals CountMerge(const CPlugModelMesh& merged, CPlugModelMesh* const* meshes, u32 count)
+{
+    SMergeTotals totals;
+    for (u32 m = 0; m < count; m++)
+    {
+        const CPlugModelMesh& mesh = *meshes[m];
+        for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        {
+            if (!merged.HasChannel(c))
+                continue;
+            if (mesh.HasChannel(c))
+                totals.Values[c] += mesh.GetChannelValueCount(c);
+            else
+                totals.NeedsDefault[c] = true;
+        }
+        totals.Slots += mesh.GetMaterialCount();
+        totals.Sprites += mesh.GetSpriteCount();
+        totals.Lines += mesh.Lines.Count;
+    }
+    return totals;
+}
+
+// Every joint name of the meshes once, in the order they first come.
+void MergeJointNames(CPlugModelMesh& merged, CPlugModelMesh* const* meshes, u32 count)
+{
+    for (u32 m = 0; m < count; m++)
+        for (const CMwId& name : meshes[m]->JointNames)
+            if (merged.JointNames.IndexOf(name) == 0xFFFFFFFFu)
+                merged.JointNames.Add(name);
+}
+
+// Every morph key of the meshes once, in the order they first come, without
+// positions yet.
+void MergeMorphKeys(CPlugModelMesh& merged, CPlugModelMesh* const* meshes, u32 count)
+{
+    for (u32 m = 0; m < count; m++)
+        for (const SPlugModelMeshMorph& morph : meshes[m]->Morphs)
+        {
+            bool known = false;
+            for (const SPlugModelMeshMorph& have : merged.Morphs)
+                known = known || SameMorphKey(have, morph);
+            if (!known)
+            {
+                merged.SetMorphCount(merged.Morphs.Count + 1);
+                merged.Morphs.GetLast()->Id = morph.Id;
+                merged.Morphs.GetLast()->MeshId = morph.MeshId;
+            }
+        }
+}
+
+// Sizes the merged stores, with the default value after the meshes' own in
+// each channel that needs one (its index in defaults). The copies write every
+// value slot: false when a store could not grow.
+bool GrowMerged(CPlugModelMesh& merged, const SMergeTotals& totals, u32 (&defaults)[PlugMeshChannel_Count])
+{
+    bool grown = merged.SetVertexCount(totals.Values[PlugMeshChannel_Position]);
+    for (u32 c = 1; c < PlugMeshChannel_Count && grown; c++)
+    {
+        defaults[c] = totals.Values[c];
+        grown = merged.SetChannelValueCount(c, totals.Values[c] + (totals.NeedsDefault[c] ? 1 : 0));
+        if (grown && totals.NeedsDefault[c])
+            PlugModelMesh_VisitStore(merged, c, [&](auto& store) {
+                using T = std::remove_reference_t<decltype(*store.Items)>;
+                store.Items[defaults[c]] = DefaultValue<T>();
+            });
+    }
+    if (!grown)
+        return false;
+    merged.SetMaterialCount(totals.Slots);
+    merged.SetSpriteCount(totals.Sprites);
+    merged.Lines.Reserve(totals.Lines);
+    merged.LineRecords.Reserve(totals.Lines);
+    return true;
+}
+
+// The mesh's morph positions, placed, after those of its key.
+void AppendMorphs(CPlugModelMesh& merged, const CPlugModelMesh& mesh, const SMergeLayout& layout, const GmIso4& l)
+{
+    for (const SPlugModelMeshMorph& morph : mesh.Morphs)
+        for (SPlugModelMeshMorph& to : merged.Morphs)
+        {
+            if (!SameMorphKey(to, morph))
+                continue;
+            for (u32 k = 0; k < morph.Vertices.Count && k < morph.Positions.Count; k++)
+            {
+                to.Vertices.Add(morph.Vertices[k] + layout.VertexOffset);
+                to.Positions.Add(TransformPoint(l, morph.Positions[k]));
+            }
+            break;
+        }
+}
+
+// The mesh's polygons, their corners moved past the values of the meshes
+// before it (or on the channel's default value where the mesh lacks the
+// channel), with their smoothing groups and material slots.
+void AppendPolygons(CPlugModelMesh& merged, const CPlugModelMesh& mesh, const SMergeLayout& layout,
+                    const u32 (&defaults)[PlugMeshChannel_Count], bool mirrored)
+{
+    for (u32 p = 0; p < mesh.GetPolyCount(); p++)
+    {
+        const u32 n = mesh.GetPolygonCornerCount(p);
+        const u32 q = merged.AddPolygon(n);
+        for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        {
+            if (!merged.HasChannel(c))
+                continue;
+            u32* out = merged.GetPolygonCorners(q, c);
+            const u32* in = mesh.HasChannel(c) ? mesh.GetPolygonCorners(p, c) : nullptr;
+            for (u32 k = 0; k < n; k++)
+            {
+                // A mirroring placement turns the polygon inside out: its
+                // corners are taken in reverse to keep it facing out.
+                const u32 from = mirrored ? n - 1 - k : k;
+                if (!in)
+                    out[k] = defaults[c];
+                else
+                    out[k] = in[from] == PlugMesh_NoValue ? PlugMesh_NoValue : in[from] + layout.ValueOffsets[c];
+            }
+        }
+        if (merged.HasPolyFlag(PlugMeshPoly_IsSmoothingGroup))
+            merged.PolySmoothingGroups[q] =
+                mesh.HasPolyFlag(PlugMeshPoly_IsSmoothingGroup) ? mesh.PolySmoothingGroups[p] : 0;
+        if (merged.HasPolyFlag(PlugMeshPoly_IsMaterialIndex))
+        {
+            const u32 slot =
+                mesh.HasPolyFlag(PlugMeshPoly_IsMaterialIndex) ? mesh.PolyMaterialIndices[p] : PlugMesh_NoValue;
+            merged.PolyMaterialIndices[q] = slot == PlugMesh_NoValue ? slot : slot + layout.SlotOffset;
+        }
+    }
+}
+
+// The mesh's sprites, with the merged format's values the mesh lacks at their
+// defaults.
+void AppendSprites(CPlugModelMesh& merged, const CPlugModelMesh& mesh, const SMergeLayout& layout)
+{
+    const u32 spriteOffset = layout.SpriteOffset;
+    for (u32 s = 0; s < mesh.GetSpriteCount(); s++)
+    {
+        const u32 to = spriteOffset + s;
+        merged.SpriteVertices[to] = mesh.SpriteVertices[s] + layout.VertexOffset;
+        auto copy = [&](u32 bit, auto& into, const auto& from, auto fallback) {
+            if (merged.SpriteFormat.Flags & bit)
+                into[to] = (mesh.SpriteFormat.Flags & bit) && s < from.Count ? from[s] : fallback;
+        };
+        copy(PlugMeshSprite_IsDiameter, merged.SpriteDiameters, mesh.SpriteDiameters, 0.f);
+        copy(PlugMeshSprite_IsColor, merged.SpriteColors, mesh.SpriteColors, GmVec4{1.f, 1.f, 1.f, 1.f});
+        copy(PlugMeshSprite_IsRotAngle, merged.SpriteRotAngles, mesh.SpriteRotAngles, 0.f);
+        copy(PlugMeshSprite_IsXYRatio, merged.SpriteXYRatios, mesh.SpriteXYRatios, 0.f);
+        copy(PlugMeshSprite_IsTextureAtlas, merged.SpriteAtlasIndices, mesh.SpriteAtlasIndices, 0u);
+        copy(PlugMeshSprite_IsTextureSubId, merged.SpriteTextureSubIds, mesh.SpriteTextureSubIds, CMwId());
+        if (merged.SpriteFormat.Flags & PlugMeshSprite_IsMaterialIndex)
+        {
+            const u32 slot =
+                (mesh.SpriteFormat.Flags & PlugMeshSprite_IsMaterialIndex) && s < mesh.SpriteMaterialIndices.Count
+                    ? mesh.SpriteMaterialIndices[s]
+                    : PlugMesh_NoValue;
+            merged.SpriteMaterialIndices[to] = slot == PlugMesh_NoValue ? slot : slot + layout.SlotOffset;
+        }
+    }
+}
+
+void AppendLines(CPlugModelMesh& merged, const CPlugModelMesh& mesh, const SMergeLayout& layout)
+{
+    for (u32 i = 0; i < mesh.Lines.Count; i++)
+    {
+        merged.Lines.Add({mesh.Lines[i].Vertex0 + layout.VertexOffset, mesh.Lines[i].Vertex1 + layout.VertexOffset});
+        merged.LineRecords.Add(i < mesh.LineRecords.Count ? mesh.LineRecords[i] : SPlugModelMeshLineRecord{});
+    }
+}
+
+// One mesh placed by its location after those before it.
+void AppendMesh(CPlugModelMesh& merged, const CPlugModelMesh& mesh, u32 meshIndex, const GmIso4& l,
+                const SMergeLayout& layout, const u32 (&defaults)[PlugMeshChannel_Count], bool subInfluences)
+{
+    const GmMat3 normalMatrix = PlugModelTools_NormalMatrix(l.rot);
+    for (u32 v = 0; v < mesh.GetVertexCount(); v++)
+        merged.Positions[layout.VertexOffset + v] = TransformPoint(l, mesh.Positions[v]);
+    for (u32 c = 1; c < PlugMeshChannel_Count; c++)
+        if (merged.HasChannel(c) && mesh.HasChannel(c))
+            AppendStore(merged, mesh, c, layout.ValueOffsets[c], l, normalMatrix);
+    AppendSkin(merged, mesh, meshIndex, layout.VertexOffset, subInfluences);
+    AppendMorphs(merged, mesh, layout, l);
+    AppendPolygons(merged, mesh, layout, defaults, l.IsMirrored());
+    AppendSprites(merged, mesh, layout);
+    AppendLines(merged, mesh, layout);
+    for (u32 i = 0; i < mesh.GetMaterialCount(); i++)
+        merged.MaterialSlots[layout.SlotOffset + i] = mesh.MaterialSlots[i];
+}
+
+// The layout moved past one mesh.
+void AdvanceLayout(SMergeLayout& layout, const CPlugModelMesh& mesh)
+{
+    layout.VertexOffset += mesh.GetVertexCount();
+    layout.SlotOffset += mesh.GetMaterialCount();
+    layout.SpriteOffset += mesh.GetSpriteCount();
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        if (mesh.HasChannel(c))
+            layout.ValueOffsets[c] += mesh.GetChannelValueCount(c);
+}
+
 } // namespace
 
 CPlugModelMesh* CPlugModelTools::MeshMerge(CPlugModelMesh* const* meshes, u32 count, const GmIso4* locations,
@@ -431,42 +642,10 @@ CPlugModelMesh* CPlugModelTools::MeshMerge(CPlugModelMesh* const* meshes, u32 co
     }
     CPlugModelMesh* merged = new CPlugModelMesh();
     MergeFormat(*merged, meshes, count);
-
-    // Sizes, and the channels some mesh lacks (they get one default value).
-    u32 valueTotals[PlugMeshChannel_Count] = {};
-    bool needsDefault[PlugMeshChannel_Count] = {};
-    u32 slots = 0, sprites = 0, lines = 0;
-    for (u32 m = 0; m < count; m++)
-    {
-        const CPlugModelMesh& mesh = *meshes[m];
-        for (u32 c = 0; c < PlugMeshChannel_Count; c++)
-        {
-            if (!merged->HasChannel(c))
-                continue;
-            if (mesh.HasChannel(c))
-                valueTotals[c] += mesh.GetChannelValueCount(c);
-            else
-                needsDefault[c] = true;
-        }
-        slots += mesh.GetMaterialCount();
-        sprites += mesh.GetSpriteCount();
-        lines += mesh.Lines.Count;
-        for (const CMwId& name : mesh.JointNames)
-            if (!createSubInfluences && merged->JointNames.IndexOf(name) == 0xFFFFFFFFu)
-                merged->JointNames.Add(name);
-        for (const SPlugModelMeshMorph& morph : mesh.Morphs)
-        {
-            bool known = false;
-            for (const SPlugModelMeshMorph& have : merged->Morphs)
-                known = known || SameMorphKey(have, morph);
-            if (!known)
-            {
-                merged->SetMorphCount(merged->Morphs.Count + 1);
-                merged->Morphs.GetLast()->Id = morph.Id;
-                merged->Morphs.GetLast()->MeshId = morph.MeshId;
-            }
-        }
-    }
+    const SMergeTotals totals = CountMerge(*merged, meshes, count);
+    if (!createSubInfluences)
+        MergeJointNames(*merged, meshes, count);
+    MergeMorphKeys(*merged, meshes, count);
     if (createSubInfluences)
     {
         merged->VertexInfluenceCount = 1;
@@ -474,129 +653,17 @@ CPlugModelMesh* CPlugModelTools::MeshMerge(CPlugModelMesh* const* meshes, u32 co
         for (u32 m = 0; m < count; m++)
             merged->SetInfluenceId(m, meshes[m]->Id);
     }
-    // The copies below write every value slot: a merge whose stores could not
-    // grow is no merge.
-    bool grown = merged->SetVertexCount(valueTotals[PlugMeshChannel_Position]);
     u32 defaults[PlugMeshChannel_Count];
-    for (u32 c = 1; c < PlugMeshChannel_Count && grown; c++)
-    {
-        defaults[c] = valueTotals[c];
-        grown = merged->SetChannelValueCount(c, valueTotals[c] + (needsDefault[c] ? 1 : 0));
-        if (grown && needsDefault[c])
-            PlugModelMesh_VisitStore(*merged, c, [&](auto& store) {
-                using T = std::remove_reference_t<decltype(*store.Items)>;
-                store.Items[defaults[c]] = DefaultValue<T>();
-            });
-    }
-    if (!grown)
+    if (!GrowMerged(*merged, totals, defaults))
     {
         merged->Delete(1);
         return nullptr;
     }
-    merged->SetMaterialCount(slots);
-    merged->SetSpriteCount(sprites);
-    merged->Lines.Reserve(lines);
-    merged->LineRecords.Reserve(lines);
-
     SMergeLayout layout;
     for (u32 m = 0; m < count; m++)
     {
-        const CPlugModelMesh& mesh = *meshes[m];
-        const GmIso4& l = locations[m];
-        const GmMat3 normalMatrix = PlugModelTools_NormalMatrix(l.rot);
-        const bool mirrored = l.IsMirrored();
-        for (u32 v = 0; v < mesh.GetVertexCount(); v++)
-            merged->Positions[layout.VertexOffset + v] = TransformPoint(l, mesh.Positions[v]);
-        for (u32 c = 1; c < PlugMeshChannel_Count; c++)
-            if (merged->HasChannel(c) && mesh.HasChannel(c))
-                AppendStore(*merged, mesh, c, layout.ValueOffsets[c], l, normalMatrix);
-        AppendSkin(*merged, mesh, m, layout.VertexOffset, createSubInfluences != 0);
-
-        for (const SPlugModelMeshMorph& morph : mesh.Morphs)
-            for (SPlugModelMeshMorph& to : merged->Morphs)
-            {
-                if (!SameMorphKey(to, morph))
-                    continue;
-                for (u32 k = 0; k < morph.Vertices.Count && k < morph.Positions.Count; k++)
-                {
-                    to.Vertices.Add(morph.Vertices[k] + layout.VertexOffset);
-                    to.Positions.Add(TransformPoint(l, morph.Positions[k]));
-                }
-                break;
-            }
-
-        for (u32 p = 0; p < mesh.GetPolyCount(); p++)
-        {
-            const u32 n = mesh.GetPolygonCornerCount(p);
-            const u32 q = merged->AddPolygon(n);
-            for (u32 c = 0; c < PlugMeshChannel_Count; c++)
-            {
-                if (!merged->HasChannel(c))
-                    continue;
-                u32* out = merged->GetPolygonCorners(q, c);
-                const u32* in = mesh.HasChannel(c) ? mesh.GetPolygonCorners(p, c) : nullptr;
-                for (u32 k = 0; k < n; k++)
-                {
-                    // A mirroring placement turns the polygon inside out: its
-                    // corners are taken in reverse to keep it facing out.
-                    const u32 from = mirrored ? n - 1 - k : k;
-                    if (!in)
-                        out[k] = defaults[c];
-                    else
-                        out[k] = in[from] == PlugMesh_NoValue ? PlugMesh_NoValue : in[from] + layout.ValueOffsets[c];
-                }
-            }
-            if (merged->HasPolyFlag(PlugMeshPoly_IsSmoothingGroup))
-                merged->PolySmoothingGroups[q] =
-                    mesh.HasPolyFlag(PlugMeshPoly_IsSmoothingGroup) ? mesh.PolySmoothingGroups[p] : 0;
-            if (merged->HasPolyFlag(PlugMeshPoly_IsMaterialIndex))
-            {
-                const u32 slot = mesh.HasPolyFlag(PlugMeshPoly_IsMaterialIndex) ? mesh.PolyMaterialIndices[p]
-                                                                                 : PlugMesh_NoValue;
-                merged->PolyMaterialIndices[q] = slot == PlugMesh_NoValue ? slot : slot + layout.SlotOffset;
-            }
-        }
-
-        const u32 spriteOffset = layout.SpriteOffset;
-        for (u32 s = 0; s < mesh.GetSpriteCount(); s++)
-        {
-            const u32 to = spriteOffset + s;
-            merged->SpriteVertices[to] = mesh.SpriteVertices[s] + layout.VertexOffset;
-            auto copy = [&](u32 bit, auto& into, const auto& from, auto fallback) {
-                if (merged->SpriteFormat.Flags & bit)
-                    into[to] = (mesh.SpriteFormat.Flags & bit) && s < from.Count ? from[s] : fallback;
-            };
-            copy(PlugMeshSprite_IsDiameter, merged->SpriteDiameters, mesh.SpriteDiameters, 0.f);
-            copy(PlugMeshSprite_IsColor, merged->SpriteColors, mesh.SpriteColors, GmVec4{1.f, 1.f, 1.f, 1.f});
-            copy(PlugMeshSprite_IsRotAngle, merged->SpriteRotAngles, mesh.SpriteRotAngles, 0.f);
-            copy(PlugMeshSprite_IsXYRatio, merged->SpriteXYRatios, mesh.SpriteXYRatios, 0.f);
-            copy(PlugMeshSprite_IsTextureAtlas, merged->SpriteAtlasIndices, mesh.SpriteAtlasIndices, 0u);
-            copy(PlugMeshSprite_IsTextureSubId, merged->SpriteTextureSubIds, mesh.SpriteTextureSubIds, CMwId());
-            if (merged->SpriteFormat.Flags & PlugMeshSprite_IsMaterialIndex)
-            {
-                const u32 slot = (mesh.SpriteFormat.Flags & PlugMeshSprite_IsMaterialIndex) &&
-                                         s < mesh.SpriteMaterialIndices.Count
-                                     ? mesh.SpriteMaterialIndices[s]
-                                     : PlugMesh_NoValue;
-                merged->SpriteMaterialIndices[to] = slot == PlugMesh_NoValue ? slot : slot + layout.SlotOffset;
-            }
-        }
-
-        for (u32 i = 0; i < mesh.Lines.Count; i++)
-        {
-            merged->Lines.Add({mesh.Lines[i].Vertex0 + layout.VertexOffset, mesh.Lines[i].Vertex1 + layout.VertexOffset});
-            merged->LineRecords.Add(i < mesh.LineRecords.Count ? mesh.LineRecords[i] : SPlugModelMeshLineRecord{});
-        }
-
-        for (u32 i = 0; i < mesh.GetMaterialCount(); i++)
-            merged->MaterialSlots[layout.SlotOffset + i] = mesh.MaterialSlots[i];
-
-        layout.VertexOffset += mesh.GetVertexCount();
-        layout.SlotOffset += mesh.GetMaterialCount();
-        layout.SpriteOffset += mesh.GetSpriteCount();
-        for (u32 c = 0; c < PlugMeshChannel_Count; c++)
-            if (mesh.HasChannel(c))
-                layout.ValueOffsets[c] += mesh.GetChannelValueCount(c);
+        AppendMesh(*merged, *meshes[m], m, locations[m], layout, defaults, createSubInfluences != 0);
+        AdvanceLayout(layout, *meshes[m]);
     }
     MeshConsolidate(merged, params);
     return merged;
@@ -744,6 +811,201 @@ struct SWeldGrid
     }
 };
 
+// The values' order by x; equal x keep their index order. False when the sort
+// could not be made.
+bool SortByX(const CFastBuffer<GmVec3>& values, CFastBuffer<u32>& order)
+{
+    const u32 n = values.Count;
+    CFastBuffer<f32> xs;
+    xs.SetCount(n);
+    for (u32 v = 0; v < n; v++)
+        xs[v] = values[v].x;
+    CFastRadixSort sorter;
+    sorter.SortReals(xs.Items, n);
+    if (!sorter.GetRanks())
+        return false;
+    order.SetCount(n);
+    std::memcpy(order.Items, sorter.GetRanks(), size_t(n) * 4);
+    return true;
+}
+
+// One weld of a position store: the values swept in x order, each free value
+// gathering the free values closer than the distance (of the same influences
+// on a skinned mesh) into a group that its average then stands for.
+class CPositionWeld
+{
+public:
+    CPositionWeld(CPlugModelMesh& mesh, CFastBuffer<GmVec3>& values, bool withSkin, f32 distance, f32 weightTolerance)
+        : Mesh(mesh), Values(values), N(values.Count), WithSkin(withSkin), Distance(distance),
+          DistanceSq(distance * distance), WeightTolerance(weightTolerance)
+    {
+    }
+
+    // False when the values could not be sorted.
+    bool Prepare()
+    {
+        if (!SortByX(Values, Order))
+            return false;
+        State.SetCount(N);
+        State.Fill(Free);
+        RepresentativeOf.SetCount(N);
+        Rank.SetCount(N);
+        for (u32 i = 0; i < N; i++)
+            Rank[Order[i]] = i;
+        UseGrid = Grid.Build(Values, Order, Distance);
+        return true;
+    }
+
+    // Whether any value lies close enough to join, first looked up on all
+    // threads: the sweep's joins depend on those before them, the distances
+    // not (a value is only compared while it is free, and so not yet moved).
+    // Most values of a large mesh have no close value, and the sweep passes
+    // them by. On one thread the look-up would only add to the sweep's work:
+    // every value is then swept.
+    void FindNear()
+    {
+        constexpr u32 ChunkValues = 1u << 13;
+        const u32 threads = Plug_ThreadCount(PlugModelTools_GetThreadCount());
+        Near.SetCount(N);
+        Near.Fill(1);
+        if (threads > 1 && N > ChunkValues)
+            Plug_ParallelFor(N, ChunkValues, threads, [&](u32 begin, u32 end) {
+                for (u32 i = begin; i < end; i++)
+                {
+                    bool any = false;
+                    ForEachCandidate(i, [&](u32 c) {
+                        any = (Values[Order[i]] - Values[c]).LengthSq() < DistanceSq;
+                        return !any;
+                    });
+                    Near[i] = any;
+                }
+            });
+    }
+
+    // Gathers the groups and moves each representative to its group's
+    // average; false when no value joined another.
+    bool Sweep()
+    {
+        CFastBuffer<u32> members;
+        bool merged = false;
+        for (u32 i = 0; i < N; i++)
+        {
+            const u32 r = Order[i];
+            if (State[r] != Free || !Near[i])
+                continue;
+            members.Clear();
+            ForEachCandidate(i, [&](u32 c) {
+                if (Joins(r, c))
+                    members.Add(c);
+                return true;
+            });
+            if (members.Count == 0)
+                continue;
+            std::sort(members.begin(), members.end(), [&](u32 a, u32 b) { return Rank[a] < Rank[b]; });
+            GmVec3 sum = Values[r];
+            for (u32 c : members)
+            {
+                State[c] = Member;
+                RepresentativeOf[c] = r;
+                sum = sum + Values[c];
+            }
+            State[r] = Representative;
+            Values[r] = sum * (1.f / f32(members.Count + 1));
+            merged = true;
+        }
+        return merged;
+    }
+
+    // The kept values in x order (newToOld), and the new value of every old
+    // one (oldToNew): a member takes its representative's.
+    void Remap(CFastBuffer<u32>& newToOld, CFastBuffer<u32>& oldToNew) const
+    {
+        oldToNew.SetCount(N);
+        for (u32 i = 0; i < N; i++)
+        {
+            const u32 v = Order[i];
+            if (State[v] == Member)
+                continue;
+            oldToNew[v] = newToOld.Count;
+            newToOld.Add(v);
+        }
+        for (u32 v = 0; v < N; v++)
+            if (State[v] == Member)
+                oldToNew[v] = oldToNew[RepresentativeOf[v]];
+    }
+
+private:
+    enum : u8
+    {
+        Free = 0,
+        Representative,
+        Member,
+    };
+
+    bool SameInfluences(u32 a, u32 b) const
+    {
+        const u32 joints = Mesh.VertexInfluenceCount;
+        const u32 weights = Mesh.GetWeightsPerVertex();
+        for (u32 k = 0; k < joints; k++)
+            if (Mesh.VertexJoints[a * joints + k] != Mesh.VertexJoints[b * joints + k])
+                return false;
+        for (u32 k = 0; k < weights; k++)
+        {
+            const f32 wa = Mesh.VertexWeights[a * weights + k];
+            const f32 wb = Mesh.VertexWeights[b * weights + k];
+            if (std::fabs(wa - wb) > std::max({1.f, std::fabs(wa), std::fabs(wb)}) * WeightTolerance)
+                return false;
+        }
+        return true;
+    }
+
+    // A value joins at once, so that one met again through another cell is
+    // not taken twice.
+    bool Joins(u32 r, u32 c)
+    {
+        const GmVec3 d = Values[r] - Values[c];
+        if (State[c] != Free || d.LengthSq() >= DistanceSq || (WithSkin && !SameInfluences(r, c)))
+            return false;
+        State[c] = Member;
+        return true;
+    }
+
+    // The later values less than the distance further in x, of sorted
+    // position i. Each is compared with the representative as it stands
+    // before the window, so the cells of a grid find the same ones as the
+    // sweep. f returns false to stop.
+    template <class F>
+    void ForEachCandidate(u32 i, F&& f) const
+    {
+        const u32 r = Order[i];
+        if (UseGrid)
+            // The copied x is the value's own: only free values, which are
+            // never moved, can join.
+            Grid.ForEachNear(Values, r, Distance, [&](const SWeldGrid::SEntry& e) {
+                return !(e.Rank > i && e.X - Values[r].x < Distance) || f(e.Index);
+            });
+        else
+            for (u32 j = i + 1; j < N && Values[Order[j]].x - Values[r].x < Distance; j++)
+                if (!f(Order[j]))
+                    return;
+    }
+
+    CPlugModelMesh& Mesh;
+    CFastBuffer<GmVec3>& Values;
+    const u32 N;
+    const bool WithSkin;
+    const f32 Distance;
+    const f32 DistanceSq;
+    const f32 WeightTolerance;
+    CFastBuffer<u32> Order;            // the values by x
+    CFastBuffer<u32> Rank;             // each value's place in Order
+    CFastBuffer<u8> State;             // Free, Representative or Member
+    CFastBuffer<u32> RepresentativeOf; // of a member
+    CFastBuffer<u8> Near;              // by place in Order: a value may join
+    SWeldGrid Grid;
+    bool UseGrid = false;
+};
+
 } // namespace
 
 void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 distance, f32 weightTolerance)
@@ -753,148 +1015,18 @@ void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 d
         (channel == PlugMeshChannel_Position && mesh->Lines.Count))
         return;
     CFastBuffer<GmVec3>& values = channel == PlugMeshChannel_Position ? mesh->Positions : mesh->Position1Values;
-    const u32 n = values.Count;
-    if (n < 2)
+    if (values.Count < 2)
         return;
-    // Sorted by x; equal x keep their index order.
-    CFastBuffer<f32> xs;
-    xs.SetCount(n);
-    for (u32 v = 0; v < n; v++)
-        xs[v] = values[v].x;
-    CFastRadixSort sorter;
-    sorter.SortReals(xs.Items, n);
-    if (!sorter.GetRanks())
-        return;
-    CFastBuffer<u32> order;
-    order.SetCount(n);
-    std::memcpy(order.Items, sorter.GetRanks(), size_t(n) * 4);
-
-    enum : u8
-    {
-        Free = 0,
-        Representative,
-        Member,
-    };
-    CFastBuffer<u8> state;
-    state.SetCount(n);
-    state.Fill(Free);
-    CFastBuffer<u32> representativeOf;
-    representativeOf.SetCount(n);
     const bool withSkin = channel == PlugMeshChannel_Position && mesh->VertexInfluenceCount != 0;
-    const u32 joints = mesh->VertexInfluenceCount;
-    const u32 weights = mesh->GetWeightsPerVertex();
-    auto sameInfluences = [&](u32 a, u32 b) {
-        for (u32 k = 0; k < joints; k++)
-            if (mesh->VertexJoints[a * joints + k] != mesh->VertexJoints[b * joints + k])
-                return false;
-        for (u32 k = 0; k < weights; k++)
-        {
-            const f32 wa = mesh->VertexWeights[a * weights + k];
-            const f32 wb = mesh->VertexWeights[b * weights + k];
-            if (std::fabs(wa - wb) > std::max({1.f, std::fabs(wa), std::fabs(wb)}) * weightTolerance)
-                return false;
-        }
-        return true;
-    };
-    const f32 distanceSq = distance * distance;
-    // A value joins at once, so that one met again through another cell is
-    // not taken twice.
-    auto joins = [&](u32 r, u32 c) {
-        const GmVec3 d = values[r] - values[c];
-        if (state[c] != Free || d.LengthSq() >= distanceSq || (withSkin && !sameInfluences(r, c)))
-            return false;
-        state[c] = Member;
-        return true;
-    };
-    CFastBuffer<u32> rank;
-    rank.SetCount(n);
-    for (u32 i = 0; i < n; i++)
-        rank[order[i]] = i;
-    SWeldGrid grid;
-    const bool useGrid = grid.Build(values, order, distance);
-    // The later values less than the distance further in x, of sorted position
-    // i. Each is compared with the representative as it stands before the
-    // window, so the cells of a grid find the same ones as the sweep. f
-    // returns false to stop.
-    auto forEachCandidate = [&](u32 i, auto&& f) {
-        const u32 r = order[i];
-        if (useGrid)
-            // The copied x is the value's own: only free values, which are
-            // never moved, can join.
-            grid.ForEachNear(values, r, distance, [&](const SWeldGrid::SEntry& e) {
-                return !(e.Rank > i && e.X - values[r].x < distance) || f(e.Index);
-            });
-        else
-            for (u32 j = i + 1; j < n && values[order[j]].x - values[r].x < distance; j++)
-                if (!f(order[j]))
-                    return;
-    };
-    // Whether any value lies close enough to join, first looked up on all
-    // threads: the sweep's joins depend on those before them, the distances
-    // not (a value is only compared while it is free, and so not yet moved).
-    // Most values of a large mesh have no close value, and the sweep passes
-    // them by. On one thread the look-up would only add to the sweep's work:
-    // every value is then swept.
-    constexpr u32 ChunkValues = 1u << 13;
-    const u32 threads = Plug_ThreadCount(PlugModelTools_GetThreadCount());
-    CFastBuffer<u8> near;
-    near.SetCount(n);
-    near.Fill(1);
-    if (threads > 1 && n > ChunkValues)
-        Plug_ParallelFor(n, ChunkValues, threads, [&](u32 begin, u32 end) {
-            for (u32 i = begin; i < end; i++)
-            {
-                bool any = false;
-                forEachCandidate(i, [&](u32 c) {
-                    any = (values[order[i]] - values[c]).LengthSq() < distanceSq;
-                    return !any;
-                });
-                near[i] = any;
-            }
-        });
-    CFastBuffer<u32> members;
-    bool merged = false;
-    for (u32 i = 0; i < n; i++)
-    {
-        const u32 r = order[i];
-        if (state[r] != Free || !near[i])
-            continue;
-        members.Clear();
-        forEachCandidate(i, [&](u32 c) {
-            if (joins(r, c))
-                members.Add(c);
-            return true;
-        });
-        if (members.Count == 0)
-            continue;
-        std::sort(members.begin(), members.end(), [&](u32 a, u32 b) { return rank[a] < rank[b]; });
-        GmVec3 sum = values[r];
-        for (u32 c : members)
-        {
-            state[c] = Member;
-            representativeOf[c] = r;
-            sum = sum + values[c];
-        }
-        state[r] = Representative;
-        values[r] = sum * (1.f / f32(members.Count + 1));
-        merged = true;
-    }
-    if (!merged)
+    CPositionWeld weld(*mesh, values, withSkin, distance, weightTolerance);
+    if (!weld.Prepare())
+        return;
+    weld.FindNear();
+    if (!weld.Sweep())
         return;
     CFastBuffer<u32> newToOld;
     CFastBuffer<u32> oldToNew;
-    oldToNew.SetCount(n);
-    for (u32 i = 0; i < n; i++)
-    {
-        const u32 v = order[i];
-        if (state[v] == Member)
-            continue;
-        oldToNew[v] = newToOld.Count;
-        newToOld.Add(v);
-    }
-    for (u32 v = 0; v < n; v++)
-        if (state[v] == Member)
-            oldToNew[v] = oldToNew[representativeOf[v]];
+    weld.Remap(newToOld, oldToNew);
     MeshRemapChannel(mesh, channel, newToOld.Items, newToOld.Count, oldToNew.Items);
 }
 
