@@ -1,5 +1,6 @@
 #include "PlugModelTools.h"
 
+#include "ClassicAssert.h"
 #include "ClassicProfiler.h"
 #include "FastRadixSort.h"
 #include "MwNodRef.h"
@@ -111,6 +112,48 @@ bool SaturateToInt(f64 f, s32* out)
         *out = s32(-0x7FFFFFFF - 1);
     else
         return false;
+    return true;
+}
+
+// Whether every corner of the channel is no value, below limit, or at least
+// from (a corner a step cannot mend, left as it came).
+bool CornersBelowOrLeft(const CPlugModelMesh& mesh, u32 channel, u32 limit, u32 from)
+{
+    for (u32 p = 0; p < mesh.GetPolyCount(); p++)
+    {
+        const u32* corners = mesh.GetPolygonCorners(p, channel);
+        for (u32 k = 0; k < mesh.GetPolygonCornerCount(p); k++)
+            if (corners[k] != PlugMesh_NoValue && corners[k] >= limit && corners[k] < from)
+                return false;
+    }
+    return true;
+}
+
+// Whether every corner names a value of its channel's store, and every polygon
+// and sprite a material slot (or none).
+bool IndicesInRange(const CPlugModelMesh& mesh)
+{
+    for (u32 c = 0; c < PlugMeshChannel_Count; c++)
+        if (mesh.HasChannel(c) && !CornersBelowOrLeft(mesh, c, mesh.GetChannelValueCount(c), PlugMesh_NoValue))
+            return false;
+    const u32 slots = mesh.GetMaterialCount();
+    const auto slotInRange = [slots](u32 slot) { return slot == PlugMesh_NoValue || slot < slots; };
+    if (mesh.HasPolyFlag(PlugMeshPoly_IsMaterialIndex))
+        for (u32 p = 0; p < mesh.GetPolyCount() && p < mesh.PolyMaterialIndices.Count; p++)
+            if (!slotInRange(mesh.PolyMaterialIndices[p]))
+                return false;
+    if (mesh.SpriteFormat.Flags & PlugMeshSprite_IsMaterialIndex)
+        for (u32 s = 0; s < mesh.SpriteMaterialIndices.Count; s++)
+            if (!slotInRange(mesh.SpriteMaterialIndices[s]))
+                return false;
+    return true;
+}
+
+bool AllIndicesInRange(CPlugModelMesh* const* meshes, u32 count)
+{
+    for (u32 m = 0; m < count; m++)
+        if (!IndicesInRange(*meshes[m]))
+            return false;
     return true;
 }
 
@@ -665,6 +708,9 @@ CPlugModelMesh* CPlugModelTools::MeshMerge(CPlugModelMesh* const* meshes, u32 co
         AppendMesh(*merged, *meshes[m], m, locations[m], layout, defaults, createSubInfluences != 0);
         AdvanceLayout(layout, *meshes[m]);
     }
+    // Each mesh's indices moved past those of the meshes before it: below the
+    // merged counts, as each was below its own mesh's.
+    CLASSIC_INVARIANT(IndicesInRange(*merged) || !AllIndicesInRange(meshes, count));
     MeshConsolidate(merged, params);
     return merged;
 }
@@ -826,6 +872,21 @@ bool SortByX(const CFastBuffer<GmVec3>& values, CFastBuffer<u32>& order)
         return false;
     order.SetCount(n);
     std::memcpy(order.Items, sorter.GetRanks(), size_t(n) * 4);
+    return true;
+}
+
+// Whether the remap of a weld that joined values keeps fewer values, each
+// once, and sends every old value to a kept one: itself when it is kept.
+bool IsWeldRemap(const CFastBuffer<u32>& newToOld, const CFastBuffer<u32>& oldToNew, u32 oldCount)
+{
+    if (newToOld.Count >= oldCount || oldToNew.Count != oldCount)
+        return false;
+    for (u32 j = 0; j < newToOld.Count; j++)
+        if (newToOld[j] >= oldCount || oldToNew[newToOld[j]] != j)
+            return false;
+    for (u32 v = 0; v < oldCount; v++)
+        if (oldToNew[v] >= newToOld.Count)
+            return false;
     return true;
 }
 
@@ -1027,7 +1088,11 @@ void CPlugModelTools::MeshWeldPositions(CPlugModelMesh* mesh, u32 channel, f32 d
     CFastBuffer<u32> newToOld;
     CFastBuffer<u32> oldToNew;
     weld.Remap(newToOld, oldToNew);
+    CLASSIC_INVARIANT(IsWeldRemap(newToOld, oldToNew, values.Count));
+    const u32 oldCount = values.Count;
     MeshRemapChannel(mesh, channel, newToOld.Items, newToOld.Count, oldToNew.Items);
+    // A corner below the old count now names a kept value.
+    CLASSIC_INVARIANT(CornersBelowOrLeft(*mesh, channel, newToOld.Count, oldCount));
 }
 
 // Attribute weld.
