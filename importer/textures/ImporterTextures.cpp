@@ -106,19 +106,12 @@ bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const C
     const fs::path existing = FindCaseless(target.parent_path(), target.filename().string());
     if (!existing.empty())
         target = existing;
-    const std::string shown = ImporterFiles_EnginePath(relative);
-    bool written = false;
-    std::string why;
-    if ((job.Outputs && !job.Outputs->Keep(target, &why)) ||
-        !ImporterFiles_WriteOutput(target, job.Frame->GetRealUserFolder(), dds.Items, dds.Count, &written, &why))
+    if (!job.Outputs || !job.Frame->WriteBytes(*job.Outputs, target.lexically_relative(job.Frame->GetUserFolder()),
+                                                dds.Items, dds.Count, relative))
     {
         *writeFailed = true;
-        return job.Frame->Fail("cannot write " + shown + ": " + why);
+        return job.Outputs || job.Frame->Fail("cannot write " + ImporterFiles_EnginePath(relative));
     }
-    if (written && job.Outputs)
-        job.Outputs->Report("Created " + shown);
-    else if (written)
-        job.Frame->Note("Created " + shown);
     return true;
 }
 

@@ -89,6 +89,8 @@ void ClassicCrash_SetOutOfMemoryEndsRun(bool ends)
 
 void ClassicCrash_EndRunOutOfMemory(u32 size)
 {
+    // Before anything that may need memory.
+    ClassicCrash_EndRun(1);
     ClassicLog_LogLine("[Sys] Out of memory: the program cannot go on.");
     // A run's own log file takes the place of the log it stands in for, as at
     // every end of a run (the request refused was a large one; closing needs

@@ -554,6 +554,9 @@ void ClassicCrash_LogBackTrace(bool toLog, bool toDebugger)
 
 void ClassicCrash_Report(u32 code, const SClassicCrashInfo* given)
 {
+    // What the run left unfinished is undone first, with system calls alone:
+    // the report that follows may fault again.
+    ClassicCrash_EndRun(1);
     SClassicCrashInfo info = given ? *given : SClassicCrashInfo();
     info.Code = code;
     ClassicLog_LogLine("--- ExceptionWin32 catched ---");
