@@ -7,7 +7,7 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstring>
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -71,6 +71,13 @@ void ClassicCrash_SetRunEndHook(ClassicCrashRunEndHook hook)
 
 void ClassicCrash_EndRun(int exitCode)
 {
+    // A stop signal on this thread must not end the process in the middle of
+    // the hook: it then waits (the process ends before it is let through).
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const SStopSignal& stop : StopSignals)
+        sigaddset(&stops, stop.Number);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     const pid_t self = gettid();
     pid_t state = 0;
     if (HookState.compare_exchange_strong(state, self))

@@ -35,7 +35,7 @@ bool AppendNumber(char* out, u32 size, u32& at, u32 number)
     return Append(out, size, at, digits + sizeof(digits) - count, count);
 }
 
-// The decimal number at text (no sign, no leading zero, below 2^31), its
+// The decimal number at text (no sign, no leading zero, below 2^32), its
 // length in *length; -1 when there is none.
 s64 ReadNumber(const char* text, u32* length)
 {
@@ -44,7 +44,7 @@ s64 ReadNumber(const char* text, u32* length)
     while (text[count] >= '0' && text[count] <= '9')
     {
         value = value * 10 + (text[count] - '0');
-        if (++count > 10 || value > 0x7FFFFFFF)
+        if (++count > 10 || value > 0xFFFFFFFFll)
             return -1;
     }
     if (count == 0 || (count > 1 && text[0] == '0'))
@@ -74,7 +74,7 @@ s32 ClassicRunFiles_ProcessOfName(const char* name, const SClassicRunFileForm& f
     const char* at = name + prefixLength;
     u32 length = 0;
     const s64 process = ReadNumber(at, &length);
-    if (process <= 0 || at[length] != '-')
+    if (process <= 0 || process > 0x7FFFFFFF || at[length] != '-')
         return 0;
     at += length + 1;
     if (ReadNumber(at, &length) < 0 || std::strcmp(at + length, form.Suffix) != 0)
