@@ -37,15 +37,29 @@ using SRunFileName = char[ClassicRunFiles_MaxNameLength + 1];
 
 } // namespace
 
-// Which file a name stands for: its device and inode.
+// Which file a name stands for: its device and inode, and for a file the set
+// wrote its size and time of change too (an inode freed when another run
+// replaced the file may be given to a later file).
 struct SImporterFileId
 {
     dev_t Device = 0;
     ino_t Inode = 0;
     bool IsSet = false;
+    bool WithContent = false;
+    off_t Size = 0;
+    timespec Modified{};
 
-    static SImporterFileId Of(const struct stat& info) { return {info.st_dev, info.st_ino, true}; }
-    bool Is(const struct stat& info) const { return IsSet && info.st_dev == Device && info.st_ino == Inode; }
+    static SImporterFileId Of(const struct stat& info) { return {info.st_dev, info.st_ino, true, false, 0, {}}; }
+    static SImporterFileId WithContentOf(const struct stat& info)
+    {
+        return {info.st_dev, info.st_ino, true, true, info.st_size, info.st_mtim};
+    }
+    bool Is(const struct stat& info) const
+    {
+        return IsSet && info.st_dev == Device && info.st_ino == Inode &&
+               (!WithContent || (info.st_size == Size && info.st_mtim.tv_sec == Modified.tv_sec &&
+                                 info.st_mtim.tv_nsec == Modified.tv_nsec));
+    }
 };
 
 // A folder the set writes in (Fd, as it was resolved), or made (ParentFd and
@@ -67,7 +81,7 @@ struct SImporterOutputFile
     char Name[NAME_MAX + 1] = {};
     SRunFileName TemporaryName = {}; // while the set's temporary file exists
     SImporterFileId Temporary;       // the file being written
-    SImporterFileId Written;         // the file the set's last rename put in place
+    SImporterFileId Written;         // the file the set's last rename put in place (set with it)
     SRunFileName KeptName = {};      // empty: the target was new
     SImporterFileId Kept;
     int RestoreError = 0; // why the kept file could not be put back
@@ -151,8 +165,7 @@ void TakeBackFile(SImporterOutputFile& file)
         unlinkat(folder, file.TemporaryName, 0);
     file.TemporaryName[0] = 0;
     struct stat target;
-    const bool ours = fstatat(folder, file.Name, &target, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      (file.Written.Is(target) || file.Temporary.Is(target));
+    const bool ours = fstatat(folder, file.Name, &target, AT_SYMLINK_NOFOLLOW) == 0 && file.Written.Is(target);
     if (!file.KeptName[0])
     {
         if (ours)
@@ -518,6 +531,12 @@ bool CImporterOutputSet::WriteNew(SImporterOutputFile& file, const void* data, s
         return false;
     }
     bool ok = WriteAll(fd, static_cast<const char*>(data), size, &error);
+    struct stat whole;
+    if (ok && fstat(fd, &whole) != 0)
+    {
+        error = errno;
+        ok = false;
+    }
     if (close(fd) != 0 && ok)
     {
         error = errno;
@@ -533,7 +552,7 @@ bool CImporterOutputSet::WriteNew(SImporterOutputFile& file, const void* data, s
     }
     if (ok && renameat(folder, file.TemporaryName, folder, file.Name) == 0)
     {
-        file.Written = file.Temporary;
+        file.Written = SImporterFileId::WithContentOf(whole);
         file.TemporaryName[0] = 0;
         return true;
     }
