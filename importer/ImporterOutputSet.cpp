@@ -253,14 +253,17 @@ bool CopyInto(int from, int to, int* error)
 }
 
 // Folders cleared of what runs that no longer exist left there, once each per
-// process.
+// process (a process forked from another starts its own list).
 std::mutex SweptLock;
 std::vector<std::pair<dev_t, ino_t>> Swept;
+pid_t SweptBy = 0;
 
 void RemoveLeftoversOnce(const SImporterOutputFolder& folder)
 {
     {
         const std::lock_guard<std::mutex> lock(SweptLock);
+        if (std::exchange(SweptBy, getpid()) != getpid())
+            Swept.clear();
         const std::pair<dev_t, ino_t> id{folder.Id.Device, folder.Id.Inode};
         if (std::find(Swept.begin(), Swept.end(), id) != Swept.end())
             return;

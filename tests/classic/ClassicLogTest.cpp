@@ -485,7 +485,7 @@ TEST_F(ClassicLogTest, AFileOfItsOwnIsNamedAfterItsProcessAndWhatGoneOnesLeftGoe
         std::ofstream(Folder + name) << "left";
     ASSERT_TRUE(ClassicLog_Get()->SetFileReplacingOnClose(Wide(Folder), Wide("Shared.txt"), true));
     const std::string own = "Sha" + std::to_string(getpid()) + "-1.tmp";
-    EXPECT_EQ(NamesIn(Folder), (std::vector<std::string>{livingFile, own}));
+    EXPECT_EQ(NamesIn(Folder), (std::vector<std::string>{std::min(livingFile, own), std::max(livingFile, own)}));
     ClassicLog_Get()->CloseFile();
     EXPECT_EQ(NamesIn(Folder), (std::vector<std::string>{livingFile, "Shared.txt"}));
 }
