@@ -1,15 +1,21 @@
 // The Mesh command, as a process, over a work folder of many copies of the
-// sample crate ("Many\Crate*.dae", each with a parameter file naming a plain
-// library material, no textures), in a temporary installation: a first run,
-// which writes two outputs per source into a new folder, and a second run over
-// the unchanged outputs, which writes nothing. The floor is a bare listing of
-// the work folder in this process: every name read and every entry's status
-// read, as a folder listing of the file layer does. Counters of one run:
-// FirstRatio and SecondRatio are the runs' wall times over the floor's;
-// Cpu... the same in processor time (user and system) of the child, steadier
-// on a shared machine. On the larger folder, FirstGrowth and SecondGrowth are
-// the cost per source over that of the smaller folder: 1 when a run is linear
-// in the number of sources.
+// sample crate, in a temporary installation: a first run, which writes the
+// outputs of every source into a new folder, and a second run over the
+// unchanged outputs, which writes nothing. Two kinds of folder:
+// - BM_MeshManySources: "Many\Crate*.dae", each with a parameter file naming
+//   a plain library material, no textures (two outputs per source);
+// - BM_MeshManySourcesOneFolder: copies of the sample crate whole, each with
+//   its own diffuse image beside it and the sample's library material, so that
+//   every source also looks its image up in the folder of sources and writes
+//   its DDS into the folder of outputs (three outputs per source).
+// The floor is a bare listing of the work folder in this process: every name
+// read and every entry's status read, as a folder listing of the file layer
+// does. Counters of one run: FirstRatio and SecondRatio are the runs' wall
+// times over the floor's; Cpu... the same in processor time (user and system)
+// of the child, steadier on a shared machine. On the larger folders,
+// FirstGrowth and SecondGrowth are the cost per source over that of the
+// smallest folder of the same kind: 1 when a run is linear in the number of
+// sources.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -90,10 +96,33 @@ SMeasure ListFolder(const fs::path& folder)
     return m;
 }
 
-// The first folder's costs per source, for the growth of the next.
-double FirstPerSource = 0, SecondPerSource = 0;
+// The smallest folder's costs per source of each kind, for the growth of the
+// larger ones.
+struct SPerSource
+{
+    double First = 0, Second = 0;
+};
+SPerSource PlainPerSource, OneFolderPerSource;
 
-void BM_MeshManySources(benchmark::State& state)
+// The sources of the installation's work folder Many: the crate under stem,
+// its parameter file and, with an image, the crate's image under the stem's
+// name, which its parameter file names.
+void MakeSource(const fs::path& many, const char* stem, bool withImage)
+{
+    const fs::path props = fs::path(TORVU_SAMPLE_CRATE).parent_path();
+    fs::copy_file(TORVU_SAMPLE_CRATE, many / (std::string(stem) + ".dae"));
+    std::ofstream params(many / (std::string(stem) + ".MeshParams.xml"));
+    if (!withImage)
+    {
+        params << "<MeshParams><Material Name=\"Crate\" Link=\"Plain\"/></MeshParams>";
+        return;
+    }
+    fs::copy_file(props / "Crate_D.png", many / (std::string(stem) + "_D.png"));
+    params << "<MeshParams><Material Name=\"Crate\" Link=\"CrateWood\" BaseTexture=\"" << stem
+           << "\"/></MeshParams>";
+}
+
+void RunManySources(benchmark::State& state, bool withImages, SPerSource& perSource)
 {
     const int sources = int(state.range(0));
     char pattern[] = "/tmp/TorvuMeshManyBench.XXXXXX";
@@ -101,15 +130,17 @@ void BM_MeshManySources(benchmark::State& state)
     const fs::path many = folder / "User" / "Work" / "Many";
     fs::create_directories(many);
     std::ofstream(folder / "Torvu.ini") << "[Quindral]\r\nUserDir={exe}\\User\r\nCommonDir={exe}\\Common\r\n";
-    std::ofstream(folder / "User" / "Work" / "TorvuImporterMaterialLib.txt")
-        << "DMaterial Plain\nDUvLayer BaseMaterial 0\nDSurfaceId Concrete\n";
+    if (withImages)
+        fs::copy_file(fs::path(TORVU_SAMPLE_CRATE).parent_path().parent_path() / "TorvuImporterMaterialLib.txt",
+                      folder / "User" / "Work" / "TorvuImporterMaterialLib.txt");
+    else
+        std::ofstream(folder / "User" / "Work" / "TorvuImporterMaterialLib.txt")
+            << "DMaterial Plain\nDUvLayer BaseMaterial 0\nDSurfaceId Concrete\n";
     for (int i = 0; i < sources; i++)
     {
         char stem[32];
         std::snprintf(stem, sizeof(stem), "Crate%05d", i);
-        fs::copy_file(TORVU_SAMPLE_CRATE, many / (std::string(stem) + ".dae"));
-        std::ofstream(many / (std::string(stem) + ".MeshParams.xml"))
-            << "<MeshParams><Material Name=\"Crate\" Link=\"Plain\"/></MeshParams>";
+        MakeSource(many, stem, withImages);
     }
     fs::copy_file(TORVU_IMPORTER_PATH, folder / "TorvuImporter");
     const std::string program = (folder / "TorvuImporter").string();
@@ -131,19 +162,36 @@ void BM_MeshManySources(benchmark::State& state)
         state.counters["SecondRatio"] = second.Seconds / listing.Seconds;
         state.counters["CpuFirstRatio"] = first.CpuSeconds / listing.CpuSeconds;
         state.counters["CpuSecondRatio"] = second.CpuSeconds / listing.CpuSeconds;
-        if (FirstPerSource > 0)
+        if (perSource.First > 0)
         {
-            state.counters["FirstGrowth"] = first.Seconds / sources / FirstPerSource;
-            state.counters["SecondGrowth"] = second.Seconds / sources / SecondPerSource;
+            state.counters["FirstGrowth"] = first.Seconds / sources / perSource.First;
+            state.counters["SecondGrowth"] = second.Seconds / sources / perSource.Second;
         }
         else
         {
-            FirstPerSource = first.Seconds / sources;
-            SecondPerSource = second.Seconds / sources;
+            perSource.First = first.Seconds / sources;
+            perSource.Second = second.Seconds / sources;
         }
     }
     fs::remove_all(folder);
 }
+
+void BM_MeshManySources(benchmark::State& state)
+{
+    RunManySources(state, false, PlainPerSource);
+}
 BENCHMARK(BM_MeshManySources)->Arg(2500)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MeshManySourcesOneFolder(benchmark::State& state)
+{
+    RunManySources(state, true, OneFolderPerSource);
+}
+BENCHMARK(BM_MeshManySourcesOneFolder)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -27,7 +27,7 @@ public:
 
 } // namespace
 
-MW_DEFINE_CLASS(CBenchNod, 0x2D0B0000, "CBenchNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CBenchNod, 0x2D0B0000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CBenchNod,
                  {0x2D0B0000, MwChunk_ReadWrite},

@@ -69,7 +69,7 @@ public:
 
 } // namespace
 
-MW_DEFINE_CLASS(CBenchTreeNod, BenchTreeClassId, "CBenchTreeNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CBenchTreeNod, BenchTreeClassId, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CBenchTreeNod, {BenchTreeChunkId, MwChunk_ReadWrite});
 
 void CBenchTreeNod::ArchiveChunk(CClassicArchive* archive, u32 chunkId)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -127,6 +128,23 @@ bool CheckOption(const std::string& arg, const SImporterCommandLineRule& rule, s
     return true;
 }
 
+// A second option of a name (any letter case) is refused: which of the two
+// counts would be a guess.
+bool CheckRepeat(const std::string& arg, const SImporterCommandLineRule& rule, std::vector<std::string>& seen,
+                 std::string* why)
+{
+    const std::string name = ImporterFiles_Lower(arg.substr(0, arg.find('=')));
+    for (const std::string& earlier : seen)
+        if (ImporterFiles_Lower(earlier.substr(0, earlier.find('='))) == name)
+        {
+            *why = std::string(rule.Command) + ": option " + ImporterFiles_Quoted(arg) + " repeats " +
+                   ImporterFiles_Quoted(earlier) + ": give each option once";
+            return false;
+        }
+    seen.push_back(arg);
+    return true;
+}
+
 // Why the argument cannot name a place below the work folder, or null.
 const char* WhyNotBelowWork(const std::string& argument)
 {
@@ -180,6 +198,7 @@ bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommand
 {
     const char* argument = nullptr;
     std::string first;
+    std::vector<std::string> seen;
     for (u32 i = u32(args.CommandIndex) + 1; i < args.Args.Count; i++)
     {
         const std::string arg = Utf8(args.Args.Items[i]);
@@ -187,7 +206,7 @@ bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommand
             continue;
         if (arg[0] == '/')
         {
-            if (!CheckOption(arg, rule, why))
+            if (!CheckOption(arg, rule, why) || !CheckRepeat(arg, rule, seen, why))
                 return false;
             continue;
         }
@@ -205,7 +224,7 @@ bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommand
     for (s32 i = 0; i < args.CommandIndex; i++)
     {
         const std::string arg = Utf8(args.Args.Items[i]);
-        if (!arg.empty() && arg[0] == '/' && !CheckOption(arg, rule, why))
+        if (!arg.empty() && arg[0] == '/' && (!CheckOption(arg, rule, why) || !CheckRepeat(arg, rule, seen, why)))
             return false;
     }
     return true;

@@ -3,7 +3,8 @@
 // command refuses the same things in the same words:
 //
 //     the options      each must be one the command declares (or an engine
-//                      switch), its value of the declared kind;
+//                      switch), its value of the declared kind, and given
+//                      once (letter case ignored);
 //     the argument     at most one, not a pattern unless the command takes
 //                      one, and a path below the work folder: no control
 //                      character (it would end or fake a report line), no

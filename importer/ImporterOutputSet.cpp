@@ -3,6 +3,8 @@
 #include "ClassicRunFiles.h"
 #include "ImporterFiles.h"
 
+#include "windows/WinFileSystem.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
@@ -86,6 +88,7 @@ struct SImporterOutputFile
     SImporterFileId Kept;
     int RestoreError = 0; // why the kept file could not be put back
     std::filesystem::path Relative; // below the user folder, for the lines
+    std::string Native; // where the file layer knows the target
 };
 
 namespace
@@ -195,6 +198,29 @@ void TakeBackSet(SImporterOutputFile* files, SImporterOutputFolder* folders)
         TakeBackFile(*file);
     TakeBackFolders(folders);
 }
+
+// Changes the set makes to a folder's entries, told to the file layer, so that
+// the names it keeps of the folder stay current instead of being read again at
+// the next lookup there (a first run over many sources in one folder would
+// read it once per source). The run's own hidden names are never looked up:
+// the targets are the names told.
+class CFolderChangeScope
+{
+public:
+    explicit CFolderChangeScope(const std::vector<std::string>& nativePaths)
+    {
+        std::vector<const char*> paths;
+        for (const std::string& path : nativePaths)
+            paths.push_back(path.c_str());
+        Change = WinFolderChange_Begin(paths.data(), u32(paths.size()));
+    }
+    ~CFolderChangeScope() { WinFolderChange_End(Change); }
+    CFolderChangeScope(const CFolderChangeScope&) = delete;
+    CFolderChangeScope& operator=(const CFolderChangeScope&) = delete;
+
+private:
+    WinFolderChange* Change;
+};
 
 // Whether the regular file open at fd holds exactly the bytes.
 bool HoldsBytes(int fd, const char* data, size_t size)
@@ -328,6 +354,7 @@ SImporterOutputFolder* CImporterOutputSet::Resolve(const fs::path& folder, std::
             made->ParentFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
             int error = 0;
             {
+                const CFolderChangeScope change({(UserFolder / reached).string()});
                 const CTakeBackLock lock;
                 if (Ended || made->ParentFd < 0)
                     error = Ended ? EINTR : errno;
@@ -617,6 +644,7 @@ bool CImporterOutputSet::Write(const fs::path& relative, const void* data, size_
             return true;
     }
     RemoveLeftoversOnce(*folder);
+    const CFolderChangeScope change({(UserFolder / relative).string()});
     SImporterOutputFile* file = FindFile(folder, name);
     if (!file)
     {
@@ -624,6 +652,7 @@ bool CImporterOutputSet::Write(const fs::path& relative, const void* data, size_
         auto made = std::make_unique<SImporterOutputFile>();
         made->Folder = folder;
         made->Relative = reportAs.empty() ? relative : reportAs;
+        made->Native = (UserFolder / relative).string();
         CopyName(made->Name, sizeof(made->Name), name.c_str());
         {
             const CTakeBackLock lock;
@@ -647,9 +676,18 @@ bool CImporterOutputSet::Write(const fs::path& relative, const void* data, size_
     return true;
 }
 
+std::vector<std::string> CImporterOutputSet::TargetPaths() const
+{
+    std::vector<std::string> paths;
+    for (const SImporterOutputFile* file = Files; file; file = file->Next)
+        paths.push_back(file->Native);
+    return paths;
+}
+
 void CImporterOutputSet::Commit()
 {
     {
+        const CFolderChangeScope change(TargetPaths());
         const CTakeBackLock lock;
         for (SImporterOutputFile* file = Files; file; file = file->Next)
             if (IsNamed(file->Folder->Fd, file->KeptName, file->Kept))
@@ -662,6 +700,7 @@ void CImporterOutputSet::Commit()
 std::vector<std::string> CImporterOutputSet::Rollback()
 {
     {
+        const CFolderChangeScope change(TargetPaths());
         const CTakeBackLock lock;
         TakeBackSet(Files, Folders);
         Unregister();

@@ -77,6 +77,7 @@ private:
     bool KeepOld(SImporterOutputFile& file, std::string* why);
     bool CopyOld(SImporterOutputFile& file, const char* name, int* error);
     bool WriteNew(SImporterOutputFile& file, const void* data, size_t size, std::string* why) const;
+    std::vector<std::string> TargetPaths() const;
     // Under the take-back's lock.
     void Register();
     void Unregister();

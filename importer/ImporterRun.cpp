@@ -17,6 +17,7 @@
 #include "MwEngineMain.h"
 #include "MwId.h"
 #include "MwNod.h"
+#include "PlugParallelFor.h"
 #include "SystemEngine.h"
 #include "SystemFile.h"
 #include "SystemInfo.h"
@@ -118,6 +119,8 @@ int Importer_Run(int argc, const char* const* argv)
     const bool enginesRegistered = ImporterEngines_Register(engineMain);
 
     const int exitCode = Importer_RunWithEngines(argc, argv, enginesRegistered);
+    // The helper threads the steps shared were made once for the run.
+    Plug_StopThreads();
 
     // The engines go first, while the object model and the log still stand
     // (deleting the System engine deletes its folder trees); then the statics

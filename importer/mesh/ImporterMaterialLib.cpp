@@ -58,14 +58,18 @@ std::string ApplyKeyword(SImporterLibGroup& group, SPlugLibMaterial* material, c
     u32 a = 0, b = 0;
     if (key == "DUvLayer")
     {
-        if (!FindName(PlugUvLayer_Names, arg, &a) || !ReadNumber(arg2, 255, &b))
+        if (!FindName(PlugUvLayer_Names, arg, &a))
             return "bad DUvLayer \"" + arg + "\"";
+        if (!ReadNumber(arg2, 255, &b))
+            return "DUvLayer channel \"" + arg2 + "\" is not a whole number from 0 to 255";
         return CPlugModelShading::AddUvLayer(material, a, u8(b)) ? "" : "too many UV layers";
     }
     if (key == "DCustomTexture")
     {
-        if (!FindName(PlugTextureLayer_Names, arg, &a) || !ReadNumber(arg2, 1, &b))
+        if (!FindName(PlugTextureLayer_Names, arg, &a))
             return "bad DCustomTexture \"" + arg + "\"";
+        if (!ReadNumber(arg2, 1, &b))
+            return "DCustomTexture mandatory flag \"" + arg2 + "\" is not 0 or 1";
         return CPlugModelShading::AddCustomTexture(material, a, b) ? "" : "too many texture layers";
     }
     if (key == "DTexture")
@@ -93,7 +97,7 @@ std::string ApplyKeyword(SImporterLibGroup& group, SPlugLibMaterial* material, c
     if (key == "DPerVertexInfluenceCount")
     {
         if (!ReadNumber(arg, 8, &a))
-            return "bad DPerVertexInfluenceCount \"" + arg + "\"";
+            return "DPerVertexInfluenceCount \"" + arg + "\" is not a whole number from 0 to 8";
         material->PerVertexInfluenceCount = a;
         return "";
     }

@@ -217,8 +217,11 @@ bool ReadParams(const SMeshCommand& command, SMeshSource& source)
         return command.Fail("missing parameter file " + ImporterFiles_EnginePath(relative));
     if (!command.Frame->ReadInput(command.Frame->GetWorkFolder() / relative, ImporterFiles_EnginePath(relative), &text))
         return false;
-    if (!source.Params.ReadXml(text, &error))
+    std::vector<std::string> warnings;
+    if (!source.Params.ReadXml(text, &error, &warnings))
         return command.Fail(ImporterFiles_EnginePath(relative) + ": " + error);
+    for (const std::string& warning : warnings)
+        command.Note("warning: " + ImporterFiles_EnginePath(relative) + " " + ImporterFiles_Printable(warning));
     return LinkMaterials(command, source);
 }
 

@@ -1,11 +1,15 @@
 #include "PlugImportMeshParam.h"
 
+#include "ClassicParse.h"
 #include "FastString.h"
+#include "ImporterXml.h"
 #include "PlugMaterialUserInst.h"
 #include "PlugShared.h"
 #include "SystemXml.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -35,6 +39,29 @@ std::string BadAttribute(const XMLElement* elem, const char* name)
 {
     return std::string(elem->Name()) + " (line " + std::to_string(elem->GetLineNum()) + "): bad value of " + name +
            ": \"" + elem->Attribute(name) + "\"";
+}
+
+// The attributes and child elements each element takes; the root's name is free.
+const char* const RootChildren[] = {"Material", "Light"};
+const std::initializer_list<const char*> MaterialAttributes = {"Name", "Link", "Model", "BaseTexture", "Input"};
+const std::initializer_list<const char*> LightAttributes = {
+    "Name",     "Type",           "Color",          "sRGB",           "Intensity",         "Distance",
+    "PointEmissionRadius", "PointEmissionLength", "SpotInnerAngle", "SpotOuterAngle", "SpotEmissionSizeX",
+    "SpotEmissionSizeY",   "NightOnly"};
+
+void WarnUnknown(const XMLElement* elem, std::initializer_list<const char*> attributes, bool childrenTaken,
+                 std::vector<std::string>* warnings)
+{
+    if (!warnings)
+        return;
+    for (const char* name : ImporterXml_UnknownAttributes(elem, attributes))
+        warnings->push_back("line " + std::to_string(elem->GetLineNum()) + ": unknown attribute \"" + name + "\" of " +
+                            elem->Name() + " (ignored)");
+    if (childrenTaken)
+        return;
+    for (const XMLElement* child = elem->FirstChildElement(); child; child = child->NextSiblingElement())
+        warnings->push_back("line " + std::to_string(child->GetLineNum()) + ": unknown element \"" + child->Name() +
+                            "\" in " + elem->Name() + " (ignored)");
 }
 
 // An attribute that is absent is fine; one present but unreadable is not.
@@ -95,6 +122,13 @@ bool ReadLight(const XMLElement* elem, SGameCtnImporterMeshLight& light, std::st
     for (const SLightReal& real : LightReals)
     {
         f32 value = 0.f;
+        // The attribute reader would take "12abc" as 12 and "fast" as nothing.
+        if (const char* text = elem->Attribute(real.Name); text && !Text_IsRealNumber(text))
+        {
+            *error = std::string(elem->Name()) + " (line " + std::to_string(elem->GetLineNum()) + "): " + real.Name +
+                     " \"" + text + "\" is not a number";
+            return false;
+        }
         if (!ReadOptional(elem, real.Name, error,
                           [&] { return SystemXml_ReadRealAttribute(elem, real.Name, &value, nullptr, -1e30f, 1e30f); }))
             return false;
@@ -153,7 +187,7 @@ bool ReadMaterial(const XMLElement* elem, CPlugMaterialUserInst* material, CMwId
 
 } // namespace
 
-bool CPlugImportMeshParam::ReadXml(const std::string& text, std::string* error)
+bool CPlugImportMeshParam::ReadXml(const std::string& text, std::string* error, std::vector<std::string>* warnings)
 {
     tinyxml2::XMLDocument document;
     if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
@@ -167,10 +201,16 @@ bool CPlugImportMeshParam::ReadXml(const std::string& text, std::string* error)
         *error = "no root element";
         return false;
     }
+    WarnUnknown(root, {}, true, warnings);
     for (const XMLElement* elem = root->FirstChildElement(); elem; elem = elem->NextSiblingElement())
     {
+        if (warnings && std::none_of(std::begin(RootChildren), std::end(RootChildren),
+                                     [&](const char* name) { return SystemXml_IsElementNamed(elem, name); }))
+            warnings->push_back("line " + std::to_string(elem->GetLineNum()) + ": unknown element \"" + elem->Name() +
+                                "\" in " + root->Name() + " (ignored)");
         if (SystemXml_IsElementNamed(elem, "Material"))
         {
+            WarnUnknown(elem, MaterialAttributes, false, warnings);
             CPlugMaterialUserInst* material = new CPlugMaterialUserInst();
             Materials.emplace_back(material);
             MaterialInputs.emplace_back();
@@ -179,6 +219,7 @@ bool CPlugImportMeshParam::ReadXml(const std::string& text, std::string* error)
         }
         else if (SystemXml_IsElementNamed(elem, "Light"))
         {
+            WarnUnknown(elem, LightAttributes, false, warnings);
             Lights.emplace_back();
             if (!ReadLight(elem, Lights.back(), error))
                 return false;

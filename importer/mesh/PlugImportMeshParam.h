@@ -34,8 +34,12 @@ inline constexpr const char* PlugImportMeshParam_InputNames[5] = {"GameTime", "L
 class CPlugImportMeshParam
 {
 public:
-    // Reads the document text; false with *error set to what is wrong.
-    bool ReadXml(const std::string& text, std::string* error);
+    // Reads the document text; false with *error set to what is wrong. A
+    // number attribute holding text that is no number is wrong; an
+    // attribute or element no reader takes is ignored, with one line in
+    // *warnings each ("line 3: unknown attribute "BaseTextrue" of Material
+    // (ignored)"), when given.
+    bool ReadXml(const std::string& text, std::string* error, std::vector<std::string>* warnings = nullptr);
     // The material whose name is id, or null.
     class CPlugMaterialUserInst* FindMaterial(const CMwId& id) const;
 

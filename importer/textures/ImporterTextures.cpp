@@ -10,8 +10,13 @@
 #include "PlugMaterialUserInst.h"
 #include "PlugShared.h"
 
+#include "windows/WinFileSystem.h"
+
+#include <limits.h>
+
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -63,16 +68,15 @@ void AddNames(const CPlugMaterialUserInst& material, const SPlugLibMaterial& ent
     }
 }
 
-// The file of folder whose name is name without regard to case, or empty.
+// The file of folder whose name is name without regard to case, or empty. The
+// names come from those the file layer keeps of the folder: the many lookups
+// of a run over a folder of many sources read it once, not once per lookup.
 fs::path FindCaseless(const fs::path& folder, const std::string& name)
 {
-    std::error_code error;
-    std::vector<fs::path> matches;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (ImporterFiles_Lower(it->path().filename().string()) == ImporterFiles_Lower(name) && it->is_regular_file(error))
-            matches.push_back(it->path());
-    std::sort(matches.begin(), matches.end());
-    return matches.empty() ? fs::path() : matches.front();
+    char found[NAME_MAX + 1];
+    if (!WinFolder_FindFileNoCase(folder.c_str(), name.c_str(), found, sizeof(found)))
+        return {};
+    return folder / found;
 }
 
 // The source image of a texture name, or empty.
@@ -89,6 +93,26 @@ fs::path FindSource(const SImporterTextures& job, const std::string& name)
                 return found;
         }
     return {};
+}
+
+// What FindSource looked for, for a texture it did not find: "no image
+// Crate_D.dds, Crate_D.tga, ... or Crate_D.hdr in Work\Props or Work\Props\Texture".
+std::string DescribeSearch(const SImporterTextures& job, const std::string& name)
+{
+    const fs::path relative = fs::path(name).parent_path();
+    const std::string stem = fs::path(name).stem().string();
+    const size_t count = std::size(ImporterTextures_ImageEndings);
+    std::string images;
+    for (size_t i = 0; i < count; i++)
+        images += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + stem + ImporterTextures_ImageEndings[i];
+    const auto shown = [](const fs::path& folder) {
+        std::string text = ImporterFiles_EnginePath(folder.lexically_normal());
+        while (text.size() > 1 && text.back() == '\\')
+            text.pop_back();
+        return text;
+    };
+    const fs::path work = fs::path(ImporterFrame_WorkFolderName) / job.Folder;
+    return "no image " + images + " in " + shown(work / relative) + " or " + shown(work / TextureSubFolder / relative);
 }
 
 // The DDS of one source image; false after its line.
@@ -124,7 +148,7 @@ bool ImportOne(const SImporterTextures& job, const STextureName& texture, bool* 
         if (texture.Mandatory)
             job.Frame->Note("missing texture " + ImporterFiles_EnginePath(relative) + " (the " +
                             PlugTextureLayer_Names[texture.Layer] + " layer of \"" + texture.Material +
-                            "\" needs an image beside the source)");
+                            "\" needs an image): " + DescribeSearch(job, texture.Name));
         return true;
     }
     CFastBuffer<u8> dds;

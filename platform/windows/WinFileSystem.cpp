@@ -1734,6 +1734,52 @@ WinFileSystemCounts WinFileSystem_GetCounts()
 }
 
 // ---------------------------------------------------------------------------
+// Kept folder names for native paths
+
+bool WinFolder_FindFileNoCase(const char* nativeFolder, const char* name, char* out, std::uint32_t capacity)
+{
+    if (!nativeFolder || !name || !out || !capacity)
+        return Fail(WinError_InvalidParameter);
+    const std::string folder = FolderKey(nativeFolder);
+    const std::string wanted = name;
+    std::vector<std::string> names;
+    if (!FolderNames().Names(folder, &wanted, names))
+        return Fail(WinError_PathNotFound);
+    std::sort(names.begin(), names.end());
+    for (const std::string& found : names)
+    {
+        struct stat info;
+        const std::string path = folder == "/" ? "/" + found : folder + "/" + found;
+        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (found.size() + 1 > capacity)
+            return Fail(WinError_InsufficientBuffer);
+        std::memcpy(out, found.c_str(), found.size() + 1);
+        return true;
+    }
+    return Fail(WinError_FileNotFound);
+}
+
+struct WinFolderChange
+{
+    CFolderChange Change;
+};
+
+WinFolderChange* WinFolderChange_Begin(const char* const* nativePaths, std::uint32_t count)
+{
+    WinFolderChange* change = new WinFolderChange;
+    for (std::uint32_t i = 0; i < count; i++)
+        if (nativePaths[i])
+            change->Change.Track(nativePaths[i]);
+    return change;
+}
+
+void WinFolderChange_End(WinFolderChange* change)
+{
+    delete change;
+}
+
+// ---------------------------------------------------------------------------
 // Well-known folders and the process
 
 namespace

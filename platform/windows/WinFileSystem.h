@@ -232,6 +232,26 @@ struct WinFileSystemCounts
 WinFileSystemCounts WinFileSystem_GetCounts();
 
 // ---------------------------------------------------------------------------
+// The kept folder names for code that works with native paths, so that its
+// lookups too read a folder once while it stays unchanged.
+
+// The regular file (or a link to one) of a native folder whose name equals
+// name without regard to case; of several, the first by exact bytes. Its name,
+// without the folder, into out (zero-terminated). False when there is none,
+// when the folder cannot be read or when the name does not fit in capacity.
+bool WinFolder_FindFileNoCase(const char* nativeFolder, const char* name, char* out, std::uint32_t capacity);
+
+// A change that this process makes to entries by other means than the
+// functions above (a file written through the C library): the entries at the
+// native paths may be created, replaced or removed between Begin and End, and
+// End brings the kept names of their folders up to date, as the functions
+// above do for their own changes, instead of leaving the folder to be read
+// again at its next lookup.
+struct WinFolderChange;
+WinFolderChange* WinFolderChange_Begin(const char* const* nativePaths, std::uint32_t count);
+void WinFolderChange_End(WinFolderChange* change);
+
+// ---------------------------------------------------------------------------
 // Well-known folders and the process. Each writes a zero-terminated engine path
 // without a trailing backslash into out (WinPath_MaxLength + 1 units) and
 // answers its length, 0 on failure.

@@ -9,8 +9,10 @@
 // place), overflow (of the stack), abort, assert, purevirtual,
 // invalidparameter, terminate, newfails (the new handler's call), allocfails (a
 // container allocation that fails in a program that ends on it),
-// allocfailsquietly (the same where the run goes on), killed (SIGKILL, which no
-// handler sees).
+// allocfailsquietly (the same where the run goes on), allocfailsonthreads (the
+// main thread and seven threads with contexts of their own, each refused a
+// block at the same moment, in a program that ends on it), killed (SIGKILL,
+// which no handler sees).
 // nolog sets no log file (the process runs in the folder instead); crashlog
 // names the log file "Crash_Test.txt"; replacing writes a file of the run's own
 // that replaces "TorvuImporterLog.txt" when the log closes. handler registers a crash-dump handler
@@ -20,6 +22,7 @@
 #include "ClassicLog.h"
 #include "ClassicMainThread.h"
 #include "ClassicMem.h"
+#include "ClassicThread.h"
 #include "FastStringInt.h"
 
 #include <csignal>
@@ -27,13 +30,16 @@
 
 #include "windows/WinFileSystem.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern "C" void __cxa_pure_virtual();
 
@@ -80,6 +86,31 @@ __attribute__((noinline)) int Recurse(int depth)
     return Recurse(depth + 1) + pad[0];
 }
 
+// Threads that all ask for a block the allocator refuses, released at once.
+void FailOnThreads()
+{
+    constexpr u32 Others = 7;
+    ClassicCrash_SetOutOfMemoryEndsRun(true);
+    std::atomic<u32> ready{0};
+    auto allocate = [&ready] {
+        ready++;
+        while (ready.load() <= Others)
+        {
+        }
+        std::printf("%s\n", ClassicMem_Alloc(ClassicMem_RefusedSize) ? "allocated" : "no block");
+    };
+    std::vector<std::thread> threads;
+    for (u32 i = 0; i < Others; i++)
+        threads.emplace_back([&allocate] {
+            ClassicThread_Begin("Worker", {0, 0, 0});
+            allocate();
+            ClassicThread_End();
+        });
+    allocate();
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 void Fail(const std::string& failure)
 {
     if (failure == "write")
@@ -102,6 +133,8 @@ void Fail(const std::string& failure)
         raise(SIGKILL);
     else if (failure == "newfails")
         std::get_new_handler()(); // what operator new calls when the system has no memory left
+    else if (failure == "allocfailsonthreads")
+        FailOnThreads();
     else if (failure == "allocfails" || failure == "allocfailsquietly")
     {
         ClassicCrash_SetOutOfMemoryEndsRun(failure == "allocfails");

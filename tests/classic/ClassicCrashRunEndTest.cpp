@@ -146,20 +146,25 @@ TEST_F(ClassicCrashRunEndTest, TheCrashReportAndARunWithoutMemoryCallTheHookFirs
     EXPECT_EQ(memory.Hook, "1;");
 }
 
-// Two threads end the run at once: the hook runs once, and the second thread
-// goes on only once it has returned.
-TEST_F(ClassicCrashRunEndTest, TheHookRunsOnceAndASecondEndWaitsForIt)
+// Two threads end the run at once: the hook runs once, on the first, and the
+// second waits for the process to end.
+TEST_F(ClassicCrashRunEndTest, TheHookRunsOnceAndASecondEndWaitsForTheProcessToEnd)
 {
     const SEnd end = Run([] {
         HookDelayMs = 200;
-        std::thread first([] { ClassicCrash_EndRun(7); });
+        std::thread first([] {
+            ClassicCrash_EndRun(7);
+            ClassicCrash_EndRun(9); // the same thread again: no second call
+            _exit(5);
+        });
         usleep(50 * 1000);
         ClassicCrash_EndRun(8);
         (void)!write(HookPipe, "after;", 6);
         first.join();
     });
     ASSERT_TRUE(WIFEXITED(end.Status));
-    EXPECT_EQ(end.Hook, "7;after;");
+    EXPECT_EQ(WEXITSTATUS(end.Status), 5);
+    EXPECT_EQ(end.Hook, "7;");
 }
 
 } // namespace

@@ -226,6 +226,26 @@ TEST_F(ClassicCrashChildTest, AFailedAllocationEndsTheRunWithOneLineWhereTheProg
     EXPECT_EQ(Run(goesOn, "allocfailsquietly"), 3) << "the caller gets null and the run goes on";
 }
 
+// Eight threads refused a block at the same moment: one of them ends the run,
+// with one report and one last line in the run's log, which takes the shared
+// log's place; the others wait, and none opens a crash log instead.
+TEST_F(ClassicCrashChildTest, ThreadsOutOfMemoryAtOnceEndTheRunOnce)
+{
+    for (int round = 0; round < 4; round++)
+    {
+        SCOPED_TRACE(round);
+        CTestTempFolder folder;
+        std::ofstream(folder.Path / "TorvuImporterLog.txt", std::ios::binary) << "a line of another run\r\n";
+        ASSERT_EQ(Run(folder, "allocfailsonthreads", "replacing"), 1) << Err();
+        EXPECT_EQ(Err(), "out of memory (3221225472 bytes requested): the run ends\n");
+        EXPECT_EQ(folder.Files(), std::set<std::string>{"TorvuImporterLog.txt"});
+        const std::string log = folder.Read("TorvuImporterLog.txt");
+        EXPECT_EQ(log.rfind("[Test] before the failure\r\n", 0), 0u) << log;
+        EXPECT_EQ(CountOf(log, "-- MemoryDepletion: Fragmentation/Memleak ( 3 072 Mb alloc)\r\n"), 1u) << log;
+        EXPECT_EQ(CountOf(log, "[Sys] Out of memory: the program cannot go on.\r\n"), 1u) << log;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Steps of the report, in this process.
 

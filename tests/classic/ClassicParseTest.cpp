@@ -171,4 +171,33 @@ TEST(ClassicParseTest, ScanReals)
     EXPECT_EQ(x, 7.0f);
 }
 
+// What a content maker writes for a number, and what looks like one to the
+// readers but is not: the readers take "12abc" as 12 and "fast" as nothing.
+TEST(ClassicParseTest, WholeTextNumbers)
+{
+    const struct
+    {
+        const char* Text;
+        bool Real;
+        bool Whole;
+    } cases[] = {
+        {"2", true, true},           {" -7 ", true, true},       {"+3", true, true},
+        {"0.5", true, false},        {".5", true, false},        {"5.", true, false},
+        {"-1e-3", true, false},      {"2E+8", true, false},      {"\t1.25\r\n", true, false},
+        {"1e39", true, false},       {"", false, false},         {"  ", false, false},
+        {"fast", false, false},      {"12abc", false, false},    {"1.0f", false, false},
+        {"1 2", false, false},       {"nan", false, false},      {"inf", false, false},
+        {"-", false, false},         {".", false, false},        {"1e", false, false},
+        {"0x10", false, false},      {"1..2", false, false},     {"--1", false, false},
+        {"e5", false, false},        {"1e5.5", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Text_IsRealNumber(c.Text), c.Real) << c.Text;
+        EXPECT_EQ(Text_IsWholeNumber(c.Text), c.Whole) << c.Text;
+    }
+    EXPECT_FALSE(Text_IsRealNumber(nullptr));
+    EXPECT_FALSE(Text_IsWholeNumber(nullptr));
+}
+
 } // namespace

@@ -28,7 +28,7 @@ public:
     CTestMaterial() { Live++; }
     ~CTestMaterial() override { Live--; }
 };
-MW_DEFINE_CLASS(CTestMaterial, 0x09079000, "CTestMaterial", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestMaterial, FuncClassId_PlugMaterial, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestMaterial);
 MW_DEFINE_NO_MEMBERS(CTestMaterial);
 
@@ -39,7 +39,7 @@ public:
     CTestBitmap() { Live++; }
     ~CTestBitmap() override { Live--; }
 };
-MW_DEFINE_CLASS(CTestBitmap, 0x09011000, "CTestBitmap", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestBitmap, 0x09011000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestBitmap);
 MW_DEFINE_NO_MEMBERS(CTestBitmap);
 

@@ -145,16 +145,16 @@ class CTestFogBlender : public CMwNod
 // The definitions stand outside the unnamed namespace: the class info's weak
 // reference to its member table must have external linkage.
 
-MW_DEFINE_CLASS(CTestGpuProgram, 0x0902D000, "CTestGpuProgram", MwClass_Creatable);
-MW_DEFINE_CLASS(CTestPlugShader, 0x09002000, "CTestPlugShader", MwClass_Creatable);
-MW_DEFINE_CLASS(CTestPlugMaterial, 0x09079000, "CTestPlugMaterial", MwClass_Creatable);
-MW_DEFINE_CLASS(CTestPlugBitmap, 0x09011000, "CTestPlugBitmap", MwClass_Creatable);
-MW_DEFINE_CLASS(CTestFileImg, 0x09025000, "CTestFileImg", MwClass_Creatable);
-MW_DEFINE_CLASS(CTestLight, 0x09040000, "CTestLight", MwClass_Creatable);
-MW_DEFINE_CLASS(CTestTree, 0x0904F000, "CTestTree", MwClass_Creatable);
-MW_DEFINE_CLASS(CTestVisual3D, 0x0902C000, "CTestVisual3D", MwClass_Creatable);
-MW_DEFINE_CLASS(CTestVisual, 0x09006000, "CTestVisual", MwClass_Creatable);
-MW_DEFINE_CLASS(CTestFogBlender, 0x04008000, "CTestFogBlender", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestGpuProgram, 0x0902D000, MwClass_Creatable);
+MW_DEFINE_CLASS(CTestPlugShader, FuncPlugClassId_Shader, MwClass_Creatable);
+MW_DEFINE_CLASS(CTestPlugMaterial, FuncPlugClassId_Material, MwClass_Creatable);
+MW_DEFINE_CLASS(CTestPlugBitmap, FuncPlugClassId_Bitmap, MwClass_Creatable);
+MW_DEFINE_CLASS(CTestFileImg, FuncPlugClassId_FileImg, MwClass_Creatable);
+MW_DEFINE_CLASS(CTestLight, 0x09040000, MwClass_Creatable);
+MW_DEFINE_CLASS(CTestTree, 0x0904F000, MwClass_Creatable);
+MW_DEFINE_CLASS(CTestVisual3D, FuncPlugClassId_Visual3D, MwClass_Creatable);
+MW_DEFINE_CLASS(CTestVisual, 0x09006000, MwClass_Creatable);
+MW_DEFINE_CLASS(CTestFogBlender, FuncPlugClassId_FogBlender, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestGpuProgram);
 MW_DEFINE_NO_CHUNKS(CTestPlugShader);
 MW_DEFINE_NO_CHUNKS(CTestPlugMaterial);

@@ -405,3 +405,66 @@ int Fuzz_OneClassRoundTrip(const u32 (&classIds)[N], const std::uint8_t* data, s
     FuzzCheck(refs.HeldOnce());
     return 0;
 }
+
+// Nods a target holds for the whole run as what its streams may refer to.
+// Every input must leave each of them with the references it had before: a
+// reader that kept one, or dropped one it did not own, unbalances it.
+class CFuzzHeldNods
+{
+public:
+    explicit CFuzzHeldNods(std::initializer_list<CMwNod*> nods) : Nods(nods)
+    {
+        for (CMwNod* nod : Nods)
+            nod->AddRef();
+        for (CMwNod* nod : Nods)
+            Counts.push_back(nod->RefCount);
+    }
+
+    SFuzzKnownRefs Known() const { return {Nods, {}}; }
+    bool Balanced() const
+    {
+        for (std::size_t i = 0; i < Nods.size(); i++)
+            if (Nods[i]->RefCount != Counts[i])
+                return false;
+        return true;
+    }
+
+private:
+    std::vector<CMwNod*> Nods;
+    std::vector<u32> Counts;
+};
+
+// The input of a target over several classes with nods of its own to refer
+// to: its first byte picks one of classes, the rest is that class's chunk
+// stream, read with the held nods as references (then given to check, which
+// tests what the target's classes promise), and written back stably. makeHeld
+// makes the held nods once, after the engines started; each input must leave
+// them balanced.
+template <std::size_t N, class TMakeHeld, class TCheck>
+int Fuzz_HeldNodsRoundTrip(CMwClassInfo* const (&classes)[N], TMakeHeld makeHeld, TCheck check,
+                           const std::uint8_t* data, std::size_t size)
+{
+    Fuzz_StartEngines();
+    if (size == 0 || size > 0x100000)
+        return 0;
+    Fuzz_ResetNames();
+    static CFuzzHeldNods* const held = makeHeld();
+    const SFuzzKnownRefs known = held->Known();
+    CMwClassInfo* info = classes[data[0] % N];
+    const std::vector<u8> stream(data + 1, data + size);
+    Fuzz_CheckStableRoundTrip(
+        stream,
+        [&] {
+            CMwNod* nod = info->Create();
+            nod->AddRef();
+            return nod;
+        },
+        [&](CMwNod& nod, const std::vector<u8>& bytes) {
+            const bool whole = Fuzz_ReadWithRefs(nod, bytes, known);
+            check(nod);
+            return whole;
+        },
+        [&](CMwNod& nod) { return Fuzz_WriteFiltered(nod, known); });
+    FuzzCheck(held->Balanced());
+    return 0;
+}

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     CPlugImportMeshParam params;
-    if (params.ReadXml(text, &error))
+    std::vector<std::string> warnings;
+    if (params.ReadXml(text, &error, &warnings))
         for (const CMwNodRef& ref : params.Materials)
         {
             const CPlugMaterialUserInst* material = static_cast<CPlugMaterialUserInst*>(ref.Get());

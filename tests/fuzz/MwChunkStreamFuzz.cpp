@@ -141,13 +141,13 @@ void CFuzzNod::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 
 } // namespace
 
-MW_DEFINE_CLASS(CFuzzBase, 0x2D0F0000, "CFuzzBase", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuzzBase, 0x2D0F0000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CFuzzBase,
                  {0x2D0F0000, MwChunk_ReadWrite},
                  {0x2D0F0001, MwChunk_ReadOnly},
                  {0x2D0F0002, MwChunk_ReadWrite});
 
-MW_DEFINE_CLASS(CFuzzNod, 0x2D0F1000, "CFuzzNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuzzNod, 0x2D0F1000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CFuzzNod,
                  {0x2D0F1000, MwChunk_SkippableReadWrite},
                  {0x2D0F1001, MwChunk_SkippableReadWrite},

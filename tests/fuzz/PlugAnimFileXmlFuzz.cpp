@@ -8,6 +8,7 @@
 #include "ClassicBufferMemory.h"
 #include "FastStringInt.h"
 #include "FuzzSupport.h"
+#include "IClassicLog.h"
 #include "PlugAnimFile.h"
 #include "PlugAnimFileXml.h"
 #include "PlugAnimGraph.h"
@@ -135,10 +136,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file->AddRef();
     // The loader and the sections of CPlugAnimFile::LoadFromXml, the sections
     // over the empty folder.
+    // The messages are made (their places among them) and let go.
+    struct CDiscardLog : IClassicLog
+    {
+        void Write(const char*, u32) override {}
+    } log;
     tinyxml2::XMLDocument doc;
     CFastStringInt noFolder;
-    if (CPlugAnimFile_LoadXmlText(&fid, doc, noFolder, nullptr))
-        PlugAnimXml_ReadDocument(*file, doc, base, given, nullptr);
+    SPlugAnimXmlLines lines;
+    if (CPlugAnimFile_LoadXmlText(&fid, doc, noFolder, &log, &lines))
+        PlugAnimXml_ReadDocument(*file, doc, base, given, &log, &lines);
     CheckRoom(*file);
     std::error_code error;
     FuzzCheck(std::filesystem::current_path(error) == start);

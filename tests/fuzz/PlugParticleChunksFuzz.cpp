@@ -36,33 +36,10 @@ CMwClassInfo* const Classes[] = {
     &CPlugParticleGpuModel::ClassInfo,            &CPlugParticleEmitterSubModelGpu::ClassInfo,
 };
 
-// The known nods, each held once by the target for the whole run.
-struct SKnownNods
-{
-    SKnownNods()
-    {
-        for (CMwNod* nod : Nods)
-            nod->AddRef();
-    }
-    CMwNod* const Nods[8] = {new CFuncEnvelope(),         new CFuncColorGradient(),
-                             new CFuncKeysReal(),         new CPlugParticleGpuSpawn(),
-                             new CPlugParticleGpuModel(), new CPlugParticleSplashModel(),
-                             new CPlugParticleEmitterSubModel(), new CPlugParticleEmitterSubModelGpu()};
-
-    SFuzzKnownRefs Known() const { return {std::vector<CMwNod*>(std::begin(Nods), std::end(Nods)), {}}; }
-    bool HeldOnce() const
-    {
-        for (CMwNod* nod : Nods)
-            if (nod->RefCount != 1)
-                return false;
-        return true;
-    }
-};
-
 // What a sub-model holds as its companions and curves is of their classes.
-void CheckClasses(const CMwNod& nod)
+void CheckClasses(CMwNod& nod)
 {
-    if (const auto* sub = MwNod_Cast<CPlugParticleEmitterSubModel>(const_cast<CMwNod*>(&nod)))
+    if (const auto* sub = MwNod_Cast<CPlugParticleEmitterSubModel>(&nod))
     {
         FuzzCheck(!sub->GpuSpawn || sub->GpuSpawn->IsA(PlugClassId_ParticleGpuSpawn));
         FuzzCheck(!sub->GpuModel || sub->GpuModel->IsA(PlugClassId_ParticleGpuModel));
@@ -70,41 +47,24 @@ void CheckClasses(const CMwNod& nod)
         FuzzCheck(!sub->SizeOverLife || sub->SizeOverLife->IsA(CFuncEnvelope::ClassInfo.ClassId));
         FuzzCheck(!sub->ColorGradient || sub->ColorGradient->IsA(CFuncColorGradient::ClassInfo.ClassId));
     }
-    if (const auto* model = MwNod_Cast<CPlugParticleEmitterModel>(const_cast<CMwNod*>(&nod)))
+    if (const auto* model = MwNod_Cast<CPlugParticleEmitterModel>(&nod))
         for (CMwNod* sub : model->ParticleEmitterSubModels)
             FuzzCheck(!sub || sub->IsA(PlugClassId_ParticleEmitterSubModel));
-    if (const auto* table = MwNod_Cast<CPlugParticleMaterialImpactModel>(const_cast<CMwNod*>(&nod)))
+    if (const auto* table = MwNod_Cast<CPlugParticleMaterialImpactModel>(&nod))
         FuzzCheck(table->ImpactModels.GetCount() >= PlugParticle_MaterialIdCount);
 }
 
-bool ReadInto(CMwNod& nod, const std::vector<u8>& bytes, const SFuzzKnownRefs& known)
+// The nods the streams refer to.
+CFuzzHeldNods* MakeHeldNods()
 {
-    const bool whole = Fuzz_ReadWithRefs(nod, bytes, known);
-    CheckClasses(nod);
-    return whole;
+    return new CFuzzHeldNods({new CFuncEnvelope(), new CFuncColorGradient(), new CFuncKeysReal(),
+                              new CPlugParticleGpuSpawn(), new CPlugParticleGpuModel(), new CPlugParticleSplashModel(),
+                              new CPlugParticleEmitterSubModel(), new CPlugParticleEmitterSubModelGpu()});
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Fuzz_StartEngines();
-    if (size == 0 || size > 0x100000)
-        return 0;
-    Fuzz_ResetNames();
-    static SKnownNods* const held = new SKnownNods();
-    const SFuzzKnownRefs known = held->Known();
-    CMwClassInfo* info = Classes[data[0] % 8];
-    std::vector<u8> stream(data + 1, data + size);
-    Fuzz_CheckStableRoundTrip(
-        stream,
-        [&] {
-            CMwNod* nod = info->Create();
-            nod->AddRef();
-            return nod;
-        },
-        [&](CMwNod& nod, const std::vector<u8>& bytes) { return ReadInto(nod, bytes, known); },
-        [&](CMwNod& nod) { return Fuzz_WriteFiltered(nod, known); });
-    FuzzCheck(held->HeldOnce());
-    return 0;
+    return Fuzz_HeldNodsRoundTrip(Classes, MakeHeldNods, CheckClasses, data, size);
 }

@@ -31,7 +31,7 @@ class CFuzzShader : public TTestLayerlessShader<CPlugShader>
     MW_DECLARE_CLASS(CFuzzShader, CPlugShader)
 };
 
-MW_DEFINE_CLASS(CFuzzShader, 0x2D0C2000, "CFuzzShader", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuzzShader, 0x2D0C2000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CFuzzShader);
 MW_DEFINE_NO_MEMBERS(CFuzzShader);
 
@@ -41,7 +41,7 @@ class CFuzzGenericShader : public TTestLayerlessShader<CPlugShaderGeneric>
     MW_DECLARE_CLASS(CFuzzGenericShader, CPlugShaderGeneric)
 };
 
-MW_DEFINE_CLASS(CFuzzGenericShader, 0x2D0C3000, "CFuzzGenericShader", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuzzGenericShader, 0x2D0C3000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CFuzzGenericShader);
 MW_DEFINE_NO_MEMBERS(CFuzzGenericShader);
 

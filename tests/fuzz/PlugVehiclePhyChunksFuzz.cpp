@@ -84,21 +84,13 @@ CMwNod* ShapeOnSurface(CPlugSurface* surface)
     return shape;
 }
 
-// The known nods, each held once by the target for the whole run.
-struct SKnownNods
+// The nods the streams refer to; the shape's surface is one of them too.
+CFuzzHeldNods* MakeHeldNods()
 {
-    SKnownNods()
-    {
-        for (CMwNod* nod : Nods)
-            nod->AddRef();
-    }
-    CPlugSurface* const Surface = CompoundSurface();
-    CMwNod* const Nods[8] = {new CFuncKeysReal(),        TuningListOfOne(),          SurfaceBuffer(),
-                             ShapeOnSurface(Surface),    new CPlugNameless090ED000(), new CPlugNameless090EB000(),
-                             new CPlugSolid(),           Surface};
-
-    SFuzzKnownRefs Known() const { return {std::vector<CMwNod*>(std::begin(Nods), std::end(Nods)), {}}; }
-};
+    CPlugSurface* surface = CompoundSurface();
+    return new CFuzzHeldNods({new CFuncKeysReal(), TuningListOfOne(), SurfaceBuffer(), ShapeOnSurface(surface),
+                              new CPlugNameless090ED000(), new CPlugNameless090EB000(), new CPlugSolid(), surface});
+}
 
 void CheckTuning(CPlugNameless090ED000& tuning)
 {
@@ -139,33 +131,9 @@ void CheckClasses(CMwNod& nod)
     }
 }
 
-bool ReadInto(CMwNod& nod, const std::vector<u8>& bytes, const SFuzzKnownRefs& known)
-{
-    const bool whole = Fuzz_ReadWithRefs(nod, bytes, known);
-    CheckClasses(nod);
-    return whole;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Fuzz_StartEngines();
-    if (size == 0 || size > 0x100000)
-        return 0;
-    Fuzz_ResetNames();
-    static SKnownNods* const held = new SKnownNods();
-    const SFuzzKnownRefs known = held->Known();
-    CMwClassInfo* info = Classes[data[0] % 8];
-    std::vector<u8> stream(data + 1, data + size);
-    Fuzz_CheckStableRoundTrip(
-        stream,
-        [&] {
-            CMwNod* nod = info->Create();
-            nod->AddRef();
-            return nod;
-        },
-        [&](CMwNod& nod, const std::vector<u8>& bytes) { return ReadInto(nod, bytes, known); },
-        [&](CMwNod& nod) { return Fuzz_WriteFiltered(nod, known); });
-    return 0;
+    return Fuzz_HeldNodsRoundTrip(Classes, MakeHeldNods, CheckClasses, data, size);
 }

@@ -45,10 +45,10 @@ public:
 
 } // namespace
 
-MW_DEFINE_CLASS(CFuzzFidContainer, PlugClassId_FileFidContainer, "CFuzzFidContainer", MwClass_Abstract);
+MW_DEFINE_CLASS(CFuzzFidContainer, PlugClassId_FileFidContainer, MwClass_Abstract);
 MW_DEFINE_NO_CHUNKS(CFuzzFidContainer);
 MW_DEFINE_NO_MEMBERS(CFuzzFidContainer);
-MW_DEFINE_CLASS(CFuzzPackFile, 0x2D0E1000, "CFuzzPackFile", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuzzPackFile, 0x2D0E1000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CFuzzPackFile);
 MW_DEFINE_NO_MEMBERS(CFuzzPackFile);
 

@@ -254,6 +254,42 @@ TEST_F(ImporterCharacterSkinTest, ABrokenDescriptionIsItsLineAndLeavesTheOlderFi
     WriteFile(Skin() / "Player.Anim.xml", original);
 }
 
+// A misspelt name is a warning line placed in the file a person edits (an
+// included one too), and the animation file is the one it was; a number
+// that holds no number fails with its line.
+TEST_F(ImporterCharacterSkinTest, UnknownNamesWarnAndNumbersThatAreNoNumbersFail)
+{
+    ASSERT_EQ(CharacterSkin({"Characters\\Hero"}).ExitCode, 0);
+    const std::string first = ReadFile(OutputPath());
+    const std::string description = ReadFile(Skin() / "Player.Anim.xml");
+    const std::string graphs = ReadFile(Skin() / "Graphs.xml");
+    auto edited = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    WriteFile(Skin() / "Graphs.xml", edited(graphs, "SpeedMax=\"6\"", "SpeedMax=\"6\" SpeedMid=\"3\""));
+    WriteFile(Skin() / "Player.Anim.xml", edited(description, "<VariantGroups>", "<VariantGroup/><VariantGroups>"));
+    const SRun warned = CharacterSkin({"Characters\\Hero"});
+    EXPECT_EQ(warned.ExitCode, 0) << warned.Out << warned.Err;
+    EXPECT_TRUE(HasLinesInOrder(
+        warned.Out, {"warning: Player.Anim.xml line 33: unknown element \"VariantGroup\" in Anim (ignored)",
+                     "warning: Graphs.xml line 14: unknown attribute \"SpeedMid\" of LocoNode (ignored)",
+                     "Characters\\Hero: up to date"}))
+        << warned.Out;
+    EXPECT_EQ(ReadFile(OutputPath()), first);
+
+    WriteFile(Skin() / "Graphs.xml", graphs);
+    WriteFile(Skin() / "Player.Anim.xml", edited(description, "WorldSpeed=\"4\"", "WorldSpeed=\"fast\""));
+    const SRun refused = CharacterSkin({"Characters\\Hero"});
+    EXPECT_EQ(refused.ExitCode, 1) << refused.Out;
+    EXPECT_TRUE(HasLinesInOrder(refused.Out,
+                                {"Player.Anim.xml line 30: WorldSpeed \"fast\" of Clip \"Run\" is not a number",
+                                 "no Player.Anim.hvk written for Characters\\Hero"}))
+        << refused.Out;
+    EXPECT_EQ(ReadFile(OutputPath()), first);
+    WriteFile(Skin() / "Player.Anim.xml", description);
+}
+
 // Every input is read only where its real path lies: the description inside
 // the user folder, the files it names inside its own folder (a link that stays
 // there is followed).

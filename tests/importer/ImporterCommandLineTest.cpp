@@ -80,6 +80,11 @@ TEST_F(ImporterCommandLineTest, OptionsAreTheCommandsOwnWithValuesOfTheirKind)
         {{"Mesh", "Props\\Crate.dae", "/ForceScale=1e39"}, "the value must be a number above 0"},
         {{"Mesh", "Props\\Crate.dae", "/NoWeld=0"}, "option \"/NoWeld=0\": a switch takes no value (/NoWeld)"},
         {{"StaticObject", "Props\\Crate.dae", "/Collection"}, "option \"/Collection\": the value is missing"},
+        // An option given twice: which one counts would be a guess.
+        {{"Mesh", "Props\\Crate.dae", "/MaxSize=512", "/MaxSize=1024"},
+         "Mesh: option \"/MaxSize=1024\" repeats \"/MaxSize=512\": give each option once"},
+        {{"Mesh", "Props\\Crate.dae", "/NoWeld", "/noweld"}, "Mesh: option \"/noweld\" repeats \"/NoWeld\""},
+        {{"/HqDds", "CarSkin", "Skins\\Red", "/HqDds"}, "CarSkin: option \"/HqDds\" repeats \"/HqDds\""},
     };
     for (const auto& test : cases)
         ExpectRefused(test.Args, test.Text);

@@ -91,7 +91,18 @@ TEST(ImporterMaterialLibTest, KeywordsFillTheLastMaterialOfTheirGroup)
         {"DSurfaceId Concrete\n", "line 1: DSurfaceId comes before any DMaterial"},
         {"DMaterial A\nDMaterial A\n", "line 2: material \"A\" named twice"},
         {"DMaterial A\n\nDUvLayer Sideways 0\n", "line 3: bad DUvLayer \"Sideways\""},
-        {"DMaterial A\nDCustomTexture Diffuse 2\n", "line 2: bad DCustomTexture \"Diffuse\""},
+        {"DMaterial A\nDCustomTexture Diffuse 2\n", "line 2: DCustomTexture mandatory flag \"2\" is not 0 or 1"},
+        {"DMaterial A\nDCustomTexture Dusty 1\n", "line 2: bad DCustomTexture \"Dusty\""},
+        // Every number of the library names its text and its keyword.
+        {"DMaterial A\nDUvLayer BaseMaterial one\n",
+         "line 2: DUvLayer channel \"one\" is not a whole number from 0 to 255"},
+        {"DMaterial A\nDUvLayer BaseMaterial 256\n",
+         "line 2: DUvLayer channel \"256\" is not a whole number from 0 to 255"},
+        {"DMaterial A\nDCustomTexture Normal yes\n", "line 2: DCustomTexture mandatory flag \"yes\" is not 0 or 1"},
+        {"DMaterial A\nDPerVertexInfluenceCount 2x\n",
+         "line 2: DPerVertexInfluenceCount \"2x\" is not a whole number from 0 to 8"},
+        {"DMaterial A\nDPerVertexInfluenceCount\n",
+         "line 2: DPerVertexInfluenceCount \"\" is not a whole number from 0 to 8"},
         {"DMaterial A\nDColour red\n", "line 2: unknown keyword \"DColour\""},
     };
     for (const auto& c : Bad)
@@ -146,7 +157,15 @@ TEST(PlugImportMeshParamTest, MaterialsAndLightsAreRead)
         {"<MeshParams><Material Name=\"A\" Input=\"Clock\"/></MeshParams>",
          "Material (line 1): bad value of Input: \"Clock\""},
         {"<MeshParams><Light Name=\"L\" Intensity=\"bright\"/></MeshParams>",
-         "Light (line 1): bad value of Intensity: \"bright\""},
+         "Light (line 1): Intensity \"bright\" is not a number"},
+        {"<MeshParams><Light Name=\"L\" Distance=\"12abc\"/></MeshParams>",
+         "Light (line 1): Distance \"12abc\" is not a number"},
+        {"<MeshParams><Light Name=\"L\" SpotOuterAngle=\"\"/></MeshParams>",
+         "Light (line 1): SpotOuterAngle \"\" is not a number"},
+        {"<MeshParams><Light Name=\"L\" SpotEmissionSizeY=\"nan\"/></MeshParams>",
+         "Light (line 1): SpotEmissionSizeY \"nan\" is not a number"},
+        {"<MeshParams><Light Name=\"L\" Intensity=\"1e31\"/></MeshParams>",
+         "Light (line 1): bad value of Intensity: \"1e31\""},
         {"", "not well-formed XML"},
     };
     for (const auto& c : Bad)
@@ -156,6 +175,43 @@ TEST(PlugImportMeshParamTest, MaterialsAndLightsAreRead)
         EXPECT_FALSE(fresh.ReadXml(c.Text, &message)) << c.Text;
         EXPECT_NE(message.find(c.Error), std::string::npos) << message;
     }
+}
+
+// A misspelt attribute or element is passed over as before, with one
+// warning each: the file imports as it did.
+TEST(PlugImportMeshParamTest, UnknownNamesAreWarnings)
+{
+    CPlugImportMeshParam params;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(params.ReadXml("<MeshParams Version=\"2\">\n<Material Name=\"Body\" BaseTextrue=\"Car\" Lnk=\"M\">"
+                               "<UvAnim/></Material>\n<Materail Name=\"X\"/>\n"
+                               "<Light Name=\"L\" Intensty=\"2\"/>\n</MeshParams>",
+                               &error, &warnings))
+        << error;
+    const std::vector<std::string> expected = {
+        "line 1: unknown attribute \"Version\" of MeshParams (ignored)",
+        "line 2: unknown attribute \"BaseTextrue\" of Material (ignored)",
+        "line 2: unknown attribute \"Lnk\" of Material (ignored)",
+        "line 2: unknown element \"UvAnim\" in Material (ignored)",
+        "line 3: unknown element \"Materail\" in MeshParams (ignored)",
+        "line 4: unknown attribute \"Intensty\" of Light (ignored)",
+    };
+    EXPECT_EQ(warnings, expected);
+    ASSERT_EQ(params.Materials.size(), 1u);
+    EXPECT_EQ(static_cast<const CPlugMaterialUserInst*>(params.Materials[0].Get())->BaseTexture.GetLength(), 0u);
+    EXPECT_EQ(params.Lights[0].GetReal(GameCtnImporterLight_Intensity), 1.f);
+
+    // Every name the readers take passes without a word.
+    warnings.clear();
+    ASSERT_TRUE(params.ReadXml("<MeshParams><Material Name=\"A\" Link=\"M\" Model=\"M\" BaseTexture=\"T\" "
+                               "Input=\"GameTime\"/><Light Name=\"L\" Type=\"Spot\" Color=\"FFFFFF\" sRGB=\"1\" "
+                               "Intensity=\"1\" Distance=\"2\" PointEmissionRadius=\"0\" PointEmissionLength=\"0\" "
+                               "SpotInnerAngle=\"20\" SpotOuterAngle=\"40\" SpotEmissionSizeX=\"0\" "
+                               "SpotEmissionSizeY=\"0\" NightOnly=\"0\"/></MeshParams>",
+                               &error, &warnings))
+        << error;
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
 } // namespace

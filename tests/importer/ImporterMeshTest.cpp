@@ -134,6 +134,26 @@ void ReplaceIn(const fs::path& path, const std::string& what, const std::string&
     WriteFile(path, text);
 }
 
+// A misspelt name of the parameter file is a warning line naming it with the
+// file and its line; the import is the one it was.
+TEST_F(ImporterMeshTest, AnUnknownNameOfTheParameterFileIsAWarning)
+{
+    ASSERT_EQ(Mesh({"Props\\Crate.dae"}).ExitCode, 0);
+    const std::string mesh = ReadFile(Out("Crate.Mesh.hvk"));
+    ReplaceIn(Work() / "Props" / "Crate.MeshParams.xml", "BaseTexture=\"Crate\"/>",
+              "BaseTexture=\"Crate\" Shine=\"1\"/>\n  <Materials/>");
+    const SRun run = Mesh({"Props\\Crate.dae"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_TRUE(HasLinesInOrder(run.Out,
+                                {"warning: Props\\Crate.MeshParams.xml line 5: unknown attribute \"Shine\" of Material "
+                                 "(ignored)",
+                                 "warning: Props\\Crate.MeshParams.xml line 6: unknown element \"Materials\" in MeshParams "
+                                 "(ignored)",
+                                 "Props\\Crate.dae: up to date"}))
+        << run.Out;
+    EXPECT_EQ(ReadFile(Out("Crate.Mesh.hvk")), mesh);
+}
+
 TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
 {
     ASSERT_EQ(Mesh({"Props\\Crate.dae"}).ExitCode, 0);
@@ -159,6 +179,9 @@ TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
          {"Props\\Crate.dae"}, "Props\\Crate.MeshParams.xml: not well-formed XML"},
         {"bad attribute", [&] { WriteFile(params, "<MeshParams><Light Name=\"L\" Type=\"Laser\"/></MeshParams>"); },
          {"Props\\Crate.dae"}, "Props\\Crate.MeshParams.xml: Light (line 1): bad value of Type"},
+        {"number that is no number",
+         [&] { WriteFile(params, "<MeshParams><Light Name=\"L\" Intensity=\"fast\"/></MeshParams>"); },
+         {"Props\\Crate.dae"}, "Props\\Crate.MeshParams.xml: Light (line 1): Intensity \"fast\" is not a number\r\n"},
         {"unknown material", [&] { WriteFile(params, "<MeshParams><Material Name=\"Crate\" Link=\"Nope\"/></MeshParams>"); },
          {"Props\\Crate.dae"}, "unknown material \"Nope\" in Props\\Crate.MeshParams.xml"},
         {"broken source", [&] { WriteFile(source, "<COLLADA><unclosed></COLLADA>"); }, {"Props\\Crate.dae"},

@@ -118,7 +118,12 @@ TEST_F(ImporterMeshTexturesTest, AMissingMandatoryLayerIsReportedAndAnOptionalOn
 {
     const SRun run = Mesh({});
     EXPECT_EQ(run.ExitCode, 0) << run.Out;
-    EXPECT_NE(run.Out.find("missing texture Props\\Crate_D.dds"), std::string::npos) << run.Out;
+    // The line names the images it looked for and where.
+    EXPECT_NE(run.Out.find("missing texture Props\\Crate_D.dds (the Diffuse layer of \"Crate\" needs an image): no "
+                           "image Crate_D.dds, Crate_D.tga, Crate_D.png, Crate_D.jpg, Crate_D.jpeg or Crate_D.hdr in "
+                           "Work\\Props or Work\\Props\\Texture\r\n"),
+              std::string::npos)
+        << run.Out;
     EXPECT_EQ(run.Out.find("Crate_N"), std::string::npos) << "the Normal layer is optional";
     EXPECT_TRUE(fs::exists(Out("Crate.Mesh.hvk")));
 }

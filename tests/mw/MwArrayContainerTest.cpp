@@ -27,7 +27,7 @@ public:
     SMwMultiListLayout<f32> Lists;
 };
 
-MW_DEFINE_CLASS(CTestContainerNod, 0x2D0B1000, "CTestContainerNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestContainerNod, 0x2D0B1000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestContainerNod);
 
 MW_BEGIN_MEMBERS(CTestContainerNod)

@@ -143,23 +143,23 @@ void CTestVersionNod::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
 
 // Registration (the class pattern's source lines).
 
-MW_DEFINE_CLASS(CTestPlainNod, 0x2D001000, "CTestPlainNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestPlainNod, 0x2D001000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CTestPlainNod, {0x2D001000, MwChunk_ReadWrite});
 
-MW_DEFINE_CLASS(CTestSkipNod, 0x2D002000, "CTestSkipNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestSkipNod, 0x2D002000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CTestSkipNod, {0x2D002000, MwChunk_SkippableReadWrite}, {0x2D002001, MwChunk_SkippableReadWrite});
 
-MW_DEFINE_CLASS(CTestFilterNod, 0x2D003000, "CTestFilterNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestFilterNod, 0x2D003000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CTestFilterNod,
                  {0x2D003000, 0x07},                         // left out with FilterR set
                  {0x2D003001, 0x0B},                         // left out with FilterR clear
                  {MwChunk_NoChunk, MwChunk_NoChunkFlags},    // a placeholder
                  {0x2D003002, MwChunk_ReadOnly});            // retired
 
-MW_DEFINE_CLASS(CTestVersionBase, 0x2D004000, "CTestVersionBase", MwClass_Abstract);
+MW_DEFINE_CLASS(CTestVersionBase, 0x2D004000, MwClass_Abstract);
 MW_DEFINE_NO_CHUNKS(CTestVersionBase);
 
-MW_DEFINE_CLASS(CTestVersionNod, 0x2D005000, "CTestVersionNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestVersionNod, 0x2D005000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CTestVersionNod,
                  {0x2D005000, MwChunk_ReadWrite},
                  {0x2D005001, MwChunk_SkippableReadWrite},
@@ -180,7 +180,7 @@ public:
 
 } // namespace
 
-MW_DEFINE_CLASS(CTestOwnListNod, 0x2D007000, "CTestOwnListNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestOwnListNod, 0x2D007000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CTestOwnListNod, {0x2D007000, MwChunk_ReadWrite});
 
 namespace {
@@ -199,13 +199,13 @@ class CTestRelistAgainNod : public CTestRelistNod
 
 } // namespace
 
-MW_DEFINE_CLASS(CTestRelistNod, 0x2D008000, "CTestRelistNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestRelistNod, 0x2D008000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CTestRelistNod,
                  {0x2D001000, MwChunk_ReadOnly},  // the grandparent's chunk, retired here
                  {0x2D008000, MwChunk_ReadWrite},
                  {0x2D008000, MwChunk_SkippableReadWrite});
 
-MW_DEFINE_CLASS(CTestRelistAgainNod, 0x2D009000, "CTestRelistAgainNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestRelistAgainNod, 0x2D009000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CTestRelistAgainNod, {0x2D002000, MwChunk_ReadOnly}, {0x2D008000, MwChunk_ReadOnly});
 
 namespace {
@@ -651,7 +651,7 @@ public:
 
 } // namespace
 
-MW_DEFINE_CLASS(CTestUnreadNod, 0x2D006000, "CTestUnreadNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestUnreadNod, 0x2D006000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CTestUnreadNod,
                  {UnreadSkippableChunkId, 0x12}, // bit 4 without bit 0: stepped over by its size
                  {UnreadPlainChunkId, 0x02});    // neither bit 0 nor bit 4: still read in place

@@ -71,21 +71,21 @@ class CTestHiddenSetNod : public CMwNod
 
 } // namespace
 
-MW_DEFINE_CLASS(CTestAbstractNod, 0x2D010000, "CTestAbstractNod", MwClass_Abstract);
+MW_DEFINE_CLASS(CTestAbstractNod, 0x2D010000, MwClass_Abstract);
 MW_DEFINE_NO_CHUNKS(CTestAbstractNod);
-MW_DEFINE_CLASS(CTestLeafNod, 0x2D011000, "CTestLeafNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestLeafNod, 0x2D011000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestLeafNod);
-MW_DEFINE_CLASS(CTestMovedNod, 0x090E5000, "CTestMovedNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestMovedNod, 0x090E5000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestMovedNod);
-MW_DEFINE_CLASS(GxTestLight, 0x2D012000, "GxTestLight", MwClass_Creatable, "Light.Hvk");
+MW_DEFINE_CLASS(GxTestLight, 0x2D012000, MwClass_Creatable, "Light.Hvk");
 MW_DEFINE_NO_CHUNKS(GxTestLight);
-MW_DEFINE_CLASS(CTestNamelessNod, 0x2D013000, "", MwClass_Creatable);
+MW_DEFINE_NAMELESS_CLASS(CTestNamelessNod, 0x2D013000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestNamelessNod);
-MW_DEFINE_CLASS(CTestSetNod, 0x2D014000, "CTestSetNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestSetNod, 0x2D014000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestSetNod);
-MW_DEFINE_CLASS(CTestSetLeafNod, 0x2D015000, "CTestSetLeafNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestSetLeafNod, 0x2D015000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestSetLeafNod);
-MW_DEFINE_CLASS(CTestHiddenSetNod, 0x2D016000, "CTestHiddenSetNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestHiddenSetNod, 0x2D016000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestHiddenSetNod);
 
 namespace {

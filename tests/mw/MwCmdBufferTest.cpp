@@ -53,7 +53,7 @@ public:
 
 } // namespace
 
-MW_DEFINE_CLASS(CTestCmd, 0x2D040000, "CTestCmd", MwClass_Abstract);
+MW_DEFINE_CLASS(CTestCmd, 0x2D040000, MwClass_Abstract);
 MW_DEFINE_NO_CHUNKS(CTestCmd);
 
 namespace {

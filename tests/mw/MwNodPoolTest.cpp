@@ -170,7 +170,7 @@ public:
 
 } // namespace
 
-MW_DEFINE_CLASS(CPoolTestNod, 0x2D0E1000, "CPoolTestNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CPoolTestNod, 0x2D0E1000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CPoolTestNod);
 MW_DEFINE_NO_MEMBERS(CPoolTestNod);
 

@@ -54,7 +54,7 @@ public:
 
 } // namespace
 
-MW_DEFINE_CLASS(CTestWatchedNod, 0x2D030000, "CTestWatchedNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestWatchedNod, 0x2D030000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestWatchedNod);
 
 namespace {

@@ -34,7 +34,7 @@ public:
     f32 Other = 0.0f;
 };
 
-MW_DEFINE_CLASS(CTestOtherNod, 0x2D0B2000, "CTestOtherNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestOtherNod, 0x2D0B2000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestOtherNod);
 
 MW_BEGIN_MEMBERS(CTestOtherNod)

@@ -100,7 +100,7 @@ public:
     u32 ResetCount = 0;
 };
 
-MW_DEFINE_CLASS(CTestMemberNod, 0x2D0A1000, "CTestMemberNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestMemberNod, 0x2D0A1000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestMemberNod);
 
 MW_BEGIN_MEMBERS(CTestMemberNod)
@@ -181,7 +181,7 @@ public:
     u32 B = 0;
 };
 
-MW_DEFINE_CLASS(CTestBadTableNod, 0x2D0A2000, "CTestBadTableNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestBadTableNod, 0x2D0A2000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestBadTableNod);
 
 MW_BEGIN_MEMBERS(CTestBadTableNod)

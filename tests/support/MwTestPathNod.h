@@ -83,7 +83,7 @@ public:
     u32 ResetCount = 0;
 };
 
-MW_DEFINE_CLASS(CTestPathNod, 0x2D0B1000, "CTestPathNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestPathNod, 0x2D0B1000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestPathNod);
 
 MW_BEGIN_MEMBERS(CTestPathNod)

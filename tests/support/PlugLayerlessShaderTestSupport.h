@@ -27,6 +27,6 @@ class CTestGenericShader : public TTestLayerlessShader<CPlugShaderGeneric>
     MW_DECLARE_CLASS(CTestGenericShader, CPlugShaderGeneric)
 };
 
-MW_DEFINE_CLASS(CTestGenericShader, 0x2D0C2000, "CTestGenericShader", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestGenericShader, 0x2D0C2000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestGenericShader);
 MW_DEFINE_NO_MEMBERS(CTestGenericShader);

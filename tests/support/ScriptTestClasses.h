@@ -32,12 +32,12 @@ public:
     ~CScriptTestDerived() override = default;
 };
 
-MW_DEFINE_CLASS(CScriptTestContext, 0x11F00000, "CScriptTestContext", MwClass_Creatable);
+MW_DEFINE_CLASS(CScriptTestContext, 0x11F00000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CScriptTestContext);
 MW_BEGIN_MEMBERS(CScriptTestContext)
     MW_MEMBER(0, Integer, "Speed", Speed, MwMemberFlags_ReadWrite),
 MW_END_MEMBERS(CScriptTestContext);
-MW_DEFINE_CLASS(CScriptTestDerived, 0x11F01000, "CScriptTestDerived", MwClass_Creatable);
+MW_DEFINE_CLASS(CScriptTestDerived, 0x11F01000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CScriptTestDerived);
 MW_DEFINE_NO_MEMBERS(CScriptTestDerived);
 

@@ -169,7 +169,7 @@ public:
     CMwId Id; // unassigned unless a test names the object
 };
 
-MW_DEFINE_CLASS(CScriptTestObject, ScriptTestObjects::ObjectClassId, "CScriptTestObject", MwClass_Creatable);
+MW_DEFINE_CLASS(CScriptTestObject, ScriptTestObjects::ObjectClassId, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CScriptTestObject, {ScriptTestObjects::ChunkId, MwChunk_ReadWrite});
 MW_BEGIN_MEMBERS(CScriptTestObject)
     MW_MEMBER(0, Natural, "Count", Count, MwMemberFlags_ReadWrite, ScriptTestObjects::Visible),
@@ -194,8 +194,7 @@ MW_BEGIN_MEMBERS(CScriptTestObject)
     MW_MEMBER_ARRAY(14, FastBuffer, MwId, "Ids", Ids, MwMemberFlags_Array, "Id", ScriptTestObjects::Visible),
 MW_END_MEMBERS(CScriptTestObject);
 
-MW_DEFINE_CLASS(CScriptTestObjectDerived, ScriptTestObjects::DerivedClassId, "CScriptTestObjectDerived",
-                MwClass_Creatable);
+MW_DEFINE_CLASS(CScriptTestObjectDerived, ScriptTestObjects::DerivedClassId, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CScriptTestObjectDerived);
 MW_BEGIN_MEMBERS(CScriptTestObjectDerived)
     MW_MEMBER(0, Integer, "Extra", Extra, MwMemberFlags_ReadWrite, ScriptTestObjects::Visible),

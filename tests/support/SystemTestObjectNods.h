@@ -101,7 +101,7 @@ public:
 
 } // namespace
 
-MW_DEFINE_CLASS(CTestLeafNod, LeafClassId, "CTestLeafNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestLeafNod, LeafClassId, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CTestLeafNod, {LeafChunkId, MwChunk_ReadWrite});
-MW_DEFINE_CLASS(CTestTreeNod, TreeClassId, "CTestTreeNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestTreeNod, TreeClassId, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CTestTreeNod, {TreeChunkId, MwChunk_ReadWrite});

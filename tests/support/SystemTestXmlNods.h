@@ -57,9 +57,9 @@ public:
     CMwNod* Texture = nullptr; // counted: a nod of a disk file
 };
 
-MW_DEFINE_CLASS(CTestXmlPart, 0x2D0B2000, "CTestXmlPart", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestXmlPart, 0x2D0B2000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestXmlPart);
-MW_DEFINE_CLASS(CTestXmlNod, 0x2D0B1000, "CTestXmlNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestXmlNod, 0x2D0B1000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestXmlNod);
 
 constexpr u32 Xml = MwMemberAttr_Xml;

@@ -86,13 +86,13 @@ public:
 
 } // namespace
 
-MW_DEFINE_CLASS(CTestSavingLeafNod, 0x2D073000, "CTestSavingLeafNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestSavingLeafNod, 0x2D073000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestSavingLeafNod);
 MW_DEFINE_NO_MEMBERS(CTestSavingLeafNod);
-MW_DEFINE_CLASS(CTestWrapperNod, 0x0B0F1000, "CTestWrapperNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestWrapperNod, 0x0B0F1000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestWrapperNod);
 MW_DEFINE_NO_MEMBERS(CTestWrapperNod);
-MW_DEFINE_CLASS(CTestFileNod, SystemObjectFile_PlugFileClassId, "CTestFileNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestFileNod, SystemObjectFile_PlugFileClassId, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestFileNod);
 MW_DEFINE_NO_MEMBERS(CTestFileNod);
 

@@ -31,9 +31,9 @@ public:
 constexpr u32 TextureId = 0x2D071000;
 constexpr u32 MeshId = 0x2D072000;
 
-MW_DEFINE_CLASS(CTestRootsTexture, TextureId, "CTestRootsTexture", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestRootsTexture, TextureId, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestRootsTexture);
-MW_DEFINE_CLASS(CTestRootsMesh, MeshId, "CTestRootsMesh", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestRootsMesh, MeshId, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestRootsMesh);
 
 namespace

@@ -60,13 +60,13 @@ public:
     CTestBitmapWrapper() = default;
 };
 
-MW_DEFINE_CLASS(CTestEngineNod, 0x2D051000, "CTestEngineNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestEngineNod, 0x2D051000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestEngineNod);
-MW_DEFINE_CLASS(CTestFileImg, 0x09025000, "CTestFileImg", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestFileImg, 0x09025000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestFileImg);
-MW_DEFINE_CLASS(CTestFileTga, 0x09026000, "CTestFileTga", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestFileTga, 0x09026000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestFileTga);
-MW_DEFINE_CLASS(CTestBitmapWrapper, 0x2D052000, "CTestBitmapWrapper", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestBitmapWrapper, 0x2D052000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestBitmapWrapper);
 
 namespace

@@ -27,7 +27,7 @@ class CTestContainedNod : public CMwNod
 public:
     CTestContainedNod() = default;
 };
-MW_DEFINE_CLASS(CTestContainedNod, 0x2D053000, "CTestContainedNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestContainedNod, 0x2D053000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestContainedNod);
 
 namespace

@@ -59,10 +59,10 @@ class CTestImageNod : public CMwNod
 
 } // namespace
 
-MW_DEFINE_CLASS(CTestHeaderNod, 0x2D041000, "CTestHeaderNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestHeaderNod, 0x2D041000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CTestHeaderNod, {0x2D041001, MwChunk_HeaderOnly}, {0x2D041002, MwChunk_HeaderOnly},
                  {0x2D041003, MwChunk_HeaderOnly});
-MW_DEFINE_CLASS(CTestImageNod, 0x2D042000, "CTestImageNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestImageNod, 0x2D042000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestImageNod);
 
 namespace {

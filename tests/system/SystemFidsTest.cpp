@@ -59,13 +59,13 @@ constexpr u32 TestMeshId = 0x2D054000;
 
 } // namespace
 
-MW_DEFINE_CLASS(CTestBitmap, TestBitmapId, "CTestBitmap", MwClass_Abstract);
+MW_DEFINE_CLASS(CTestBitmap, TestBitmapId, MwClass_Abstract);
 MW_DEFINE_NO_CHUNKS(CTestBitmap);
-MW_DEFINE_CLASS(CTestBitmapTga, TestTgaId, "CTestBitmapTga", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestBitmapTga, TestTgaId, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestBitmapTga);
-MW_DEFINE_CLASS(CTestBitmapDds, TestDdsId, "CTestBitmapDds", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestBitmapDds, TestDdsId, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestBitmapDds);
-MW_DEFINE_CLASS(CTestMesh, TestMeshId, "CTestMesh", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestMesh, TestMeshId, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestMesh);
 
 namespace {

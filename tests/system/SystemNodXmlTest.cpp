@@ -35,7 +35,7 @@ public:
     void* Handle = nullptr;
 };
 
-MW_DEFINE_CLASS(CTestXmlPtrNod, 0x2D0B3000, "CTestXmlPtrNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestXmlPtrNod, 0x2D0B3000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestXmlPtrNod);
 
 

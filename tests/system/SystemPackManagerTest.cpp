@@ -32,10 +32,10 @@ public:
     CTestRequester() = default;
 };
 
-MW_DEFINE_CLASS(CTestPackBitmap, 0x2D0D1000, "CTestPackBitmap", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestPackBitmap, 0x2D0D1000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestPackBitmap);
 MW_DEFINE_NO_MEMBERS(CTestPackBitmap);
-MW_DEFINE_CLASS(CTestRequester, 0x2D0D2000, "CTestRequester", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestRequester, 0x2D0D2000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestRequester);
 MW_DEFINE_NO_MEMBERS(CTestRequester);
 

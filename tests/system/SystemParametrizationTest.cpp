@@ -100,15 +100,15 @@ constexpr u32 ImageId = 0x2D064000;
 constexpr u32 OtherId = 0x2D065000; // registered by nobody
 constexpr u32 HolderId = 0x2D066000;
 
-MW_DEFINE_CLASS(CTestParamMaterial, MaterialId, "CTestParamMaterial", MwClass_Creatable, "Material.hvk");
+MW_DEFINE_CLASS(CTestParamMaterial, MaterialId, MwClass_Creatable, "Material.hvk");
 MW_DEFINE_NO_CHUNKS(CTestParamMaterial);
-MW_DEFINE_CLASS(CTestParamBase, BaseId, "CTestParamBase", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestParamBase, BaseId, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestParamBase);
-MW_DEFINE_CLASS(CTestParamDerived, DerivedId, "CTestParamDerived", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestParamDerived, DerivedId, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestParamDerived);
-MW_DEFINE_CLASS(CTestParamImage, ImageId, "CTestParamImage", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestParamImage, ImageId, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestParamImage);
-MW_DEFINE_CLASS(CTestParamHolder, HolderId, "CTestParamHolder", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestParamHolder, HolderId, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CTestParamHolder, {CTestParamHolder::ChunkId, MwChunk_ReadWrite});
 
 namespace

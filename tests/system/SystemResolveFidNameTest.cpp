@@ -85,25 +85,25 @@ public:
     CMwNod* Ref = nullptr; // not counted
 };
 
-MW_DEFINE_CLASS(CTestBitmap, 0x2D0C1000, "CTestBitmap", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestBitmap, 0x2D0C1000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestBitmap);
 MW_DEFINE_NO_MEMBERS(CTestBitmap);
-MW_DEFINE_CLASS(CTestFileTga, 0x2D0C2000, "CTestFileTga", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestFileTga, 0x2D0C2000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestFileTga);
 MW_DEFINE_NO_MEMBERS(CTestFileTga);
-MW_DEFINE_CLASS(CTestFileDds, 0x2D0C3000, "CTestFileDds", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestFileDds, 0x2D0C3000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestFileDds);
 MW_DEFINE_NO_MEMBERS(CTestFileDds);
-MW_DEFINE_CLASS(CTestOther, 0x2D0C7000, "CTestOther", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestOther, 0x2D0C7000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestOther);
 MW_DEFINE_NO_MEMBERS(CTestOther);
-MW_DEFINE_CLASS(CTestFidContainer, PlugClassId_FileFidContainer, "CTestFidContainer", MwClass_Abstract);
+MW_DEFINE_CLASS(CTestFidContainer, PlugClassId_FileFidContainer, MwClass_Abstract);
 MW_DEFINE_NO_CHUNKS(CTestFidContainer);
 MW_DEFINE_NO_MEMBERS(CTestFidContainer);
-MW_DEFINE_CLASS(CTestPackFile, 0x2D0C4000, "CTestPackFile", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestPackFile, 0x2D0C4000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestPackFile);
 MW_DEFINE_NO_MEMBERS(CTestPackFile);
-MW_DEFINE_CLASS(CTestDepNod, 0x2D0C6000, "CTestDepNod", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestDepNod, 0x2D0C6000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CTestDepNod, {0x2D0C6000, MwChunk_ReadWrite});
 MW_DEFINE_NO_MEMBERS(CTestDepNod);
 

@@ -233,6 +233,49 @@ TEST_F(WinFileSystem, LookupsInOneFolderReadItOnce)
     EXPECT_EQ(NativeNames("Work").size(), 2u * Files);
 }
 
+// Code that works with native paths looks files up from the kept names too,
+// and tells the file layer of the files it writes by other means: many lookups
+// and writes in one folder read it once, and each lookup sees the writes.
+TEST_F(WinFileSystem, NativeLookupsAndWritesAroundTheLayerReadAFolderOnce)
+{
+    constexpr int Files = 200;
+    for (int i = 0; i < Files; i++)
+        WriteNative("Work/Old" + std::to_string(i) + ".png", "old");
+    std::filesystem::create_directory(NativePath("Work/old0.PNG")); // a folder is no file to find
+    const std::string folder = NativePath("Work");
+    const auto find = [&](const std::string& name) {
+        char found[256];
+        return WinFolder_FindFileNoCase(folder.c_str(), name.c_str(), found, sizeof(found)) ? std::string(found)
+                                                                                          : std::string("<none>");
+    };
+    const WinFileSystemCounts before = WinFileSystem_GetCounts();
+    for (int i = 0; i < Files; i++)
+    {
+        const std::string name = "New" + std::to_string(i) + ".dds";
+        EXPECT_EQ(find("old" + std::to_string(i) + ".PNG"), "Old" + std::to_string(i) + ".png");
+        EXPECT_EQ(find(name), "<none>");
+        const std::string path = folder + "/" + name;
+        const char* paths[] = {path.c_str()};
+        WinFolderChange* change = WinFolderChange_Begin(paths, 1);
+        WriteNative("Work/" + name + ".part", "new");
+        std::filesystem::rename(NativePath("Work/" + name + ".part"), path);
+        WinFolderChange_End(change);
+        EXPECT_EQ(find("NEW" + std::to_string(i) + ".DDS"), name);
+    }
+    const WinFileSystemCounts after = WinFileSystem_GetCounts();
+    EXPECT_LE(after.FolderReads - before.FolderReads, 1u);
+
+    // A write that is not told is seen all the same (the folder is read
+    // again); of several spellings, the first by its bytes is found.
+    WriteNative("Work/OLD1.png", "other case");
+    EXPECT_EQ(find("old1.png"), "OLD1.png");
+    char small[4];
+    EXPECT_FALSE(WinFolder_FindFileNoCase(folder.c_str(), "old2.png", small, sizeof(small)));
+    EXPECT_EQ(WinLastError_Get(), WinError_InsufficientBuffer);
+    EXPECT_FALSE(WinFolder_FindFileNoCase(NativePath("Missing").c_str(), "a.png", small, sizeof(small)));
+    EXPECT_EQ(WinLastError_Get(), WinError_PathNotFound);
+}
+
 // The names kept between lookups follow every change: those made through the
 // file layer (seen at once, in any letter case) and those made by other means
 // (a search for the exact name, and any listing, see them at once).

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -55,6 +56,11 @@ std::atomic<s32> Nesting{0};
 // not start it again.
 std::atomic<bool> InSignalReport{false};
 thread_local sigjmp_buf* CurrentGuard = nullptr;
+// The thread that ends the run, 0 until one does.
+std::atomic<pid_t> RunEnder{0};
+// How long a thread waits for another to end the run before it ends the
+// process itself: an end that hangs must not leave the run hanging too.
+constexpr u32 RunEndWaitSeconds = 30;
 
 bool CommandLineHas(const char* word)
 {
@@ -160,6 +166,7 @@ void OnFatalSignal(int signal, siginfo_t* signalInfo, void* context)
         CurrentGuard = nullptr;
         siglongjmp(*guard, 1);
     }
+    ClassicCrash_BeginRunEnd();
     if (InSignalReport.exchange(true))
     {
         static const char text[] = "--- Fault inside the crash report ---\n";
@@ -209,6 +216,7 @@ namespace
 
 [[noreturn]] void FatalRuntimeError(const char* title, const char* crashLogName, uintptr_t address)
 {
+    ClassicCrash_BeginRunEnd();
     ClassicCrash_EnterReport();
     if (crashLogName)
         ClassicCrash_OpenCrashLog(crashLogName, true);
@@ -233,6 +241,7 @@ void OnTerminate()
 // report the process ends, so that no caller ever sees a null object.
 void OnNewFailed()
 {
+    ClassicCrash_BeginRunEnd();
     ClassicCrash_OutOfMemory(0);
     ClassicCrash_EndRunOutOfMemory(0);
 }
@@ -349,6 +358,20 @@ void ClassicCrash_EnterReport()
 void ClassicCrash_LeaveReport()
 {
     Nesting--;
+}
+
+void ClassicCrash_BeginRunEnd()
+{
+    const pid_t self = gettid();
+    pid_t ender = 0;
+    if (RunEnder.compare_exchange_strong(ender, self) || ender == self)
+        return;
+    // Only sleeps, which a signal handler may do: the thread that ends the run
+    // ends the process meanwhile.
+    const timespec tenth = {0, 100000000};
+    for (u32 i = 0; i < RunEndWaitSeconds * 10; i++)
+        nanosleep(&tenth, nullptr);
+    _exit(1);
 }
 
 bool ClassicCrash_IsMainThread()

@@ -119,6 +119,13 @@ void ClassicCrash_BreakIntoDebugger();
 // True on the thread that installed the handlers.
 bool ClassicCrash_IsMainThread();
 
+// The end of the run, one thread at a time. The first thread that ends the
+// run (a crash report, the end for want of memory) goes on; another that comes
+// to end it too waits for the process to end, so that its report never opens a
+// crash log in the log's place nor ends the process before the first has put
+// the log where it belongs. The thread that ends the run may call it again.
+void ClassicCrash_BeginRunEnd();
+
 // The runtime's fatal errors, each followed by the full report.
 [[noreturn]] void ClassicCrash_OnInvalidParameter();
 [[noreturn]] void ClassicCrash_OnPureVirtualCall();
@@ -143,9 +150,8 @@ void ClassicCrash_SetMemoryReportFunction(ClassicCrashMemoryReportFunction funct
 // no lock another thread may hold for long.
 using ClassicCrashRunEndHook = void (*)(int exitCode);
 void ClassicCrash_SetRunEndHook(ClassicCrashRunEndHook hook);
-// Runs the hook once per process, before such an end: a later call from
-// another thread waits until it has returned, one from the thread running it
-// returns at once.
+// The end of the run (ClassicCrash_BeginRunEnd: another thread waits for
+// the process to end), then the hook, once per process.
 void ClassicCrash_EndRun(int exitCode);
 // The stop signals (SIGINT, SIGTERM, SIGHUP; one the process was started to
 // ignore stays ignored): the hook, then the line "[Sys] Stopped by SIGTERM:

@@ -89,7 +89,8 @@ void ClassicCrash_SetOutOfMemoryEndsRun(bool ends)
 
 void ClassicCrash_EndRunOutOfMemory(u32 size)
 {
-    // Before anything that may need memory.
+    // One thread ends the run; what it left unfinished is undone before
+    // anything that may need memory.
     ClassicCrash_EndRun(1);
     ClassicLog_LogLine("[Sys] Out of memory: the program cannot go on.");
     // A run's own log file takes the place of the log it stands in for, as at
@@ -111,6 +112,10 @@ void ClassicMem_ReportOutOfMemory(u32 size)
 {
     if (ClassicCrash_IsInstalled())
     {
+        // A run that ends on it is ended by one thread: another whose block
+        // is refused meanwhile makes no report of its own.
+        if (OutOfMemoryEndsRun)
+            ClassicCrash_BeginRunEnd();
         // An allocation that fails inside a report (the report's own lines
         // need memory) starts no report of its own: that would recurse until
         // the stack is gone.

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <csignal>
 #include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 namespace
@@ -26,8 +25,7 @@ constexpr u32 StopSignalCount = sizeof(StopSignals) / sizeof(StopSignals[0]);
 
 std::atomic<ClassicCrashRunEndHook> RunEndHook{nullptr};
 
-// 0 before the hook ran, else the thread running it (negative once it returned).
-std::atomic<pid_t> HookState{0};
+std::atomic<bool> HookCalled{false};
 
 struct sigaction PreviousStopActions[StopSignalCount] = {};
 bool StopActionsInstalled[StopSignalCount] = {};
@@ -78,22 +76,14 @@ void ClassicCrash_EndRun(int exitCode)
     for (const SStopSignal& stop : StopSignals)
         sigaddset(&stops, stop.Number);
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-    const pid_t self = gettid();
-    pid_t state = 0;
-    if (HookState.compare_exchange_strong(state, self))
-    {
-        if (const ClassicCrashRunEndHook hook = RunEndHook.load())
-            hook(exitCode);
-        HookState.store(-1);
+    // Another thread that ends the run too waits here for the process to end.
+    ClassicCrash_BeginRunEnd();
+    // The thread that ends the run and ends it again (its hook failed, or a
+    // report follows the end for want of memory) goes on at once.
+    if (HookCalled.exchange(true))
         return;
-    }
-    // The thread that runs the hook and ends again (its hook failed) goes on;
-    // any other waits until the hook has done its work.
-    while (state != self && state > 0)
-    {
-        sched_yield();
-        state = HookState.load();
-    }
+    if (const ClassicCrashRunEndHook hook = RunEndHook.load())
+        hook(exitCode);
 }
 
 void ClassicCrash_InstallStopSignals()

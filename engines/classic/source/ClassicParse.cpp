@@ -324,3 +324,60 @@ bool Text_ScanReals4(const char* text, float* a, float* b, float* c, float* d)
     float* outs[4] = {a, b, c, d};
     return Text_ScanReals(text, outs, 4);
 }
+
+namespace
+{
+
+const char* SkipBlanks(const char* p)
+{
+    while (IsBlank(*p))
+        p++;
+    return p;
+}
+
+const char* SkipDigits(const char* p, bool* any)
+{
+    for (; *p >= '0' && *p <= '9'; p++)
+        *any = true;
+    return p;
+}
+
+} // namespace
+
+bool Text_IsRealNumber(const char* text)
+{
+    if (!text)
+        return false;
+    const char* p = SkipBlanks(text);
+    if (*p == '+' || *p == '-')
+        p++;
+    bool digits = false;
+    p = SkipDigits(p, &digits);
+    if (*p == '.')
+        p = SkipDigits(p + 1, &digits);
+    if (!digits)
+        return false;
+    if (*p == 'e' || *p == 'E')
+    {
+        p++;
+        if (*p == '+' || *p == '-')
+            p++;
+        bool exponent = false;
+        p = SkipDigits(p, &exponent);
+        if (!exponent)
+            return false;
+    }
+    return *SkipBlanks(p) == '\0';
+}
+
+bool Text_IsWholeNumber(const char* text)
+{
+    if (!text)
+        return false;
+    const char* p = SkipBlanks(text);
+    if (*p == '+' || *p == '-')
+        p++;
+    bool digits = false;
+    p = SkipDigits(p, &digits);
+    return digits && *SkipBlanks(p) == '\0';
+}

@@ -38,3 +38,13 @@ bool Text_ScanReals1(const char* text, float* a);
 bool Text_ScanReals2(const char* text, float* a, float* b);
 bool Text_ScanReals3(const char* text, float* a, float* b, float* c);
 bool Text_ScanReals4(const char* text, float* a, float* b, float* c, float* d);
+
+// Whether the whole text is one number as a person writes it, blanks, tabs,
+// carriage returns and line feeds around it allowed: for a real, a sign, decimal
+// digits with at most one point and an optional exponent ("2", "-0.5", ".5",
+// "1e-3"); for a whole number, a sign and decimal digits. Text after the number
+// ("12abc", "1.0f"), a second number ("1 2"), words ("fast", "nan", "inf") and
+// hexadecimal forms are no number: the readers above would take a part of them,
+// or nothing, without a word.
+bool Text_IsRealNumber(const char* text);
+bool Text_IsWholeNumber(const char* text);

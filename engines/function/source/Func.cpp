@@ -10,7 +10,7 @@ CFunc::~CFunc()
 {
 }
 
-MW_DEFINE_CLASS(CFunc, 0x05010000, "CFunc", MwClass_Abstract, "Func.Hvk");
+MW_DEFINE_CLASS(CFunc, FuncClassId_Func, MwClass_Abstract, "Func.Hvk");
 
 MW_DEFINE_NO_CHUNKS(CFunc);
 

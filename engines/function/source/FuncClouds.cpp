@@ -18,7 +18,7 @@ CFuncClouds::~CFuncClouds()
     MwNod_SetRef(CloudsParam, nullptr);
 }
 
-MW_DEFINE_CLASS(CFuncClouds, 0x0503A000, "CFuncClouds", MwClass_Creatable, "FuncClouds.Hvk");
+MW_DEFINE_CLASS(CFuncClouds, 0x0503A000, MwClass_Creatable, "FuncClouds.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncClouds,
     {0x0503A000, MwChunk_ReadOnly},

@@ -15,7 +15,7 @@ CFuncCloudsParam::~CFuncCloudsParam()
 {
 }
 
-MW_DEFINE_CLASS(CFuncCloudsParam, 0x05046000, "CFuncCloudsParam", MwClass_Creatable, "FuncCloudsParam.Hvk");
+MW_DEFINE_CLASS(CFuncCloudsParam, 0x05046000, MwClass_Creatable, "FuncCloudsParam.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncCloudsParam,
     {0x05046000, MwChunk_ReadOnly},

@@ -17,7 +17,7 @@ CFuncCloudsSolids::~CFuncCloudsSolids()
 {
 }
 
-MW_DEFINE_CLASS(CFuncCloudsSolids, 0x05047000, "CFuncCloudsSolids", MwClass_Creatable, "FuncCloudsSolids.Hvk");
+MW_DEFINE_CLASS(CFuncCloudsSolids, 0x05047000, MwClass_Creatable, "FuncCloudsSolids.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncCloudsSolids,
     {0x05047000, MwChunk_ReadWrite},

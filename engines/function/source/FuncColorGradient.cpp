@@ -13,7 +13,7 @@ CFuncColorGradient::~CFuncColorGradient()
 {
 }
 
-MW_DEFINE_CLASS(CFuncColorGradient, 0x05038000, "CFuncColorGradient", MwClass_Creatable, "FuncColorGradient.Hvk");
+MW_DEFINE_CLASS(CFuncColorGradient, 0x05038000, MwClass_Creatable, "FuncColorGradient.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncColorGradient,
     {0x05038000, MwChunk_ReadOnly},

@@ -14,7 +14,7 @@ CFuncCurves2Real::~CFuncCurves2Real()
     Keys.ClearKeys();
 }
 
-MW_DEFINE_CLASS(CFuncCurves2Real, 0x05043000, "CFuncCurves2Real", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncCurves2Real, 0x05043000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncCurves2Real,
     {0x05043000, MwChunk_ReadWrite},

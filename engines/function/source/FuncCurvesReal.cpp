@@ -14,7 +14,7 @@ CFuncCurvesReal::~CFuncCurvesReal()
     Keys.ClearKeys();
 }
 
-MW_DEFINE_CLASS(CFuncCurvesReal, 0x05042000, "CFuncCurvesReal", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncCurvesReal, 0x05042000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncCurvesReal,
     {0x05042000, MwChunk_ReadWrite},

@@ -13,7 +13,7 @@ CFuncDayTime::~CFuncDayTime()
 {
 }
 
-MW_DEFINE_CLASS(CFuncDayTime, 0x05045000, "CFuncDayTime", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncDayTime, 0x05045000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncDayTime,
     {0x05045000, MwChunk_ReadWrite},

@@ -16,7 +16,7 @@ CFuncEnum::~CFuncEnum()
     MwNod_SetRef(Source, nullptr);
 }
 
-MW_DEFINE_CLASS(CFuncEnum, 0x0500E000, "CFuncEnum", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncEnum, 0x0500E000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncEnum,
     {0x0500E000, MwChunk_ReadOnly},

@@ -13,7 +13,7 @@ CFuncEnvelope::~CFuncEnvelope()
 {
 }
 
-MW_DEFINE_CLASS(CFuncEnvelope, 0x05036000, "CFuncEnvelope", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncEnvelope, 0x05036000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncEnvelope,
     {0x05036000, MwChunk_ReadWrite});

@@ -11,7 +11,7 @@ CFuncFullColorGradient::~CFuncFullColorGradient()
 {
 }
 
-MW_DEFINE_CLASS(CFuncFullColorGradient, 0x05039000, "CFuncFullColorGradient", MwClass_Creatable,
+MW_DEFINE_CLASS(CFuncFullColorGradient, 0x05039000, MwClass_Creatable,
                 "FuncFullColorGradient.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncFullColorGradient,

@@ -15,7 +15,7 @@ CFuncKeys::~CFuncKeys()
 {
 }
 
-MW_DEFINE_CLASS(CFuncKeys, 0x05002000, "CFuncKeys", MwClass_Abstract, "FuncKey.Hvk");
+MW_DEFINE_CLASS(CFuncKeys, 0x05002000, MwClass_Abstract, "FuncKey.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncKeys,
     {0x05002000, MwChunk_ReadOnly},

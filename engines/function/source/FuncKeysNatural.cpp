@@ -11,7 +11,7 @@ CFuncKeysNatural::~CFuncKeysNatural()
 {
 }
 
-MW_DEFINE_CLASS(CFuncKeysNatural, 0x05030000, "CFuncKeysNatural", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncKeysNatural, 0x05030000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncKeysNatural,
     {0x05030000, MwChunk_ReadWrite});

@@ -11,7 +11,7 @@ CFuncKeysPath::~CFuncKeysPath()
 {
 }
 
-MW_DEFINE_CLASS(CFuncKeysPath, 0x0500A000, "CFuncKeysPath", MwClass_Creatable, "KeysPath.Hvk");
+MW_DEFINE_CLASS(CFuncKeysPath, 0x0500A000, MwClass_Creatable, "KeysPath.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncKeysPath,
     {0x0500A000, MwChunk_ReadOnly},

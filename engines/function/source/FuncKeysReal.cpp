@@ -14,7 +14,7 @@ CFuncKeysReal::~CFuncKeysReal()
 {
 }
 
-MW_DEFINE_CLASS(CFuncKeysReal, 0x0501A000, "CFuncKeysReal", MwClass_Creatable, "FuncKeysReals.Hvk");
+MW_DEFINE_CLASS(CFuncKeysReal, 0x0501A000, MwClass_Creatable, "FuncKeysReals.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncKeysReal,
     {0x0501A000, MwChunk_ReadOnly},

@@ -11,7 +11,7 @@ CFuncKeysReals::~CFuncKeysReals()
 {
 }
 
-MW_DEFINE_CLASS(CFuncKeysReals, 0x0502A000, "CFuncKeysReals", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncKeysReals, 0x0502A000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncKeysReals,
     {0x0502A000, MwChunk_ReadWrite});

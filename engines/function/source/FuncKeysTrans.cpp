@@ -11,7 +11,7 @@ CFuncKeysTrans::~CFuncKeysTrans()
 {
 }
 
-MW_DEFINE_CLASS(CFuncKeysTrans, 0x05003000, "CFuncKeysTrans", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncKeysTrans, 0x05003000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncKeysTrans,
     {0x05003000, MwChunk_ReadWrite},

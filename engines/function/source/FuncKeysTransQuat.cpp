@@ -14,7 +14,7 @@ CFuncKeysTransQuat::~CFuncKeysTransQuat()
 {
 }
 
-MW_DEFINE_CLASS(CFuncKeysTransQuat, 0x05004000, "CFuncKeysTransQuat", MwClass_Creatable, "KeysTransQuat.Hvk");
+MW_DEFINE_CLASS(CFuncKeysTransQuat, 0x05004000, MwClass_Creatable, "KeysTransQuat.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncKeysTransQuat,
     {0x05004000, MwChunk_ReadWrite});

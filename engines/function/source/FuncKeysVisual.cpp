@@ -13,7 +13,7 @@ CFuncKeysVisual::~CFuncKeysVisual()
     ReleaseVisuals();
 }
 
-MW_DEFINE_CLASS(CFuncKeysVisual, 0x05012000, "CFuncKeysVisual", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncKeysVisual, 0x05012000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncKeysVisual,
     {0x05012000, MwChunk_ReadWrite});

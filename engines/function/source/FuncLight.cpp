@@ -11,7 +11,7 @@ CFuncLight::~CFuncLight()
 {
 }
 
-MW_DEFINE_CLASS(CFuncLight, 0x05018000, "CFuncLight", MwClass_Abstract);
+MW_DEFINE_CLASS(CFuncLight, 0x05018000, MwClass_Abstract);
 
 MW_DEFINE_CHUNKS(CFuncLight,
     {0x05018000, MwChunk_ReadWrite});

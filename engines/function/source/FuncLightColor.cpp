@@ -20,7 +20,7 @@ CFuncLightColor::~CFuncLightColor()
     MwNod_SetRef(Image, nullptr);
 }
 
-MW_DEFINE_CLASS(CFuncLightColor, 0x05019000, "CFuncLightColor", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncLightColor, 0x05019000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncLightColor,
     {0x05019000, MwChunk_ReadOnly},

@@ -15,7 +15,7 @@ CFuncLightIntensity::~CFuncLightIntensity()
 {
 }
 
-MW_DEFINE_CLASS(CFuncLightIntensity, 0x0500C000, "CFuncLightIntensity", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncLightIntensity, 0x0500C000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncLightIntensity,
     {0x0500C000, MwChunk_ReadOnly},

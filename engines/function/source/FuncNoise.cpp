@@ -10,7 +10,7 @@ CFuncNoise::~CFuncNoise()
 {
 }
 
-MW_DEFINE_CLASS(CFuncNoise, 0x05044000, "CFuncNoise", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncNoise, 0x05044000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CFuncNoise);
 

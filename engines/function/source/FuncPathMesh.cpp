@@ -19,7 +19,7 @@ CFuncPathMesh::~CFuncPathMesh()
     MwNod_SetRef(Visual, nullptr);
 }
 
-MW_DEFINE_CLASS(CFuncPathMesh, 0x05020000, "CFuncPathMesh", MwClass_Creatable, "PathMesh.Hvk");
+MW_DEFINE_CLASS(CFuncPathMesh, 0x05020000, MwClass_Creatable, "PathMesh.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncPathMesh,
     {0x05020000, MwChunk_ReadOnly},

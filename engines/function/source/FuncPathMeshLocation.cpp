@@ -13,7 +13,7 @@ CFuncPathMeshLocation::~CFuncPathMeshLocation()
 {
 }
 
-MW_DEFINE_CLASS(CFuncPathMeshLocation, 0x05021000, "CFuncPathMeshLocation", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncPathMeshLocation, 0x05021000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncPathMeshLocation,
     {0x05021000, MwChunk_ReadWrite});

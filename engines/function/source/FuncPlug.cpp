@@ -71,7 +71,7 @@ CFuncPlug::~CFuncPlug()
 {
 }
 
-MW_DEFINE_CLASS(CFuncPlug, 0x0500B000, "CFuncPlug", MwClass_Abstract);
+MW_DEFINE_CLASS(CFuncPlug, 0x0500B000, MwClass_Abstract);
 
 MW_DEFINE_CHUNKS(CFuncPlug,
     {0x0500B000, MwChunk_ReadOnly},

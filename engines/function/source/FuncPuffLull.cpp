@@ -27,7 +27,7 @@ CFuncPuffLull::~CFuncPuffLull()
     MwNod_SetRef(MaterialLull, nullptr);
 }
 
-MW_DEFINE_CLASS(CFuncPuffLull, 0x05035000, "CFuncPuffLull", MwClass_Creatable, "FuncPuffLull.Hvk");
+MW_DEFINE_CLASS(CFuncPuffLull, 0x05035000, MwClass_Creatable, "FuncPuffLull.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncPuffLull,
     {0x05035000, MwChunk_ReadOnly},

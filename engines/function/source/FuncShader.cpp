@@ -10,7 +10,7 @@ CFuncShader::~CFuncShader()
 {
 }
 
-MW_DEFINE_CLASS(CFuncShader, 0x05011000, "CFuncShader", MwClass_Abstract);
+MW_DEFINE_CLASS(CFuncShader, 0x05011000, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CFuncShader);
 

@@ -11,7 +11,7 @@ CFuncShaderFxFactor::~CFuncShaderFxFactor()
 {
 }
 
-MW_DEFINE_CLASS(CFuncShaderFxFactor, 0x05016000, "CFuncShaderFxFactor", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncShaderFxFactor, 0x05016000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncShaderFxFactor,
     {0x05016000, MwChunk_ReadOnly},

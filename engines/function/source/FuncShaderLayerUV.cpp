@@ -65,7 +65,7 @@ CFuncShaderLayerUV::~CFuncShaderLayerUV()
     MwNod_SetRef(BitmapCopy, nullptr);
 }
 
-MW_DEFINE_CLASS(CFuncShaderLayerUV, 0x05015000, "CFuncShaderLayerUV", MwClass_Creatable, "FuncShader.Hvk");
+MW_DEFINE_CLASS(CFuncShaderLayerUV, 0x05015000, MwClass_Creatable, "FuncShader.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncShaderLayerUV,
     {0x05015000, MwChunk_ReadOnly},

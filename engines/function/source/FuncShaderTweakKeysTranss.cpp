@@ -18,7 +18,7 @@ CFuncShaderTweakKeysTranss::~CFuncShaderTweakKeysTranss()
     MwNodArray_ReleaseAll(KeysTranss);
 }
 
-MW_DEFINE_CLASS(CFuncShaderTweakKeysTranss, 0x05033000, "CFuncShaderTweakKeysTranss", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncShaderTweakKeysTranss, 0x05033000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncShaderTweakKeysTranss,
     {0x05033000, MwChunk_ReadWrite});

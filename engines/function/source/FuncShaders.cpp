@@ -39,7 +39,7 @@ CFuncShaders::~CFuncShaders()
     ReleaseChildren();
 }
 
-MW_DEFINE_CLASS(CFuncShaders, 0x05014000, "CFuncShaders", MwClass_Creatable, "FuncShader.Hvk");
+MW_DEFINE_CLASS(CFuncShaders, 0x05014000, MwClass_Creatable, "FuncShader.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncShaders,
     {0x05014000, MwChunk_ReadWrite});

@@ -10,7 +10,7 @@ CFuncTree::~CFuncTree()
 {
 }
 
-MW_DEFINE_CLASS(CFuncTree, 0x0501C000, "CFuncTree", MwClass_Abstract);
+MW_DEFINE_CLASS(CFuncTree, 0x0501C000, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CFuncTree);
 

@@ -15,7 +15,7 @@ CFuncTreeBend::~CFuncTreeBend()
 {
 }
 
-MW_DEFINE_CLASS(CFuncTreeBend, 0x0501F000, "CFuncTreeBend", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncTreeBend, 0x0501F000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncTreeBend,
     {0x0501F000, MwChunk_ReadWrite});

@@ -17,7 +17,7 @@ CFuncTreeRotate::~CFuncTreeRotate()
 {
 }
 
-MW_DEFINE_CLASS(CFuncTreeRotate, 0x0501E000, "CFuncTreeRotate", MwClass_Creatable, "FuncTree.Hvk");
+MW_DEFINE_CLASS(CFuncTreeRotate, 0x0501E000, MwClass_Creatable, "FuncTree.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncTreeRotate,
     {0x0501E000, MwChunk_ReadOnly},

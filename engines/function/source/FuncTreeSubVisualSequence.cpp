@@ -18,7 +18,7 @@ CFuncTreeSubVisualSequence::~CFuncTreeSubVisualSequence()
     MwNod_SetRef(SubKeys, nullptr);
 }
 
-MW_DEFINE_CLASS(CFuncTreeSubVisualSequence, 0x05031000, "CFuncTreeSubVisualSequence", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncTreeSubVisualSequence, 0x05031000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncTreeSubVisualSequence,
     {0x05031000, MwChunk_ReadOnly},

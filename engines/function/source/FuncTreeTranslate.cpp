@@ -17,7 +17,7 @@ CFuncTreeTranslate::~CFuncTreeTranslate()
 {
 }
 
-MW_DEFINE_CLASS(CFuncTreeTranslate, 0x0500D000, "CFuncTreeTranslate", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncTreeTranslate, 0x0500D000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncTreeTranslate,
     {0x0500D000, MwChunk_ReadWrite},

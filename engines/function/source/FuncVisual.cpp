@@ -10,7 +10,7 @@ CFuncVisual::~CFuncVisual()
 {
 }
 
-MW_DEFINE_CLASS(CFuncVisual, 0x0501B000, "CFuncVisual", MwClass_Abstract);
+MW_DEFINE_CLASS(CFuncVisual, 0x0501B000, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CFuncVisual);
 

@@ -12,7 +12,7 @@ CFuncVisualBlendShapeSequence::~CFuncVisualBlendShapeSequence()
 {
 }
 
-MW_DEFINE_CLASS(CFuncVisualBlendShapeSequence, 0x0502B000, "CFuncVisualBlendShapeSequence", MwClass_Creatable,
+MW_DEFINE_CLASS(CFuncVisualBlendShapeSequence, 0x0502B000, MwClass_Creatable,
                 "KeysBlendShape.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncVisualBlendShapeSequence,

@@ -17,7 +17,7 @@ CFuncVisualShiver::~CFuncVisualShiver()
 {
 }
 
-MW_DEFINE_CLASS(CFuncVisualShiver, 0x0501D000, "CFuncVisualShiver", MwClass_Creatable);
+MW_DEFINE_CLASS(CFuncVisualShiver, 0x0501D000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CFuncVisualShiver,
     {0x0501D000, MwChunk_ReadOnly},

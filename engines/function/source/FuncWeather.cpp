@@ -27,7 +27,7 @@ CFuncWeather::~CFuncWeather()
     MwNod_SetRef(FuncClouds, nullptr);
 }
 
-MW_DEFINE_CLASS(CFuncWeather, 0x05034000, "CFuncWeather", MwClass_Creatable, "FuncWeather.Hvk");
+MW_DEFINE_CLASS(CFuncWeather, 0x05034000, MwClass_Creatable, "FuncWeather.Hvk");
 
 MW_DEFINE_CHUNKS(CFuncWeather,
     {0x05034000, MwChunk_ReadOnly},

@@ -291,7 +291,7 @@ CGameActionModel::~CGameActionModel()
     ReleaseNod(ShieldModel);
 }
 
-MW_DEFINE_CLASS(CGameActionModel, 0x2E008000, "CGameActionModel", MwClass_Creatable, "Action.Hvk");
+MW_DEFINE_CLASS(CGameActionModel, 0x2E008000, MwClass_Creatable, "Action.Hvk");
 
 // The member groups an editor shows the action's members in.
 MW_DEFINE_MEMBER_GROUPS(CGameActionModel,

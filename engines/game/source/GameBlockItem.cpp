@@ -14,7 +14,7 @@ CGameBlockItem::~CGameBlockItem()
     MwNod_SetRef(BlockRef.Model, nullptr);
 }
 
-MW_DEFINE_CLASS(CGameBlockItem, 0x2E025000, "CGameBlockItem", MwClass_Creatable, "BlockItem.Hvk");
+MW_DEFINE_CLASS(CGameBlockItem, 0x2E025000, MwClass_Creatable, "BlockItem.Hvk");
 MW_DEFINE_CHUNKS(CGameBlockItem, {0x2E025000, MwChunk_ReadWrite});
 
 void CGameBlockItem::ArchiveChunk(CClassicArchive* archive, u32 chunkId)

@@ -13,7 +13,7 @@ CGameCommonItemEntityModel::~CGameCommonItemEntityModel()
     MwNod_SetRef(VisModel, nullptr);
 }
 
-MW_DEFINE_CLASS(CGameCommonItemEntityModel, 0x2E027000, "CGameCommonItemEntityModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CGameCommonItemEntityModel, GameClassId_CommonItemEntityModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CGameCommonItemEntityModel, {0x2E027000, MwChunk_ReadWrite});
 

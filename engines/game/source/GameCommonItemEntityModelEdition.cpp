@@ -65,8 +65,7 @@ CGameCommonItemEntityModelEdition::~CGameCommonItemEntityModelEdition()
     MwNodBuffer_ReleaseAll(Triggers);
 }
 
-MW_DEFINE_CLASS(CGameCommonItemEntityModelEdition, 0x2E026000, "CGameCommonItemEntityModelEdition",
-                MwClass_Creatable);
+MW_DEFINE_CLASS(CGameCommonItemEntityModelEdition, GameClassId_CommonItemEntityModelEdition, MwClass_Creatable);
 
 // The member groups an editor shows the edition's members in.
 MW_DEFINE_MEMBER_GROUPS(CGameCommonItemEntityModelEdition,

@@ -51,7 +51,7 @@ CGameCtnCollector::~CGameCtnCollector()
     delete IconPixels;
 }
 
-MW_DEFINE_CLASS(CGameCtnCollector, 0x2E001000, "CGameCtnCollector", MwClass_Creatable);
+MW_DEFINE_CLASS(CGameCtnCollector, 0x2E001000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CGameCtnCollector,
                  {0x2E001000, MwChunk_ReadOnly},
                  {0x2E001001, MwChunk_ReadOnly},

@@ -42,7 +42,7 @@ CGameItemModel::~CGameItemModel()
     MwNodBuffer_ReleaseAll(Actions);
 }
 
-MW_DEFINE_CLASS(CGameItemModel, 0x2E002000, "CGameItemModel", MwClass_Creatable, "Item.Hvk");
+MW_DEFINE_CLASS(CGameItemModel, GameClassId_ItemModel, MwClass_Creatable, "Item.Hvk");
 
 // The member groups an editor shows the item's members in.
 MW_DEFINE_MEMBER_GROUPS(CGameItemModel,

@@ -16,7 +16,7 @@ CGameItemPlacementParam::~CGameItemPlacementParam()
 {
 }
 
-MW_DEFINE_CLASS(CGameItemPlacementParam, 0x2E020000, "CGameItemPlacementParam", MwClass_Creatable);
+MW_DEFINE_CLASS(CGameItemPlacementParam, 0x2E020000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CGameItemPlacementParam,
                  {0x2E020000, MwChunk_SkippableReadWrite},
                  {0x2E020001, MwChunk_SkippableReadWrite});

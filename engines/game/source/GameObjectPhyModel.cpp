@@ -46,7 +46,7 @@ CGameObjectPhyModel::~CGameObjectPhyModel()
     MwNodBuffer_ReleaseAll(Actions);
 }
 
-MW_DEFINE_CLASS(CGameObjectPhyModel, 0x2E006000, "CGameObjectPhyModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CGameObjectPhyModel, GameClassId_ObjectPhyModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CGameObjectPhyModel,
     {0x2E006000, MwChunk_ReadOnly},

@@ -48,7 +48,7 @@ CGameObjectVisModel::~CGameObjectVisModel()
     MwNod_SetRef(DestroyParticleModel, nullptr);
 }
 
-MW_DEFINE_CLASS(CGameObjectVisModel, 0x2E007000, "CGameObjectVisModel", MwClass_Creatable, "GameObjectVisModel.Hvk");
+MW_DEFINE_CLASS(CGameObjectVisModel, GameClassId_ObjectVisModel, MwClass_Creatable, "GameObjectVisModel.Hvk");
 
 MW_DEFINE_CHUNKS(CGameObjectVisModel,
     {0x2E007000, MwChunk_ReadOnly},

@@ -16,7 +16,7 @@ CGameWaypointSpecialProperty::~CGameWaypointSpecialProperty()
     delete Traits;
 }
 
-MW_DEFINE_CLASS(CGameWaypointSpecialProperty, 0x2E009000, "CGameWaypointSpecialProperty", MwClass_Creatable);
+MW_DEFINE_CLASS(CGameWaypointSpecialProperty, 0x2E009000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CGameWaypointSpecialProperty,
                  {0x2E009000, MwChunk_ReadWrite},
                  {0x2E009001, MwChunk_SkippableReadWrite},

@@ -11,7 +11,7 @@ CMwClassInfoViewer::~CMwClassInfoViewer()
 {
 }
 
-MW_DEFINE_CLASS(CMwClassInfoViewer, 0x01022000, "CMwClassInfoViewer", MwClass_Creatable);
+MW_DEFINE_CLASS(CMwClassInfoViewer, 0x01022000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CMwClassInfoViewer);
 

@@ -11,7 +11,7 @@ CMwCmd::~CMwCmd()
 {
 }
 
-MW_DEFINE_CLASS(CMwCmd, 0x01005000, "CMwCmd", MwClass_Abstract);
+MW_DEFINE_CLASS(CMwCmd, 0x01005000, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CMwCmd);
 MW_DEFINE_NO_MEMBERS(CMwCmd);

@@ -8,7 +8,7 @@ CMwCmdBlock::~CMwCmdBlock()
 {
 }
 
-MW_DEFINE_CLASS(CMwCmdBlock, 0x01030000, "CMwCmdBlock", MwClass_Creatable);
+MW_DEFINE_CLASS(CMwCmdBlock, 0x01030000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CMwCmdBlock,
     {0x01030000, MwChunk_ReadOnly},

@@ -12,7 +12,7 @@ CMwCmdBlockMain::~CMwCmdBlockMain()
     MwNod_SetRef(ThisClassNod, nullptr);
 }
 
-MW_DEFINE_CLASS(CMwCmdBlockMain, 0x01067000, "CMwCmdBlockMain", MwClass_Creatable, "Script.Hvk");
+MW_DEFINE_CLASS(CMwCmdBlockMain, 0x01067000, MwClass_Creatable, "Script.Hvk");
 
 MW_DEFINE_CHUNKS(CMwCmdBlockMain,
     {0x01067000, MwChunk_ReadOnly},

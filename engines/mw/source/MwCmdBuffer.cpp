@@ -29,7 +29,7 @@ CMwCmdBuffer::~CMwCmdBuffer()
     }
 }
 
-MW_DEFINE_CLASS(CMwCmdBuffer, 0x0101C000, "CMwCmdBuffer", MwClass_Creatable);
+MW_DEFINE_CLASS(CMwCmdBuffer, 0x0101C000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CMwCmdBuffer);
 

@@ -50,7 +50,7 @@ CMwCmdBufferCore::~CMwCmdBufferCore()
         Stop();
 }
 
-MW_DEFINE_CLASS(CMwCmdBufferCore, 0x01020000, "CMwCmdBufferCore", MwClass_Creatable);
+MW_DEFINE_CLASS(CMwCmdBufferCore, 0x01020000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CMwCmdBufferCore);
 

@@ -12,7 +12,7 @@ CMwCmdFastCall::~CMwCmdFastCall()
 {
 }
 
-MW_DEFINE_CLASS(CMwCmdFastCall, 0x01012000, "CMwCmdFastCall", MwClass_Abstract);
+MW_DEFINE_CLASS(CMwCmdFastCall, 0x01012000, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CMwCmdFastCall);
 MW_DEFINE_NO_MEMBERS(CMwCmdFastCall);

@@ -10,7 +10,7 @@ CMwCmdFastCallStaticParam::~CMwCmdFastCallStaticParam()
 {
 }
 
-MW_DEFINE_CLASS(CMwCmdFastCallStaticParam, 0x010C5000, "CMwCmdFastCallStaticParam", MwClass_Abstract);
+MW_DEFINE_CLASS(CMwCmdFastCallStaticParam, 0x010C5000, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CMwCmdFastCallStaticParam);
 MW_DEFINE_NO_MEMBERS(CMwCmdFastCallStaticParam);

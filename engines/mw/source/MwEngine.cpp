@@ -10,7 +10,7 @@ CMwEngine::~CMwEngine()
 {
 }
 
-MW_DEFINE_CLASS(CMwEngine, 0x01003000, "CMwEngine", MwClass_Creatable);
+MW_DEFINE_CLASS(CMwEngine, 0x01003000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CMwEngine);
 MW_DEFINE_NO_MEMBERS(CMwEngine);

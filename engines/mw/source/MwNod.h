@@ -23,8 +23,10 @@
 //     CMwFoo::CMwFoo() ... {}
 //     CMwFoo::~CMwFoo() {}
 //
-//     MW_DEFINE_CLASS(CMwFoo, 0x01042000, "CMwFoo", MwClass_Creatable); // or MwClass_Abstract;
-//                                         // a last argument "Foo.Hvk" gives the file suffix
+//     MW_DEFINE_CLASS(CMwFoo, MwClassId_Foo, MwClass_Creatable); // or MwClass_Abstract;
+//         // the class id is the header's constant where it has one, the name is
+//         // the identifier's (MW_DEFINE_NAMELESS_CLASS for a class stored without
+//         // one); a last argument "Foo.Hvk" gives the file suffix
 //
 //     MW_DEFINE_MEMBER_GROUPS(CMwFoo,            // only for a class an editor shows in groups
 //         {"Main", 0x01042000, 0x01042001, 1});
@@ -62,7 +64,9 @@
 // every class states one or the other, like its chunks.
 //
 // Each class also has one line, &CMwFoo::ClassInfo, in its engine's
-// registration list (MwFoundationsEngine.cpp for this engine), which runs before
+// registration list (MwFoundationsEngine.cpp for this engine; the Plug engine
+// has two, plug/register/source/PlugRegister.cpp and, for its gameplay data
+// classes, plug/gameplay/source/PlugGameplayRegistry.cpp), which runs before
 // the registry is built (CMwNod::MwNod_StaticInit). Nothing registers itself
 // from a static constructor: the linker drops object files of a static library
 // that nothing references. The member table needs no line of its own: it is
@@ -405,7 +409,7 @@ constexpr const char* MwClass_FileSuffix(const char* suffix)
 
 // In the class's source file, once; the class's member table (or
 // MW_DEFINE_NO_MEMBERS) stands later in the same file.
-#define MW_DEFINE_CLASS(Class, classId, name, kind, ...)                                                       \
+#define MW_DEFINE_CLASS_INFO(Class, classId, name, kind, ...)                                                  \
     static_assert(std::is_same_v<Class::ThisClass, Class>, #Class " lacks MW_DECLARE_CLASS in its class body"); \
     static_assert(std::is_base_of_v<CMwNod, Class>, #Class " is not a nod");                                 \
     static_assert(MwClassId_GetIndex(classId) == 0, #Class ": a class id has no chunk bits");                  \
@@ -416,6 +420,11 @@ constexpr const char* MwClass_FileSuffix(const char* suffix)
                                             MwClass_FileSuffix(__VA_ARGS__), &Class##_MemberTable,             \
                                             MwClass_ChunksFromTables<Class>(),                                 \
                                             MwClass_AppliesParametrization<Class>())
+
+// A class named as its C++ identifier.
+#define MW_DEFINE_CLASS(Class, classId, kind, ...) MW_DEFINE_CLASS_INFO(Class, classId, #Class, kind, __VA_ARGS__)
+// A class whose files and member paths carry no name (stored as "").
+#define MW_DEFINE_NAMELESS_CLASS(Class, classId, kind, ...) MW_DEFINE_CLASS_INFO(Class, classId, "", kind, __VA_ARGS__)
 
 // The class's own chunks in writing order: {id, flags} entries.
 #define MW_DEFINE_CHUNKS(Class, ...)                                                                           \

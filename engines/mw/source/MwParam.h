@@ -172,7 +172,7 @@ inline void MwParam_SubWord(u32& m, u32 v)
 // own. The struct handlers list their components as members (their table
 // follows MW_DEFINE_PARAM_STRUCT_CLASS).
 #define MW_DEFINE_PARAM_STRUCT_CLASS(Class, classId)           \
-    MW_DEFINE_CLASS(Class, classId, #Class, MwClass_Creatable); \
+    MW_DEFINE_CLASS(Class, classId, MwClass_Creatable); \
     MW_DEFINE_NO_CHUNKS(Class)
 #define MW_DEFINE_PARAM_CLASS(Class, classId)     \
     MW_DEFINE_PARAM_STRUCT_CLASS(Class, classId); \

@@ -17,7 +17,7 @@ CMwRefBuffer::~CMwRefBuffer()
     ReleaseNods(UseAddRefRelease);
 }
 
-MW_DEFINE_CLASS(CMwRefBuffer, 0x01026000, "CMwRefBuffer", MwClass_Creatable, "RefBuffer.Hvk");
+MW_DEFINE_CLASS(CMwRefBuffer, 0x01026000, MwClass_Creatable, "RefBuffer.Hvk");
 
 MW_DEFINE_CHUNKS(CMwRefBuffer,
     {0x01026000, MwChunk_ReadWrite},

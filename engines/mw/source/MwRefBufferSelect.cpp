@@ -15,7 +15,7 @@ CMwRefBufferSelect::~CMwRefBufferSelect()
     MwNodBuffer_ReleaseAll(Nods);
 }
 
-MW_DEFINE_CLASS(CMwRefBufferSelect, 0x010C1000, "", MwClass_Creatable);
+MW_DEFINE_NAMELESS_CLASS(CMwRefBufferSelect, 0x010C1000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CMwRefBufferSelect,
     {0x010C1000, MwChunk_ReadWrite},

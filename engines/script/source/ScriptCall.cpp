@@ -28,6 +28,30 @@ struct ScriptCallArgument
     CFastBuffer<CMwId> Ids;
 };
 
+// The argument tags of a method invocation (CMwParamPath::PushArgument): the
+// kind of storage each argument's address points to.
+enum EScriptArgumentTag : u32
+{
+    ArgumentTag_Bool = 0x10000001,
+    ArgumentTag_Nod = 0x10000002,
+    ArgumentTag_NaturalArgument = 0x10000003, // an argument of kind MwProcArg_Natural
+    ArgumentTag_Vec2 = 0x10000005,
+    ArgumentTag_Vec3 = 0x10000006,
+    ArgumentTag_Int2 = 0x10000007,
+    ArgumentTag_Int3 = 0x10000008,
+    ArgumentTag_Nat3 = 0x10000009,
+    ArgumentTag_Integer = 0x1000000A,
+    ArgumentTag_Natural = 0x1000000B,
+    ArgumentTag_Real = 0x1000000C,
+    ArgumentTag_String = 0x1000000D,
+    ArgumentTag_StringInt = 0x1000000E,
+    ArgumentTag_MwId = 0x1000000F,
+    ArgumentTag_IntegerArray = 0x10000019,
+    ArgumentTag_NaturalArray = 0x1000001A,
+    ArgumentTag_StringIntArray = 0x1000001D,
+    ArgumentTag_MwIdArray = 0x1000001E,
+};
+
 struct SArrayCode
 {
     u32 Code;
@@ -37,10 +61,10 @@ struct SArrayCode
 
 // The array parameters scripts can pass: Integer words, texts and identifiers.
 const SArrayCode ArrayCodes[] = {
-    {MwMemberType_FastBufferOf(MwMemberType_Integer), ScriptType_Integer, 0x10000019},
-    {MwMemberType_FastBufferOf(MwMemberType_Natural), ScriptType_Integer, 0x1000001A},
-    {MwMemberType_FastBufferOf(MwMemberType_MwId), ScriptType_Ident, 0x1000001E},
-    {MwMemberType_FastBufferOf(MwMemberType_StringInt), ScriptType_Text, 0x1000001D},
+    {MwMemberType_FastBufferOf(MwMemberType_Integer), ScriptType_Integer, ArgumentTag_IntegerArray},
+    {MwMemberType_FastBufferOf(MwMemberType_Natural), ScriptType_Integer, ArgumentTag_NaturalArray},
+    {MwMemberType_FastBufferOf(MwMemberType_MwId), ScriptType_Ident, ArgumentTag_MwIdArray},
+    {MwMemberType_FastBufferOf(MwMemberType_StringInt), ScriptType_Text, ArgumentTag_StringIntArray},
 };
 
 const SArrayCode* FindArrayCode(u32 code)
@@ -60,12 +84,18 @@ struct SArgumentCode
 
 // The plain parameter codes scripts can pass, with their argument tags.
 const SArgumentCode ArgumentCodes[] = {
-    {MwMemberType_Bool, 0x10000001, 1},    {MwMemberType_Integer, 0x1000000A, 1},
-    {MwMemberType_Natural, 0x1000000B, 1}, {MwMemberType_Real, 0x1000000C, 1},
-    {MwMemberType_Vec2, 0x10000005, 2},    {MwMemberType_Vec3, 0x10000006, 3},
-    {MwMemberType_Int2, 0x10000007, 2},    {MwMemberType_Int3, 0x10000008, 3},
-    {MwMemberType_Nat3, 0x10000009, 3},    {MwMemberType_MwId, 0x1000000F, 0},
-    {MwMemberType_String, 0x1000000D, 0},  {MwMemberType_StringInt, 0x1000000E, 0},
+    {MwMemberType_Bool, ArgumentTag_Bool, 1},
+    {MwMemberType_Integer, ArgumentTag_Integer, 1},
+    {MwMemberType_Natural, ArgumentTag_Natural, 1},
+    {MwMemberType_Real, ArgumentTag_Real, 1},
+    {MwMemberType_Vec2, ArgumentTag_Vec2, 2},
+    {MwMemberType_Vec3, ArgumentTag_Vec3, 3},
+    {MwMemberType_Int2, ArgumentTag_Int2, 2},
+    {MwMemberType_Int3, ArgumentTag_Int3, 3},
+    {MwMemberType_Nat3, ArgumentTag_Nat3, 3},
+    {MwMemberType_MwId, ArgumentTag_MwId, 0},
+    {MwMemberType_String, ArgumentTag_String, 0},
+    {MwMemberType_StringInt, ArgumentTag_StringInt, 0},
 };
 
 const SArgumentCode* FindArgumentCode(u32 code)
@@ -437,15 +467,15 @@ void CScriptCall::CallMethod(CScriptExecContext* context)
         ScriptCallArgument& record = records[p - 1];
         const SMwProcArg& arg = proc.Args[p - 1];
         if (arg.ArgKind == MwProcArg_Nod)
-            invocation.PushArgument(&record.Nod, 0x10000002);
+            invocation.PushArgument(&record.Nod, ArgumentTag_Nod);
         else if (arg.ArgKind == MwProcArg_Natural)
-            invocation.PushArgument(record.Payload, 0x10000003);
+            invocation.PushArgument(record.Payload, ArgumentTag_NaturalArgument);
         else if (arg.Type == MwMemberType_MwId)
-            invocation.PushArgument(&record.Id, 0x1000000F);
+            invocation.PushArgument(&record.Id, ArgumentTag_MwId);
         else if (arg.Type == MwMemberType_String)
-            invocation.PushArgument(&record.Text, 0x1000000D);
+            invocation.PushArgument(&record.Text, ArgumentTag_String);
         else if (arg.Type == MwMemberType_StringInt)
-            invocation.PushArgument(&record.WideText, 0x1000000E);
+            invocation.PushArgument(&record.WideText, ArgumentTag_StringInt);
         else if (const SArrayCode* array = FindArrayCode(arg.Type))
         {
             const void* storage = array->ElementKind == ScriptType_Text    ? static_cast<const void*>(&record.Texts)

@@ -13,7 +13,7 @@ CScriptSetting::~CScriptSetting()
 {
 }
 
-MW_DEFINE_CLASS(CScriptSetting, 0x11000000, "CScriptSetting", MwClass_Abstract);
+MW_DEFINE_CLASS(CScriptSetting, 0x11000000, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CScriptSetting);
 

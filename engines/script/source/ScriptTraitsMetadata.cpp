@@ -14,7 +14,7 @@ CScriptTraitsMetadata::~CScriptTraitsMetadata()
 {
 }
 
-MW_DEFINE_CLASS(CScriptTraitsMetadata, 0x11002000, "CScriptTraitsMetadata", MwClass_Creatable);
+MW_DEFINE_CLASS(CScriptTraitsMetadata, 0x11002000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CScriptTraitsMetadata,
     {0x11002000, MwChunk_ReadWrite},

@@ -7,9 +7,12 @@
 // unwinds straight back to the loader, which fails the load, closes the stream
 // and deletes what it built.
 //
-// The only exception of the engine: nothing else throws, and nothing outside
-// the object-file loader catches it. Code that reads through an archive keeps
-// what it allocates in holders, since a read may unwind.
+// Nothing outside the object-file loader catches it. Code that reads through
+// an archive keeps what it allocates in holders, since a read may unwind. The
+// animation file's records throw one other exception of their own,
+// SPlugAnimRefused (PlugAnimFileItem.h), which the animation file's body
+// reader catches before it leaves the class; the nod pool throws
+// std::bad_alloc as operator new does.
 
 #include "ClassicTypes.h"
 

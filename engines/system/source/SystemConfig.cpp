@@ -82,7 +82,7 @@ CSystemConfig::~CSystemConfig()
     DisplaySafe->Release();
 }
 
-MW_DEFINE_CLASS(CSystemConfig, 0x0B005000, "CSystemConfig", MwClass_Creatable, "SystemConfig.Hvk");
+MW_DEFINE_CLASS(CSystemConfig, 0x0B005000, MwClass_Creatable, "SystemConfig.Hvk");
 
 // Every chunk number from 00 to 5E: current ones (written in this order),
 // retired ones (read and converted), and 03, which holds nothing.

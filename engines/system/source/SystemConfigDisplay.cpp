@@ -33,7 +33,7 @@ CSystemConfigDisplay::~CSystemConfigDisplay()
 {
 }
 
-MW_DEFINE_CLASS(CSystemConfigDisplay, 0x0B013000, "CSystemConfigDisplay", MwClass_Creatable);
+MW_DEFINE_CLASS(CSystemConfigDisplay, 0x0B013000, MwClass_Creatable);
 
 // Every chunk number from 00 to 3B: current ones (written in this order),
 // retired ones (read and converted), and 2B, which is only ever stepped over.

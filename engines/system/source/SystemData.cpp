@@ -6,7 +6,7 @@
 CSystemData::CSystemData() {}
 CSystemData::~CSystemData() {}
 
-MW_DEFINE_CLASS(CSystemData, SystemClassId_Data, "CSystemData", MwClass_Abstract);
+MW_DEFINE_CLASS(CSystemData, SystemClassId_Data, MwClass_Abstract);
 MW_DEFINE_NO_CHUNKS(CSystemData);
 
 namespace

@@ -227,7 +227,7 @@ CSystemEngine::~CSystemEngine()
         Engine = nullptr;
 }
 
-MW_DEFINE_CLASS(CSystemEngine, SystemClassId_Engine, "CSystemEngine", MwClass_Creatable);
+MW_DEFINE_CLASS(CSystemEngine, SystemClassId_Engine, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CSystemEngine);
 
 void CSystemEngine::OnDependencyDestroyed(CMwNod* nod)

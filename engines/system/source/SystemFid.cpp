@@ -191,7 +191,7 @@ CSystemFid::~CSystemFid()
     Params_Destroy(ParamSet);
 }
 
-MW_DEFINE_CLASS(CSystemFid, SystemClassId_Fid, "CSystemFid", MwClass_Creatable);
+MW_DEFINE_CLASS(CSystemFid, SystemClassId_Fid, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CSystemFid);
 
 bool CSystemFid::IsSameAs(const CSystemFid* other) const

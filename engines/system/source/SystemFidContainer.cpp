@@ -81,7 +81,7 @@ CSystemFidContainer::~CSystemFidContainer()
     StopWatchingFolders();
 }
 
-MW_DEFINE_CLASS(CSystemFidContainer, SystemClassId_FidContainer, "CSystemFidContainer", MwClass_Abstract);
+MW_DEFINE_CLASS(CSystemFidContainer, SystemClassId_FidContainer, MwClass_Abstract);
 MW_DEFINE_NO_CHUNKS(CSystemFidContainer);
 
 void CSystemFidContainer::OnDependencyDestroyed(CMwNod* nod)

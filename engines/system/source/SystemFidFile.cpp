@@ -58,7 +58,7 @@ CSystemFidFile::~CSystemFidFile()
 {
 }
 
-MW_DEFINE_CLASS(CSystemFidFile, SystemClassId_FidFile, "CSystemFidFile", MwClass_Creatable);
+MW_DEFINE_CLASS(CSystemFidFile, SystemClassId_FidFile, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CSystemFidFile);
 
 bool CSystemFidFile::DescribeForDebug(CFastString& text)

@@ -11,7 +11,7 @@ CSystemFidMemory::~CSystemFidMemory()
 {
 }
 
-MW_DEFINE_CLASS(CSystemFidMemory, SystemClassId_FidMemory, "CSystemFidMemory", MwClass_Creatable);
+MW_DEFINE_CLASS(CSystemFidMemory, SystemClassId_FidMemory, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CSystemFidMemory);
 
 bool CSystemFidMemory::IsSameAs(const CSystemFid* other) const

@@ -164,7 +164,7 @@ CSystemFids::~CSystemFids()
     CSystemFids_SetReplacement(this, nullptr);
 }
 
-MW_DEFINE_CLASS(CSystemFids, SystemClassId_Fids, "CSystemFids", MwClass_Abstract);
+MW_DEFINE_CLASS(CSystemFids, SystemClassId_Fids, MwClass_Abstract);
 MW_DEFINE_NO_CHUNKS(CSystemFids);
 
 bool CSystemFids::IsFolder() const

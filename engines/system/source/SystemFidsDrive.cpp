@@ -20,7 +20,7 @@ CSystemFidsDrive::~CSystemFidsDrive()
 {
 }
 
-MW_DEFINE_CLASS(CSystemFidsDrive, SystemClassId_FidsDrive, "CSystemFidsDrive", MwClass_Creatable);
+MW_DEFINE_CLASS(CSystemFidsDrive, SystemClassId_FidsDrive, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CSystemFidsDrive);
 MW_DEFINE_NO_MEMBERS(CSystemFidsDrive);
 

@@ -32,7 +32,7 @@ CSystemFidsFolder::~CSystemFidsFolder()
 {
 }
 
-MW_DEFINE_CLASS(CSystemFidsFolder, SystemClassId_FidsFolder, "CSystemFidsFolder", MwClass_Creatable);
+MW_DEFINE_CLASS(CSystemFidsFolder, SystemClassId_FidsFolder, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CSystemFidsFolder);
 
 bool CSystemFidsFolder::IsFolder() const

@@ -8,7 +8,7 @@ CSystemKeyboard::~CSystemKeyboard()
 {
 }
 
-MW_DEFINE_CLASS(CSystemKeyboard, 0x0B002000, "CSystemKeyboard", MwClass_Creatable);
+MW_DEFINE_CLASS(CSystemKeyboard, 0x0B002000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CSystemKeyboard);
 

@@ -55,7 +55,7 @@ CSystemMemoryMonitor::~CSystemMemoryMonitor()
     }
 }
 
-MW_DEFINE_CLASS(CSystemMemoryMonitor, 0x0B006000, "CSystemMemoryMonitor", MwClass_Creatable);
+MW_DEFINE_CLASS(CSystemMemoryMonitor, 0x0B006000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CSystemMemoryMonitor);
 

@@ -8,7 +8,7 @@ CSystemMouse::~CSystemMouse()
 {
 }
 
-MW_DEFINE_CLASS(CSystemMouse, 0x0B001000, "CSystemMouse", MwClass_Creatable);
+MW_DEFINE_CLASS(CSystemMouse, 0x0B001000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CSystemMouse);
 

@@ -32,7 +32,7 @@ CSystemNodWrapper::~CSystemNodWrapper()
 {
 }
 
-MW_DEFINE_CLASS(CSystemNodWrapper, SystemClassId_NodWrapper, "CSystemNodWrapper", MwClass_Creatable);
+MW_DEFINE_CLASS(CSystemNodWrapper, SystemClassId_NodWrapper, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CSystemNodWrapper);
 
 CMwNod* CSystemNodWrapper::GetWrappedNod()

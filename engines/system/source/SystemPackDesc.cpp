@@ -51,7 +51,7 @@ CSystemPackDesc::~CSystemPackDesc()
     Fid = nullptr;
 }
 
-MW_DEFINE_CLASS(CSystemPackDesc, SystemClassId_PackDesc, "CSystemPackDesc", MwClass_Abstract);
+MW_DEFINE_CLASS(CSystemPackDesc, SystemClassId_PackDesc, MwClass_Abstract);
 MW_DEFINE_NO_CHUNKS(CSystemPackDesc);
 
 void CSystemPackDesc::OnDependencyDestroyed(CMwNod* nod)

@@ -25,7 +25,7 @@ CSystemPackManager::~CSystemPackManager()
     }
 }
 
-MW_DEFINE_CLASS(CSystemPackManager, SystemClassId_PackManager, "CSystemPackManager", MwClass_Abstract);
+MW_DEFINE_CLASS(CSystemPackManager, SystemClassId_PackManager, MwClass_Abstract);
 MW_DEFINE_NO_CHUNKS(CSystemPackManager);
 MW_DEFINE_NO_MEMBERS(CSystemPackManager);
 

@@ -8,7 +8,7 @@ CSystemWindow::~CSystemWindow()
 {
 }
 
-MW_DEFINE_CLASS(CSystemWindow, 0x0B003000, "CSystemWindow", MwClass_Creatable);
+MW_DEFINE_CLASS(CSystemWindow, 0x0B003000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CSystemWindow);
 

@@ -132,13 +132,21 @@ TEST(PlugSkelConvertTest, RefusedSourcesReportEveryJointConcerned)
         const char* Log;
     };
     const SCase cases[] = {
-        // A biped name is not a humanoid one; every unknown joint is named.
-        {{{"Hips", {0, 1, 0}}, {"Bip01 L Thigh", {0, 0.5f, 0}}, {"Tail", {0, 1, -1}}},
+        // A biped name is not a humanoid one; every unknown joint is named,
+        // with the name its set gives the joint when another set names it.
+        {{{"Hips", {0, 1, 0}}, {"Bip01 L Thigh", {0, 0.5f, 0}}, {"Tail", {0, 1, -1}}, {"LeftClav", {0, 1, 0}}},
          PlugSkelNames_Humanoid,
-         "Error : biped joint \" Bip01 L Thigh \" unhandled in TorvuSkel.\r\n"
-         "Error : biped joint \" Tail \" unhandled in TorvuSkel.\r\n"},
-        {{{"Hips", {0, 1, 0}}}, PlugSkelNames_Biped, "Error : biped joint \" Hips \" unhandled in TorvuSkel.\r\n"},
-        // An arm without its shoulder: the arm and each joint below it.
+         "Error : humanoid joint \"Bip01 L Thigh\" unhandled in TorvuSkel: a humanoid skeleton names canonical joint "
+         "LeftThigh \"LeftUpLeg\".\r\n"
+         "Error : humanoid joint \"Tail\" unhandled in TorvuSkel: no canonical joint has that humanoid name.\r\n"
+         "Error : humanoid joint \"LeftClav\" unhandled in TorvuSkel: a humanoid skeleton names canonical joint "
+         "LeftClav \"LeftShoulder\".\r\n"},
+        {{{"Hips", {0, 1, 0}}},
+         PlugSkelNames_Biped,
+         "Error : biped joint \"Hips\" unhandled in TorvuSkel: a biped skeleton names canonical joint Hips "
+         "\"Bip01 Pelvis\".\r\n"},
+        // An arm without its shoulder: the arm and each joint below it, by
+        // the names the source holds and their canonical ones.
         {{{"Hips", {0, 1, 0}},
           {"Spine", {0, 1.1f, 0}},
           {"Spine1", {0, 1.2f, 0}},
@@ -146,9 +154,20 @@ TEST(PlugSkelConvertTest, RefusedSourcesReportEveryJointConcerned)
           {"LeftForeArm", {0.4f, 1.3f, 0}},
           {"LeftHand", {0.6f, 1.3f, 0}}},
          PlugSkelNames_Humanoid,
-         "Error : humano joint \"LeftArm\" has unavaible ancestor \"LeftClav\".\r\n"
-         "Error : humano joint \"LeftForeArm\" has unavaible ancestor \"LeftClav\".\r\n"
-         "Error : humano joint \"LeftHand\" has unavaible ancestor \"LeftClav\".\r\n"},
+         "Error : humanoid joint \"LeftArm\" (canonical LeftArm) has unavailable ancestor \"LeftShoulder\" "
+         "(canonical LeftClav).\r\n"
+         "Error : humanoid joint \"LeftForeArm\" (canonical LeftForeArm) has unavailable ancestor \"LeftShoulder\" "
+         "(canonical LeftClav).\r\n"
+         "Error : humanoid joint \"LeftHand\" (canonical LeftHand) has unavailable ancestor \"LeftShoulder\" "
+         "(canonical LeftClav).\r\n"},
+        // Biped names of the same arm.
+        {{{"Bip01 Pelvis", {0, 1, 0}},
+          {"Bip01 Spine", {0, 1.1f, 0}},
+          {"Bip01 Spine1", {0, 1.2f, 0}},
+          {"Bip01 L UpperArm", {0.2f, 1.3f, 0}}},
+         PlugSkelNames_Biped,
+         "Error : biped joint \"Bip01 L UpperArm\" (canonical LeftArm) has unavailable ancestor \"Bip01 L Clavicle\" "
+         "(canonical LeftClav).\r\n"},
     };
     for (const SCase& c : cases)
     {

@@ -25,7 +25,7 @@ public:
     CBitmapTestImage() = default;
     ~CBitmapTestImage() override = default;
 };
-MW_DEFINE_CLASS(CBitmapTestImage, 0x2D0C4000, "CBitmapTestImage", MwClass_Creatable);
+MW_DEFINE_CLASS(CBitmapTestImage, 0x2D0C4000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CBitmapTestImage);
 MW_DEFINE_NO_MEMBERS(CBitmapTestImage);
 

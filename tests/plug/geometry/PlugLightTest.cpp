@@ -29,7 +29,7 @@ public:
     f32 Period = 1.f, Phase = 0.f;
     u32 AutoCreateMotion = 1, RandomizePhase = 0;
 };
-MW_DEFINE_CLASS(CTestFuncPlug, 0x0500B000, "CTestFuncPlug", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestFuncPlug, 0x0500B000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestFuncPlug);
 MW_BEGIN_MEMBERS(CTestFuncPlug)
     MW_MEMBER(0, Real, "Period", Period, MwMemberFlags_ReadWrite),
@@ -42,7 +42,7 @@ class CTestVideo : public CPlugFileImg
 {
     MW_DECLARE_CLASS(CTestVideo, CPlugFileImg)
 };
-MW_DEFINE_CLASS(CTestVideo, 0x09060000, "CTestVideo", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestVideo, PlugClassId_FileVideo, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestVideo);
 MW_DEFINE_NO_MEMBERS(CTestVideo);
 

@@ -33,7 +33,7 @@ class CTestGenericShader2 : public CTestGenericShader
 {
     MW_DECLARE_CLASS(CTestGenericShader2, CTestGenericShader)
 };
-MW_DEFINE_CLASS(CTestGenericShader2, 0x2D0C3000, "CTestGenericShader2", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestGenericShader2, 0x2D0C3000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestGenericShader2);
 MW_DEFINE_NO_MEMBERS(CTestGenericShader2);
 

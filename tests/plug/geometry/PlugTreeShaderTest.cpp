@@ -41,7 +41,7 @@ public:
     }
     bool Answer = false;
 };
-MW_DEFINE_CLASS(CQueryShader, 0x2D0C5000, "CQueryShader", MwClass_Creatable);
+MW_DEFINE_CLASS(CQueryShader, 0x2D0C5000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CQueryShader);
 MW_DEFINE_NO_MEMBERS(CQueryShader);
 

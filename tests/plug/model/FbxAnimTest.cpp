@@ -195,6 +195,26 @@ TEST(FbxAnimTest, HumanoidImportConvertsToTheCanonicalSkeleton)
         EXPECT_NE(skel.FindJoint(Id(name)), PlugSkel_NoJoint) << name;
 }
 
+// A take that is not found is named with the takes the file has (a common
+// modelling tool names them "Armature|Run"), the first 20 of them.
+TEST(FbxAnimTest, AMissingTakeListsTheFilesTakes)
+{
+    SFbxAnimScene scene;
+    scene.FileName = "Hero.fbx";
+    EXPECT_EQ(scene.DescribeTakes(), " in Hero.fbx (it holds no take)");
+    scene.TakeNames = {"Armature|Init", "Armature|Run"};
+    EXPECT_EQ(scene.DescribeTakes(), " in Hero.fbx (its takes: \"Armature|Init\", \"Armature|Run\")");
+    scene.TakeNames.clear();
+    std::string listed;
+    for (int i = 0; i < 25; i++)
+    {
+        scene.TakeNames.push_back("T" + std::to_string(i));
+        if (i < 20)
+            listed += (i ? ", \"T" : "\"T") + std::to_string(i) + "\"";
+    }
+    EXPECT_EQ(scene.DescribeTakes(), " in Hero.fbx (its takes: " + listed + " and 5 more)");
+}
+
 TEST(FbxAnimTest, RefusedImportsSayWhy)
 {
     const struct
@@ -205,7 +225,7 @@ TEST(FbxAnimTest, RefusedImportsSayWhy)
         u32 Type;
         const char* Message;
     } cases[] = {
-        {Humanoid, "Walk", "Hips", 1, "Init take not found \"Walk\"\r\n"},
+        {Humanoid, "Walk", "Hips", 1, "Init take not found \"Walk\" in humanoid_takes.fbx (its takes: \"Init\", \"Run\", \"_Reference\")\r\n"},
         {Humanoid, "Init", "Pelvis", 1, "Skel root node not found \"Pelvis\"\r\n"},
         {Humanoid, "Init", "Pelvis", 0, "Skel root node not found \"Pelvis\"\r\n"},
         {TORVU_ANIM_FIXTURES "/absent.fbx", "Init", "Hips", 1,
@@ -364,7 +384,7 @@ TEST(FbxAnimTest, ADifferenceFromItsOwnTakeStartsAtTheIdentity)
         setup.File.Clips[0]->Params.DifferenceFromClip = Id("Walk");
         setup.Log.Text.clear();
         EXPECT_FALSE(setup.BakeFile(Humanoid));
-        EXPECT_EQ(setup.Log.Text, "Take not found \"Walk\"\r\n");
+        EXPECT_EQ(setup.Log.Text, "Take not found \"Walk\" in humanoid_takes.fbx (its takes: \"Init\", \"Run\", \"_Reference\")\r\n");
     }
 }
 
@@ -399,7 +419,7 @@ TEST(FbxAnimTest, AClipTheFileBakeCannotBakeFailsIt)
         s32 JointGroup;
         const char* Message;
     } cases[] = {
-        {"Walk", "", "", 0, 0, "AnimStack not found \"Walk\"\r\n"},
+        {"Walk", "", "", 0, 0, "AnimStack not found \"Walk\" in humanoid_takes.fbx (its takes: \"Init\", \"Run\", \"_Reference\")\r\n"},
         {"Run", "", "", 0, -1, "No joint group for clip \"Run\"\r\n"},
         {"Run", RunStop, "\"LocalStop\", \"KTime\", \"Time\", \"\",1847446320000000", 0, 0,
          "Too many keys for anim stack \"Run\" (more than 1000000)\r\n"},
@@ -526,7 +546,7 @@ TEST(FbxAnimTest, TheTakeBakeStoresChannelsAndRefusesARootWithoutDummy)
         u32 Flags;
         const char* Message;
     } refused[] = {
-        {Humanoid, "Walk", 0, "AnimStack not found \"Running\"\r\n"},
+        {Humanoid, "Walk", 0, "AnimStack not found \"Walk\" for clip \"Running\" in humanoid_takes.fbx (its takes: \"Init\", \"Run\", \"_Reference\")\r\n"},
         {NoDummyRoot, "Run", PlugAnimClip_RootRotation, "No Dummy Root node for anim stack\"Running\"\r\n"},
     };
     for (const auto& r : refused)
@@ -559,7 +579,7 @@ TEST(FbxAnimTest, PoseGroupsAndGrids)
     grid.PoseNames.Add(Id("Run"));
     grid.PoseNames.Add(Id("Init"));
     ASSERT_TRUE(setup.BakeFile(Humanoid)) << setup.Log.Text;
-    EXPECT_EQ(setup.Log.Text, "Take not found \"Walk\"\r\n");
+    EXPECT_EQ(setup.Log.Text, "Take not found \"Walk\" in humanoid_takes.fbx (its takes: \"Init\", \"Run\", \"_Reference\")\r\n");
     ASSERT_EQ(group.Poses.Count, 3 * joints);
     // Run's first frame less itself: the identity for every joint.
     for (u32 j = 0; j < joints; j++)
@@ -583,7 +603,7 @@ TEST(FbxAnimTest, PoseGroupsAndGrids)
     group.DifferenceFromClip = Id("Walk");
     setup.Log.Text.clear();
     EXPECT_FALSE(setup.BakeFile(Humanoid));
-    EXPECT_EQ(setup.Log.Text, "Take not found \"Walk\"\r\n");
+    EXPECT_EQ(setup.Log.Text, "Take not found \"Walk\" in humanoid_takes.fbx (its takes: \"Init\", \"Run\", \"_Reference\")\r\n");
 }
 
 TEST(FbxAnimTest, AtMost65534Joints)

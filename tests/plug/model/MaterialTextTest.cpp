@@ -35,7 +35,7 @@ public:
     CTestImage() = default;
     ~CTestImage() override = default;
 };
-MW_DEFINE_CLASS(CTestImage, 0x2D0C3000, "CTestImage", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestImage, 0x2D0C3000, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestImage);
 MW_DEFINE_NO_MEMBERS(CTestImage);
 

@@ -123,6 +123,33 @@ TEST_F(PlugAnimFileXmlIncludeTest, RefusedIncludesNameTheDirective)
     }
 }
 
+// Each line of the expanded text is placed in the file a person edits, with
+// its own line there; the text after a directive goes on with its file's
+// lines.
+TEST_F(PlugAnimFileXmlIncludeTest, LinesArePlacedInTheirFiles)
+{
+    Write(Folder / "A.xml", "<a>\n" + Inc("Sub/B.xml") + "\n</a>\n");
+    Write(Folder / "Sub" / "B.xml", "<b>\n<c/>\n</b>\n");
+    std::string text = "<r>\n" + Inc("A.xml") + "\n<x/>\n" + Inc("Sub/B.xml") + "<y/>\n</r>";
+    SPlugAnimXmlLines lines;
+    lines.Files = {"Player.Anim.xml"};
+    ASSERT_TRUE(CPlugAnimFile_ExpandIncludes(Folder.string(), Pattern, text, &Log, &lines)) << Log.Text;
+    ASSERT_EQ(text, "<r>\n<a>\n<b>\n<c/>\n</b>\n\n</a>\n\n<x/>\n<b>\n<c/>\n</b>\n<y/>\n</r>");
+    const char* const expected[] = {
+        "Player.Anim.xml line 1", "A.xml line 1",    "Sub/B.xml line 1", "Sub/B.xml line 2",
+        "Sub/B.xml line 3",       "A.xml line 2",    "A.xml line 3",     "Player.Anim.xml line 2",
+        "Player.Anim.xml line 3", "Sub/B.xml line 1", "Sub/B.xml line 2", "Sub/B.xml line 3",
+        "Player.Anim.xml line 4", "Player.Anim.xml line 5",
+    };
+    for (int line = 1; line <= int(std::size(expected)); line++)
+        EXPECT_EQ(lines.Where(line), expected[line - 1]) << line;
+    // Without a file name only the line is known.
+    SPlugAnimXmlLines memory;
+    std::string plain = "<r/>";
+    ASSERT_TRUE(CPlugAnimFile_ExpandIncludes(Folder.string(), Pattern, plain, &Log, &memory));
+    EXPECT_EQ(memory.Where(3), "line 3");
+}
+
 // A description read from memory: no include expansion, an empty base folder;
 // the skeleton given by the caller.
 class PlugAnimFileXmlTest : public ::testing::Test
@@ -381,7 +408,7 @@ TEST_F(PlugAnimFileXmlTest, BrokenDescriptions)
          "Failed to read Xs for pose grid \"P\"\r\n"},
         {"<PoseGrids><PoseGrid Name=\"P\" JointGroup=\"All\" RefPose=\"R\"><Xs>a b</Xs><Ys>1</Ys></PoseGrid>"
          "</PoseGrids>",
-         "Failed to read Xs for pose grid \"P\"\r\n"},
+         "line 1: \"a\" in Xs of PoseGrid \"P\" is not a number\r\n"},
         {"<PoseGrids><PoseGrid Name=\"P\" JointGroup=\"All\" RefPose=\"R\"><Xs>1</Xs></PoseGrid></PoseGrids>",
          "Failed to read Ys for pose grid \"P\"\r\n"},
         {"<PoseGrids><PoseGrid Name=\"P\" JointGroup=\"All\" RefPose=\"R\"><Xs>" + Repeat("1 ", 300) +
@@ -412,7 +439,7 @@ TEST_F(PlugAnimFileXmlTest, BrokenDescriptions)
          "No name attribute for pose in pose group \"P\""},
         {"<PoseGroups><PoseGroup Name=\"P\" JointGroup=\"All\"><Poses><Pose Name=\"A\" Coord=\"1\"/></Poses>"
          "</PoseGroup></PoseGroups>",
-         "failed to read coord attribute for pose group pose A\r\n"},
+         "line 1: Coord \"1\" of Pose \"A\" is not two numbers\r\n"},
         {"<Clips DefaultJointGroup=\"X\"/>", "Default Joint group not found \"X\"\r\n"},
         {"<Clips DefaultChannelGroup=\"X\"/>", "Default channel group not found \"X\"\r\n"},
         {"<Clips><Clip/></Clips>", "No name for clip.\r\n"},
@@ -528,21 +555,22 @@ TEST_F(PlugAnimFileXmlTest, NumbersThatAreNotFiniteAreRefused)
         std::string Body;
         std::string Message;
     } cases[] = {
-        {grid + "<Xs>1 nan</Xs><Ys>1</Ys>" + pose, "Failed to read Xs for pose grid \"P\"\r\n"},
-        {grid + "<Xs>inf</Xs><Ys>1</Ys>" + pose, "Failed to read Xs for pose grid \"P\"\r\n"},
-        {grid + "<Xs>1</Xs><Ys>-1e39</Ys>" + pose, "Failed to read Ys for pose grid \"P\"\r\n"},
+        {grid + "<Xs>1 nan</Xs><Ys>1</Ys>" + pose, "line 1: \"nan\" in Xs of PoseGrid \"P\" is not a finite number\r\n"},
+        {grid + "<Xs>inf</Xs><Ys>1</Ys>" + pose, "line 1: \"inf\" in Xs of PoseGrid \"P\" is not a finite number\r\n"},
+        {grid + "<Xs>1</Xs><Ys>-1e39</Ys>" + pose,
+         "line 1: \"-1e39\" in Ys of PoseGrid \"P\" is not a finite number\r\n"},
         {group + " Coord=\"nan 1\"/></Poses></PoseGroup></PoseGroups>",
-         "failed to read coord attribute for pose group pose A\r\n"},
+         "line 1: Coord \"nan 1\" of Pose \"A\" is not two numbers\r\n"},
         {group + " Coord=\"1 -inf\"/></Poses></PoseGroup></PoseGroups>",
-         "failed to read coord attribute for pose group pose A\r\n"},
+         "line 1: Coord \"1 -inf\" of Pose \"A\" is not two numbers\r\n"},
         {"<Clips DefaultJointGroup=\"All\"><Clip Name=\"C\" PlaySpeed=\"inf\"/></Clips>",
-         "PlaySpeed \"inf\" refused on clip \"C\": not a finite number\r\n"},
+         "line 1: PlaySpeed \"inf\" of Clip \"C\" is not a finite number\r\n"},
         {"<Clips DefaultJointGroup=\"All\"><Clip Name=\"C\" MinPlaySpeed=\"-inf\"/></Clips>",
-         "MinPlaySpeed \"-inf\" refused on clip \"C\": not a finite number\r\n"},
+         "line 1: MinPlaySpeed \"-inf\" of Clip \"C\" is not a finite number\r\n"},
         {"<Clips DefaultJointGroup=\"All\"><Clip Name=\"C\" MaxPlaySpeed=\"1e39\"/></Clips>",
-         "MaxPlaySpeed \"1e39\" refused on clip \"C\": not a finite number\r\n"},
+         "line 1: MaxPlaySpeed \"1e39\" of Clip \"C\" is not a finite number\r\n"},
         {"<Clips DefaultJointGroup=\"All\"><Clip Name=\"C\" WorldSpeed=\"nan\"/></Clips>",
-         "WorldSpeed \"nan\" refused on clip \"C\": not a finite number\r\n"},
+         "line 1: WorldSpeed \"nan\" of Clip \"C\" is not a finite number\r\n"},
     };
     for (const auto& c : cases)
     {
@@ -556,6 +584,114 @@ TEST_F(PlugAnimFileXmlTest, NumbersThatAreNotFiniteAreRefused)
         << Log.Text;
     EXPECT_EQ(File->Clips[0]->Params.PlaySpeed, -2.0f);
     EXPECT_EQ(File->Clips[0]->Params.WorldSpeed, 3.4e38f);
+}
+
+// Every number of a description that holds text which is no number (or a
+// real that no float holds) is one line naming the attribute, its text and
+// its element; the reader would keep the default without a word.
+TEST_F(PlugAnimFileXmlTest, EveryNumberAttributeRefusesText)
+{
+    const std::string skel = "<Skels><Skel Name=\"Ik\" UseGivenSource=\"1\">";
+    const std::string clip = "<Clips DefaultJointGroup=\"All\"><Clip Name=\"C\"";
+    const std::string state = "<GraphStacks><GraphStack Name=\"G\"><Graph Name=\"B\" DefaultState=\"S\"><States>"
+                              "<State Name=\"S\">";
+    const std::string end = "</State></States></Graph></GraphStack></GraphStacks>";
+    const struct
+    {
+        std::string Body;
+        std::string Message;
+    } cases[] = {
+        {skel + "<FootIK><FootIKConfig RayLen=\"far\"/></FootIK></Skel></Skels>",
+         "RayLen \"far\" of FootIKConfig is not a number"},
+        {skel + "<FootIK><FootIKConfig CenteringCoefMax=\"1.0f\"/></FootIK></Skel></Skels>",
+         "CenteringCoefMax \"1.0f\" of FootIKConfig is not a number"},
+        {skel + "<FootIK><FootIKConfig cCastPerFoot=\"2.5\"/></FootIK></Skel></Skels>",
+         "cCastPerFoot \"2.5\" of FootIKConfig is not a whole number"},
+        {skel + "<LookIK><LookIKJoint JointName=\"Head\" PitchCoef=\"half\"/></LookIK></Skel></Skels>",
+         "PitchCoef \"half\" of LookIKJoint is not a number"},
+        {skel + "<LookIK><LookIKJoint JointName=\"Head\" YawDistMinDeg=\"1e39\"/></LookIK></Skel></Skels>",
+         "YawDistMinDeg \"1e39\" of LookIKJoint is not a finite number"},
+        {"<JointGroups><JointGroup Name=\"J\" Skel=\"Hero\"><Joint Name=\"Neck\" Weight=\"1 2\"/></JointGroup>"
+         "</JointGroups>",
+         "Weight \"1 2\" of Joint \"Neck\" is not a number"},
+        {"<PoseGrids><PoseGrid Name=\"P\" JointGroup=\"All\" RefPose=\"R\"><Xs>1</Xs><Ys>1</Ys>"
+         "<Pose Name=\"A\" iX=\"one\" iY=\"1\"/></PoseGrid></PoseGrids>",
+         "iX \"one\" of Pose \"A\" is not a whole number"},
+        {"<PoseGrids><PoseGrid Name=\"P\" JointGroup=\"All\" RefPose=\"R\"><Xs>1</Xs><Ys>1</Ys>"
+         "<Pose Name=\"A\" iX=\"1\" iY=\"1x\"/></PoseGrid></PoseGrids>",
+         "iY \"1x\" of Pose \"A\" is not a whole number"},
+        {"<PoseGroups><PoseGroup Name=\"P\" JointGroup=\"All\"><Poses><Pose Name=\"A\" Coord=\"1 2 3\"/></Poses>"
+         "</PoseGroup></PoseGroups>",
+         "Coord \"1 2 3\" of Pose \"A\" is not two numbers"},
+        {clip + " WorldSpeed=\"fast\"/></Clips>", "WorldSpeed \"fast\" of Clip \"C\" is not a number"},
+        {clip + " MinPlaySpeed=\"\"/></Clips>", "MinPlaySpeed \"\" of Clip \"C\" is not a number"},
+        {clip + " MaxPlaySpeed=\"0x10\"/></Clips>", "MaxPlaySpeed \"0x10\" of Clip \"C\" is not a number"},
+        {clip + " PlaySpeed=\"1,5\"/></Clips>", "PlaySpeed \"1,5\" of Clip \"C\" is not a number"},
+        {"<GraphStacks><GraphStack Name=\"G\"><Inputs><Delay Slot=\"1\" Name=\"J\" Delay=\"soon\"/></Inputs>"
+         "</GraphStack></GraphStacks>",
+         "Delay \"soon\" of Delay \"J\" is not a whole number"},
+        {state + "<Transition Duration=\"0.2\"/>" + end, "Duration \"0.2\" of Transition is not a whole number"},
+        {state + "<Clip Name=\"A\" StartTime=\"start\"/>" + end,
+         "StartTime \"start\" of Clip \"A\" is not a whole number"},
+        {state + "<LocoGroup><LocoNode ClipName=\"A\" Type=\"Move\" SpeedMax=\"max\"/></LocoGroup>" + end,
+         "SpeedMax \"max\" of LocoNode is not a number"},
+        {state + "<LocoGroup><LocoNode ClipName=\"A\" Type=\"Move\" YawDistMin=\"-\"/></LocoGroup>" + end,
+         "YawDistMin \"-\" of LocoNode is not a number"},
+        {state + "<RootYaw Type=\"Vel\" YawSpeed=\"quick\"/>" + end, "YawSpeed \"quick\" of RootYaw is not a number"},
+        {state + "<RootYaw Type=\"Vel\" YawDelta=\"nan\"/>" + end, "YawDelta \"nan\" of RootYaw is not a finite number"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(Load(c.Body)) << c.Body;
+        EXPECT_EQ(Log.Text, "line 1: " + c.Message + "\r\n") << c.Body;
+    }
+    EXPECT_FALSE(Load("", " ForceScale=\"big\""));
+    EXPECT_EQ(Log.Text, "line 1: ForceScale \"big\" of Anim is not a number\r\n");
+    // Blanks around a number are no fault; the values read as before.
+    ASSERT_TRUE(Load(clip + " WorldSpeed=\" 4 \" PlaySpeed=\"+1.5e0\"/></Clips>")) << Log.Text;
+    EXPECT_EQ(File->Clips[0]->Params.WorldSpeed, 4.0f);
+    EXPECT_EQ(File->Clips[0]->Params.PlaySpeed, 1.5f);
+}
+
+// A name no reader takes is one warning line each, and the description is
+// read as before: the misspelt attribute keeps its default.
+TEST_F(PlugAnimFileXmlTest, UnknownNamesAreWarnedAboutOnce)
+{
+    const std::string stack = "<GraphStacks><GraphStack Name=\"G\"><Graph Name=\"B\" DefaultState=\"S\"><States>"
+                              "<State Name=\"S\"/></States><TransitionStates>";
+    const struct
+    {
+        std::string Body;
+        std::string Root;
+        std::string Warning;
+    } cases[] = {
+        {"<Clips DefaultJointGroup=\"All\"><Clip Name=\"C\" WorldSped=\"4\"/></Clips>", "",
+         "unknown attribute \"WorldSped\" of Clip"},
+        {"<Clps/>", "", "unknown element \"Clps\" in Anim"},
+        {"", " ForcScale=\"2\"", "unknown attribute \"ForcScale\" of Anim"},
+        {"<Skels><Skel Name=\"Ik\" UseGivenSource=\"1\"><FootIK><Fot JointName=\"LeftFoot\"/></FootIK></Skel>"
+         "</Skels>",
+         "", "unknown element \"Fot\" in FootIK"},
+        {"<JointGroups><JointGroup Name=\"J\" Skel=\"Hero\"><Joints/></JointGroup></JointGroups>", "",
+         "unknown element \"Joints\" in JointGroup"},
+        {"<PoseGrids><PoseGrid Name=\"P\" JointGroup=\"All\" RefPose=\"R\"><Xs>1</Xs><Ys>1</Ys>"
+         "<Pose Name=\"A\" iX=\"1\" iY=\"1\" Coord=\"0 0\"/></PoseGrid></PoseGrids>",
+         "", "unknown attribute \"Coord\" of Pose"},
+        // A root yaw is read in a state, not in a transition state.
+        {stack + "<TransitionState Name=\"T\" ToState=\"S\"><RootYaw Type=\"Vel\"/></TransitionState>"
+                 "</TransitionStates></Graph></GraphStack></GraphStacks>",
+         "", "unknown element \"RootYaw\" in TransitionState"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(Load(c.Body, c.Root)) << c.Body << Log.Text;
+        EXPECT_EQ(Log.Text, "warning: line 1: " + c.Warning + " (ignored)\r\n") << c.Body;
+    }
+    ASSERT_TRUE(Load("<Clips DefaultJointGroup=\"All\"><Clip Name=\"C\" WorldSped=\"4\"/></Clips>"));
+    EXPECT_EQ(File->Clips[0]->Params.WorldSpeed, 0.0f);
+    // Every known name of the graph stacks passes without a word.
+    ASSERT_TRUE(Load(GoodStack)) << Log.Text;
+    EXPECT_EQ(Log.Text, "");
 }
 
 TEST_F(PlugAnimFileXmlTest, BrokenXmlAndAFailedStackLeavesTheOthers)

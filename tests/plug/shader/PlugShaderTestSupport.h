@@ -66,7 +66,7 @@ struct STestShaderRawLoads
 };
 
 inline constexpr u32 TestShaderClassId = 0x2D0C1000u;
-MW_DEFINE_CLASS(CTestShader, 0x2D0C1000, "CTestShader", MwClass_Creatable);
+MW_DEFINE_CLASS(CTestShader, TestShaderClassId, MwClass_Creatable);
 MW_DEFINE_NO_CHUNKS(CTestShader);
 MW_DEFINE_NO_MEMBERS(CTestShader);
 

@@ -79,7 +79,7 @@ CPlugAnimFile::~CPlugAnimFile()
     Clear();
 }
 
-MW_DEFINE_CLASS(CPlugAnimFile, 0x090B0000, "CPlugAnimFile", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugAnimFile, PlugClassId_AnimFile, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugAnimFile,
     {0x090B0000, MwChunk_ReadOnly},

@@ -20,7 +20,7 @@ CPlugAnimLocSimple::~CPlugAnimLocSimple()
 {
 }
 
-MW_DEFINE_CLASS(CPlugAnimLocSimple, 0x090F8000, "CPlugAnimLocSimple", MwClass_Creatable, "AnimLocSimple.Hvk");
+MW_DEFINE_CLASS(CPlugAnimLocSimple, PlugClassId_AnimLocSimple, MwClass_Creatable, "AnimLocSimple.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugAnimLocSimple, {0x090F8000, MwChunk_ReadWrite});
 

@@ -83,7 +83,7 @@ CPlugSkel::~CPlugSkel()
     delete Retarget;
 }
 
-MW_DEFINE_CLASS(CPlugSkel, 0x090BA000, "CPlugSkel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugSkel, PlugClassId_Skel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugSkel, {0x090BA000, MwChunk_ReadWrite});
 

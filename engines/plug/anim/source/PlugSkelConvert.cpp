@@ -145,10 +145,50 @@ void Orient(CPlugSkel& skel, const u16* canonicalToNew)
     o.Fingers(PlugSkelJoint_RightHand, 1.f);
 }
 
+// The names a skeleton of a name set gives the canonical joints, and the
+// word its messages use for it.
+struct SNameSet
+{
+    const CMwId* Column;
+    const char* Word;
+};
+
+SNameSet NameSetOf(unsigned nameSet)
+{
+    return nameSet == PlugSkelNames_Biped ? SNameSet{PlugSkelJoints_BipedNames, "biped"}
+                                          : SNameSet{PlugSkelJoints_HumanoidNames, "humanoid"};
+}
+
+// The canonical joint that any column names so, or Count: a name of another
+// set, or the canonical name, tells what the set's own name is.
+u32 RowNamedInAnyColumn(CMwId name)
+{
+    for (const CMwId* column : {PlugSkelJoints_CanonicalNames, PlugSkelJoints_HumanoidNames, PlugSkelJoints_BipedNames})
+        for (u32 row = 0; row < Count; row++)
+            if (column[row].Value == name.Value)
+                return row;
+    return Count;
+}
+
+void ReportUnknownJoint(CMwId name, const SNameSet& set, IClassicLog* log)
+{
+    const u32 row = RowNamedInAnyColumn(name);
+    if (row < Count)
+        IClassicLog::Printf(log,
+                            "Error : %s joint \"%s\" unhandled in TorvuSkel: a %s skeleton names canonical joint %s "
+                            "\"%s\".\r\n",
+                            set.Word, NameText(name), set.Word, NameText(PlugSkelJoints_CanonicalNames[row]),
+                            NameText(set.Column[row]));
+    else
+        IClassicLog::Printf(log, "Error : %s joint \"%s\" unhandled in TorvuSkel: no canonical joint has that %s name.\r\n",
+                            set.Word, NameText(name), set.Word);
+}
+
 // Source joint per canonical joint, false (with every unknown joint reported)
 // when a source joint has no canonical name.
-bool MatchSources(const CPlugSkel& src, const CMwId* column, IClassicLog* log, u32 sourceOf[Count])
+bool MatchSources(const CPlugSkel& src, const SNameSet& set, IClassicLog* log, u32 sourceOf[Count])
 {
+    const CMwId* column = set.Column;
     bool matched = true;
     for (u32 c = 0; c < Count; c++)
         sourceOf[c] = NoSource;
@@ -159,8 +199,7 @@ bool MatchSources(const CPlugSkel& src, const CMwId* column, IClassicLog* log, u
             row++;
         if (row == Count)
         {
-            IClassicLog::Printf(log, "Error : biped joint \" %s \" unhandled in TorvuSkel.\r\n",
-                                NameText(src.JointNames[i]));
+            ReportUnknownJoint(src.JointNames[i], set, log);
             matched = false;
             continue;
         }
@@ -170,7 +209,7 @@ bool MatchSources(const CPlugSkel& src, const CMwId* column, IClassicLog* log, u
     return matched;
 }
 
-bool CheckAncestors(const bool present[Count], IClassicLog* log)
+bool CheckAncestors(const bool present[Count], const SNameSet& set, IClassicLog* log)
 {
     bool complete = true;
     for (u16 c = 0; c < Count; c++)
@@ -180,9 +219,11 @@ bool CheckAncestors(const bool present[Count], IClassicLog* log)
         const u16 absent = Skel_FindAbsentAncestor(c, PlugSkelJoints_Parents, present);
         if (absent == PlugSkelSetup_NoJoint)
             continue;
-        IClassicLog::Printf(log, "Error : humano joint \"%s\" has unavaible ancestor \"%s\".\r\n",
-                            NameText(PlugSkelJoints_CanonicalNames[c]),
-                            NameText(PlugSkelJoints_CanonicalNames[absent]));
+        // The names the source must hold, with the canonical ones they stand for.
+        IClassicLog::Printf(log,
+                            "Error : %s joint \"%s\" (canonical %s) has unavailable ancestor \"%s\" (canonical %s).\r\n",
+                            set.Word, NameText(set.Column[c]), NameText(PlugSkelJoints_CanonicalNames[c]),
+                            NameText(set.Column[absent]), NameText(PlugSkelJoints_CanonicalNames[absent]));
         complete = false;
     }
     return complete;
@@ -251,9 +292,9 @@ CPlugSkel* Skel_ConvertToTorvuSkel(const CPlugSkel* src, unsigned nameSet, IClas
 {
     if (!src)
         return nullptr;
-    const CMwId* column = nameSet == PlugSkelNames_Biped ? PlugSkelJoints_BipedNames : PlugSkelJoints_HumanoidNames;
+    const SNameSet set = NameSetOf(nameSet);
     u32 sourceOf[Count];
-    if (!MatchSources(*src, column, log, sourceOf))
+    if (!MatchSources(*src, set, log, sourceOf))
         return nullptr;
 
     bool present[Count];
@@ -263,7 +304,7 @@ CPlugSkel* Skel_ConvertToTorvuSkel(const CPlugSkel* src, unsigned nameSet, IClas
         present[c] = sourceOf[c] != NoSource;
         positions[c] = present[c] ? src->BindMatrices[sourceOf[c]].trans : GmVec3{0.f, 0.f, 0.f};
     }
-    if (!CheckAncestors(present, log))
+    if (!CheckAncestors(present, set, log))
         return nullptr;
 
     u16 newToCanonical[Count];

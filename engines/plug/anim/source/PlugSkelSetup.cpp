@@ -75,7 +75,7 @@ CPlugSkelSetup::~CPlugSkelSetup()
 {
 }
 
-MW_DEFINE_CLASS(CPlugSkelSetup, 0x090C8000, "CPlugSkelSetup", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugSkelSetup, PlugClassId_SkelSetup, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugSkelSetup);
 

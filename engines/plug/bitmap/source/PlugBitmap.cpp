@@ -40,7 +40,7 @@ CPlugBitmap::~CPlugBitmap()
 {
 }
 
-MW_DEFINE_CLASS(CPlugBitmap, 0x09011000, "CPlugBitmap", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugBitmap, PlugClassId_Bitmap, MwClass_Creatable);
 
 // Skippable, so that a file from a later version still loads, addressed as
 // it was made.

@@ -14,7 +14,7 @@ CPlugBitmapAtlas::~CPlugBitmapAtlas()
 {
 }
 
-MW_DEFINE_CLASS(CPlugBitmapAtlas, 0x090A8000, "CPlugBitmapAtlas", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugBitmapAtlas, PlugClassId_BitmapAtlas, MwClass_Creatable);
 
 // Skippable, so that a file from a later version still loads.
 MW_DEFINE_CHUNKS(CPlugBitmapAtlas, {0x090A8000, MwChunk_SkippableReadWrite});

@@ -10,7 +10,7 @@ CPlugFileDds::~CPlugFileDds()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFileDds, 0x09032000, "CPlugFileDds", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFileDds, PlugClassId_FileDds, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileDds);
 

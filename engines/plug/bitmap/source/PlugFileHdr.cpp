@@ -10,7 +10,7 @@ CPlugFileHdr::~CPlugFileHdr()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFileHdr, 0x09036000, "CPlugFileHdr", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFileHdr, PlugClassId_FileHdr, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileHdr);
 

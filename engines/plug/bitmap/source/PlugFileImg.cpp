@@ -69,7 +69,7 @@ CPlugFileImg::~CPlugFileImg()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFileImg, 0x09025000, "CPlugFileImg", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugFileImg, PlugClassId_FileImg, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileImg);
 

@@ -10,7 +10,7 @@ CPlugFileJpg::~CPlugFileJpg()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFileJpg, 0x09034000, "CPlugFileJpg", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFileJpg, PlugClassId_FileJpg, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileJpg);
 

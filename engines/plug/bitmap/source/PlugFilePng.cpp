@@ -10,7 +10,7 @@ CPlugFilePng::~CPlugFilePng()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFilePng, 0x09033000, "CPlugFilePng", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFilePng, PlugClassId_FilePng, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugFilePng);
 

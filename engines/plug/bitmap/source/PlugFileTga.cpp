@@ -10,7 +10,7 @@ CPlugFileTga::~CPlugFileTga()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFileTga, 0x09031000, "CPlugFileTga", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFileTga, PlugClassId_FileTga, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileTga);
 

@@ -16,7 +16,7 @@ CPlugSpriteParam::~CPlugSpriteParam()
 {
 }
 
-MW_DEFINE_CLASS(CPlugSpriteParam, 0x090AC000, "CPlugSpriteParam", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugSpriteParam, PlugClassId_SpriteParam, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugSpriteParam,
     {0x090AC000, MwChunk_ReadOnly}, {0x090AC001, MwChunk_ReadWrite});

@@ -27,7 +27,7 @@ CPlug::~CPlug()
 {
 }
 
-MW_DEFINE_CLASS(CPlug, 0x0902B000, "CPlug", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlug, PlugClassId_Plug, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlug);
 

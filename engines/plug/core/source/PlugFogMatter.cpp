@@ -11,7 +11,7 @@ CPlugFogMatter::~CPlugFogMatter()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFogMatter, 0x090D3000, "CPlugFogMatter", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFogMatter, PlugClassId_FogMatter, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugFogMatter, {0x090D3000, MwChunk_ReadWrite});
 

@@ -10,7 +10,7 @@ CPlugMoodAtmo::~CPlugMoodAtmo()
 {
 }
 
-MW_DEFINE_CLASS(CPlugMoodAtmo, 0x090FF000, "CPlugMoodAtmo", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugMoodAtmo, PlugClassId_MoodAtmo, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CPlugMoodAtmo);
 

@@ -28,7 +28,7 @@ CPlugFile::~CPlugFile()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFile, 0x09020000, "CPlugFile", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugFile, PlugClassId_File, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CPlugFile);
 

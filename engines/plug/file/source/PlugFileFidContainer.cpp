@@ -13,7 +13,7 @@ CPlugFileFidContainer::~CPlugFileFidContainer()
     Container->Delete(1);
 }
 
-MW_DEFINE_CLASS(CPlugFileFidContainer, 0x09035000, "CPlugFileFidContainer", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugFileFidContainer, 0x09035000, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileFidContainer);
 

@@ -10,7 +10,7 @@ CPlugFileSnd::~CPlugFileSnd()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFileSnd, PlugClassId_FileSnd, "CPlugFileSnd", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugFileSnd, PlugClassId_FileSnd, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileSnd);
 

@@ -11,7 +11,7 @@ CPlugFileText::~CPlugFileText()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFileText, PlugClassId_FileText, "CPlugFileText", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFileText, PlugClassId_FileText, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileText);
 

@@ -10,7 +10,7 @@ CPlugFileTextScript::~CPlugFileTextScript()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFileTextScript, PlugClassId_FileTextScript, "CPlugFileTextScript", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFileTextScript, PlugClassId_FileTextScript, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileTextScript);
 

@@ -222,7 +222,7 @@ CPlugFileZip::~CPlugFileZip()
     Container->UninstallFids(nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugFileZip, 0x09130000, "CPlugFileZip", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFileZip, PlugClassId_FileZip, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileZip);
 

@@ -12,7 +12,7 @@ CPlugSound::~CPlugSound()
     MwNod_SetRef(PlugFile, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugSound, PlugClassId_Sound, "CPlugSound", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugSound, PlugClassId_Sound, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugSound);
 

@@ -165,7 +165,7 @@ CPlugFont::~CPlugFont()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFont, 0x0904D000, "CPlugFont", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugFont, PlugClassId_Font, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CPlugFont);
 

@@ -71,7 +71,7 @@ CPlugFontBitmap::~CPlugFontBitmap()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFontBitmap, 0x0904E000, "CPlugFontBitmap", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFontBitmap, PlugClassId_FontBitmap, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugFontBitmap, {0x0904E000, MwChunk_ReadWrite});
 

@@ -67,7 +67,7 @@ CPlugTreeGenText::~CPlugTreeGenText()
     MwNod_SetRef(Font, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugTreeGenText, 0x0903F000, "CPlugTreeGenText", MwClass_Creatable, "Text.Hvk");
+MW_DEFINE_CLASS(CPlugTreeGenText, PlugClassId_TreeGenText, MwClass_Creatable, "Text.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugTreeGenText,
     {0x0903F000, MwChunk_ReadOnly},

@@ -28,7 +28,7 @@ CPlugBeamEmitterModel::~CPlugBeamEmitterModel()
     MwNodBuffer_ReleaseAll(SubModels);
 }
 
-MW_DEFINE_CLASS(CPlugBeamEmitterModel, 0x090B4000, "CPlugBeamEmitterModel", MwClass_Creatable, "BeamModel.Hvk");
+MW_DEFINE_CLASS(CPlugBeamEmitterModel, PlugClassId_BeamEmitterModel, MwClass_Creatable, "BeamModel.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugBeamEmitterModel,
     {0x090B4000, MwChunk_ReadOnly},

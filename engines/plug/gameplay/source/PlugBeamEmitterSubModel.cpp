@@ -64,7 +64,7 @@ CPlugBeamEmitterSubModel::~CPlugBeamEmitterSubModel()
     MwNodBuffer_ReleaseAll(AdditionalMaterials);
 }
 
-MW_DEFINE_CLASS(CPlugBeamEmitterSubModel, 0x09105000, "CPlugBeamEmitterSubModel", MwClass_Creatable,
+MW_DEFINE_CLASS(CPlugBeamEmitterSubModel, PlugClassId_BeamEmitterSubModel, MwClass_Creatable,
                 "BeamModel.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugBeamEmitterSubModel,

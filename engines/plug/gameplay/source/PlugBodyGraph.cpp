@@ -62,7 +62,7 @@ CPlugBodyGraph::~CPlugBodyGraph()
     MwNodBuffer_ReleaseAll(Bodies);
 }
 
-MW_DEFINE_CLASS(CPlugBodyGraph, 0x09100000, "CPlugBodyGraph", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugBodyGraph, PlugClassId_BodyGraph, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugBodyGraph,
     {0x09100000, MwChunk_ReadWrite});

@@ -11,7 +11,7 @@ CPlugBodyPath::~CPlugBodyPath()
 {
 }
 
-MW_DEFINE_CLASS(CPlugBodyPath, 0x090F0000, "CPlugBodyPath", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugBodyPath, PlugClassId_BodyPath, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugBodyPath,
     {0x090F0000, MwChunk_ReadWrite});

@@ -208,7 +208,7 @@ CPlugBulletModel::~CPlugBulletModel()
         MwNod_SetRef(this->*field, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugBulletModel, 0x090CD000, "CPlugBulletModel", MwClass_Creatable, "Bullet.Hvk");
+MW_DEFINE_CLASS(CPlugBulletModel, PlugClassId_BulletModel, MwClass_Creatable, "Bullet.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugBulletModel,
     {0x090CD000, MwChunk_ReadOnly},

@@ -55,7 +55,7 @@ void CPlugCamControlModel::CreateShake()
     MwNod_SetRef(Shake, CMwNod_CreateByClassId(PlugClassId_CamShakeModel));
 }
 
-MW_DEFINE_CLASS(CPlugCamControlModel, 0x0910C000, "CPlugCamControlModel", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugCamControlModel, PlugClassId_CamControlModel, MwClass_Abstract);
 
 MW_DEFINE_CHUNKS(CPlugCamControlModel,
     {0x0910C000, MwChunk_ReadWrite});

@@ -11,7 +11,7 @@ CPlugCamShakeModel::~CPlugCamShakeModel()
 {
 }
 
-MW_DEFINE_CLASS(CPlugCamShakeModel, 0x0910B000, "CPlugCamShakeModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugCamShakeModel, PlugClassId_CamShakeModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugCamShakeModel,
     {0x0910B000, MwChunk_ReadWrite});

@@ -15,7 +15,7 @@ CPlugCharPhyMaterial::~CPlugCharPhyMaterial() = default;
 
 // Files written before the class moved carry 0x0A024000; the chunk loop reads
 // them as the current chunks.
-MW_DEFINE_CLASS(CPlugCharPhyMaterial, 0x090CA000, "CPlugCharPhyMaterial", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugCharPhyMaterial, PlugClassId_CharPhyMaterial, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugCharPhyMaterial,
     {0x090CA000, MwChunk_ReadOnly},

@@ -14,7 +14,7 @@ CPlugCharPhyMaterials::~CPlugCharPhyMaterials()
     MwNodBuffer_ReleaseAll(Materials);
 }
 
-MW_DEFINE_CLASS(CPlugCharPhyMaterials, 0x090FB000, "CPlugCharPhyMaterials", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugCharPhyMaterials, PlugClassId_CharPhyMaterials, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugCharPhyMaterials,
     {0x090FB000, MwChunk_ReadWrite});

@@ -391,7 +391,7 @@ void CPlugCharPhyModel::ReleaseAll()
         MwNod_SetRef(*nod, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugCharPhyModel, 0x090C9000, "CPlugCharPhyModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugCharPhyModel, PlugClassId_CharPhyModel, MwClass_Creatable);
 
 // Files written before the class moved carry 0x0A07Cxxx; the chunk loop reads
 // them as the current chunk of the same number.

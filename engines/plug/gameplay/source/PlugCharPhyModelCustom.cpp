@@ -7,7 +7,7 @@ CPlugCharPhyModelCustom::CPlugCharPhyModelCustom() = default;
 
 CPlugCharPhyModelCustom::~CPlugCharPhyModelCustom() = default;
 
-MW_DEFINE_CLASS(CPlugCharPhyModelCustom, 0x090FC000, "CPlugCharPhyModelCustom", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugCharPhyModelCustom, PlugClassId_CharPhyModelCustom, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugCharPhyModelCustom,
     {0x090FC000, MwChunk_ReadWrite});

@@ -7,7 +7,7 @@ CPlugCharPhyRecoilModel::CPlugCharPhyRecoilModel() = default;
 
 CPlugCharPhyRecoilModel::~CPlugCharPhyRecoilModel() = default;
 
-MW_DEFINE_CLASS(CPlugCharPhyRecoilModel, 0x090E0000, "CPlugCharPhyRecoilModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugCharPhyRecoilModel, PlugClassId_CharPhyRecoilModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugCharPhyRecoilModel,
     {0x090E0000, MwChunk_ReadWrite});

@@ -8,7 +8,7 @@ CPlugCharPhySpecialProperty::CPlugCharPhySpecialProperty() = default;
 CPlugCharPhySpecialProperty::~CPlugCharPhySpecialProperty() = default;
 
 // Files written before the class moved carry 0x0A071000, read as 0x090F2000.
-MW_DEFINE_CLASS(CPlugCharPhySpecialProperty, 0x090F2000, "CPlugCharPhySpecialProperty", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugCharPhySpecialProperty, PlugClassId_CharPhySpecialProperty, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugCharPhySpecialProperty,
     {0x090F2000, MwChunk_ReadWrite});

@@ -84,7 +84,7 @@ CPlugCharVisModel::~CPlugCharVisModel()
 
 // Files written before the class moved carry 0x0A016000 to 0x0A016008; the
 // chunk loop reads them as the current chunks of the same number.
-MW_DEFINE_CLASS(CPlugCharVisModel, 0x090C7000, "CPlugCharVisModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugCharVisModel, PlugClassId_CharVisModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugCharVisModel,
     {0x090C7000, MwChunk_ReadOnly},

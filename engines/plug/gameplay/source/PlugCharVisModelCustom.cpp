@@ -8,7 +8,7 @@ CPlugCharVisModelCustom::CPlugCharVisModelCustom() = default;
 
 CPlugCharVisModelCustom::~CPlugCharVisModelCustom() = default;
 
-MW_DEFINE_CLASS(CPlugCharVisModelCustom, 0x0910A000, "CPlugCharVisModelCustom", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugCharVisModelCustom, PlugClassId_CharVisModelCustom, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugCharVisModelCustom,
     {0x0910A000, MwChunk_ReadWrite});

@@ -56,7 +56,7 @@ void CPlugCustomBeamModel::Archive(CClassicArchive* archive, u32 version)
         archive->DoReal(&LaserRadiusDamage);
 }
 
-MW_DEFINE_CLASS(CPlugCustomBeamModel, 0x09107000, "CPlugCustomBeamModel", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugCustomBeamModel, PlugClassId_CustomBeamModel, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CPlugCustomBeamModel);
 

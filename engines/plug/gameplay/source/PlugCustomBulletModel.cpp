@@ -278,7 +278,7 @@ void CPlugCustomBulletModel::Archive(CClassicArchive* archive, u32 version)
     }
 }
 
-MW_DEFINE_CLASS(CPlugCustomBulletModel, 0x09103000, "CPlugCustomBulletModel", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugCustomBulletModel, PlugClassId_CustomBulletModel, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CPlugCustomBulletModel);
 

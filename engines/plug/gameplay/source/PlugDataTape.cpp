@@ -11,7 +11,7 @@ CPlugDataTape::~CPlugDataTape()
 {
 }
 
-MW_DEFINE_CLASS(CPlugDataTape, 0x090CE000, "CPlugDataTape", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugDataTape, PlugClassId_DataTape, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugDataTape,
     {0x090CE000, MwChunk_ReadOnly},

@@ -24,7 +24,7 @@ void CPlugDynaPointModel::ArchiveInline(CClassicArchive* archive)
     archive->DoReal(&GravityCoef);
 }
 
-MW_DEFINE_CLASS(CPlugDynaPointModel, 0x090D7000, "CPlugDynaPointModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugDynaPointModel, PlugClassId_DynaPointModel, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugDynaPointModel);
 

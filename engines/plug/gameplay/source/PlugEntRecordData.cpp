@@ -149,7 +149,7 @@ CPlugEntRecordData::~CPlugEntRecordData()
 {
 }
 
-MW_DEFINE_CLASS(CPlugEntRecordData, 0x0911F000, "CPlugEntRecordData", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugEntRecordData, PlugClassId_EntRecordData, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugEntRecordData,
     {0x0911F000, MwChunk_ReadWrite});

@@ -25,7 +25,7 @@ CPlugEntitySpawner::~CPlugEntitySpawner()
 {
 }
 
-MW_DEFINE_CLASS(CPlugEntitySpawner, 0x09123000, "CPlugEntitySpawner", MwClass_Creatable, "EntitySpawner.Hvk");
+MW_DEFINE_CLASS(CPlugEntitySpawner, PlugClassId_EntitySpawner, MwClass_Creatable, "EntitySpawner.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugEntitySpawner,
     {0x09123000, MwChunk_ReadWrite});

@@ -51,7 +51,7 @@ CPlugFlockModel::~CPlugFlockModel()
 
 // Files written before the class moved name it 0x08050000 or 0x0A06A000, and
 // its chunks likewise; the chunk loop reads them under this class's ids.
-MW_DEFINE_CLASS(CPlugFlockModel, 0x090E5000, "CPlugFlockModel", MwClass_Creatable, "PlugFlockModel.Hvk");
+MW_DEFINE_CLASS(CPlugFlockModel, PlugClassId_FlockModel, MwClass_Creatable, "PlugFlockModel.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugFlockModel,
     {0x090E5000, MwChunk_ReadWrite},

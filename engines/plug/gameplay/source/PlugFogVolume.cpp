@@ -12,7 +12,7 @@ CPlugFogVolume::~CPlugFogVolume()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFogVolume, 0x090D4000, "CPlugFogVolume", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFogVolume, PlugClassId_FogVolume, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugFogVolume,
     {0x090D4000, MwChunk_ReadOnly},

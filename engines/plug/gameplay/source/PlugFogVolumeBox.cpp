@@ -11,7 +11,7 @@ CPlugFogVolumeBox::~CPlugFogVolumeBox()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFogVolumeBox, 0x090D5000, "CPlugFogVolumeBox", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFogVolumeBox, PlugClassId_FogVolumeBox, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugFogVolumeBox,
     {0x090D5000, MwChunk_ReadWrite});

@@ -11,7 +11,7 @@ CPlugFxHdrScales_Tech3::~CPlugFxHdrScales_Tech3()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFxHdrScales_Tech3, 0x090F5000, "CPlugFxHdrScales_Tech3", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFxHdrScales_Tech3, PlugClassId_FxHdrScalesTech3, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugFxHdrScales_Tech3,
     {0x090F5000, MwChunk_ReadWrite});

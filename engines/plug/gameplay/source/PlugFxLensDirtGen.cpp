@@ -11,7 +11,7 @@ CPlugFxLensDirtGen::~CPlugFxLensDirtGen()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFxLensDirtGen, 0x090CB000, "CPlugFxLensDirtGen", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFxLensDirtGen, PlugClassId_FxLensDirtGen, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugFxLensDirtGen,
     {0x090CB000, MwChunk_ReadWrite});

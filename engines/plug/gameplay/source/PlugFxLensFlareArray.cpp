@@ -46,7 +46,7 @@ void CPlugFxLensFlareArray::DeleteDirtGens()
     LensDirtGens.Clear();
 }
 
-MW_DEFINE_CLASS(CPlugFxLensFlareArray, 0x090C1000, "CPlugFxLensFlareArray", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFxLensFlareArray, PlugClassId_FxLensFlareArray, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugFxLensFlareArray,
     {0x090C1000, MwChunk_ReadWrite},

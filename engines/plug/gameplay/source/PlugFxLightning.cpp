@@ -16,7 +16,7 @@ CPlugFxLightning::~CPlugFxLightning()
     MwNodBuffer_ReleaseAll(LightningNods);
 }
 
-MW_DEFINE_CLASS(CPlugFxLightning, 0x090D8000, "CPlugFxLightning", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFxLightning, PlugClassId_FxLightning, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugFxLightning,
     {0x090D8000, MwChunk_ReadWrite});

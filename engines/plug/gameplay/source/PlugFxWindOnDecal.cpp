@@ -11,7 +11,7 @@ CPlugFxWindOnDecal::~CPlugFxWindOnDecal()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFxWindOnDecal, 0x090D9000, "CPlugFxWindOnDecal", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFxWindOnDecal, PlugClassId_FxWindOnDecal, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugFxWindOnDecal,
     {0x090D9000, MwChunk_ReadWrite});
@@ -41,7 +41,7 @@ CPlugFxWindOnTreeSprite::~CPlugFxWindOnTreeSprite()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFxWindOnTreeSprite, 0x090E1000, "CPlugFxWindOnTreeSprite", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFxWindOnTreeSprite, PlugClassId_FxWindOnTreeSprite, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugFxWindOnTreeSprite);
 

@@ -62,7 +62,7 @@ CPlugGameSkin::~CPlugGameSkin()
         SetEntryFid(i, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugGameSkin, 0x090F4000, "CPlugGameSkin", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugGameSkin, 0x090F4000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CPlugGameSkin,
                  {0x090F4000, MwChunk_ReadOnly},
                  {0x090F4001, MwChunk_ReadOnly},

@@ -17,7 +17,7 @@ CPlugIconIndex::CPlugIconIndex()
         value = 0xFFFFFFFFu;
 }
 
-MW_DEFINE_CLASS(CPlugIconIndex, 0x09093000, "CPlugIconIndex", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugIconIndex, 0x09093000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CPlugIconIndex,
                  {0x09093000, MwChunk_ReadOnly},
                  {0x09093001, MwChunk_ReadOnly},

@@ -253,7 +253,7 @@ CPlugMoodSetting::~CPlugMoodSetting()
 {
 }
 
-MW_DEFINE_CLASS(CPlugMoodSetting, PlugClassId_MoodSetting, "CPlugMoodSetting", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugMoodSetting, PlugClassId_MoodSetting, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugMoodSetting);
 

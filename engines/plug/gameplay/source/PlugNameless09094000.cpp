@@ -15,7 +15,7 @@ CPlugNameless09094000::~CPlugNameless09094000()
 {
 }
 
-MW_DEFINE_CLASS(CPlugNameless09094000, 0x09094000, "", MwClass_Creatable);
+MW_DEFINE_NAMELESS_CLASS(CPlugNameless09094000, PlugClassId_Nameless09094000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugNameless09094000,
     {0x09094000, MwChunk_ReadOnly},

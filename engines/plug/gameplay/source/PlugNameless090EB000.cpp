@@ -15,7 +15,7 @@ CPlugNameless090EB000::~CPlugNameless090EB000()
     MwNod_SetRef(EntryRef, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugNameless090EB000, 0x090EB000, "", MwClass_Creatable);
+MW_DEFINE_NAMELESS_CLASS(CPlugNameless090EB000, PlugClassId_Nameless090EB000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugNameless090EB000,
     {0x090EB000, MwChunk_ReadWrite},

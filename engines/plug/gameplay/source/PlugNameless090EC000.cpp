@@ -59,7 +59,7 @@ CPlugNameless090EC000::~CPlugNameless090EC000()
     MwNodBuffer_ReleaseAll(Entries);
 }
 
-MW_DEFINE_CLASS(CPlugNameless090EC000, 0x090EC000, "", MwClass_Creatable);
+MW_DEFINE_NAMELESS_CLASS(CPlugNameless090EC000, PlugClassId_Nameless090EC000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugNameless090EC000,
     {0x090EC000, MwChunk_ReadWrite});

@@ -187,7 +187,7 @@ CPlugNameless090ED000::~CPlugNameless090ED000()
     MwNodBuffer_ReleaseAll(T8ERefs2);
 }
 
-MW_DEFINE_CLASS(CPlugNameless090ED000, 0x090ED000, "", MwClass_Creatable);
+MW_DEFINE_NAMELESS_CLASS(CPlugNameless090ED000, PlugClassId_Nameless090ED000, MwClass_Creatable);
 
 constinit const SMwChunkTable CPlugNameless090ED000::ChunkTable = {ChunkItems.data(), ChunkCount};
 

@@ -41,7 +41,7 @@ CPlugNameless090F1000::~CPlugNameless090F1000()
 {
 }
 
-MW_DEFINE_CLASS(CPlugNameless090F1000, 0x090F1000, "", MwClass_Creatable);
+MW_DEFINE_NAMELESS_CLASS(CPlugNameless090F1000, PlugClassId_Nameless090F1000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugNameless090F1000,
     {0x090F1000, MwChunk_ReadOnly},

@@ -31,7 +31,7 @@ CPlugNameless0910E000::~CPlugNameless0910E000()
     MwNod_SetRef(Surface, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugNameless0910E000, 0x0910E000, "", MwClass_Creatable);
+MW_DEFINE_NAMELESS_CLASS(CPlugNameless0910E000, PlugClassId_Nameless0910E000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugNameless0910E000,
     {0x0910E000, MwChunk_ReadWrite});

@@ -43,7 +43,7 @@ CPlugParticleEmitterModel::~CPlugParticleEmitterModel()
     MwNodBuffer_ReleaseAll(ParticleEmitterSubModels);
 }
 
-MW_DEFINE_CLASS(CPlugParticleEmitterModel, 0x090B3000, "CPlugParticleEmitterModel", MwClass_Creatable,
+MW_DEFINE_CLASS(CPlugParticleEmitterModel, PlugClassId_ParticleEmitterModel, MwClass_Creatable,
                 "ParticleModel.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugParticleEmitterModel,

@@ -81,7 +81,7 @@ CPlugParticleEmitterSubModel::~CPlugParticleEmitterSubModel()
         MwNod_SetRef(*ref, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugParticleEmitterSubModel, 0x090B2000, "CPlugParticleEmitterSubModel", MwClass_Creatable,
+MW_DEFINE_CLASS(CPlugParticleEmitterSubModel, PlugClassId_ParticleEmitterSubModel, MwClass_Creatable,
                 "ParticleEmitterSubModel.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugParticleEmitterSubModel,

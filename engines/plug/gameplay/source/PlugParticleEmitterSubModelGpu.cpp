@@ -13,8 +13,7 @@ CPlugParticleEmitterSubModelGpu::~CPlugParticleEmitterSubModelGpu()
 {
 }
 
-MW_DEFINE_CLASS(CPlugParticleEmitterSubModelGpu, 0x090C4000, "CPlugParticleEmitterSubModelGpu",
-                MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugParticleEmitterSubModelGpu, PlugClassId_ParticleEmitterSubModelGpu, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugParticleEmitterSubModelGpu,
     {0x090C4000, MwChunk_ReadOnly},

@@ -61,7 +61,7 @@ CPlugParticleGpuModel::~CPlugParticleGpuModel()
 {
 }
 
-MW_DEFINE_CLASS(CPlugParticleGpuModel, 0x090C6000, "CPlugParticleGpuModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugParticleGpuModel, PlugClassId_ParticleGpuModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugParticleGpuModel,
     {0x090C6000, MwChunk_ReadWrite},

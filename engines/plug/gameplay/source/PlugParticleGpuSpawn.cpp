@@ -11,7 +11,7 @@ CPlugParticleGpuSpawn::~CPlugParticleGpuSpawn()
 {
 }
 
-MW_DEFINE_CLASS(CPlugParticleGpuSpawn, 0x090C5000, "CPlugParticleGpuSpawn", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugParticleGpuSpawn, PlugClassId_ParticleGpuSpawn, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugParticleGpuSpawn,
     {0x090C5000, MwChunk_ReadWrite},

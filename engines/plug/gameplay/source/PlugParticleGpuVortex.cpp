@@ -29,7 +29,7 @@ CPlugParticleGpuVortex::~CPlugParticleGpuVortex()
 {
 }
 
-MW_DEFINE_CLASS(CPlugParticleGpuVortex, 0x090F3000, "CPlugParticleGpuVortex", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugParticleGpuVortex, PlugClassId_ParticleGpuVortex, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugParticleGpuVortex);
 

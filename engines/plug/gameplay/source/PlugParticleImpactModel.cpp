@@ -18,7 +18,7 @@ CPlugParticleImpactModel::~CPlugParticleImpactModel()
     MwNod_SetRef(Decal, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugParticleImpactModel, 0x090B6000, "CPlugParticleImpactModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugParticleImpactModel, PlugClassId_ParticleImpactModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugParticleImpactModel,
     {0x090B6000, MwChunk_ReadWrite});

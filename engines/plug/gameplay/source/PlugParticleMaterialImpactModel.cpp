@@ -23,8 +23,7 @@ void CPlugParticleMaterialImpactModel::FillToMaterialCount()
             return;
 }
 
-MW_DEFINE_CLASS(CPlugParticleMaterialImpactModel, 0x090B7000, "CPlugParticleMaterialImpactModel",
-                MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugParticleMaterialImpactModel, PlugClassId_ParticleMaterialImpactModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugParticleMaterialImpactModel,
     {0x090B7000, MwChunk_ReadWrite});

@@ -38,7 +38,7 @@ CPlugParticleSplashModel::~CPlugParticleSplashModel()
 
 // Files written before the class moved carry 0x08010000; the chunk loop reads
 // it as 0x090B5000.
-MW_DEFINE_CLASS(CPlugParticleSplashModel, 0x090B5000, "CPlugParticleSplashModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugParticleSplashModel, PlugClassId_ParticleSplashModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugParticleSplashModel,
     {0x090B5000, MwChunk_ReadWrite});

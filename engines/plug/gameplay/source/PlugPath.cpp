@@ -15,7 +15,7 @@ CPlugPath::~CPlugPath()
     MwNodBuffer_ReleaseAll(Pieces);
 }
 
-MW_DEFINE_CLASS(CPlugPath, 0x09119000, "CPlugPath", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugPath, PlugClassId_Path, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugPath,
     {0x09119000, MwChunk_ReadWrite});

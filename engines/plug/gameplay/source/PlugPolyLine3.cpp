@@ -11,7 +11,7 @@ CPlugPolyLine3::~CPlugPolyLine3()
 {
 }
 
-MW_DEFINE_CLASS(CPlugPolyLine3, 0x09118000, "CPlugPolyLine3", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugPolyLine3, PlugClassId_PolyLine3, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugPolyLine3,
     {0x09118000, MwChunk_ReadWrite});

@@ -11,7 +11,7 @@ CPlugProbe::~CPlugProbe()
 {
 }
 
-MW_DEFINE_CLASS(CPlugProbe, 0x09106000, "CPlugProbe", MwClass_Creatable, "PlugProbe.Hvk");
+MW_DEFINE_CLASS(CPlugProbe, PlugClassId_Probe, MwClass_Creatable, "PlugProbe.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugProbe,
     {0x09106000, MwChunk_ReadWrite});

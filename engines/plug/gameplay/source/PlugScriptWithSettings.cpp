@@ -92,7 +92,7 @@ CPlugScriptWithSettings::~CPlugScriptWithSettings()
     MwNod_SetRef(Script, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugScriptWithSettings, 0x09083000, "CPlugScriptWithSettings", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugScriptWithSettings, 0x09083000, MwClass_Creatable);
 MW_DEFINE_CHUNKS(CPlugScriptWithSettings, {ChunkId_Settings, MwChunk_ReadWrite});
 
 void CPlugScriptWithSettings::ArchiveChunk(CClassicArchive* archive, u32 chunkId)

@@ -26,7 +26,7 @@ CPlugShieldEmitterModel::~CPlugShieldEmitterModel()
     MwNod_SetRef(ShieldRef, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugShieldEmitterModel, 0x090CC000, "CPlugShieldEmitterModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugShieldEmitterModel, PlugClassId_ShieldEmitterModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugShieldEmitterModel,
     {0x090CC000, MwChunk_ReadWrite});

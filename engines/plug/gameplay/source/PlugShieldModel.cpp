@@ -32,7 +32,7 @@ CPlugShieldModel::~CPlugShieldModel()
 {
 }
 
-MW_DEFINE_CLASS(CPlugShieldModel, 0x09111000, "CPlugShieldModel", MwClass_Creatable, "Shield.Hvk");
+MW_DEFINE_CLASS(CPlugShieldModel, PlugClassId_ShieldModel, MwClass_Creatable, "Shield.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugShieldModel,
     {0x09111000, MwChunk_ReadWrite});

@@ -41,7 +41,7 @@ CPlugSimuDump::~CPlugSimuDump()
 {
 }
 
-MW_DEFINE_CLASS(CPlugSimuDump, 0x0905D000, "CPlugSimuDump", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugSimuDump, PlugClassId_SimuDump, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugSimuDump,
     {0x090CD000, MwChunk_ReadWrite});

@@ -50,7 +50,7 @@ CPlugSpline3D::~CPlugSpline3D()
     Keys->Release();
 }
 
-MW_DEFINE_CLASS(CPlugSpline3D, 0x090CF000, "CPlugSpline3D", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugSpline3D, PlugClassId_Spline3D, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugSpline3D,
     {0x090CF000, MwChunk_ReadWrite},

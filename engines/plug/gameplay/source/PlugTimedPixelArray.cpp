@@ -11,7 +11,7 @@ CPlugTimedPixelArray::~CPlugTimedPixelArray()
 {
 }
 
-MW_DEFINE_CLASS(CPlugTimedPixelArray, 0x090BD000, "CPlugTimedPixelArray", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugTimedPixelArray, PlugClassId_TimedPixelArray, MwClass_Creatable);
 
 // The two words are skippable, so that a reader without them passes over them.
 MW_DEFINE_CHUNKS(CPlugTimedPixelArray,

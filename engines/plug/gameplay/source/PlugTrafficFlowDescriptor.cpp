@@ -11,7 +11,7 @@ CPlugTrafficFlowDescriptor::~CPlugTrafficFlowDescriptor()
 {
 }
 
-MW_DEFINE_CLASS(CPlugTrafficFlowDescriptor, 0x090DE000, "CPlugTrafficFlowDescriptor", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugTrafficFlowDescriptor, PlugClassId_TrafficFlowDescriptor, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugTrafficFlowDescriptor,
     {0x090DE000, MwChunk_ReadWrite});

@@ -17,7 +17,7 @@ CPlugTrafficGraph::~CPlugTrafficGraph()
     MwNodBuffer_ReleaseAll(FlowDescriptors);
 }
 
-MW_DEFINE_CLASS(CPlugTrafficGraph, 0x090DF000, "CPlugTrafficGraph", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugTrafficGraph, PlugClassId_TrafficGraph, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugTrafficGraph,
     {0x090DF000, MwChunk_ReadWrite});

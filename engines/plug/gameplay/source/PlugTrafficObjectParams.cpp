@@ -28,7 +28,7 @@ CPlugTrafficObjectParams::~CPlugTrafficObjectParams()
 {
 }
 
-MW_DEFINE_CLASS(CPlugTrafficObjectParams, 0x090D1000, "CPlugTrafficObjectParams", MwClass_Creatable,
+MW_DEFINE_CLASS(CPlugTrafficObjectParams, PlugClassId_TrafficObjectParams, MwClass_Creatable,
                 "PlugTrafficObjectParams.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugTrafficObjectParams,

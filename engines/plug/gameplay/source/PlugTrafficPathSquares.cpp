@@ -29,7 +29,7 @@ CPlugTrafficPathSquares::~CPlugTrafficPathSquares()
 {
 }
 
-MW_DEFINE_CLASS(CPlugTrafficPathSquares, 0x090D0000, "CPlugTrafficPathSquares", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugTrafficPathSquares, PlugClassId_TrafficPathSquares, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugTrafficPathSquares,
     {0x090D0000, MwChunk_ReadWrite},

@@ -25,7 +25,7 @@ CPlugTrafficShapedTrajectory::~CPlugTrafficShapedTrajectory()
 {
 }
 
-MW_DEFINE_CLASS(CPlugTrafficShapedTrajectory, 0x090DD000, "CPlugTrafficShapedTrajectory", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugTrafficShapedTrajectory, PlugClassId_TrafficShapedTrajectory, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugTrafficShapedTrajectory);
 

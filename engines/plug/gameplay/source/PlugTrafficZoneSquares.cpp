@@ -24,7 +24,7 @@ CPlugTrafficZoneSquares::~CPlugTrafficZoneSquares()
 {
 }
 
-MW_DEFINE_CLASS(CPlugTrafficZoneSquares, 0x090D2000, "CPlugTrafficZoneSquares", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugTrafficZoneSquares, PlugClassId_TrafficZoneSquares, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugTrafficZoneSquares,
     {0x090D2000, MwChunk_ReadWrite});

@@ -27,7 +27,7 @@ CPlugTrainModel::~CPlugTrainModel()
     MwNodBuffer_ReleaseAll(Wagons);
 }
 
-MW_DEFINE_CLASS(CPlugTrainModel, 0x0911B000, "CPlugTrainModel", MwClass_Creatable, "Train.Hvk");
+MW_DEFINE_CLASS(CPlugTrainModel, PlugClassId_TrainModel, MwClass_Creatable, "Train.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugTrainModel,
     {0x0911B000, MwChunk_ReadWrite});

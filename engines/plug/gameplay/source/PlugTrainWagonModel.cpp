@@ -69,7 +69,7 @@ void CPlugTrainWagonModel::NameParts()
     Name(HookAV, "HookAV");
 }
 
-MW_DEFINE_CLASS(CPlugTrainWagonModel, 0x0911C000, "CPlugTrainWagonModel", MwClass_Creatable, "Wagon.hvk");
+MW_DEFINE_CLASS(CPlugTrainWagonModel, PlugClassId_TrainWagonModel, MwClass_Creatable, "Wagon.hvk");
 
 MW_DEFINE_CHUNKS(CPlugTrainWagonModel,
     {0x0911C000, MwChunk_ReadWrite});

@@ -11,7 +11,7 @@ CPlugTrainWagonModelCustom::~CPlugTrainWagonModelCustom()
 {
 }
 
-MW_DEFINE_CLASS(CPlugTrainWagonModelCustom, 0x09121000, "CPlugTrainWagonModelCustom", MwClass_Creatable,
+MW_DEFINE_CLASS(CPlugTrainWagonModelCustom, PlugClassId_TrainWagonModelCustom, MwClass_Creatable,
                 "WagonCustom.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugTrainWagonModelCustom,

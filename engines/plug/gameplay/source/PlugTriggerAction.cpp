@@ -7,7 +7,7 @@ CPlugTriggerAction::CPlugTriggerAction() = default;
 
 CPlugTriggerAction::~CPlugTriggerAction() = default;
 
-MW_DEFINE_CLASS(CPlugTriggerAction, 0x09104000, "CPlugTriggerAction", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugTriggerAction, PlugClassId_TriggerAction, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CPlugTriggerAction);
 

@@ -103,7 +103,7 @@ CPlugTurret::~CPlugTurret()
 {
 }
 
-MW_DEFINE_CLASS(CPlugTurret, 0x0910F000, "CPlugTurret", MwClass_Creatable, "Turret.Hvk");
+MW_DEFINE_CLASS(CPlugTurret, PlugClassId_Turret, MwClass_Creatable, "Turret.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugTurret,
     {0x0910F000, MwChunk_ReadWrite});

@@ -12,7 +12,7 @@ CPlugVehicleCamInternalVisOffset::~CPlugVehicleCamInternalVisOffset()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVehicleCamInternalVisOffset, 0x09110000, "CPlugVehicleCamInternalVisOffset", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVehicleCamInternalVisOffset, 0x09110000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVehicleCamInternalVisOffset,
     {0x09110000, MwChunk_ReadWrite});

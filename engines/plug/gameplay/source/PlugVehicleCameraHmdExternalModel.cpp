@@ -10,8 +10,7 @@ CPlugVehicleCameraHmdExternalModel::~CPlugVehicleCameraHmdExternalModel()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVehicleCameraHmdExternalModel, 0x09113000, "CPlugVehicleCameraHmdExternalModel",
-                MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVehicleCameraHmdExternalModel, 0x09113000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVehicleCameraHmdExternalModel,
     {0x09113000, MwChunk_ReadWrite});

@@ -35,7 +35,7 @@ CPlugVehicleCameraInternalModel::~CPlugVehicleCameraInternalModel()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVehicleCameraInternalModel, 0x090F7000, "CPlugVehicleCameraInternalModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVehicleCameraInternalModel, 0x090F7000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVehicleCameraInternalModel,
     {0x090F7000, MwChunk_ReadWrite});

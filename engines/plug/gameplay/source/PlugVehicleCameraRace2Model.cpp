@@ -40,7 +40,7 @@ CPlugVehicleCameraRace2Model::~CPlugVehicleCameraRace2Model()
     MwNod_SetRef(Race2Curve3, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugVehicleCameraRace2Model, 0x090F6000, "CPlugVehicleCameraRace2Model", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVehicleCameraRace2Model, 0x090F6000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVehicleCameraRace2Model,
     {0x090F6000, MwChunk_ReadWrite},

@@ -49,7 +49,7 @@ CPlugVehicleCameraRace3Model::~CPlugVehicleCameraRace3Model()
 }
 
 // Files of the class's retired id 0x0A01F000 are read through the same chunks.
-MW_DEFINE_CLASS(CPlugVehicleCameraRace3Model, 0x090EF000, "CPlugVehicleCameraRace3Model", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVehicleCameraRace3Model, 0x090EF000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVehicleCameraRace3Model,
     {0x090EF000, MwChunk_ReadOnly},

@@ -14,7 +14,7 @@ CPlugVehicleCameraRaceModel::~CPlugVehicleCameraRaceModel()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVehicleCameraRaceModel, 0x09112000, "CPlugVehicleCameraRaceModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVehicleCameraRaceModel, 0x09112000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVehicleCameraRaceModel,
     {0x09112000, MwChunk_ReadWrite});

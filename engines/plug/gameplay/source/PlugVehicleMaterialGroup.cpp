@@ -14,7 +14,7 @@ CPlugVehicleMaterialGroup::~CPlugVehicleMaterialGroup()
 }
 
 // Files of the class's retired id 0x0A015000 are read through the same chunk.
-MW_DEFINE_CLASS(CPlugVehicleMaterialGroup, 0x090E9000, "CPlugVehicleMaterialGroup", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVehicleMaterialGroup, PlugClassId_VehicleMaterialGroup, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVehicleMaterialGroup,
     {0x090E9000, MwChunk_ReadWrite});

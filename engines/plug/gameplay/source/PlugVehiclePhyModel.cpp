@@ -60,7 +60,7 @@ CPlugVehiclePhyModel::~CPlugVehiclePhyModel()
     MwNod_SetRef(Shape, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugVehiclePhyModel, 0x090EA000, "", MwClass_Creatable);
+MW_DEFINE_NAMELESS_CLASS(CPlugVehiclePhyModel, PlugClassId_VehiclePhyModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVehiclePhyModel,
     {0x090EA000, MwChunk_ReadOnly},

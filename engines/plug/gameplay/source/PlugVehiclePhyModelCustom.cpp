@@ -17,7 +17,7 @@ CPlugVehiclePhyModelCustom::~CPlugVehiclePhyModelCustom()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVehiclePhyModelCustom, 0x0911E000, "CPlugVehiclePhyModelCustom", MwClass_Creatable,
+MW_DEFINE_CLASS(CPlugVehiclePhyModelCustom, PlugClassId_VehiclePhyModelCustom, MwClass_Creatable,
                 "VehiclePhyModelCustom.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugVehiclePhyModelCustom,

@@ -20,7 +20,7 @@ CPlugVehicleVisEmitterModel::~CPlugVehicleVisEmitterModel()
 }
 
 // Files of the class's retired id 0x0A010000 are read through the same chunks.
-MW_DEFINE_CLASS(CPlugVehicleVisEmitterModel, 0x090E6000, "CPlugVehicleVisEmitterModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVehicleVisEmitterModel, PlugClassId_VehicleVisEmitterModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVehicleVisEmitterModel,
     {0x090E6000, MwChunk_ReadOnly},

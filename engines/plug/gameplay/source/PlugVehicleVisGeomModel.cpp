@@ -47,7 +47,7 @@ CPlugVehicleVisGeomModel::~CPlugVehicleVisGeomModel()
     MwNod_SetRef(GeomSolid, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugVehicleVisGeomModel, 0x09114000, "CPlugVehicleVisGeomModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVehicleVisGeomModel, PlugClassId_VehicleVisGeomModel, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugVehicleVisGeomModel);
 

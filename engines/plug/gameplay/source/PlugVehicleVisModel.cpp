@@ -110,7 +110,7 @@ CPlugVehicleVisModel::~CPlugVehicleVisModel()
 
 // Files of the class's retired id 0x0A04D000 are read through its first two
 // chunks.
-MW_DEFINE_CLASS(CPlugVehicleVisModel, 0x090E7000, "CPlugVehicleVisModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVehicleVisModel, PlugClassId_VehicleVisModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVehicleVisModel,
     {0x090E7000, MwChunk_ReadWrite},

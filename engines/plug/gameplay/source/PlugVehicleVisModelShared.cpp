@@ -160,7 +160,7 @@ CPlugVehicleVisModelShared::~CPlugVehicleVisModelShared()
 
 // Files of the class's retired id 0x0A039000 are read through the same chunks
 // up to 0x0A039021.
-MW_DEFINE_CLASS(CPlugVehicleVisModelShared, 0x090E8000, "CPlugVehicleVisModelShared", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVehicleVisModelShared, PlugClassId_VehicleVisModelShared, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVehicleVisModelShared,
     {0x090E8000, MwChunk_ReadOnly},

@@ -52,7 +52,7 @@ CPlugVisEntFxModel::~CPlugVisEntFxModel()
     MwNod_SetRef(TacticalLight, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugVisEntFxModel, 0x09115000, "CPlugVisEntFxModel", MwClass_Creatable, "VisEntFx.Hvk");
+MW_DEFINE_CLASS(CPlugVisEntFxModel, PlugClassId_VisEntFxModel, MwClass_Creatable, "VisEntFx.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugVisEntFxModel,
     {0x09115000, MwChunk_ReadWrite});

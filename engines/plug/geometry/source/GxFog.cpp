@@ -108,7 +108,7 @@ CGxFog::~CGxFog()
 {
 }
 
-MW_DEFINE_CLASS(CGxFog, 0x04004000, "CGxFog", MwClass_Creatable);
+MW_DEFINE_CLASS(CGxFog, GxClassId_Fog, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CGxFog,
     {0x04004000, MwChunk_ReadWrite},

@@ -19,7 +19,7 @@ GxFogBlender::~GxFogBlender()
 {
 }
 
-MW_DEFINE_CLASS(GxFogBlender, 0x04008000, "GxFogBlender", MwClass_Creatable);
+MW_DEFINE_CLASS(GxFogBlender, GxClassId_FogBlender, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(GxFogBlender,
     {0x04008000, MwChunk_ReadWrite});

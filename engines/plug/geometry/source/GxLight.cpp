@@ -22,7 +22,7 @@ GxLight::~GxLight()
 {
 }
 
-MW_DEFINE_CLASS(GxLight, 0x04001000, "GxLight", MwClass_Creatable);
+MW_DEFINE_CLASS(GxLight, GxClassId_Light, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(GxLight,
     {0x04001000, MwChunk_ReadOnly}, {0x04001001, MwChunk_ReadOnly}, {0x04001002, MwChunk_ReadOnly},

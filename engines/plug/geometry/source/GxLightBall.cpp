@@ -17,7 +17,7 @@ GxLightBall::~GxLightBall()
 {
 }
 
-MW_DEFINE_CLASS(GxLightBall, 0x04002000, "GxLightBall", MwClass_Creatable);
+MW_DEFINE_CLASS(GxLightBall, 0x04002000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(GxLightBall,
     {0x04002000, MwChunk_ReadOnly}, {0x04002001, MwChunk_ReadOnly}, {0x04002002, MwChunk_ReadOnly},

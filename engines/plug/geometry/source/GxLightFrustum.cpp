@@ -34,7 +34,7 @@ GxLightFrustum::~GxLightFrustum()
 {
 }
 
-MW_DEFINE_CLASS(GxLightFrustum, 0x0400A000, "GxLightFrustum", MwClass_Creatable);
+MW_DEFINE_CLASS(GxLightFrustum, 0x0400A000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(GxLightFrustum,
     {0x0400A000, MwChunk_ReadOnly}, {0x0400A001, MwChunk_ReadOnly}, {0x0400A002, MwChunk_ReadOnly},

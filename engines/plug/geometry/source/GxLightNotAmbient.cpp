@@ -10,7 +10,7 @@ GxLightNotAmbient::~GxLightNotAmbient()
 {
 }
 
-MW_DEFINE_CLASS(GxLightNotAmbient, 0x04006000, "GxLightNotAmbient", MwClass_Creatable);
+MW_DEFINE_CLASS(GxLightNotAmbient, 0x04006000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(GxLightNotAmbient);
 

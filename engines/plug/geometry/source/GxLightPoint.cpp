@@ -11,7 +11,7 @@ GxLightPoint::~GxLightPoint()
 {
 }
 
-MW_DEFINE_CLASS(GxLightPoint, 0x04003000, "GxLightPoint", MwClass_Creatable);
+MW_DEFINE_CLASS(GxLightPoint, 0x04003000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(GxLightPoint,
     {0x04003000, MwChunk_ReadOnly}, {0x04003001, MwChunk_ReadOnly}, {0x04003002, MwChunk_ReadOnly},

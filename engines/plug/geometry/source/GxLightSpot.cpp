@@ -19,7 +19,7 @@ GxLightSpot::~GxLightSpot()
 {
 }
 
-MW_DEFINE_CLASS(GxLightSpot, 0x0400B000, "GxLightSpot", MwClass_Creatable);
+MW_DEFINE_CLASS(GxLightSpot, 0x0400B000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(GxLightSpot,
     {0x0400B000, MwChunk_ReadOnly}, {0x0400B001, MwChunk_ReadOnly}, {0x0400B002, MwChunk_ReadWrite});

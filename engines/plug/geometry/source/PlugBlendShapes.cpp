@@ -43,7 +43,7 @@ CPlugBlendShapes::~CPlugBlendShapes()
 {
 }
 
-MW_DEFINE_CLASS(CPlugBlendShapes, 0x0903E000, "CPlugBlendShapes", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugBlendShapes, PlugClassId_BlendShapes, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugBlendShapes,
     {0x0903E000, MwChunk_ReadOnly},

@@ -49,7 +49,7 @@ CPlugCrystal::~CPlugCrystal()
     Materials.Free();
 }
 
-MW_DEFINE_CLASS(CPlugCrystal, 0x09003000, "CPlugCrystal", MwClass_Creatable, "Crystal.Hvk");
+MW_DEFINE_CLASS(CPlugCrystal, PlugClassId_Crystal, MwClass_Creatable, "Crystal.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugCrystal,
     {0x09003000, MwChunk_ReadWrite},

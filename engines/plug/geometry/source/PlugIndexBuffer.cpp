@@ -15,7 +15,7 @@ CPlugIndexBuffer::~CPlugIndexBuffer()
         PlugGeometry_GetHook(PlugGeometryHook_IndexBufferDestroyed).Call(this);
 }
 
-MW_DEFINE_CLASS(CPlugIndexBuffer, 0x09057000, "CPlugIndexBuffer", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugIndexBuffer, PlugClassId_IndexBuffer, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugIndexBuffer, {0x09057000, MwChunk_ReadWrite});
 

@@ -25,7 +25,7 @@ CPlugLight::~CPlugLight()
     MwNod_SetRef(ColorBitmap, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugLight, 0x0901D000, "CPlugLight", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugLight, PlugClassId_Light, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugLight,
     {0x0901D000, MwChunk_ReadOnly}, {0x0901D001, MwChunk_ReadOnly}, {0x0901D002, MwChunk_ReadWrite});

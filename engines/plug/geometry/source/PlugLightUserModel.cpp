@@ -11,7 +11,7 @@ CPlugLightUserModel::~CPlugLightUserModel()
 {
 }
 
-MW_DEFINE_CLASS(CPlugLightUserModel, 0x090F9000, "CPlugLightUserModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugLightUserModel, PlugClassId_LightUserModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugLightUserModel,
     {0x090F9000, MwChunk_ReadWrite});

@@ -16,7 +16,7 @@ CPlugMaterialFxFur::~CPlugMaterialFxFur()
 {
 }
 
-MW_DEFINE_CLASS(CPlugMaterialFxFur, 0x0907C000, "CPlugMaterialFxFur", MwClass_Creatable, "MaterialFx.Hvk");
+MW_DEFINE_CLASS(CPlugMaterialFxFur, 0x0907C000, MwClass_Creatable, "MaterialFx.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugMaterialFxFur,
     {0x0907C000, MwChunk_ReadOnly},

@@ -180,7 +180,7 @@ CPlugSolid::~CPlugSolid()
     delete GenInfo;
 }
 
-MW_DEFINE_CLASS(CPlugSolid, 0x09005000, "CPlugSolid", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugSolid, PlugClassId_Solid, MwClass_Creatable);
 
 // Every id from 0x09005000 to 0x09005019; five are written today.
 MW_DEFINE_CHUNKS(CPlugSolid,

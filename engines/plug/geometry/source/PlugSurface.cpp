@@ -48,7 +48,7 @@ CPlugSurface::~CPlugSurface()
     ClearMaterials();
 }
 
-MW_DEFINE_CLASS(CPlugSurface, 0x0900C000, "CPlugSurface", MwClass_Creatable, "Shape.Hvk");
+MW_DEFINE_CLASS(CPlugSurface, 0x0900C000, MwClass_Creatable, "Shape.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugSurface,
     {0x0900C000, MwChunk_ReadOnly},

@@ -17,7 +17,7 @@ CPlugSurfaceGeomDeprecated::~CPlugSurfaceGeomDeprecated()
     delete Shape;
 }
 
-MW_DEFINE_CLASS(CPlugSurfaceGeomDeprecated, 0x0900F000, "CPlugSurfaceGeomDeprecated", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugSurfaceGeomDeprecated, 0x0900F000, MwClass_Creatable);
 
 // Every chunk is only read; 0x0900C000, 0x0900C001 and 0x0900D002 are those of
 // the classes the holder once was.

@@ -127,7 +127,7 @@ CPlugTree::~CPlugTree()
     Childs.Free();
 }
 
-MW_DEFINE_CLASS(CPlugTree, 0x0904F000, "CPlugTree", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugTree, PlugClassId_Tree, MwClass_Creatable);
 
 // Every id from 0x0904F000 to 0x0904F01A, in id order, five of them written
 // today; then the four chunks of the node's oldest layout, still read.

@@ -21,7 +21,7 @@ CPlugTreeFrustum::~CPlugTreeFrustum()
 {
 }
 
-MW_DEFINE_CLASS(CPlugTreeFrustum, 0x0906B000, "CPlugTreeFrustum", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugTreeFrustum, PlugClassId_TreeFrustum, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugTreeFrustum,
     {0x0906B000, MwChunk_ReadOnly}, {0x0906B001, MwChunk_ReadOnly}, {0x0906B002, MwChunk_ReadWrite});

@@ -16,7 +16,7 @@ CPlugTreeGenerator::~CPlugTreeGenerator()
 {
 }
 
-MW_DEFINE_CLASS(CPlugTreeGenerator, 0x09051000, "CPlugTreeGenerator", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugTreeGenerator, PlugClassId_TreeGenerator, MwClass_Abstract);
 
 MW_DEFINE_CHUNKS(CPlugTreeGenerator, {0x09051000, MwChunk_ReadWrite});
 

@@ -19,7 +19,7 @@ CPlugTreeLight::~CPlugTreeLight()
     SetPlugLight(nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugTreeLight, 0x09062000, "CPlugTreeLight", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugTreeLight, PlugClassId_TreeLight, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugTreeLight,
     {0x09062000, MwChunk_ReadOnly}, {0x09062001, MwChunk_ReadOnly}, {0x09062002, MwChunk_ReadOnly},

@@ -37,7 +37,7 @@ CPlugTreeVisualMip::~CPlugTreeVisualMip()
     DeleteAllChilds();
 }
 
-MW_DEFINE_CLASS(CPlugTreeVisualMip, 0x09015000, "CPlugTreeVisualMip", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugTreeVisualMip, PlugClassId_TreeVisualMip, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugTreeVisualMip,
     {0x09015000, MwChunk_ReadOnly}, {0x09015001, MwChunk_ReadOnly}, {0x09015002, MwChunk_ReadWrite});

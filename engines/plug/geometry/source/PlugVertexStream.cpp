@@ -50,7 +50,7 @@ CPlugVertexStream::~CPlugVertexStream()
         Source->Release();
 }
 
-MW_DEFINE_CLASS(CPlugVertexStream, 0x09056000, "CPlugVertexStream", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVertexStream, PlugClassId_VertexStream, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVertexStream, {0x09056000, MwChunk_ReadWrite});
 

@@ -11,7 +11,7 @@ CPlugViewDepLocator::~CPlugViewDepLocator()
 {
 }
 
-MW_DEFINE_CLASS(CPlugViewDepLocator, 0x090A0000, "CPlugViewDepLocator", MwClass_Creatable, "ViewDepLocator.Hvk");
+MW_DEFINE_CLASS(CPlugViewDepLocator, 0x090A0000, MwClass_Creatable, "ViewDepLocator.Hvk");
 
 // Both are written: readers of either layout find the band.
 MW_DEFINE_CHUNKS(CPlugViewDepLocator,

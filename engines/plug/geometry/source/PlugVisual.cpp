@@ -109,7 +109,7 @@ CPlugVisual::~CPlugVisual()
     ReleaseStreams();
 }
 
-MW_DEFINE_CLASS(CPlugVisual, 0x09006000, "CPlugVisual", MwClass_Abstract, "Visual.Hvk");
+MW_DEFINE_CLASS(CPlugVisual, PlugClassId_Visual, MwClass_Abstract, "Visual.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugVisual,
     {0x09006000, MwChunk_ReadOnly},

@@ -20,7 +20,7 @@ CPlugVisual2D::~CPlugVisual2D()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVisual2D, 0x0904A000, "CPlugVisual2D", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugVisual2D, PlugClassId_Visual2D, MwClass_Abstract);
 
 MW_DEFINE_CHUNKS(CPlugVisual2D,
     {0x0904A000, MwChunk_ReadWrite});

@@ -110,7 +110,7 @@ CPlugVisual3D::~CPlugVisual3D()
         BlendShapes->Delete(1);
 }
 
-MW_DEFINE_CLASS(CPlugVisual3D, 0x0902C000, "CPlugVisual3D", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugVisual3D, PlugClassId_Visual3D, MwClass_Abstract);
 
 MW_DEFINE_CHUNKS(CPlugVisual3D,
     {0x0902C000, MwChunk_ReadOnly},

@@ -12,7 +12,7 @@ CPlugVisualCelEdge::~CPlugVisualCelEdge()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVisualCelEdge, 0x090B1000, "CPlugVisualCelEdge", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualCelEdge, 0x090B1000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugVisualCelEdge);
 

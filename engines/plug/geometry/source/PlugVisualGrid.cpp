@@ -16,7 +16,7 @@ CPlugVisualGrid::~CPlugVisualGrid()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVisualGrid, 0x0903B000, "CPlugVisualGrid", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualGrid, PlugClassId_VisualGrid, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVisualGrid,
     {0x0903B000, MwChunk_ReadWrite});

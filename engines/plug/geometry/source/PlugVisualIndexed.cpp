@@ -23,7 +23,7 @@ CPlugVisualIndexed::~CPlugVisualIndexed()
         IndexBuffer->Release();
 }
 
-MW_DEFINE_CLASS(CPlugVisualIndexed, 0x0906A000, "CPlugVisualIndexed", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugVisualIndexed, 0x0906A000, MwClass_Abstract);
 
 // The three oldest index lists carry the class ids of the concrete indexed
 // classes: each concrete class lists its own, and this handler reads them all.

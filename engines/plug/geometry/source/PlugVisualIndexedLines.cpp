@@ -15,7 +15,7 @@ CPlugVisualIndexedLines::~CPlugVisualIndexedLines()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVisualIndexedLines, 0x09009000, "CPlugVisualIndexedLines", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualIndexedLines, 0x09009000, MwClass_Creatable);
 
 // The old index list is read by the indexed base.
 MW_DEFINE_CHUNKS(CPlugVisualIndexedLines,

@@ -10,7 +10,7 @@ CPlugVisualIndexedStrip::~CPlugVisualIndexedStrip()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVisualIndexedStrip, 0x0902A000, "CPlugVisualIndexedStrip", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualIndexedStrip, 0x0902A000, MwClass_Creatable);
 
 // The old index list is read by the indexed base.
 MW_DEFINE_CHUNKS(CPlugVisualIndexedStrip,

@@ -20,7 +20,7 @@ CPlugVisualIndexedTriangles::~CPlugVisualIndexedTriangles()
         ClassicMem_Free(OwnedBlock);
 }
 
-MW_DEFINE_CLASS(CPlugVisualIndexedTriangles, 0x0901E000, "CPlugVisualIndexedTriangles", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualIndexedTriangles, PlugClassId_VisualIndexedTriangles, MwClass_Creatable);
 
 // The class writes nothing of its own; its old index list is read by the
 // indexed base.

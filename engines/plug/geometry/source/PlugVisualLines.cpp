@@ -10,7 +10,7 @@ CPlugVisualLines::~CPlugVisualLines()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVisualLines, 0x09013000, "CPlugVisualLines", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualLines, 0x09013000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugVisualLines);
 

@@ -10,7 +10,7 @@ CPlugVisualLines2D::~CPlugVisualLines2D()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVisualLines2D, 0x09014000, "CPlugVisualLines2D", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualLines2D, 0x09014000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugVisualLines2D);
 

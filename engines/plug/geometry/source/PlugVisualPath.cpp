@@ -10,7 +10,7 @@ CPlugVisualPath::~CPlugVisualPath()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVisualPath, 0x0903C000, "CPlugVisualPath", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualPath, 0x0903C000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugVisualPath);
 

@@ -16,7 +16,7 @@ CPlugVisualQuads::~CPlugVisualQuads()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVisualQuads, 0x09027000, "CPlugVisualQuads", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualQuads, 0x09027000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugVisualQuads);
 

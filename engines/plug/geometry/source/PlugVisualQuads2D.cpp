@@ -15,7 +15,7 @@ CPlugVisualQuads2D::~CPlugVisualQuads2D()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVisualQuads2D, 0x0904B000, "CPlugVisualQuads2D", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualQuads2D, 0x0904B000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugVisualQuads2D);
 

@@ -45,7 +45,7 @@ CPlugVisualSprite::~CPlugVisualSprite()
     MwNod_SetRef(BitmapAtlas, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugVisualSprite, 0x09010000, "CPlugVisualSprite", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualSprite, PlugClassId_VisualSprite, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugVisualSprite,
     {0x09010000, MwChunk_ReadOnly}, {0x09010001, MwChunk_ReadOnly}, {0x09010002, MwChunk_ReadOnly},

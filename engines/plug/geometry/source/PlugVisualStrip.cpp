@@ -12,7 +12,7 @@ CPlugVisualStrip::~CPlugVisualStrip()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVisualStrip, 0x09016000, "CPlugVisualStrip", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualStrip, 0x09016000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugVisualStrip);
 

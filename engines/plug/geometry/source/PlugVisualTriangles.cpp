@@ -16,7 +16,7 @@ CPlugVisualTriangles::~CPlugVisualTriangles()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVisualTriangles, 0x09028000, "CPlugVisualTriangles", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualTriangles, 0x09028000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugVisualTriangles);
 

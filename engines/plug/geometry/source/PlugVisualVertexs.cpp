@@ -10,7 +10,7 @@ CPlugVisualVertexs::~CPlugVisualVertexs()
 {
 }
 
-MW_DEFINE_CLASS(CPlugVisualVertexs, 0x09017000, "CPlugVisualVertexs", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugVisualVertexs, 0x09017000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugVisualVertexs);
 

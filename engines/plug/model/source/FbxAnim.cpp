@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <unordered_map>
 
 using torvufbx::Node;
@@ -115,7 +116,21 @@ bool FbxAnim_OpenScene(const char* path, SFbxAnimScene& scene, IClassicLog* log)
     }
     for (const Take& take : scene.Scene.Takes)
         scene.TakeNames.push_back(take.Name);
+    scene.FileName = std::filesystem::path(path).filename().string();
     return true;
+}
+
+std::string SFbxAnimScene::DescribeTakes() const
+{
+    std::string text = " in " + FileName;
+    if (TakeNames.empty())
+        return text + " (it holds no take)";
+    text += " (its takes: ";
+    for (u32 i = 0; i < TakeNames.size() && i < FbxAnim_ListedTakes; i++)
+        text += (i ? ", \"" : "\"") + TakeNames[i] + "\"";
+    if (TakeNames.size() > FbxAnim_ListedTakes)
+        text += " and " + std::to_string(TakeNames.size() - FbxAnim_ListedTakes) + " more";
+    return text + ")";
 }
 
 bool FbxAnim_IsSkippedNode(const char* name)
@@ -248,7 +263,7 @@ const Take* SetTake(SFbxAnimScene& scene, const char* takeName, IClassicLog* log
     const Take* take = scene.Scene.FindTake(takeName);
     if (!take)
     {
-        IClassicLog::Printf(log, "Take not found \"%s\"\r\n", takeName);
+        IClassicLog::Printf(log, "Take not found \"%s\"%s\r\n", takeName, scene.DescribeTakes().c_str());
         return nullptr;
     }
     // Every take of the layer has its span (Assimp gives each one), so the
@@ -424,7 +439,7 @@ bool CPlugAnimFile::ImportFbxSkel(const char* path, CMwId initTake, CMwId name, 
     if (!take)
     {
         // A skeleton asked for and not made is a failure.
-        IClassicLog::Printf(log, "Init take not found \"%s\"\r\n", NameOf(initTake));
+        IClassicLog::Printf(log, "Init take not found \"%s\"%s\r\n", NameOf(initTake), scene.DescribeTakes().c_str());
         return false;
     }
     scene.Evaluator.SetContext(take);
@@ -501,7 +516,8 @@ private:
         const Take* take = Scene.Scene.FindTake(NameOf(initTake));
         if (!take)
         {
-            IClassicLog::Printf(Log, "Init take not found \"%s\"\r\n", NameOf(initTake));
+            IClassicLog::Printf(Log, "Init take not found \"%s\"%s\r\n", NameOf(initTake),
+                                Scene.DescribeTakes().c_str());
             return true;
         }
         Scene.Evaluator.SetContext(take);
@@ -620,7 +636,8 @@ private:
         const Take* take = Scene.Scene.FindTake(clipName);
         if (!take)
         {
-            IClassicLog::Printf(Log, "AnimStack not found \"%s\"\r\n", clipName);
+            // The file bake takes the clip's own name as its take's.
+            IClassicLog::Printf(Log, "AnimStack not found \"%s\"%s\r\n", clipName, Scene.DescribeTakes().c_str());
             return MaySkip(clip, ownTake);
         }
         Scene.Evaluator.SetContext(take);
@@ -752,7 +769,8 @@ bool FbxAnim_BakeClipFromTake(SFbxAnimScene& scene, CPlugAnimFile& file, u32 cli
     const Take* take = scene.Scene.FindTake(takeName);
     if (!take)
     {
-        IClassicLog::Printf(log, "AnimStack not found \"%s\"\r\n", clipName);
+        IClassicLog::Printf(log, "AnimStack not found \"%s\" for clip \"%s\"%s\r\n", takeName, clipName,
+                            scene.DescribeTakes().c_str());
         return false;
     }
     scene.Evaluator.SetContext(take);

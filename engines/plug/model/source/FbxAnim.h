@@ -39,9 +39,16 @@ struct SFbxAnimScene
     torvufbx::Scene Scene;
     torvufbx::Evaluator Evaluator;
     std::vector<std::string> TakeNames;
+    std::string FileName; // the file's own name, without its folders, for the messages
 
     const torvufbx::Node* FindNode(const char* name) const;
+    // What a message about a take the file lacks ends with: " in Hero.fbx
+    // (its takes: "Armature|Init", "Armature|Run")", the first
+    // FbxAnim_ListedTakes of them and how many more.
+    std::string DescribeTakes() const;
 };
+
+constexpr u32 FbxAnim_ListedTakes = 20;
 
 using FbxAnim_JointNodes = std::vector<const torvufbx::Node*>;
 

@@ -27,6 +27,7 @@
 #include "windows/WinFileSystem.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
@@ -35,6 +36,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 using tinyxml2::XMLDocument;
@@ -55,8 +58,38 @@ struct SIncludeScan
     fs::path Folder; // canonical
     IClassicLog* Log = nullptr;
     u32 Expansions = 0;
-    std::vector<fs::path> Open; // the files being expanded, outermost first
+    std::vector<fs::path> Open;             // the files being expanded, outermost first
+    std::vector<std::string>* Files = nullptr; // the names of the lines' files, when they are followed
 };
+
+using SLineRuns = std::vector<SPlugAnimXmlLines::SRun>;
+
+u32 CountLines(const std::string& text, size_t from, size_t to)
+{
+    return u32(std::count(text.begin() + std::ptrdiff_t(from), text.begin() + std::ptrdiff_t(to), '\n'));
+}
+
+// The runs of a text after the directive on line at (its own lines
+// directiveLines) became the inserted text of insertedLines lines and runs
+// inserted: the inserted runs from that line on, then the rest of the outer
+// file, from the line after the directive.
+void SpliceRuns(SLineRuns& runs, u32 at, u32 directiveLines, const SLineRuns& inserted, u32 insertedLines)
+{
+    SPlugAnimXmlLines::SRun outer = runs.front();
+    for (const SPlugAnimXmlLines::SRun& run : runs)
+        if (run.FirstLine <= at)
+            outer = run;
+    const u32 resumeLine = outer.FileLine + (at + directiveLines - outer.FirstLine);
+    while (!runs.empty() && runs.back().FirstLine >= at)
+        runs.pop_back();
+    for (const SPlugAnimXmlLines::SRun& run : inserted)
+        runs.push_back({run.FirstLine + at, run.File, run.FileLine});
+    const SPlugAnimXmlLines::SRun resume{at + insertedLines, outer.File, resumeLine};
+    if (!runs.empty() && runs.back().FirstLine == resume.FirstLine)
+        runs.back() = resume;
+    else
+        runs.push_back(resume);
+}
 
 bool ReadWholeFile(const fs::path& path, std::string& out)
 {
@@ -81,9 +114,17 @@ bool IsInsideFolder(const fs::path& canonical, const fs::path& folder)
     return true;
 }
 
-bool ExpandText(SIncludeScan& scan, const std::string& prefix, const std::string& suffix, std::string& text, u32 depth)
+// runs, when lines are followed, gets the runs of the expanded text, whose
+// own file is the file at position file of scan.Files.
+bool ExpandText(SIncludeScan& scan, const std::string& prefix, const std::string& suffix, std::string& text, u32 depth,
+                u32 file = 0, SLineRuns* runs = nullptr)
 {
     size_t at = 0;
+    // How far the lines were counted: the scan only moves forward.
+    size_t counted = 0;
+    u32 countedLines = 0;
+    if (runs)
+        *runs = {{0, file, 1}};
     while (true)
     {
         const size_t start = text.find(prefix, at);
@@ -145,7 +186,15 @@ bool ExpandText(SIncludeScan& scan, const std::string& prefix, const std::string
             return false;
         }
         scan.Open.push_back(canonical);
-        const bool expanded = ExpandText(scan, prefix, suffix, inserted, depth + 1);
+        SLineRuns insertedRuns;
+        u32 insertedFile = 0;
+        if (runs && scan.Files)
+        {
+            insertedFile = u32(scan.Files->size());
+            scan.Files->push_back(name);
+        }
+        const bool expanded =
+            ExpandText(scan, prefix, suffix, inserted, depth + 1, insertedFile, runs ? &insertedRuns : nullptr);
         scan.Open.pop_back();
         if (!expanded)
             return false;
@@ -153,6 +202,14 @@ bool ExpandText(SIncludeScan& scan, const std::string& prefix, const std::string
         {
             IClassicLog::Printf(scan.Log, "Include makes the text larger than 16 MiB: %s\r\n", directive.c_str());
             return false;
+        }
+        if (runs)
+        {
+            countedLines += CountLines(text, counted, start);
+            const u32 insertedLines = CountLines(inserted, 0, inserted.size());
+            SpliceRuns(*runs, countedLines, CountLines(directive, 0, directive.size()), insertedRuns, insertedLines);
+            counted = start + inserted.size();
+            countedLines += insertedLines;
         }
         text.replace(start, directive.size(), inserted);
         // The inserted text was expanded already: the scan goes on after it.
@@ -197,6 +254,43 @@ void AppendName(const CFastStringInt& base, const char* name, CFastStringInt& ou
 // ---------------------------------------------------------------------------
 // Numbers.
 
+// "Clip \"Run\"": the element, with its name when it has one.
+std::string ElementShown(const XMLElement* elem)
+{
+    std::string shown = elem->Name();
+    if (const char* name = elem->Attribute("Name"))
+        shown += std::string(" \"") + name + "\"";
+    return shown;
+}
+
+// "inf", "-Infinity", "nan": a word the C library reads as a real that is
+// not finite.
+bool IsNonFiniteWord(const char* text)
+{
+    std::string word;
+    for (const char* c = text; *c; c++)
+        if (!std::strchr(" \t\r\n+-", *c))
+            word += char(std::tolower(static_cast<unsigned char>(*c)));
+    return word == "inf" || word == "infinity" || word == "nan";
+}
+
+// Why the text is not a number of the kind, or null.
+const char* WhyNotNumber(const char* text, EPlugAnimXmlNumber kind)
+{
+    if (kind == EPlugAnimXmlNumber::Whole)
+        return Text_IsWholeNumber(text) ? nullptr : "is not a whole number";
+    const bool word = IsNonFiniteWord(text);
+    if (!word && !Text_IsRealNumber(text))
+        return "is not a number";
+    if (kind == EPlugAnimXmlNumber::Written)
+        return nullptr;
+    f32 value = 0.0f;
+    if (word || !Text_ScanReals1(text, &value) || !std::isfinite(value))
+        return "is not a finite number";
+    return nullptr;
+}
+
+
 // The attribute's number as written, or false when it is absent or no number.
 // Unlike the attribute reader this keeps nan and the infinities (a value beyond
 // the float range reads as one), so that they can be refused.
@@ -217,8 +311,9 @@ using SIdText = SPlugAnimXmlIdText;
 class CXmlReader
 {
 public:
-    CXmlReader(CPlugAnimFile& file, const CFastStringInt& base, const CPlugSkel* given, IClassicLog* log)
-        : File(file), Base(base), Given(given), Log(log)
+    CXmlReader(CPlugAnimFile& file, const CFastStringInt& base, const CPlugSkel* given, IClassicLog* log,
+               const SPlugAnimXmlLines* lines)
+        : File(file), Base(base), Given(given), Log(log), Lines(lines)
     {
     }
 
@@ -239,9 +334,17 @@ private:
     bool ReadClip(const XMLElement* elem, s32 defaultGroup, s32 defaultChannels);
     bool ReadVariantGroups(const XMLElement* section);
     bool ReadForceScale(const XMLElement* root);
-    // A real of a clip's play parameters, kept when absent; false after its
-    // message for a number that is not finite.
-    bool ReadPlayReal(const XMLElement* elem, const char* name, const char* clip, f32* out);
+    // A real attribute, kept when absent; false after its message for text
+    // that is not a finite number.
+    bool ReadReal(const XMLElement* elem, const char* name, f32* out);
+    // Whether the attribute, when present, is a number of the kind (false
+    // after its message).
+    bool IsNumber(const XMLElement* elem, const char* name, EPlugAnimXmlNumber kind)
+    {
+        return PlugAnimXml_CheckNumber(elem, name, kind, Lines, Log);
+    }
+    // The same for two blank-separated finite reals (a pose's coordinates).
+    bool IsTwoNumbers(const XMLElement* elem, const char* name);
     // base + name in engine form; false after its message for a refused name:
     // one that could leave the description's folder, or (for a disk
     // description) one that does through a symbolic link, as includes are.
@@ -259,6 +362,7 @@ private:
     fs::path RealBase; // the base folder's real path, once asked for
     const CPlugSkel* Given;
     IClassicLog* Log;
+    const SPlugAnimXmlLines* Lines;
     f32 ForceScale = 1.0f;
 
     struct SBakeTake
@@ -378,7 +482,7 @@ bool CXmlReader::Read(const XMLDocument& doc)
             // A second section replaces what the first one built.
             PlugAnimItem_ReleaseAll(File.GraphStacks);
             PlugAnimItem_ReleaseAll(File.Graphs);
-            ok = PlugAnimXml_ReadGraphStacks(File, child, Log);
+            ok = PlugAnimXml_ReadGraphStacks(File, child, Log, Lines);
         }
         if (!ok)
             return false;
@@ -390,6 +494,8 @@ bool CXmlReader::ReadForceScale(const XMLElement* root)
 {
     // Every translation of the FBX files is multiplied by it: an infinite
     // scale, or one of 0, leaves no skeleton and no clip worth saving.
+    if (!IsNumber(root, "ForceScale", EPlugAnimXmlNumber::Written))
+        return false;
     f32 written = 0.0f;
     if (ScanWrittenReal(root, "ForceScale", &written) && (!std::isfinite(written) || written == 0.0f))
         return FAIL("ForceScale \"%s\" refused: the scale must be a finite number other than 0\r\n",
@@ -490,17 +596,22 @@ bool CXmlReader::ReadSkelSetup(const XMLElement* elem, CPlugSkel& skel)
             if (!std::strcmp(c->Name(), "FootIKConfig"))
             {
                 SPlugSkelFootIKParams& p = setup.FootIK;
-                SystemXml_ReadRealAttribute(c, "RayStartOffetY", &p.RayStartOffetY, nullptr, -RealMax, RealMax);
-                SystemXml_ReadRealAttribute(c, "RayRadius", &p.RayRadius, nullptr, -RealMax, RealMax);
-                SystemXml_ReadRealAttribute(c, "RayLen", &p.RayLen, nullptr, -RealMax, RealMax);
-                SystemXml_ReadRealAttribute(c, "SlopeMaxDeg", &p.SlopeMaxDeg, nullptr, -RealMax, RealMax);
+                const std::pair<const char*, f32*> reals[] = {
+                    {"RayStartOffetY", &p.RayStartOffetY},
+                    {"RayRadius", &p.RayRadius},
+                    {"RayLen", &p.RayLen},
+                    {"SlopeMaxDeg", &p.SlopeMaxDeg},
+                    {"TargetConvSpeed", &p.TargetConvSpeed},
+                    {"CenteringHipsElevation", &p.CenteringHipsElevation},
+                    {"CenteringCoefMax", &p.CenteringCoefMax},
+                    {"CenteringCoefConvSpeed", &p.CenteringCoefConvSpeed},
+                };
+                for (const auto& [name, field] : reals)
+                    if (!ReadReal(c, name, field))
+                        return false;
+                if (!IsNumber(c, "cCastPerFoot", EPlugAnimXmlNumber::Whole))
+                    return false;
                 SystemXml_ReadNatAttribute(c, "cCastPerFoot", &p.cCastPerFoot, nullptr, 0, 0xFFFFFFFFu);
-                SystemXml_ReadRealAttribute(c, "TargetConvSpeed", &p.TargetConvSpeed, nullptr, -RealMax, RealMax);
-                SystemXml_ReadRealAttribute(c, "CenteringHipsElevation", &p.CenteringHipsElevation, nullptr,
-                                            -RealMax, RealMax);
-                SystemXml_ReadRealAttribute(c, "CenteringCoefMax", &p.CenteringCoefMax, nullptr, -RealMax, RealMax);
-                SystemXml_ReadRealAttribute(c, "CenteringCoefConvSpeed", &p.CenteringCoefConvSpeed, nullptr,
-                                            -RealMax, RealMax);
             }
             else if (!std::strcmp(c->Name(), "Foot"))
             {
@@ -525,12 +636,14 @@ bool CXmlReader::ReadSkelSetup(const XMLElement* elem, CPlugSkel& skel)
             if (index == PlugSkel_NoJoint)
                 return FAIL("Joint not found on Look IK : %s \r\n", ID_TEXT(joint));
             SPlugSkelLookIKJoint record{index, 0.0f, 45.0f, 1.0f, 0.0f, 30.0f, 1.0f};
-            SystemXml_ReadRealAttribute(c, "YawDistMinDeg", &record.YawDistMinDeg, nullptr, -RealMax, RealMax);
-            SystemXml_ReadRealAttribute(c, "YawDistMaxDeg", &record.YawDistMaxDeg, nullptr, -RealMax, RealMax);
-            SystemXml_ReadRealAttribute(c, "YawCoef", &record.YawCoef, nullptr, -RealMax, RealMax);
-            SystemXml_ReadRealAttribute(c, "PitchDistMinDeg", &record.PitchDistMinDeg, nullptr, -RealMax, RealMax);
-            SystemXml_ReadRealAttribute(c, "PitchDistMaxDeg", &record.PitchDistMaxDeg, nullptr, -RealMax, RealMax);
-            SystemXml_ReadRealAttribute(c, "PitchCoef", &record.PitchCoef, nullptr, -RealMax, RealMax);
+            const std::pair<const char*, f32*> reals[] = {
+                {"YawDistMinDeg", &record.YawDistMinDeg},     {"YawDistMaxDeg", &record.YawDistMaxDeg},
+                {"YawCoef", &record.YawCoef},                 {"PitchDistMinDeg", &record.PitchDistMinDeg},
+                {"PitchDistMaxDeg", &record.PitchDistMaxDeg}, {"PitchCoef", &record.PitchCoef},
+            };
+            for (const auto& [name, field] : reals)
+                if (!ReadReal(c, name, field))
+                    return false;
             if (!setup.AddLookIKJoint(record))
                 return FAIL("Too many LookIKJoint (at most %u) : %s \r\n", PlugSkelSetup_MaxLookIKJoints,
                             ID_TEXT(joint));
@@ -583,7 +696,8 @@ bool CXmlReader::ReadJointGroup(const XMLElement* elem)
             return FAIL("joint \"%s\" not found on skel \"%s\"for joint group \"%s\"\r\n", ID_TEXT(joint),
                         ID_TEXT(skelName), ID_TEXT(name));
         f32 weight = 1.0f;
-        SystemXml_ReadRealAttribute(j, "Weight", &weight, nullptr, -RealMax, RealMax);
+        if (!ReadReal(j, "Weight", &weight))
+            return false;
         group->Joints.Add(index);
         group->Weights.Add(weight);
     }
@@ -645,6 +759,9 @@ bool CXmlReader::ReadPoseGrid(const XMLElement* elem)
     if (!SystemXml_ReadIdAttribute(elem, "RefPose", &refPose, nullptr))
         return FAIL("No RefPose attribute for pose grid \"%s\"\r\n", n);
     CFastBuffer<f32> xs, ys;
+    if (!PlugAnimXml_CheckRealList(elem->FirstChildElement("Xs"), Lines, Log) ||
+        !PlugAnimXml_CheckRealList(elem->FirstChildElement("Ys"), Lines, Log))
+        return false;
     // A list holding no real gives no grid at all.
     if (!SystemXml_ReadRealList(elem->FirstChildElement("Xs"), xs) || !xs.Count)
         return FAIL("Failed to read Xs for pose grid \"%s\"\r\n", n);
@@ -663,6 +780,8 @@ bool CXmlReader::ReadPoseGrid(const XMLElement* elem)
         if (!SystemXml_ReadIdAttribute(p, "Name", &poseName, nullptr))
             return FAIL("No name attribute for pose in pose grid \"%s\"", n);
         u32 ix = 0, iy = 0;
+        if (!IsNumber(p, "iX", EPlugAnimXmlNumber::Whole) || !IsNumber(p, "iY", EPlugAnimXmlNumber::Whole))
+            return false;
         if (!SystemXml_ReadNatAttribute(p, "iX", &ix, nullptr, 1, xs.Count))
             return FAIL("No iX attribute for pose \"%s\" in pose grid \"%s\"", ID_TEXT(poseName), n);
         if (!SystemXml_ReadNatAttribute(p, "iY", &iy, nullptr, 1, ys.Count))
@@ -713,6 +832,8 @@ bool CXmlReader::ReadPoseGroup(const XMLElement* elem)
             if (!SystemXml_ReadIdAttribute(p, "Name", &poseName, nullptr))
                 return FAIL("No name attribute for pose in pose group \"%s\"", n);
             GmVec2 coord{};
+            if (!IsTwoNumbers(p, "Coord"))
+                return false;
             if (!SystemXml_ReadVec2Attribute(p, "Coord", &coord) || !std::isfinite(coord.x) ||
                 !std::isfinite(coord.y))
                 return FAIL("failed to read coord attribute for pose group pose %s\r\n", ID_TEXT(poseName));
@@ -819,10 +940,8 @@ bool CXmlReader::ReadClip(const XMLElement* elem, s32 defaultGroup, s32 defaultC
     clip->JointGroupPosition = groupAt;
     clip->DefaultChannelGroupPosition = defaultChannels;
     SPlugAnimClipParams& params = clip->Params;
-    if (!ReadPlayReal(elem, "WorldSpeed", n, &params.WorldSpeed) ||
-        !ReadPlayReal(elem, "MinPlaySpeed", n, &params.MinPlaySpeed) ||
-        !ReadPlayReal(elem, "MaxPlaySpeed", n, &params.MaxPlaySpeed) ||
-        !ReadPlayReal(elem, "PlaySpeed", n, &params.PlaySpeed))
+    if (!ReadReal(elem, "WorldSpeed", &params.WorldSpeed) || !ReadReal(elem, "MinPlaySpeed", &params.MinPlaySpeed) ||
+        !ReadReal(elem, "MaxPlaySpeed", &params.MaxPlaySpeed) || !ReadReal(elem, "PlaySpeed", &params.PlaySpeed))
         return false;
     ReadFlag(elem, "Looping", PlugAnimClip_Looping, params.Flags);
     ReadFlag(elem, "RootRotation", PlugAnimClip_RootRotation, params.Flags);
@@ -861,11 +980,30 @@ bool CXmlReader::ReadClip(const XMLElement* elem, s32 defaultGroup, s32 defaultC
     return true;
 }
 
-bool CXmlReader::ReadPlayReal(const XMLElement* elem, const char* name, const char* clip, f32* out)
+bool CXmlReader::IsTwoNumbers(const XMLElement* elem, const char* name)
 {
-    f32 written = 0.0f;
-    if (ScanWrittenReal(elem, name, &written) && !std::isfinite(written))
-        return FAIL("%s \"%s\" refused on clip \"%s\": not a finite number\r\n", name, elem->Attribute(name), clip);
+    const char* text = elem->Attribute(name);
+    if (!text)
+        return true;
+    std::istringstream items{std::string(text)};
+    u32 count = 0;
+    bool numbers = true;
+    for (std::string item; items >> item; count++)
+    {
+        f32 value = 0.0f;
+        numbers = numbers && Text_IsRealNumber(item.c_str()) && Text_ScanReals1(item.c_str(), &value) &&
+                  std::isfinite(value);
+    }
+    if (numbers && count == 2)
+        return true;
+    return FAIL("%s: %s \"%s\" of %s is not two numbers\r\n", PlugAnimXml_Where(elem, Lines).c_str(), name, text,
+                ElementShown(elem).c_str());
+}
+
+bool CXmlReader::ReadReal(const XMLElement* elem, const char* name, f32* out)
+{
+    if (!IsNumber(elem, name, EPlugAnimXmlNumber::Real))
+        return false;
     SystemXml_ReadRealAttribute(elem, name, out, nullptr, -RealMax, RealMax);
     return true;
 }
@@ -914,6 +1052,40 @@ bool PlugAnimXml_Fail(IClassicLog* log, const char* format, ...)
     return false;
 }
 
+
+bool PlugAnimXml_CheckNumber(const XMLElement* elem, const char* name, EPlugAnimXmlNumber kind,
+                             const SPlugAnimXmlLines* lines, IClassicLog* log)
+{
+    const char* text = elem->Attribute(name);
+    const char* why = text ? WhyNotNumber(text, kind) : nullptr;
+    if (!why)
+        return true;
+    return PlugAnimXml_Fail(log, "%s: %s \"%s\" of %s %s\r\n", PlugAnimXml_Where(elem, lines).c_str(), name, text,
+                            ElementShown(elem).c_str(), why);
+}
+
+bool PlugAnimXml_CheckRealList(const XMLElement* elem, const SPlugAnimXmlLines* lines, IClassicLog* log)
+{
+    const char* text = elem ? elem->GetText() : nullptr;
+    if (!text)
+        return true;
+    const std::string all = text;
+    const char* const blanks = " \t\r\n";
+    for (size_t at = all.find_first_not_of(blanks); at != std::string::npos; at = all.find_first_not_of(blanks, at))
+    {
+        const size_t end = std::min(all.find_first_of(blanks, at), all.size());
+        const std::string item = all.substr(at, end - at);
+        if (const char* why = WhyNotNumber(item.c_str(), EPlugAnimXmlNumber::Real))
+        {
+            const XMLElement* owner = elem->Parent() ? elem->Parent()->ToElement() : nullptr;
+            return PlugAnimXml_Fail(log, "%s: \"%s\" in %s of %s %s\r\n", PlugAnimXml_Where(elem, lines).c_str(),
+                                    item.c_str(), elem->Name(), owner ? ElementShown(owner).c_str() : "", why);
+        }
+        at = end;
+    }
+    return true;
+}
+
 bool PlugAnimXml_IsSafeName(const char* name)
 {
     if (!name || !*name || name[0] == '/' || name[0] == '\\' || std::strchr(name, ':'))
@@ -932,8 +1104,15 @@ bool PlugAnimXml_IsSafeName(const char* name)
 }
 
 bool CPlugAnimFile_ExpandIncludes(const std::string& nativeFolder, const char* pattern, std::string& text,
-                                  IClassicLog* log)
+                                  IClassicLog* log, SPlugAnimXmlLines* lines)
 {
+    if (lines)
+    {
+        if (lines->Files.empty())
+            lines->Files.emplace_back();
+        lines->Files.resize(1);
+        lines->Runs = {{0, 0, 1}};
+    }
     const std::string full = pattern ? pattern : "";
     const size_t mark = full.find("%1");
     if (mark == std::string::npos)
@@ -947,12 +1126,19 @@ bool CPlugAnimFile_ExpandIncludes(const std::string& nativeFolder, const char* p
     scan.Folder = fs::weakly_canonical(nativeFolder.empty() ? fs::path(".") : fs::path(nativeFolder), error);
     if (error)
         return true;
-    return ExpandText(scan, prefix, suffix, text, 0);
+    scan.Files = lines ? &lines->Files : nullptr;
+    return ExpandText(scan, prefix, suffix, text, 0, 0, lines ? &lines->Runs : nullptr);
 }
 
-bool CPlugAnimFile_LoadXmlText(CSystemFid* fid, XMLDocument& doc, CFastStringInt& baseFolder, IClassicLog* log)
+bool CPlugAnimFile_LoadXmlText(CSystemFid* fid, XMLDocument& doc, CFastStringInt& baseFolder, IClassicLog* log,
+                               SPlugAnimXmlLines* lines)
 {
     baseFolder.Set(nullptr, 0);
+    if (lines)
+    {
+        lines->Files = {std::string()};
+        lines->Runs = {{0, 0, 1}};
+    }
     CClassicBuffer* buffer = fid && fid->Loader ? fid->Loader->Open(fid, SystemFidOpen_Read, 0) : nullptr;
     if (!buffer)
     {
@@ -986,9 +1172,16 @@ bool CPlugAnimFile_LoadXmlText(CSystemFid* fid, XMLDocument& doc, CFastStringInt
         while (cut && fullName.GetText()[cut - 1] != '\\' && fullName.GetText()[cut - 1] != '/')
             cut--;
         folder.Set(fullName.GetText(), cut);
+        if (lines)
+        {
+            // The messages name the description as its folder holds it.
+            CFastString name;
+            name.AppendStringInt(CFastStringInt(fullName.GetText() + cut, fullName.GetLength() - cut));
+            lines->Files = {name.GetText()};
+        }
         std::string native;
         if (!ToNative(folder, native) ||
-            !CPlugAnimFile_ExpandIncludes(native, "<!--#include=\"%1\"!-->", text, log))
+            !CPlugAnimFile_ExpandIncludes(native, "<!--#include=\"%1\"!-->", text, log, lines))
             return false;
     }
     doc.Parse(text.data(), text.size());
@@ -1007,16 +1200,38 @@ bool CPlugAnimFile_LoadXmlText(CSystemFid* fid, XMLDocument& doc, CFastStringInt
 }
 
 bool PlugAnimXml_ReadDocument(CPlugAnimFile& file, const XMLDocument& doc, const CFastStringInt& baseFolder,
-                              const CPlugSkel* givenSkel, IClassicLog* log)
+                              const CPlugSkel* givenSkel, IClassicLog* log, const SPlugAnimXmlLines* lines)
 {
-    return CXmlReader(file, baseFolder, givenSkel, log).Read(doc);
+    PlugAnimXml_WarnUnknownNames(doc, lines, log);
+    return CXmlReader(file, baseFolder, givenSkel, log, lines).Read(doc);
 }
 
 bool CPlugAnimFile::LoadFromXml(CSystemFid* fid, const CPlugSkel* givenSkel, IClassicLog* log)
 {
     XMLDocument doc;
     CFastStringInt base;
-    if (!CPlugAnimFile_LoadXmlText(fid, doc, base, log))
+    SPlugAnimXmlLines lines;
+    if (!CPlugAnimFile_LoadXmlText(fid, doc, base, log, &lines))
         return false;
-    return PlugAnimXml_ReadDocument(*this, doc, base, givenSkel, log);
+    return PlugAnimXml_ReadDocument(*this, doc, base, givenSkel, log, &lines);
+}
+
+std::string SPlugAnimXmlLines::Where(int line) const
+{
+    const u32 index = line > 0 ? u32(line - 1) : 0;
+    const SRun* found = nullptr;
+    for (const SRun& run : Runs)
+        if (run.FirstLine <= index)
+            found = &run;
+    if (!found || found->File >= Files.size())
+        return "line " + std::to_string(line);
+    const std::string& name = Files[found->File];
+    const std::string number = std::to_string(found->FileLine + (index - found->FirstLine));
+    return name.empty() ? "line " + number : name + " line " + number;
+}
+
+std::string PlugAnimXml_Where(const XMLElement* elem, const SPlugAnimXmlLines* lines)
+{
+    const int line = elem->GetLineNum();
+    return lines ? lines->Where(line) : "line " + std::to_string(line);
 }

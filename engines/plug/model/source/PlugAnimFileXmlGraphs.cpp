@@ -56,7 +56,10 @@ CMwId IdOf(const char* text)
 class CGraphReader
 {
 public:
-    CGraphReader(CPlugAnimGraphStack& stack, IClassicLog* log) : Stack(stack), Log(log) {}
+    CGraphReader(CPlugAnimGraphStack& stack, IClassicLog* log, const SPlugAnimXmlLines* lines)
+        : Stack(stack), Log(log), Lines(lines)
+    {
+    }
 
     bool Pass1(const XMLElement* stackElem);
     bool Pass2(const XMLElement* stackElem);
@@ -73,10 +76,31 @@ private:
     bool ReadRootYaw(const XMLElement* elem, SPlugAnimRootYaw& out);
     bool ReadClipNode(const XMLElement* elem, NodeClip& clip);
     bool ReadLocoGroup(const XMLElement* elem, NodeLocoGroup& group);
+    // A real or whole-number attribute, kept when absent; false after its
+    // message for text that is not such a number.
+    bool ReadReal(const XMLElement* elem, const char* name, f32* out);
+    bool ReadNatural(const XMLElement* elem, const char* name, u32* out);
 
     CPlugAnimGraphStack& Stack;
     IClassicLog* Log;
+    const SPlugAnimXmlLines* Lines;
 };
+
+bool CGraphReader::ReadReal(const XMLElement* elem, const char* name, f32* out)
+{
+    if (!PlugAnimXml_CheckNumber(elem, name, EPlugAnimXmlNumber::Real, Lines, Log))
+        return false;
+    SystemXml_ReadRealAttribute(elem, name, out, nullptr, -RealMax, RealMax);
+    return true;
+}
+
+bool CGraphReader::ReadNatural(const XMLElement* elem, const char* name, u32* out)
+{
+    if (!PlugAnimXml_CheckNumber(elem, name, EPlugAnimXmlNumber::Whole, Lines, Log))
+        return false;
+    SystemXml_ReadNatAttribute(elem, name, out, nullptr, 0, 0xFFFFFFFFu);
+    return true;
+}
 
 bool CGraphReader::Pass1(const XMLElement* stackElem)
 {
@@ -126,7 +150,8 @@ bool CGraphReader::ReadDelays(const XMLElement* inputs)
                         nameText ? nameText : "");
         SPlugAnimInputDelay delay;
         delay.Slot = u32(slot);
-        SystemXml_ReadNatAttribute(d, "Delay", &delay.Delay, nullptr, 0, 0xFFFFFFFFu);
+        if (!ReadNatural(d, "Delay", &delay.Delay))
+            return false;
         if (SystemXml_ReadIdAttribute(d, "Name", &delay.Name, nullptr))
             Stack.InputDelays.Add(delay);
     }
@@ -316,7 +341,8 @@ bool CGraphReader::TransitionPass2(CPlugAnimGraph& graph, const XMLElement* elem
 
 bool CGraphReader::ReadTransition(const XMLElement* elem, SPlugAnimTransitionParams& out, const char* name)
 {
-    SystemXml_ReadNatAttribute(elem, "Duration", &out.Duration, nullptr, 0, 0xFFFFFFFFu);
+    if (!ReadNatural(elem, "Duration", &out.Duration))
+        return false;
     bool ok = true;
     out.Type = SPlugAnimTransitionParams::Frozen;
     if (const char* type = elem->Attribute("Type"))
@@ -345,8 +371,7 @@ bool CGraphReader::ReadClipNode(const XMLElement* elem, NodeClip& clip)
         return FAIL("No name for clip.\r\n");
     clip.Init();
     clip.ClipName = name;
-    SystemXml_ReadNatAttribute(elem, "StartTime", &clip.StartTime, nullptr, 0, 0xFFFFFFFFu);
-    return true;
+    return ReadNatural(elem, "StartTime", &clip.StartTime);
 }
 
 bool CGraphReader::ReadLocoGroup(const XMLElement* elem, NodeLocoGroup& group)
@@ -376,10 +401,9 @@ bool CGraphReader::ReadLocoGroup(const XMLElement* elem, NodeLocoGroup& group)
         entry.Init();
         entry.Clip.ClipName = clip;
         entry.LocoType = u32(type);
-        SystemXml_ReadRealAttribute(c, "YawDistMin", &entry.YawDistMin, nullptr, -RealMax, RealMax);
-        SystemXml_ReadRealAttribute(c, "YawDistMax", &entry.YawDistMax, nullptr, -RealMax, RealMax);
-        SystemXml_ReadRealAttribute(c, "SpeedMin", &entry.SpeedMin, nullptr, -RealMax, RealMax);
-        SystemXml_ReadRealAttribute(c, "SpeedMax", &entry.SpeedMax, nullptr, -RealMax, RealMax);
+        if (!ReadReal(c, "YawDistMin", &entry.YawDistMin) || !ReadReal(c, "YawDistMax", &entry.YawDistMax) ||
+            !ReadReal(c, "SpeedMin", &entry.SpeedMin) || !ReadReal(c, "SpeedMax", &entry.SpeedMax))
+            return false;
         SystemXml_ReadIdAttribute(c, "AimGroup", &entry.Aim.PoseGridName, nullptr);
         SystemXml_ReadIdAttribute(c, "PoseGrid", &entry.Aim.PoseGridName, nullptr);
         if (const XMLElement* yaw = c->FirstChildElement("RootYaw"); yaw && !ReadRootYaw(yaw, entry.RootYaw))
@@ -454,9 +478,7 @@ bool CGraphReader::ReadRootYaw(const XMLElement* elem, SPlugAnimRootYaw& out)
     out.Type = u32(type);
     out.YawSpeed = 360.0f;
     out.YawDelta = 0.0f;
-    SystemXml_ReadRealAttribute(elem, "YawSpeed", &out.YawSpeed, nullptr, -RealMax, RealMax);
-    SystemXml_ReadRealAttribute(elem, "YawDelta", &out.YawDelta, nullptr, -RealMax, RealMax);
-    return true;
+    return ReadReal(elem, "YawSpeed", &out.YawSpeed) && ReadReal(elem, "YawDelta", &out.YawDelta);
 }
 
 void ReleaseStack(CPlugAnimGraphStack* stack)
@@ -467,7 +489,8 @@ void ReleaseStack(CPlugAnimGraphStack* stack)
 
 } // namespace
 
-bool PlugAnimXml_ReadGraphStacks(CPlugAnimFile& file, const XMLElement* section, IClassicLog* log)
+bool PlugAnimXml_ReadGraphStacks(CPlugAnimFile& file, const XMLElement* section, IClassicLog* log,
+                                 const SPlugAnimXmlLines* lines)
 {
     for (const XMLElement* e = section->FirstChildElement("GraphStack"); e; e = e->NextSiblingElement("GraphStack"))
     {
@@ -476,7 +499,7 @@ bool PlugAnimXml_ReadGraphStacks(CPlugAnimFile& file, const XMLElement* section,
             return PlugAnimXml_Fail(log, "No name for graph stack.\r\n");
         CPlugAnimGraphStack* stack = PlugAnimItem_New<CPlugAnimGraphStack>();
         stack->Name = name;
-        CGraphReader reader(*stack, log);
+        CGraphReader reader(*stack, log, lines);
         if (!reader.Pass1(e) || !reader.Pass2(e))
         {
             ReleaseStack(stack);

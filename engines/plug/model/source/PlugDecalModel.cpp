@@ -93,7 +93,7 @@ CPlugDecalModel::~CPlugDecalModel()
     MwNod_SetRef(SvgVisual, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugDecalModel, 0x090A7000, "CPlugDecalModel", MwClass_Creatable, "Decal.Hvk");
+MW_DEFINE_CLASS(CPlugDecalModel, PlugClassId_DecalModel, MwClass_Creatable, "Decal.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugDecalModel,
     {0x090A7000, MwChunk_ReadOnly},

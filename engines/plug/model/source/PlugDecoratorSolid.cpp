@@ -20,7 +20,7 @@ CPlugDecoratorSolid::~CPlugDecoratorSolid()
     TreeDecorators.Free();
 }
 
-MW_DEFINE_CLASS(CPlugDecoratorSolid, 0x090A3000, "CPlugDecoratorSolid", MwClass_Creatable, "DecoSolid.Hvk");
+MW_DEFINE_CLASS(CPlugDecoratorSolid, PlugClassId_DecoratorSolid, MwClass_Creatable, "DecoSolid.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugDecoratorSolid, {0x090A3000, MwChunk_ReadWrite});
 

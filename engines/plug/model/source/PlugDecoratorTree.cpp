@@ -14,7 +14,7 @@ CPlugDecoratorTree::~CPlugDecoratorTree()
 {
 }
 
-MW_DEFINE_CLASS(CPlugDecoratorTree, 0x090A2000, "CPlugDecoratorTree", MwClass_Creatable, "DecoTree.Hvk");
+MW_DEFINE_CLASS(CPlugDecoratorTree, PlugClassId_DecoratorTree, MwClass_Creatable, "DecoTree.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugDecoratorTree,
     {0x090A2000, MwChunk_ReadOnly},

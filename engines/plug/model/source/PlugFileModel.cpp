@@ -11,7 +11,7 @@ CPlugFileModel::~CPlugFileModel()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFileModel, 0x09098000, "CPlugFileModel", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugFileModel, PlugClassId_FileModel, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileModel);
 

@@ -14,7 +14,7 @@ CPlugFileModelObj::~CPlugFileModelObj()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFileModelObj, 0x09099000, "CPlugFileModelObj", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFileModelObj, PlugClassId_FileModelObj, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileModelObj);
 

@@ -12,7 +12,7 @@ CPlugFurWind::~CPlugFurWind()
     MwNod_SetRef(NoiseFunc, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugFurWind, 0x090A6000, "CPlugFurWind", MwClass_Creatable, "FurWind.Hvk");
+MW_DEFINE_CLASS(CPlugFurWind, PlugClassId_FurWind, MwClass_Creatable, "FurWind.Hvk");
 
 MW_DEFINE_NO_CHUNKS(CPlugFurWind);
 

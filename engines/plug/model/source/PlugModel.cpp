@@ -21,7 +21,7 @@ CPlugModel::~CPlugModel()
     MwNod_SetRef(ModelTree, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugModel, 0x09092000, "CPlugModel", MwClass_Creatable, "Model.Hvk");
+MW_DEFINE_CLASS(CPlugModel, PlugClassId_Model, MwClass_Creatable, "Model.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugModel,
     {0x09092000, MwChunk_ReadOnly},

@@ -14,7 +14,7 @@ CPlugModelFences::~CPlugModelFences()
     MwNod_SetRef(MaterialFences, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugModelFences, 0x090A4000, "CPlugModelFences", MwClass_Creatable, "ModelFences.Hvk");
+MW_DEFINE_CLASS(CPlugModelFences, PlugClassId_ModelFences, MwClass_Creatable, "ModelFences.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugModelFences,
     {0x090A4000, MwChunk_ReadOnly},

@@ -30,7 +30,7 @@ CPlugModelFur::~CPlugModelFur()
         MwNod_SetRef(map, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugModelFur, 0x0909D000, "CPlugModelFur", MwClass_Creatable, "ModelFur.Hvk");
+MW_DEFINE_CLASS(CPlugModelFur, PlugClassId_ModelFur, MwClass_Creatable, "ModelFur.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugModelFur,
     {0x0909D000, MwChunk_ReadWrite},

@@ -40,7 +40,7 @@ CPlugModelLodMesh::~CPlugModelLodMesh()
     SetLevelCount(0);
 }
 
-MW_DEFINE_CLASS(CPlugModelLodMesh, 0x0909C000, "CPlugModelLodMesh", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugModelLodMesh, PlugClassId_ModelLodMesh, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugModelLodMesh,
     {0x0909C000, MwChunk_ReadOnly},

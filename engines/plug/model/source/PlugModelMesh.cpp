@@ -93,7 +93,7 @@ CPlugModelMesh::~CPlugModelMesh()
     MwNodBuffer_ReleaseAll(Exts);
 }
 
-MW_DEFINE_CLASS(CPlugModelMesh, 0x09073000, "CPlugModelMesh", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugModelMesh, PlugClassId_ModelMesh, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugModelMesh,
     {0x09073000, MwChunk_ReadOnly},

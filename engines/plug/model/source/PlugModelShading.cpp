@@ -174,7 +174,7 @@ CPlugModelShading::~CPlugModelShading()
 {
 }
 
-MW_DEFINE_CLASS(CPlugModelShading, 0x0900E000, "CPlugModelShading", MwClass_Creatable, "PlugModelShading.Hvk");
+MW_DEFINE_CLASS(CPlugModelShading, PlugClassId_ModelShading, MwClass_Creatable, "PlugModelShading.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugModelShading,
     {0x0900E000, MwChunk_ReadWrite},

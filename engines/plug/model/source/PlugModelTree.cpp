@@ -98,7 +98,7 @@ CPlugModelTree::~CPlugModelTree()
     MwNodBuffer_ReleaseAll(AttachedNods);
 }
 
-MW_DEFINE_CLASS(CPlugModelTree, 0x09072000, "CPlugModelTree", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugModelTree, PlugClassId_ModelTree, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugModelTree,
     {0x09072000, MwChunk_ReadOnly},

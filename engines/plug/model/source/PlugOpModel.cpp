@@ -13,7 +13,7 @@ CPlugOpModel::~CPlugOpModel()
     SPlugOpModelData::Delete(&Data);
 }
 
-MW_DEFINE_CLASS(CPlugOpModel, 0x090B9000, "CPlugOpModel", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugOpModel, PlugClassId_OpModel, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugOpModel,
     {0x090B9000, MwChunk_ReadWrite});

@@ -11,7 +11,7 @@ CPlugPointsInSphereOpt::~CPlugPointsInSphereOpt()
 {
 }
 
-MW_DEFINE_CLASS(CPlugPointsInSphereOpt, 0x09066000, "CPlugPointsInSphereOpt", MwClass_Creatable, "PointsInSphere.Hvk");
+MW_DEFINE_CLASS(CPlugPointsInSphereOpt, PlugClassId_PointsInSphereOpt, MwClass_Creatable, "PointsInSphere.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugPointsInSphereOpt,
     {0x09066000, MwChunk_ReadWrite});

@@ -11,7 +11,7 @@ CPlugPoissonDiscDistribution::~CPlugPoissonDiscDistribution()
 {
 }
 
-MW_DEFINE_CLASS(CPlugPoissonDiscDistribution, 0x090AE000, "CPlugPoissonDiscDistribution", MwClass_Creatable, "PoissonDiscDistribution.Hvk");
+MW_DEFINE_CLASS(CPlugPoissonDiscDistribution, PlugClassId_PoissonDiscDistribution, MwClass_Creatable, "PoissonDiscDistribution.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugPoissonDiscDistribution,
     {0x090AE000, MwChunk_ReadWrite});

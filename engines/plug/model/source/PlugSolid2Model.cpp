@@ -125,7 +125,7 @@ CPlugSolid2Model::~CPlugSolid2Model()
     MwNod_SetRef(Skel, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugSolid2Model, 0x090BB000, "CPlugSolid2Model", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugSolid2Model, 0x090BB000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugSolid2Model,
     {0x090BB000, MwChunk_ReadWrite},

@@ -14,7 +14,7 @@ CPlugSphericalHarmonics::~CPlugSphericalHarmonics()
 {
 }
 
-MW_DEFINE_CLASS(CPlugSphericalHarmonics, 0x090AA000, "CPlugSphericalHarmonics", MwClass_Creatable, "SphericalHarmonics.Hvk");
+MW_DEFINE_CLASS(CPlugSphericalHarmonics, PlugClassId_SphericalHarmonics, MwClass_Creatable, "SphericalHarmonics.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugSphericalHarmonics,
     {0x090AA000, MwChunk_ReadWrite});

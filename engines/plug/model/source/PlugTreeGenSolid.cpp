@@ -97,7 +97,7 @@ CPlugTreeGenSolid::~CPlugTreeGenSolid()
     SetReplaceMaterial(nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugTreeGenSolid, 0x0909A000, "CPlugTreeGenSolid", MwClass_Creatable, "GenSolid.Hvk");
+MW_DEFINE_CLASS(CPlugTreeGenSolid, PlugClassId_TreeGenSolid, MwClass_Creatable, "GenSolid.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugTreeGenSolid,
     {0x0909A000, MwChunk_ReadOnly},

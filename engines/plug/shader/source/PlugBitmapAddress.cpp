@@ -43,7 +43,7 @@ CPlugBitmapAddress::~CPlugBitmapAddress()
 {
 }
 
-MW_DEFINE_CLASS(CPlugBitmapAddress, 0x09047000, "CPlugBitmapAddress", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugBitmapAddress, PlugClassId_BitmapAddress, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugBitmapAddress,
     {0x09047000, MwChunk_ReadWrite});

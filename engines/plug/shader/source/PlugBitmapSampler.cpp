@@ -13,7 +13,7 @@ CPlugBitmapSampler::~CPlugBitmapSampler()
 {
 }
 
-MW_DEFINE_CLASS(CPlugBitmapSampler, 0x09046000, "CPlugBitmapSampler", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugBitmapSampler, PlugClassId_BitmapSampler, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugBitmapSampler,
     {0x09046000, MwChunk_ReadWrite});

@@ -201,7 +201,7 @@ CPlugFileGPU::~CPlugFileGPU()
         MwNod_SetRef(fid, nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugFileGPU, 0x09040000, "CPlugFileGPU", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugFileGPU, 0x09040000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileGPU);
 

@@ -11,7 +11,7 @@ CPlugFileGPUP::~CPlugFileGPUP()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFileGPUP, 0x09076000, "CPlugFileGPUP", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugFileGPUP, PlugClassId_FileGPUP, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileGPUP);
 

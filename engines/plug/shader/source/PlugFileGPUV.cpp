@@ -20,7 +20,7 @@ CPlugFileGPUV::~CPlugFileGPUV()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFileGPUV, 0x09075000, "CPlugFileGPUV", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugFileGPUV, PlugClassId_FileGPUV, MwClass_Abstract);
 
 MW_DEFINE_NO_CHUNKS(CPlugFileGPUV);
 

@@ -121,7 +121,7 @@ CPlugFilePHlsl::~CPlugFilePHlsl()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFilePHlsl, 0x09077000, "CPlugFilePHlsl", MwClass_Creatable, "PHlsl.Txt");
+MW_DEFINE_CLASS(CPlugFilePHlsl, 0x09077000, MwClass_Creatable, "PHlsl.Txt");
 
 MW_DEFINE_NO_CHUNKS(CPlugFilePHlsl);
 

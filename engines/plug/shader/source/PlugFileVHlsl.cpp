@@ -161,7 +161,7 @@ CPlugFileVHlsl::~CPlugFileVHlsl()
 {
 }
 
-MW_DEFINE_CLASS(CPlugFileVHlsl, 0x09074000, "CPlugFileVHlsl", MwClass_Creatable, "VHlsl.Txt");
+MW_DEFINE_CLASS(CPlugFileVHlsl, 0x09074000, MwClass_Creatable, "VHlsl.Txt");
 
 MW_DEFINE_NO_CHUNKS(CPlugFileVHlsl);
 

@@ -10,7 +10,7 @@ CPlugGpuBuffer::~CPlugGpuBuffer()
 {
 }
 
-MW_DEFINE_CLASS(CPlugGpuBuffer, 0x09116000, "CPlugGpuBuffer", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugGpuBuffer, PlugClassId_GpuBuffer, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugGpuBuffer);
 

@@ -197,7 +197,7 @@ CPlugGpuCompileCache::~CPlugGpuCompileCache()
     delete Content;
 }
 
-MW_DEFINE_CLASS(CPlugGpuCompileCache, 0x09053000, "CPlugGpuCompileCache", MwClass_Creatable, "GpuCache.Hvk");
+MW_DEFINE_CLASS(CPlugGpuCompileCache, PlugClassId_GpuCompileCache, MwClass_Creatable, "GpuCache.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugGpuCompileCache,
     {0x09053000, MwChunk_ReadOnly},

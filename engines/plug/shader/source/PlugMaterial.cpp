@@ -126,7 +126,7 @@ CPlugMaterial::~CPlugMaterial()
     ClearShaders();
 }
 
-MW_DEFINE_CLASS(CPlugMaterial, 0x09079000, "CPlugMaterial", MwClass_Creatable, "Material.Hvk");
+MW_DEFINE_CLASS(CPlugMaterial, PlugClassId_Material, MwClass_Creatable, "Material.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugMaterial,
     {0x09079000, MwChunk_ReadOnly},

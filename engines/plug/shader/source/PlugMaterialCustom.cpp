@@ -87,7 +87,7 @@ CPlugMaterialCustom::~CPlugMaterialCustom()
     FunctionFiles.Free();
 }
 
-MW_DEFINE_CLASS(CPlugMaterialCustom, 0x0903A000, "CPlugMaterialCustom", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugMaterialCustom, PlugClassId_MaterialCustom, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugMaterialCustom,
     {0x0903A000, MwChunk_ReadOnly},

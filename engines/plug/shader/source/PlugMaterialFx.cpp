@@ -11,7 +11,7 @@ CPlugMaterialFx::~CPlugMaterialFx()
 {
 }
 
-MW_DEFINE_CLASS(CPlugMaterialFx, 0x0907A000, "CPlugMaterialFx", MwClass_Abstract, "MaterialFx.Hvk");
+MW_DEFINE_CLASS(CPlugMaterialFx, 0x0907A000, MwClass_Abstract, "MaterialFx.Hvk");
 
 MW_DEFINE_NO_CHUNKS(CPlugMaterialFx);
 

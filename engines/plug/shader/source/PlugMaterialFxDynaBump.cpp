@@ -11,7 +11,7 @@ CPlugMaterialFxDynaBump::~CPlugMaterialFxDynaBump()
 {
 }
 
-MW_DEFINE_CLASS(CPlugMaterialFxDynaBump, 0x09081000, "CPlugMaterialFxDynaBump", MwClass_Creatable, "MaterialFx.Hvk");
+MW_DEFINE_CLASS(CPlugMaterialFxDynaBump, 0x09081000, MwClass_Creatable, "MaterialFx.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugMaterialFxDynaBump,
     {0x09081000, MwChunk_ReadOnly},

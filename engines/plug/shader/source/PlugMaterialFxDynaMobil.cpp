@@ -10,7 +10,7 @@ CPlugMaterialFxDynaMobil::~CPlugMaterialFxDynaMobil()
 {
 }
 
-MW_DEFINE_CLASS(CPlugMaterialFxDynaMobil, 0x09082000, "CPlugMaterialFxDynaMobil", MwClass_Creatable,
+MW_DEFINE_CLASS(CPlugMaterialFxDynaMobil, 0x09082000, MwClass_Creatable,
                 "MaterialFx.Hvk");
 
 MW_DEFINE_NO_CHUNKS(CPlugMaterialFxDynaMobil);

@@ -12,7 +12,7 @@ CPlugMaterialFxFlags::~CPlugMaterialFxFlags()
 {
 }
 
-MW_DEFINE_CLASS(CPlugMaterialFxFlags, 0x0907B000, "CPlugMaterialFxFlags", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugMaterialFxFlags, 0x0907B000, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugMaterialFxFlags, {0x0907B000, MwChunk_ReadWrite});
 

@@ -15,7 +15,7 @@ CPlugMaterialFxGenCV::~CPlugMaterialFxGenCV()
     MaterialToRayCasts.Free();
 }
 
-MW_DEFINE_CLASS(CPlugMaterialFxGenCV, 0x0908C000, "CPlugMaterialFxGenCV", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugMaterialFxGenCV, 0x0908C000, MwClass_Creatable);
 
 MW_DEFINE_NO_CHUNKS(CPlugMaterialFxGenCV);
 

@@ -45,7 +45,7 @@ CPlugMaterialFxs::~CPlugMaterialFxs()
     MaterialFxs.Free();
 }
 
-MW_DEFINE_CLASS(CPlugMaterialFxs, 0x0907D000, "CPlugMaterialFxs", MwClass_Creatable, "MaterialFx.Hvk");
+MW_DEFINE_CLASS(CPlugMaterialFxs, 0x0907D000, MwClass_Creatable, "MaterialFx.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugMaterialFxs, {0x0907D000, MwChunk_ReadWrite});
 

@@ -21,7 +21,7 @@ CPlugMaterialPack::~CPlugMaterialPack()
     MwNodBuffer_ReleaseAll(Items);
 }
 
-MW_DEFINE_CLASS(CPlugMaterialPack, 0x090DC000, "CPlugMaterialPack", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugMaterialPack, PlugClassId_MaterialPack, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugMaterialPack, {0x090DC000, MwChunk_ReadWrite});
 

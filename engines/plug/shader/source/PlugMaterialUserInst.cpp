@@ -57,7 +57,7 @@ CPlugMaterialUserInst::~CPlugMaterialUserInst()
 {
 }
 
-MW_DEFINE_CLASS(CPlugMaterialUserInst, 0x090FD000, "CPlugMaterialUserInst", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugMaterialUserInst, PlugClassId_MaterialUserInst, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugMaterialUserInst, {0x090FD000, MwChunk_ReadWrite});
 

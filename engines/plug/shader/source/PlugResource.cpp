@@ -313,7 +313,7 @@ CPlugResource::~CPlugResource()
     OverlayCache.Clear();
 }
 
-MW_DEFINE_CLASS(CPlugResource, 0x090BE000, "CPlugResource", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugResource, PlugClassId_Resource, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugResource, {0x090BE000, MwChunk_ReadWrite});
 

@@ -225,7 +225,7 @@ CPlugShader::~CPlugShader()
         DestroyCallback(DestroyContext, this);
 }
 
-MW_DEFINE_CLASS(CPlugShader, 0x09002000, "CPlugShader", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugShader, PlugClassId_Shader, MwClass_Abstract);
 
 MW_DEFINE_CHUNKS(CPlugShader,
     {0x09002000, MwChunk_ReadOnly},

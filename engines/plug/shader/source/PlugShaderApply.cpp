@@ -210,7 +210,7 @@ CPlugShaderApply::~CPlugShaderApply()
     bitmap->Release();
 }
 
-MW_DEFINE_CLASS(CPlugShaderApply, 0x09026000, "CPlugShaderApply", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugShaderApply, PlugClassId_ShaderApply, MwClass_Creatable);
 
 // 0x0902600B and 0x0902600E are read and never written (flags 5); 0x0902600F
 // is written only in 'E' object files (flags 7). The two old layer chunks of

@@ -54,7 +54,7 @@ CPlugShaderGeneric::CPlugShaderGeneric()
 
 CPlugShaderGeneric::~CPlugShaderGeneric() = default;
 
-MW_DEFINE_CLASS(CPlugShaderGeneric, 0x09004000, "CPlugShaderGeneric", MwClass_Abstract);
+MW_DEFINE_CLASS(CPlugShaderGeneric, 0x09004000, MwClass_Abstract);
 
 MW_DEFINE_CHUNKS(CPlugShaderGeneric,
     {0x09004000, MwChunk_ReadOnly},

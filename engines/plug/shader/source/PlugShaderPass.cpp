@@ -107,7 +107,7 @@ CPlugShaderPass::~CPlugShaderPass()
     VertexTextures.Free();
 }
 
-MW_DEFINE_CLASS(CPlugShaderPass, 0x09067000, "CPlugShaderPass", MwClass_Creatable);
+MW_DEFINE_CLASS(CPlugShaderPass, PlugClassId_ShaderPass, MwClass_Creatable);
 
 MW_DEFINE_CHUNKS(CPlugShaderPass,
     {0x09067000, MwChunk_ReadOnly},

@@ -14,7 +14,7 @@ CPlugShaderSprite::CPlugShaderSprite()
 
 CPlugShaderSprite::~CPlugShaderSprite() = default;
 
-MW_DEFINE_CLASS(CPlugShaderSprite, 0x09068000, "CPlugShaderSprite", MwClass_Creatable, "Shader.Hvk");
+MW_DEFINE_CLASS(CPlugShaderSprite, PlugClassId_ShaderSprite, MwClass_Creatable, "Shader.Hvk");
 
 MW_DEFINE_NO_CHUNKS(CPlugShaderSprite);
 

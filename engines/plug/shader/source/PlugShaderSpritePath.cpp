@@ -24,7 +24,7 @@ CPlugShaderSpritePath::~CPlugShaderSpritePath()
     SetFuncKeysPath(nullptr);
 }
 
-MW_DEFINE_CLASS(CPlugShaderSpritePath, 0x09069000, "CPlugShaderSpritePath", MwClass_Creatable, "Shader.Hvk");
+MW_DEFINE_CLASS(CPlugShaderSpritePath, PlugClassId_ShaderSpritePath, MwClass_Creatable, "Shader.Hvk");
 
 MW_DEFINE_CHUNKS(CPlugShaderSpritePath, {0x09069000, MwChunk_ReadWrite});
 
