@@ -7,7 +7,8 @@
 // 250 MiB at n = 708, some 1,000,000 triangles (PeakAim = peak / 250 MiB), and
 // the cost per triangle at n = 1416 within 5% of the median at n = 708
 // (GrowthRatio, on the larger grid); CpuTimeRatio and CpuGrowthRatio give the
-// same in processor time (user and system) of the children.
+// same in processor time (user and system) of the children. BM_FlatMesh sets
+// the grid flat-shaded beside the same grid smooth.
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +36,10 @@ namespace fs = std::filesystem;
 // A grid of nx by ny squares: (nx + 1)(ny + 1) vertices, each corner of a
 // triangle indexing all three inputs with one index. With places, that many
 // nodes place the one geometry side by side; without, one node places it.
-void WriteGrid(const fs::path& path, int nx, int ny, int places = 0)
+// Flat, each square has a normal of its own, as a flat-shaded model's faces
+// have (its two triangles share it), tilted so that no two neighbours' are
+// alike: every square is an island of its own.
+void WriteGrid(const fs::path& path, int nx, int ny, int places = 0, bool flat = false)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     const int v = (nx + 1) * (ny + 1);
@@ -50,18 +55,39 @@ void WriteGrid(const fs::path& path, int nx, int ny, int places = 0)
     std::fprintf(file, "<?xml version=\"1.0\"?><COLLADA><asset><unit meter=\"1\"/></asset><library_geometries>"
                        "<geometry id=\"G\"><mesh>\n");
     floats("P", 3, [](int x, int y, int k) { return k == 0 ? x * 0.1 : k == 1 ? 0.0 : y * 0.1; });
-    floats("N", 3, [](int, int, int k) { return k == 1 ? 1.0 : 0.0; });
+    if (flat)
+    {
+        // Tilts of half a degree apart, by the square's place in a tile of 8 x 8.
+        std::fprintf(file, "<source id=\"N\"><float_array id=\"NA\" count=\"%d\">", 3 * nx * ny);
+        for (int y = 0; y < ny; y++)
+            for (int x = 0; x < nx; x++)
+            {
+                const double tilt = (x % 8 + 8 * (y % 8)) * 0.5 * 3.14159265358979 / 180.0;
+                std::fprintf(file, "%g %g 0 ", std::sin(tilt), std::cos(tilt));
+            }
+        std::fprintf(file, "</float_array><technique_common><accessor source=\"#NA\" count=\"%d\" stride=\"3\"/>"
+                           "</technique_common></source>\n",
+                     nx * ny);
+    }
+    else
+        floats("N", 3, [](int, int, int k) { return k == 1 ? 1.0 : 0.0; });
     floats("T", 2, [&](int x, int y, int k) { return k ? y / double(ny) : x / double(nx); });
     std::fprintf(file, "<vertices id=\"V\"><input semantic=\"POSITION\" source=\"#P\"/></vertices>"
                        "<triangles count=\"%d\" material=\"Grid\"><input semantic=\"VERTEX\" source=\"#V\" offset=\"0\"/>"
-                       "<input semantic=\"NORMAL\" source=\"#N\" offset=\"0\"/>"
+                       "<input semantic=\"NORMAL\" source=\"#N\" offset=\"%d\"/>"
                        "<input semantic=\"TEXCOORD\" source=\"#T\" offset=\"0\" set=\"0\"/><p>",
-                 2 * nx * ny);
+                 2 * nx * ny, flat ? 1 : 0);
     for (int y = 0; y < ny; y++)
         for (int x = 0; x < nx; x++)
         {
             const int a = y * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
-            std::fprintf(file, "%d %d %d %d %d %d ", a, c, b, b, c, d);
+            if (flat)
+            {
+                const int n = y * nx + x;
+                std::fprintf(file, "%d %d %d %d %d %d %d %d %d %d %d %d ", a, n, c, n, b, n, b, n, c, n, d, n);
+            }
+            else
+                std::fprintf(file, "%d %d %d %d %d %d ", a, c, b, b, c, d);
         }
     std::fprintf(file, "</p></triangles></mesh></geometry></library_geometries><library_visual_scenes>"
                        "<visual_scene id=\"S\">");
@@ -207,6 +233,45 @@ void BM_MeshCommand(benchmark::State& state)
     fs::remove_all(folder);
 }
 BENCHMARK(BM_MeshCommand)->Arg(708)->Arg(1416)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The grid of BM_MeshCommand flat-shaded (each square its own normal) beside
+// the same grid smooth, 2 x 362 x 362 = 262,088 triangles each: every square
+// an island of its own must cost no more than the smooth grid's order of its
+// triangles. The aim: the flat import within 1.3 times the smooth one
+// (FlatRatio, and FlatAim = FlatRatio / 1.3), in wall and processor time.
+void BM_FlatMesh(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const fs::path folder = MakeInstallation("TorvuFlatBench", "Grid");
+    const fs::path source = folder / "User" / "Work" / "Grid.dae";
+    const std::string program = (folder / "TorvuImporter").string();
+    const auto run = [&](bool flat) {
+        WriteGrid(source, n, n, 0, flat);
+        fs::remove(folder / "User" / "Grid.Mesh.hvk");
+        return Measure([&] {
+            if (std::FILE* null = std::fopen("/dev/null", "w"))
+                dup2(fileno(null), 1);
+            execl(program.c_str(), program.c_str(), "Mesh", "Grid.dae", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        });
+    };
+    for (auto _ : state)
+    {
+        const SMeasure smooth = run(false);
+        const SMeasure flat = run(true);
+        state.SetIterationTime(flat.Seconds);
+        state.counters["Triangles"] = 2.0 * n * n;
+        state.counters["CommandExit"] = smooth.Status * 256 + flat.Status;
+        state.counters["SmoothSeconds"] = smooth.Seconds;
+        state.counters["FlatSeconds"] = flat.Seconds;
+        state.counters["FlatRatio"] = flat.Seconds / smooth.Seconds;
+        state.counters["CpuFlatRatio"] = flat.CpuSeconds / smooth.CpuSeconds;
+        state.counters["FlatAim"] = flat.Seconds / smooth.Seconds / 1.3;
+        state.counters["FlatPeakMiB"] = flat.PeakMiB;
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_FlatMesh)->Arg(362)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One grid of 100 x 50 cells (10,000 triangles) placed by 1,000 nodes of a
 // Collada scene: the export runs for the mesh once and copies its visuals for

@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <squish.h>
+#include <sys/resource.h>
 #include <stb/stb_dxt.h>
 
 #include <chrono>
@@ -130,20 +131,35 @@ void BM_BareStbLoop(benchmark::State& state)
 }
 BENCHMARK(BM_BareStbLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The CPU time of every thread of the process, in seconds.
+f64 ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return f64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           f64(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// "/HqDds" on the machine's threads (0) and on one; "cores" is the CPU time
+// of the process over the wall time: how many cores the encoder kept busy.
 void BM_TextureHq(benchmark::State& state)
 {
     Levels();
     SPlugTextureOptions options;
     options.HighQuality = true;
-    Measure(state, "hq", [&] {
+    options.ThreadCount = u32(state.range(0));
+    const f64 cpuBefore = ProcessCpuSeconds();
+    const char* name = options.ThreadCount == 1 ? "hq one thread" : "hq";
+    Measure(state, name, [&] {
         CFastBuffer<u8> dds;
         std::string reason;
         PlugTexture_Convert(EPlugImageFileKind::Tga, SourceFile().data(), u32(SourceFile().size()), options, dds,
                             &reason);
         benchmark::DoNotOptimize(dds.Items);
     });
+    state.counters["cores"] = (ProcessCpuSeconds() - cpuBefore) / (Seconds()[name] * f64(state.iterations()));
 }
-BENCHMARK(BM_TextureHq)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TextureHq)->Arg(0)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BareSquishLoop(benchmark::State& state)
 {
@@ -201,6 +217,31 @@ void BM_SmallTexture(benchmark::State& state)
 }
 BENCHMARK(BM_SmallTexture)
     ->ArgsProduct({{32, 64, 128, 256, 512}, {0, 1}})
+    ->ArgNames({"side", "threads"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same for "/HqDds": below which side its threads cost more than they
+// save (HighQualityMinThreadedPixels in PlugDxtEncode.cpp).
+void BM_SmallTextureHq(benchmark::State& state)
+{
+    const u32 side = u32(state.range(0));
+    imagefile::Bytes rgba(size_t(side) * side * 4);
+    for (u32 y = 0; y < side; y++)
+        std::memcpy(&rgba[size_t(y) * side * 4], &SourceRgba()[size_t(y) * Side * 4], size_t(side) * 4);
+    const imagefile::Bytes file = imagefile::Tga(side, side, rgba, true);
+    SPlugTextureOptions options;
+    options.HighQuality = true;
+    options.ThreadCount = u32(state.range(1));
+    for (auto _ : state)
+    {
+        CFastBuffer<u8> dds;
+        std::string reason;
+        PlugTexture_Convert(EPlugImageFileKind::Tga, file.data(), u32(file.size()), options, dds, &reason);
+        benchmark::DoNotOptimize(dds.Items);
+    }
+}
+BENCHMARK(BM_SmallTextureHq)
+    ->ArgsProduct({{16, 32, 64, 128}, {0, 1}})
     ->ArgNames({"side", "threads"})
     ->Unit(benchmark::kMicrosecond);
 

@@ -25,13 +25,6 @@ constexpr SImporterOption EngineSwitches[] = {
 
 constexpr u32 LargestWholeNumber = 2147483647u;
 
-std::string Utf8(const CFastStringInt& text)
-{
-    CFastString text8;
-    text.GetUtf8(text8);
-    return std::string(text8.GetText(), text8.GetLength());
-}
-
 bool SameNoCase(const std::string& a, const char* b)
 {
     return ImporterFiles_Lower(a) == ImporterFiles_Lower(b);
@@ -102,6 +95,11 @@ bool CheckOption(const std::string& arg, const SImporterCommandLineRule& rule, s
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     const std::string shown = ImporterFiles_Quoted(arg);
+    if (const char* refused = ImporterArgs_WhyRefused(arg))
+    {
+        *why = std::string(rule.Command) + ": option " + shown + " is refused: " + refused;
+        return false;
+    }
     if (LooksLikeAbsolutePath(name))
     {
         *why = std::string("the ") + rule.ArgumentNoun + " " + shown + " is an absolute path: a " +
@@ -164,13 +162,11 @@ const char* WhyNotBelowWork(const std::string& argument)
 bool CheckArgument(const std::string& argument, const SImporterCommandLineRule& rule, std::string* why)
 {
     const std::string shown = ImporterFiles_Quoted(argument);
-    for (const char c : argument)
-        if (static_cast<unsigned char>(c) < 32 || c == 127)
-        {
-            *why = std::string("the ") + rule.ArgumentNoun + " " + shown +
-                   " is refused: a control character would end or fake a report line";
-            return false;
-        }
+    if (const char* refused = ImporterArgs_WhyRefused(argument))
+    {
+        *why = std::string("the ") + rule.ArgumentNoun + " " + shown + " is refused: " + refused;
+        return false;
+    }
     if (const char* whyNot = WhyNotBelowWork(argument))
     {
         *why = std::string("the ") + rule.ArgumentNoun + " " + shown + " is not below the work folder: " + whyNot;
@@ -199,9 +195,10 @@ bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommand
     const char* argument = nullptr;
     std::string first;
     std::vector<std::string> seen;
-    for (u32 i = u32(args.CommandIndex) + 1; i < args.Args.Count; i++)
+    // Every check reads the bytes as given: the converted text may have lost some.
+    for (u32 i = u32(args.CommandIndex) + 1; i < args.Bytes.size(); i++)
     {
-        const std::string arg = Utf8(args.Args.Items[i]);
+        const std::string& arg = args.Bytes[i];
         if (arg.empty())
             continue;
         if (arg[0] == '/')
@@ -223,7 +220,7 @@ bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommand
     // Switches before the command word are the engines' or the command's too.
     for (s32 i = 0; i < args.CommandIndex; i++)
     {
-        const std::string arg = Utf8(args.Args.Items[i]);
+        const std::string& arg = args.Bytes[size_t(i)];
         if (!arg.empty() && arg[0] == '/' && (!CheckOption(arg, rule, why) || !CheckRepeat(arg, rule, seen, why)))
             return false;
     }

@@ -79,14 +79,13 @@ s32 ImporterCommands_Run(const SImporterArgs& args, IClassicLog* output)
         ReportUsage(output);
         return ImporterExit_Failure;
     }
-    CFastString word8;
-    word->GetUtf8(word8);
-    const SImporterCommand* command = ImporterCommands_Find(word8.GetText(), word8.GetLength());
+    // The word as it came: its converted text would have lost what is not
+    // UTF-8 or a control character ("Me\xFFsh" would read as "Mesh").
+    const std::string& word8 = args.Bytes[size_t(args.CommandIndex)];
+    const SImporterCommand* command = ImporterCommands_Find(word8.c_str(), u32(word8.size()));
     if (!command)
     {
-        const std::string line = "unknown command \"" +
-                                 ImporterFiles_Printable(std::string(word8.GetText(), word8.GetLength())) +
-                                 "\"; the commands are:";
+        const std::string line = "unknown command \"" + ImporterFiles_Printable(word8) + "\"; the commands are:";
         ImporterReport_Line(output, line.c_str());
         ReportUsage(output);
         return ImporterExit_Failure;

@@ -1,5 +1,7 @@
 #include "ImporterFiles.h"
 
+#include "ClassicUtf.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,18 +69,7 @@ bool ReadAllFrom(int fd, std::string& out, std::uint64_t size, std::string* why)
 
 bool IsValidUtf8(const std::string& text)
 {
-    for (size_t i = 0; i < text.size();)
-    {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size() || (length == 2 && lead < 0xC2))
-            return false;
-        for (size_t k = 1; k < length; k++)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
+    return Utf8_IsWellFormed(text.data(), text.size());
 }
 
 bool IsControl(unsigned char c)

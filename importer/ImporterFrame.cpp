@@ -185,7 +185,8 @@ bool CImporterFrame::SaveNod(CImporterOutputSet& outputs, const fs::path& relati
             write.Target = onDisk;
     }
     if (!fid || !CSystemArchiveNod_SaveNodToFidThrough(fid, nod, SystemSaveMode_Importer, WriteNodImage, &write))
-        return Fail("cannot write " + ImporterFiles_EnginePath(relative) + (write.Why.empty() ? "" : ": " + write.Why));
+        return Fail("cannot write " + ImporterFiles_EnginePath(relative) + ": " +
+                    (write.Why.empty() ? std::string("its object file could not be made") : write.Why));
     return true;
 }
 

@@ -142,6 +142,15 @@ std::string Reason(int number)
     return std::strerror(number);
 }
 
+// Why bytes did not reach the disk: the system's reason, the full disk and a
+// file past the system's largest size in the words of a user.
+std::string WriteReason(int number)
+{
+    if (number == ENOSPC || number == EFBIG || number == EDQUOT)
+        return "the disk is full, or the file is larger than the system allows";
+    return Reason(number);
+}
+
 bool CopyName(char* out, size_t capacity, const char* name)
 {
     const size_t length = std::strlen(name);
@@ -557,7 +566,7 @@ bool CImporterOutputSet::WriteNew(SImporterOutputFile& file, const void* data, s
     }
     if (fd < 0)
     {
-        *why = Reason(error ? error : EEXIST);
+        *why = WriteReason(error ? error : EEXIST);
         return false;
     }
     bool ok = WriteAll(fd, static_cast<const char*>(data), size, &error);
@@ -590,7 +599,7 @@ bool CImporterOutputSet::WriteNew(SImporterOutputFile& file, const void* data, s
         error = errno;
     unlinkat(folder, file.TemporaryName, 0);
     file.TemporaryName[0] = 0;
-    *why = Reason(error);
+    *why = WriteReason(error);
     return false;
 }
 

@@ -187,6 +187,22 @@ bool ReadPlacement(const XMLElement* child, SImporterItemDescription& out, std::
 }
 
 // The element's File: present, and a file below folder.
+// Whether a part of the name (between "/" or "\\") is "..": refused even where
+// the part after it comes back below the folder, since the name is stored and
+// read again as written.
+bool HoldsParentPart(const std::string& name)
+{
+    size_t start = 0;
+    for (size_t i = 0; i <= name.size(); i++)
+        if (i == name.size() || name[i] == '/' || name[i] == '\\')
+        {
+            if (name.compare(start, i - start, "..") == 0)
+                return true;
+            start = i + 1;
+        }
+    return false;
+}
+
 bool ReadFile(const XMLElement* child, const char* folder, std::string& out, std::string* error)
 {
     const char* file = child->Attribute("File");
@@ -196,7 +212,7 @@ bool ReadFile(const XMLElement* child, const char* folder, std::string& out, std
         return false;
     }
     std::filesystem::path below;
-    if (!ImporterFiles_StaysBelow(file, below))
+    if (!ImporterFiles_StaysBelow(file, below) || HoldsParentPart(file))
     {
         *error = std::string(child->Name()) + " File " + ImporterFiles_Quoted(file) +
                  " is refused: it must be a file below " + folder;

@@ -23,6 +23,7 @@
 #include "PlugMaterialUserInst.h"
 #include "PlugModelShading.h"
 #include "PlugModel.h"
+#include "PlugModelLodMesh.h"
 #include "PlugModelMesh.h"
 #include "PlugModelTools.h"
 #include "PlugModelTree.h"
@@ -41,6 +42,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -373,26 +375,96 @@ void ReportUnusedLights(const SMeshCommand& command, const SMeshSource& source)
                          " names no light of " + ImporterFiles_EnginePath(source.Relative));
 }
 
-// A slot takes the Material of its name, and, when just one Material is
-// declared, that one: Collada readers name every slot "NoMat", and a real
-// exported model's own material names rarely match the parameter file's.
-void BindMaterials(const SMeshCommand& command, SMeshSource& source)
+std::string SlotName(const CMwId& id)
 {
+    return ImporterFiles_Printable(id.GetText().GetText());
+}
+
+bool IsCollisionNode(const CPlugModelTree* node)
+{
+    const char* name = node->Id.GetName();
+    return name && (std::string(name).rfind(SocketPrefix, 0) == 0 || std::string(name).rfind(TriggerPrefix, 0) == 0);
+}
+
+// The meshes the solid model draws: every node's but those of the collision
+// parts, which are not drawn (RemovePrefixed), and what lies below them.
+void CollectDrawnMeshes(const CPlugModelTree* node, std::unordered_set<const CMwNod*>& drawn)
+{
+    for (u32 i = 0; i < node->LodMeshes.Count; i++)
+        if (const auto* lod = static_cast<const CPlugModelLodMesh*>(node->LodMeshes[i]))
+            for (const auto& level : lod->Levels)
+                for (const CMwNod* mesh : level.Meshes)
+                    if (mesh)
+                        drawn.insert(mesh);
+    for (const CMwNod* child : node->Childs)
+        if (child && !IsCollisionNode(static_cast<const CPlugModelTree*>(child)))
+            CollectDrawnMeshes(static_cast<const CPlugModelTree*>(child), drawn);
+}
+
+// The Material a slot of that name takes: the declared Material of its name;
+// the only one, when just one is declared (existing parameter files name one
+// for every slot); else a declared "NoMat", which takes every slot that no
+// declared name takes. Null for none.
+CPlugMaterialUserInst* MaterialForSlot(const CPlugImportMeshParam& params, const CMwId& slot)
+{
+    static const CMwId NoMat = [] {
+        CMwId id;
+        id.SetFromName("NoMat");
+        return id;
+    }();
+    if (CPlugMaterialUserInst* material = params.FindMaterial(slot))
+        return material;
+    if (params.Materials.size() == 1)
+        return static_cast<CPlugMaterialUserInst*>(params.Materials[0].Get());
+    return params.FindMaterial(NoMat);
+}
+
+// The line of a slot that nothing takes: the slot, the source, what its
+// parameter file declares and that the library has no material of the name.
+std::string NoMaterialLine(const SMeshSource& source, const CMwId& slot)
+{
+    std::string declared;
+    for (const CMwNodRef& ref : source.Params.Materials)
+        declared += (declared.empty() ? "\"" : ", \"") +
+                    SlotName(static_cast<const CPlugMaterialUserInst*>(ref.Get())->Name) + "\"";
+    return "no Material takes the slot \"" + SlotName(slot) + "\" of " + ImporterFiles_EnginePath(source.Relative) +
+           ": " + ImporterFiles_EnginePath(source.Relative.parent_path() / ParamFileName(source.Relative)) +
+           (declared.empty() ? " declares no Material" : " declares " + declared) +
+           " and the material library has no material \"" + SlotName(slot) + "\"";
+}
+
+// A slot that no Material takes keeps its name, which the export looks up in
+// the material library. When the library has no material of that name either
+// and the solid model draws the slot, the import stops here with one line
+// that says what the parameter file offered; a slot that is not drawn (of a
+// collision part, or used by no polygon) is only noted, as before.
+bool BindMaterials(const SMeshCommand& command, SMeshSource& source)
+{
+    std::unordered_set<const CMwNod*> drawn;
+    CollectDrawnMeshes(static_cast<CPlugModel*>(source.Model.Get())->GetModelTree(), drawn);
+    std::unordered_set<const CMwNod*> seen; // a mesh placed again is listed again
+    bool bound = true;
     for (CMwNod* nod : source.Meshes)
     {
         CPlugModelMesh* mesh = static_cast<CPlugModelMesh*>(nod);
+        const bool first = seen.insert(nod).second;
+        CFastBuffer<u32> used;
+        CPlugModelTools::MeshGetUsedMaterialSlots(mesh, &used);
         for (u32 s = 0; s < mesh->GetMaterialCount(); s++)
         {
             if (mesh->MaterialSlots[s].MaterialUser.Get())
-                continue; // bound by its reader already
+                continue; // bound by its reader already, or as another placement of the mesh
             const CMwId id = mesh->MaterialSlots[s].Id;
-            CPlugMaterialUserInst* material = source.Params.FindMaterial(id);
-            if (!material && source.Params.Materials.size() == 1)
-                material = static_cast<CPlugMaterialUserInst*>(source.Params.Materials[0].Get());
-            if (material)
+            if (CPlugMaterialUserInst* material = MaterialForSlot(source.Params, id))
                 mesh->SetMaterialUser(s, material);
+            else if (used[s] && drawn.count(nod) && !command.Library.Find(id, nullptr))
+            {
+                if (first)
+                    command.Fail(NoMaterialLine(source, id));
+                bound = false;
+            }
             else
-                command.Note("no Material for the slot \"" + std::string(id.GetText().GetText()) + "\" of " +
+                command.Note("no Material for the slot \"" + SlotName(id) + "\" of " +
                              ImporterFiles_EnginePath(source.Relative));
         }
         if (command.Options.LogMeshStats)
@@ -400,6 +472,7 @@ void BindMaterials(const SMeshCommand& command, SMeshSource& source)
                          std::to_string(mesh->GetPolyCount()) + " polygons, " +
                          std::to_string(mesh->GetMaterialCount()) + " materials");
     }
+    return bound;
 }
 
 // The meshes below every node whose name starts with prefix, placed in the
@@ -428,12 +501,6 @@ void CollectPrefixed(CPlugModelTree* node, const char* prefix, CFastBuffer<CPlug
     for (CMwNod* child : node->Childs)
         if (child)
             CollectPrefixed(static_cast<CPlugModelTree*>(child), prefix, meshes, locations);
-}
-
-bool IsCollisionNode(const CPlugModelTree* node)
-{
-    const char* name = node->Id.GetName();
-    return name && (std::string(name).rfind(SocketPrefix, 0) == 0 || std::string(name).rfind(TriggerPrefix, 0) == 0);
 }
 
 // Collision parts are shapes of their own: they are not drawn.
@@ -640,7 +707,8 @@ bool BuildSource(const SMeshCommand& command, SMeshSource& source, std::vector<S
     if (!ModelTree_GroupLodMeshesByName(root, nullptr, 0, 0, command.ReaderLog))
         return command.Fail("bad levels of detail in " + ImporterFiles_EnginePath(relative));
     ModelTree_CollectMeshes(root, ModelTree_CollectFilter(), source.Meshes, source.Locations);
-    BindMaterials(command, source);
+    if (!BindMaterials(command, source))
+        return false;
 
     for (const auto& [prefix, suffix] : {std::pair{SocketPrefix, ".Shape.hvk"}, {TriggerPrefix, "Trigger.Shape.hvk"}})
         if (CPlugSurface* surface = BuildShape(command, source, prefix))

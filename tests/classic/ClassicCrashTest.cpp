@@ -207,6 +207,8 @@ TEST_F(ClassicCrashChildTest, OperatorNewWithoutMemoryEndsTheRunAfterItsReport)
 {
     CTestTempFolder folder;
     ASSERT_EQ(Run(folder, "newfails"), 1) << Err();
+    EXPECT_EQ(Err(), "out of memory (operator new could not get a block): the run ends\n")
+        << "the handler is not told the size: no size is made up";
     EXPECT_EQ(folder.Files(), std::set<std::string>{"TorvuImporterLog.txt"}) << "the log has its file: no crash log";
     const std::string log = folder.Read("TorvuImporterLog.txt");
     EXPECT_TRUE(Contains(log, "-- MemoryDepletion: Fragmentation/Memleak ( 0 Mb alloc)\r\n")) << log;

@@ -150,9 +150,9 @@ TEST(ImportOutputSinkTest, PrintfAndWideTextArriveFormatted)
         ImportOutputSink sink(&output);
         IClassicLog::Printf(&sink, "TorvuImporter %s\r\n", "1.0");
         const u16 wide[] = {'a', 0xE9};
-        sink.PrintStringInt(CFastStringInt(wide, 2)); // UTF-8 bytes of U+00E9 are not ASCII: dropped
+        sink.PrintStringInt(CFastStringInt(wide, 2)); // through UTF-8 and back
         sink.WriteNewLine();
-        const std::u16string expected = u"TorvuImporter 1.0\r\na\r\n";
+        const std::u16string expected = u"TorvuImporter 1.0\r\na\u00E9\r\n";
         ASSERT_EQ(output.GetLength(), expected.size());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), output.GetText()));
     }

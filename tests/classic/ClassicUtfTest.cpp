@@ -84,6 +84,37 @@ TEST(Utf8Decode, Table)
     }
 }
 
+TEST(Utf8WellFormed, Table)
+{
+    const struct
+    {
+        std::string Bytes;
+        bool WellFormed;
+    } cases[] = {
+        {"", true},
+        {"Props\\Crate.dae", true},
+        {"Cr\xC3\xA8te", true},               // U+00E8
+        {"\xE2\x82\xAC", true},               // U+20AC
+        {"\xF0\x9F\x98\x80", true},           // U+1F600
+        {"\xF4\x8F\xBF\xBF", true},           // U+10FFFF, the last
+        {"\xED\x9F\xBF", true},               // U+D7FF, just below the surrogates
+        {"Cr\xFF" "ate", false},               // never a UTF-8 byte
+        {"\x80", false},                       // stray continuation
+        {"\xC3", false},                       // cut short
+        {"\xC3(", false},                      // lead without its continuation
+        {"\xC0\xAF", false},                   // overlong "/"
+        {"\xE0\x80\xAF", false},               // overlong "/" in three bytes
+        {"\xF0\x80\x80\xAF", false},           // and in four
+        {"\xED\xA0\x80", false},               // U+D800, a surrogate
+        {"\xF4\x90\x80\x80", false},           // U+110000
+        {"\xF8\x88\x80\x80\x80", false},       // the old five-byte form
+        {"\xE2\x82", false},                   // three-byte form cut short
+        {std::string("a\0b", 3), false},       // a zero byte
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(Utf8_IsWellFormed(test.Bytes.data(), test.Bytes.size()), test.WellFormed) << test.Bytes;
+}
+
 TEST(Utf8Decode, StopsOnZeroWithoutAdvancing)
 {
     const u8 bytes[] = {'a', 0, 'b'};

@@ -2,7 +2,9 @@
 // read, the entries are installed under a folder and each installed entry is
 // read through its fid; then everything is uninstalled. Nothing may crash or
 // read outside the archive; an entry that reads gives exactly its declared
-// size, and after the uninstall no fid keeps the zip's loader.
+// size, and after the uninstall no fid keeps the zip's loader. The same bytes
+// read from a file (only where the directory and the entries lie) give the
+// same table and the same entries.
 #include "FuzzSupport.h"
 #include "ClassicBufferMemory.h"
 #include "FastStringInt.h"
@@ -13,8 +15,12 @@
 #include "SystemFidLoader.h"
 #include "SystemFids.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace
@@ -40,6 +46,40 @@ void Start()
     (void)started;
 }
 
+// The archive read again from a file holding the same bytes: the same
+// entries, each read the same way.
+void CheckFileSource(const std::uint8_t* data, std::size_t size, CPlugFileZip& memory, bool memoryRead)
+{
+    const int fd = memfd_create("zip", MFD_CLOEXEC);
+    FuzzCheck(fd >= 0);
+    for (std::size_t done = 0; done < size;)
+    {
+        const ssize_t wrote = write(fd, data + done, size - done);
+        FuzzCheck(wrote > 0);
+        done += std::size_t(wrote);
+    }
+    CPlugFileZip* file = new CPlugFileZip();
+    file->AddRef();
+    const bool fileRead = file->ReadArchiveFile(fd, size, nullptr);
+    FuzzCheck(fileRead == memoryRead);
+    if (fileRead)
+    {
+        FuzzCheck(file->Container->Entries.Count == memory.Container->Entries.Count);
+        for (u32 i = 0; i < file->Container->Entries.Count; i++)
+        {
+            FuzzCheck(file->GetEntryPath(i) == memory.GetEntryPath(i));
+            CClassicBufferMemory fromFile, fromMemory;
+            std::string whyFile, whyMemory;
+            const bool readFile = file->ReadEntry(0, i, fromFile, &whyFile);
+            FuzzCheck(readFile == memory.ReadEntry(0, i, fromMemory, &whyMemory));
+            FuzzCheck(whyFile == whyMemory);
+            FuzzCheck(!readFile || (fromFile.Size == fromMemory.Size &&
+                                    std::memcmp(fromFile.Data, fromMemory.Data, fromFile.Size) == 0));
+        }
+    }
+    file->Release();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -49,7 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Start();
     CPlugFileZip* zip = new CPlugFileZip();
     zip->AddRef();
-    if (zip->ReadArchive(std::string(reinterpret_cast<const char*>(data), size), nullptr))
+    const bool read = zip->ReadArchive(std::string(reinterpret_cast<const char*>(data), size), nullptr);
+    CheckFileSource(data, size, *zip, read);
+    if (read)
     {
         zip->InstallFids(Folder, 1, 0);
         CSystemFidContainer& container = *zip->Container;

@@ -153,3 +153,69 @@ TEST(GmCapsuleSegment, DistancesAgreeWithADenseParameterGrid)
         }
     }
 }
+
+namespace {
+
+// The distance from p to the segment a-b, in doubles (exact for a point
+// segment too).
+double PointSegmentDistance(const GmVec3& a, const GmVec3& b, const GmVec3& p)
+{
+    const double d[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const double w[3] = {double(p.x) - a.x, double(p.y) - a.y, double(p.z) - a.z};
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double t = dd > 0 ? std::clamp((w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / dd, 0.0, 1.0) : 0.0;
+    double sq = 0;
+    for (int i = 0; i < 3; i++)
+        sq += (w[i] - d[i] * t) * (w[i] - d[i] * t);
+    return std::sqrt(sq);
+}
+
+// The distance between two segments by dense sampling of the first, each
+// sample measured exactly to the second: never below the true distance,
+// and above it by at most half a sampling step.
+double SampledSegmentDistance(const GmCapsuleSegment& a, const GmCapsuleSegment& b, int samples)
+{
+    const GmVec3 b0 = At(b, -b.HalfLength), b1 = At(b, b.HalfLength);
+    double best = 1e300;
+    for (int i = 0; i <= samples; i++)
+        best = std::min(best, PointSegmentDistance(b0, b1, At(a, a.HalfLength * (2.0f * i / samples - 1.0f))));
+    return best;
+}
+
+} // namespace
+
+// Point segments (no length) on either side or both, parallel and crossing
+// pairs: every distance and its two parameters against the sampled
+// reference.
+TEST(GmCapsuleSegment, SegmentDistanceAgreesWithASampledReferenceDegenerateSegmentsAmongThem)
+{
+    std::mt19937 random(136);
+    std::uniform_real_distribution<f32> place(-2.0f, 2.0f), extent(0.0f, 2.0f);
+    constexpr int Samples = 1000;
+    for (int n = 0; n < 4000; n++)
+    {
+        GmCapsuleSegment a = {{place(random), place(random), place(random)}, RandomUnit(random), extent(random)};
+        GmCapsuleSegment b = {{place(random), place(random), place(random)}, RandomUnit(random), extent(random)};
+        switch (n % 8)
+        {
+            case 0: a.HalfLength = 0; break;
+            case 1: b.HalfLength = 0; break;
+            case 2: a.HalfLength = b.HalfLength = 0; break;
+            case 3: b.Axis = a.Axis; break;
+            case 4: b.Axis = a.Axis * -1.0f; break;
+            default: break;
+        }
+        f32 s0 = 9, s1 = 9;
+        const double exact = std::sqrt(GmCapsuleSegment_SegmentDistanceSq(a, b, &s0, &s1));
+        // Sample the longer one: the step is then the finer bound.
+        const double sampled = a.HalfLength >= b.HalfLength ? SampledSegmentDistance(a, b, Samples)
+                                                            : SampledSegmentDistance(b, a, Samples);
+        const double step = std::max(a.HalfLength, b.HalfLength) * 2.0 / Samples;
+        SCOPED_TRACE(n);
+        EXPECT_LE(exact, sampled + 1e-4);
+        EXPECT_GE(exact, sampled - step - 1e-4);
+        ASSERT_LE(std::fabs(s0), a.HalfLength + 1e-5f);
+        ASSERT_LE(std::fabs(s1), b.HalfLength + 1e-5f);
+        EXPECT_NEAR(std::sqrt((At(a, s0) - At(b, s1)).LengthSq()), exact, 1e-3);
+    }
+}

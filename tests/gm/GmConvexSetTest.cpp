@@ -47,6 +47,12 @@ TEST(GmConvexSet, OverlapDepthDirectionAndMargins)
     ASSERT_TRUE(GmConvexSet_Overlap(a.Set, far.Set, 0.2f, direction, depth));
     EXPECT_NEAR(depth, 0.05f, 1e-6f);
     ExpectNear3(direction, {-1, 0, 0});
+
+    // Cubes in the same place: equal depths both ways on every axis give +L
+    // of the first axis.
+    ASSERT_TRUE(GmConvexSet_Overlap(a.Set, CCube({-0.5f, -0.5f, -0.5f}, 1).Set, 0, direction, depth));
+    EXPECT_NEAR(depth, 1.0f, 1e-6f);
+    ExpectNear3(direction, {1, 0, 0});
 }
 
 TEST(GmConvexSet, SetsWithoutVerticesOrAxesNeitherOverlapNorSweep)

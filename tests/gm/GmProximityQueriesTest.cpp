@@ -157,6 +157,10 @@ TEST(GmCapsuleProximity, NearestModeDiffersBetweenTheFamilies)
     GmSurf_CapsuleProximitySphere(nullptr, &XProbe, 0.6f, &sphere, &q);
     EXPECT_EQ(q.Found, 1u);
     EXPECT_NEAR(nearest.Distance, 0.5f, 1e-5f);
+    // Once found, an equal gap does not overwrite: the first stays.
+    const GmSurfPlacement twin = Place(&s, At({0.5f, 1.5f, 0}));
+    GmSurf_CapsuleProximitySphere(nullptr, &XProbe, 0.6f, &twin, &q);
+    EXPECT_EQ(nearest.Placement, &sphere);
 
     nearest.Distance = 0.1f;
     GmSurfProximityQuery forCapsule;
@@ -185,11 +189,17 @@ TEST(GmCapsuleProximity, CapsulesAndCylinders)
     const GmSurfPlacement upright = Place(&capsule, At({3, -1, 0}));
     ExpectRecord(CFound(GmSurf_CapsuleProximityCapsule, 0.6f, upright), 0.5f, {2.5f, 0, 0}, {2, 0, 0}, "capsule");
     EXPECT_EQ(CFound(GmSurf_CapsuleProximityCapsule, 0.4f, upright).All.Count, 0u);
+    EXPECT_EQ(CFound(GmSurf_CapsuleProximityCapsule, 0.5f, upright).All.Count, 1u) << "a gap of exactly r counts";
     // Turned a quarter about x the same capsule runs along z, crossing the probe.
     const CFound crossing(GmSurf_CapsuleProximityCapsule, 0.1f, Place(&capsule, QuarterX({1, 0, -1})));
     ASSERT_EQ(crossing.All.Count, 1u);
     EXPECT_EQ(crossing.All[0].Distance, 0.0f);
     ExpectNear3(crossing.All[0].PointOnSegment, {1, 0, 0});
+    // A point probe beside the capsule's axis: the same gap whatever its axis.
+    const GmSurfPlacement atOrigin = Place(&capsule, At({0, -1, 0}));
+    for (const GmVec3& axis : {GmVec3{0.6f, 0.8f, 0}, GmVec3{1, 0, 0}, GmVec3{0, 1, 0}})
+        ExpectRecord(CFound(GmSurf_CapsuleProximityCapsule, 2, atOrigin, {{2, 0.5f, 0}, axis, 0}), 1.5f,
+                     {0.5f, 0.5f, 0}, {2, 0.5f, 0}, "point probe");
 
     CCylinder cylinder(1, 0.5f);
     struct Case {
@@ -208,6 +218,18 @@ TEST(GmCapsuleProximity, CapsulesAndCylinders)
     for (const Case& c : cases)
         ExpectRecord(CFound(GmSurf_CapsuleProximityCylinder, 1, Place(&cylinder, c.Location)), c.Gap, c.OnShape,
                      c.OnSegment, c.Name);
+    // A probe whose point nearest the axis lies above the cap, past nothing,
+    // while its other end is inside: it enters, at the point of it nearest
+    // the axis between the caps.
+    CCylinder wide(1, 1);
+    const GmVec3 from = {0, 1.05f, 0}, to = {0.95f, 0.5f, 0};
+    GmVec3 along = to - from;
+    const f32 length = std::sqrt(along.LengthSq());
+    along.Normalize();
+    const GmCapsuleSegment entering = {(from + to) * 0.5f, along, length * 0.5f};
+    const f32 t = 0.05f / 0.55f; // where it crosses the cap plane y = 1
+    ExpectRecord(CFound(GmSurf_CapsuleProximityCylinder, 0.01f, Place(&wide, At({0, 0, 0})), entering), 0,
+                 {0.95f * t, 1, 0}, {0.95f * t, 1, 0}, "entering past the cap");
     EXPECT_EQ(CFound(GmSurf_CapsuleProximityCylinder, 0.2f, Place(&cylinder, At({0, 0, 1.2f}))).All.Count, 0u);
     const u32 filter = 7;
     EXPECT_EQ(CFound(GmSurf_CapsuleProximityCylinder, 1, Place(&cylinder, At({0, 0, 0})), XProbe, &filter).All.Count,
@@ -219,12 +241,14 @@ TEST(GmCapsuleProximity, GapsAgainstSampledProbePoints)
     std::mt19937 random(5);
     std::uniform_real_distribution<f32> place(-3.0f, 3.0f), size(0.2f, 1.5f), angle(0.0f, 3.0f);
     u32 recorded[3] = {};
-    for (int n = 0; n < 600; n++)
+    for (int n = 0; n < 3000; n++)
     {
         GmVec3 axis = {place(random), place(random), place(random)};
         if (!axis.Normalize())
             continue;
-        const GmCapsuleSegment probe = {{place(random), place(random), place(random)}, axis, size(random)};
+        GmCapsuleSegment probe = {{place(random), place(random), place(random)}, axis, size(random)};
+        if (n % 4 == 0)
+            probe.HalfLength = 0; // a point probe (a sphere)
         const GmIso4 l = Rotated(angle(random), angle(random), angle(random), {place(random), 0, 0});
         const f32 radius = size(random) * 0.5f, extent = size(random), r = 1.5f;
         CSphere s(radius);
@@ -243,26 +267,32 @@ TEST(GmCapsuleProximity, GapsAgainstSampledProbePoints)
             return std::sqrt(dw * dw + dr * dr);
         };
         f32 sampled = 3.4e38f;
-        for (int k = 0; k <= 2000; k++)
-            sampled = std::min(sampled, gapAt(probe.Centre + probe.Axis * (probe.HalfLength * (k / 1000.0f - 1.0f))));
+        for (int k = 0; k <= 1000; k++)
+            sampled = std::min(sampled, gapAt(probe.Centre + probe.Axis * (probe.HalfLength * (k / 500.0f - 1.0f))));
         GmSurf* shapes[3] = {&s, &capsule, &cylinder};
         const ProximityFn fns[3] = {GmSurf_CapsuleProximitySphere, GmSurf_CapsuleProximityCapsule,
                                     GmSurf_CapsuleProximityCylinder};
         const CFound found(fns[kind], r, Place(shapes[kind], l), probe);
-        // The round shapes' gaps are exact. The cylinder's is measured from
-        // the probe's point nearest the axis: never below the true gap, but
-        // it may be above it, even past r.
+        // The round shapes' gaps are exact. The cylinder's is 0 for a probe
+        // that enters it; apart, it is measured from the probe's point
+        // nearest the axis: never below the true gap, but it may be above
+        // it, even past r.
         if (found.All.Count == 0)
         {
             if (kind < 2)
             {
                 EXPECT_GT(sampled, r - 1e-2f) << n;
             }
+            EXPECT_GT(sampled, 0.0f) << n;
             continue;
         }
         recorded[kind]++;
         const GmSurfProximity& p = found.All[0];
         EXPECT_GE(p.Distance, sampled - 2e-3f) << n;
+        if (sampled == 0.0f)
+        {
+            EXPECT_EQ(p.Distance, 0.0f) << n;
+        }
         if (kind < 2)
         {
             EXPECT_NEAR(p.Distance, sampled, 2e-3f) << n;
@@ -275,9 +305,9 @@ TEST(GmCapsuleProximity, GapsAgainstSampledProbePoints)
             EXPECT_NEAR(std::sqrt((p.PointOnShape - p.PointOnSegment).LengthSq()), p.Distance, 1e-3f) << n;
         }
     }
-    EXPECT_GT(recorded[0], 30u);
-    EXPECT_GT(recorded[1], 30u);
-    EXPECT_GT(recorded[2], 30u);
+    EXPECT_GT(recorded[0], 150u);
+    EXPECT_GT(recorded[1], 150u);
+    EXPECT_GT(recorded[2], 150u);
 }
 
 TEST(GmCapsuleProximity, NonFiniteInputsGiveNothing)

@@ -140,6 +140,13 @@ TEST(GmRayPicks, MeshVertexTiesAndBadIndices)
     const GmSurfRayPick corner = Pick(GmSurf_RayPickMesh, mesh, At({0, 0, 0}), {0.1f, 1.8f, 5}, {0, 0, -1});
     EXPECT_EQ(corner.VertexIndex, 2u);
 
+    // Two triangles at the same distance: the first keeps the hit (its
+    // corner 2, not the second's corner 3 at the same place).
+    GmSurfMesh twins;
+    AddTriangle(twins, {0, 0, 0}, {2, 0, 0}, {0, 2, 0});
+    AddTriangle(twins, {0, 2, 0}, {2, 0, 0}, {0, 0, 0});
+    EXPECT_EQ(Pick(GmSurf_RayPickMesh, twins, At({0, 0, 0}), {0.1f, 1.8f, 5}, {0, 0, -1}).VertexIndex, 2u);
+
     // A triangle naming a vertex that does not exist is passed over.
     mesh.Triangles[0].V2 = 99;
     const GmSurfRayPick bad = Pick(GmSurf_RayPickMesh, mesh, At({0, 0, 0}), {1, 0, 5}, {0, 0, -1});

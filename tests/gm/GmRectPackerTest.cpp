@@ -53,6 +53,26 @@ TEST(GmRectPacker, TwoUnitSquaresSideBySide)
     }
 }
 
+TEST(GmRectPacker, NoMarginBeforeTheFirstColumnOrRow)
+{
+    // Unit squares around a 2 x 2 square at the origin: each lands at 0 (no
+    // margin before it) or at least one square further (after a margin).
+    GmRectPacker packer;
+    Pack(packer, {{0, 0, 2, 2}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}}, 0.1f);
+    ASSERT_TRUE(packer.Pack());
+    u32 firstColumn = 0, firstRow = 0;
+    for (u32 i = 1; i < packer.Placements.Count; i++)
+    {
+        const GmVec2& at = packer.Placements[i].trans;
+        EXPECT_TRUE(at.x == 0 || at.x >= 1) << i << ": " << at.x;
+        EXPECT_TRUE(at.y == 0 || at.y >= 1) << i << ": " << at.y;
+        firstColumn += at.x == 0;
+        firstRow += at.y == 0;
+    }
+    EXPECT_GE(firstColumn, 1u);
+    EXPECT_GE(firstRow, 1u);
+}
+
 TEST(GmRectPacker, PlacedRectanglesDoNotOverlap)
 {
     GmRectPacker packer;

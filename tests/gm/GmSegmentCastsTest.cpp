@@ -97,6 +97,7 @@ TEST(GmSegmentCasts, Sphere)
                  {"through", {-5, 0, 0}, {10, 0, 0}, {0, 0, 0}, true, 0.4f, {-1, 0, 0}, {-1, 0, 0}},
                  {"start inside", {0.5f, 0, 0}, {5, 0, 0}, {0, 0, 0}, true, 0, {0.5f, 0, 0}, {1, 0, 0}},
                  {"too short", {-5, 0, 0}, {4 / 1.2f, 0, 0}, {0, 0, 0}, false, 0, {}, {}},
+                 {"ends on it", {-5, 0, 0}, {4, 0, 0}, {0, 0, 0}, true, 1, {-1, 0, 0}, {-1, 0, 0}},
                  {"tangent", {-5, 1, 0}, {10, 0, 0}, {0, 0, 0}, true, 0.5f, {0, 1, 0}, {0, 1, 0}},
                  // The sphere moves as the point does: w = 0, no root.
                  {"moving along", {-5, 0, 0}, {10, 0, 0}, {10, 0, 0}, false, 0, {}, {}},
@@ -154,6 +155,9 @@ TEST(GmSegmentCasts, Ellipsoid)
     CEllipsoid flat({2, 1e-6f, 1});
     RunCases(GmSurf_SegmentCastEllipsoid, Place(&flat, At({0, 0, 0})),
              {{"flat", {0, -5, 0}, {0, 10, 0}, {0, 0, 0}, false, 0, {}, {}}}, 5);
+    CEllipsoid flatInZ({2, 1, 1e-6f});
+    RunCases(GmSurf_SegmentCastEllipsoid, Place(&flatInZ, At({0, 0, 0})),
+             {{"flat in z", {0, 0, -5}, {0, 0, 10}, {0, 0, 0}, false, 0, {}, {}}}, 5);
 }
 
 TEST(GmSegmentCasts, Cylinder)

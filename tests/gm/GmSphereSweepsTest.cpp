@@ -383,6 +383,19 @@ TEST(GmSphereSweeps, SphereCylinderFacesAndRim)
     }
 }
 
+// A cylinder without height or radius, met in its corner only after the step
+// (at 1.5): its rim has no distance left to search, and the negative distance
+// gives no count of samples.
+TEST(GmSphereSweeps, SphereCylinderMetInTheCornerAfterTheStep)
+{
+    CSphere point(0);
+    CCylinder flat(1e-30f, 0);
+    CHits hits;
+    Sweep(GmSurf_SweepSphereCylinder, Place(&point, At({1, 0.5f, 1}), {0, 0, 0}), Place(&flat, At({0, 0, 0})), hits,
+          {0, 0.5f, 0.5f});
+    EXPECT_EQ(hits.Count(), 0u);
+}
+
 TEST(GmSphereSweeps, MultiSphereCylinderKeepsTheNearestSubSphere)
 {
     GmSurfMultiSphere m;

@@ -2,11 +2,14 @@
 // and the shared steps of the query records.
 #include "GmSurfMesh.h"
 #include "GmSurfPairTables.h"
+#include "GmSurfQueryHelpers.h"
 #include "GmSurfQueryRoutines.h"
 #include "GmSurfSphere.h"
 #include "GmTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -156,6 +159,26 @@ TEST(GmSurfQuery, HitBoundAndNewHit)
     EXPECT_FLOAT_EQ(nearest.Bound(), 0.25f);
     EXPECT_EQ(nearest.NewHit(), &hits[0]);
     EXPECT_EQ(hits.Count, 2u);
+}
+
+// The pushes the routines give are each finite and so is their sum: two
+// pushes near the largest float, which the merge adds (their squared length is
+// beyond a float), leave the sum as the first gave it; a push that is not
+// finite never reaches it.
+TEST(GmSurfQuery, FinitePushesKeepTheirSumFinite)
+{
+    const f32 huge = -1.9e38f;
+    GmSurfHitQuery query;
+    GmSurfHitQuery_AddFinitePush(&query, {huge, 0, 0});
+    GmSurfHitQuery_AddFinitePush(&query, {huge, 0, 0});
+    EXPECT_EQ(query.Pushed, 1u);
+    EXPECT_FLOAT_EQ(query.Push.x, huge);
+    EXPECT_EQ(query.Push.y, 0.0f);
+    GmSurfHitQuery_AddFinitePush(&query, {std::numeric_limits<f32>::infinity(), 0, 0});
+    EXPECT_FLOAT_EQ(query.Push.x, huge);
+    GmSurfHitQuery_AddFinitePush(&query, {0, 2, 0});
+    EXPECT_FLOAT_EQ(query.Push.x, huge) << "a push that keeps the sum finite is merged as ever";
+    EXPECT_FLOAT_EQ(query.Push.y, 2.0f);
 }
 
 TEST(GmSurfQuery, MergePushKeepsTheLargerPushAlongTheFirst)

@@ -159,6 +159,10 @@ TEST(GmSurf, BoxesAtALocation)
         c.Shape->GetBox(c.Location, box);
         ExpectBox(box, c.Centre, c.Half, c.What);
     }
+    // A cylinder stands along its local y: the half height there, the radius across.
+    GmBox local;
+    cylinder->GetLocalBox(local);
+    ExpectBox(local, {0, 0, 0}, {0.5f, 1, 0.5f}, "cylinder, local");
     auto* empty = new GmSurfMultiSphere();
     CShapeRef emptyRef = Hold(empty);
     GmBox box;

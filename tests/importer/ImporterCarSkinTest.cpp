@@ -208,4 +208,53 @@ TEST_F(ImporterCarSkinTest, TheOldZipIsReadOnlyForItsMeshesAndNoFurtherThanItsBu
     EXPECT_EQ(OpenZip(), expected);
 }
 
+// The zip a run replaces is an input, checked before any work and read only
+// where its directory and the entries asked for lie: a zip behind a hole of
+// 5 GiB (a file no input may be read whole from) still gives its meshes'
+// times, so that an unchanged folder gives the same bytes.
+TEST_F(ImporterCarSkinTest, TheOldZipIsCheckedFirstAndReadOnlyWhereItsDirectoryAndMeshesLie)
+{
+    ASSERT_EQ(CarSkin({"Skins/Red"}).ExitCode, 0);
+    const std::string first = ReadFile(ZipPath());
+    {
+        std::error_code error;
+        fs::remove(ZipPath());
+        WriteFile(ZipPath(), "");
+        fs::resize_file(ZipPath(), std::uintmax_t(5) << 30, error);
+        ASSERT_FALSE(error) << error.message();
+        std::ofstream(ZipPath(), std::ios::binary | std::ios::app) << first;
+    }
+    const SRun sparse = CarSkin({"Skins/Red"});
+    EXPECT_EQ(sparse.ExitCode, 0) << sparse.Out << sparse.Err;
+    EXPECT_NE(sparse.Out.find("Created Skins\\Red\\Red.zip\r\n"), std::string::npos) << sparse.Out;
+    EXPECT_TRUE(ReadFile(ZipPath()) == first) << "the mesh keeps the time the zip behind the hole gave it";
+
+    // Not a regular file inside the user folder: refused before anything is
+    // converted, and nothing outside is read or written.
+    const fs::path outside = Folder / "Outside.zip";
+    WriteFile(outside, first);
+    WriteFile(User() / "Elsewhere.zip", first);
+    const struct
+    {
+        const char* What;
+        fs::path Target;
+        const char* Line;
+    } links[] = {
+        {"a link out of the user folder", outside,
+         "cannot write Skins\\Red\\Red.zip: it lies outside the user folder (through a symbolic link)\r\n"},
+        {"a link inside it", User() / "Elsewhere.zip", "cannot read Skins\\Red\\Red.zip: it is a symbolic link\r\n"},
+    };
+    for (const auto& test : links)
+    {
+        SCOPED_TRACE(test.What);
+        fs::remove(ZipPath());
+        fs::create_symlink(test.Target, ZipPath());
+        const SRun run = CarSkin({"Skins/Red"});
+        EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
+        EXPECT_EQ(run.Out, "TorvuImporter 3.3.0\r\n" + std::string(test.Line)) << "one line, before any work";
+        EXPECT_TRUE(fs::is_symlink(ZipPath()));
+        EXPECT_TRUE(ReadFile(test.Target) == first);
+    }
+}
+
 } // namespace

@@ -57,6 +57,62 @@ TEST_F(ImporterCommandLineTest, EveryCommandRefusesAnArgumentThatIsNoPathBelowTh
             ExpectRefused({command, test.Argument}, test.Text);
 }
 
+// The bytes of an argument are checked as they came: the text they are turned
+// into would have dropped what is not UTF-8 and the control characters, and
+// "Cr\xFFate.dae" would have imported "Crate.dae".
+TEST_F(ImporterCommandLineTest, ArgumentBytesAreRefusedNotMended)
+{
+    WriteFile(Work() / "Props" / "Cr\xFF" "ate.dae", ReadFile(Work() / "Props" / "Crate.dae"));
+    const struct
+    {
+        const char* Argument;
+        const char* Text;
+    } arguments[] = {
+        {"Props\\Cr\x01" "ate.dae", "\"Props\\Cr\\x01ate.dae\" is refused: a control character would end or fake"},
+        {"Props\\Cr\x7F" "ate.dae", "\"Props\\Cr\\x7Fate.dae\" is refused: a control character"},
+        {"Props\\Cr\tate.dae", "\"Props\\Cr\\x09ate.dae\" is refused: a control character"},
+        {"Props\\Cr\xFF" "ate.dae", "\"Props\\Cr\\xFFate.dae\" is refused: it is not UTF-8"},
+        {"Props\\Cr\xC0\xAF" "ate.dae", "\"Props\\Cr\\xC0\\xAFate.dae\" is refused: it is not UTF-8"}, // overlong "/"
+        {"Props\\Cr\xED\xA0\x80" "ate.dae", "is refused: it is not UTF-8"},                // a surrogate
+        {"Props\\\xEF\xBB\xBF" "Crate.dae", "is refused: it holds a character that names cannot keep"},
+    };
+    for (const char* command : Commands)
+        for (const auto& test : arguments)
+            ExpectRefused({command, test.Argument}, test.Text);
+
+    const struct
+    {
+        std::vector<std::string> Args;
+        const char* Text;
+    } others[] = {
+        {{"Mesh", "Props\\Crate.dae", "/MaxSize=1\xFF" "6"}, "Mesh: option \"/MaxSize=1\\xFF6\" is refused: it is not UTF-8"},
+        {{"/HqDds\x01", "Mesh", "Props\\Crate.dae"}, "Mesh: option \"/HqDds\\x01\" is refused: a control character"},
+        {{"Mesh", "Props\\Crate.dae", "/Collection=Sta\x7F" "dium"}, "option \"/Collection=Sta\\x7Fdium\" is refused"},
+    };
+    for (const auto& test : others)
+        ExpectRefused(test.Args, test.Text);
+    // A command word is a command's name as it stands, or none.
+    const std::pair<const char*, const char*> words[] = {
+        {"Me\xFF" "sh", "Me\\xFFsh"}, {"Me\x01" "sh", "Me\\x01sh"}, {"Me\xC3\xA8sh", "Me\xC3\xA8sh"}};
+    for (const auto& [word, shown] : words)
+    {
+        const SRun run = Command(word, {"Props\\Crate.dae"});
+        EXPECT_EQ(run.ExitCode, 1) << run.Out;
+        EXPECT_NE(run.Out.find("unknown command \"" + std::string(shown) + "\"; the commands are:\r\n"), std::string::npos)
+            << run.Out;
+        EXPECT_EQ(run.Out.find("Created"), std::string::npos) << run.Out;
+    }
+
+    // A name beyond ASCII that is UTF-8 is a name like any other.
+    for (const char* suffix : {".dae", ".MeshParams.xml"})
+        WriteFile(Work() / "Props" / (std::string("Cr\xC3\xA8te") + suffix),
+                  ReadFile(Work() / "Props" / (std::string("Crate") + suffix)));
+    const SRun run = Command("Mesh", {"Props\\Cr\xC3\xA8te.dae"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("Created Props\\Cr\xC3\xA8te.Mesh.hvk\r\n"), std::string::npos)
+        << "the report prints the name as UTF-8: " << run.Out;
+}
+
 TEST_F(ImporterCommandLineTest, OptionsAreTheCommandsOwnWithValuesOfTheirKind)
 {
     const struct

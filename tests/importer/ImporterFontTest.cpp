@@ -167,6 +167,31 @@ TEST_F(ImporterFontTest, TwoRunsWriteTheSameBytesAndTheSecondWritesNothing)
         EXPECT_EQ(ReadFile(Out(names[i])), first[i]) << names[i];
 }
 
+// A face whose positioning table kerns more of the characters' glyphs than
+// are measured (600, every glyph with the next): the font is made with the
+// pairs of its "kern" table, and one line names the glyphs left unkerned.
+TEST_F(ImporterFontTest, GlyphsLeftUnkernedAreCountedInOneLine)
+{
+    STestFaceOptions options;
+    options.LastCode = 631;
+    for (s32 g = 1; g < 600; g++)
+        options.GposPairs.push_back({g, g + 1, -50});
+    options.KernPairs = {{34, 55, -100}}; // "A" and "V"
+    const std::vector<u8> face = TestFace_Build(options);
+    WriteFile(Work() / "Fonts" / "Many.ttf", std::string(face.begin(), face.end()));
+    Describe("File=\"Many.ttf\" Size=\"16\" Characters=\"32-631\"", "Many.Font.xml");
+    const SRun run = Font("Fonts\\Many.Font.xml");
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    const std::string line = "Fonts\\Many.Font.xml: 600 glyphs left unkerned: the face's positioning table kerns "
+                             "more of the characters' glyphs than the 512 whose pairs are measured";
+    EXPECT_TRUE(HasLinesInOrder(run.Out, {line, "Created Fonts\\Many.Font.hvk"})) << run.Out;
+    EXPECT_EQ(run.Out.find("unkerned", run.Out.find("unkerned") + 1), std::string::npos) << "one line";
+    const CPlugFontBitmap* stored = Load(":user:\\Fonts\\Many.Font.hvk");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->Glyphs.size(), 600u);
+    EXPECT_EQ(stored->Kernings.size(), 1u) << "the kern table's pair";
+}
+
 // A page its owner made read-only is kept, with one line that says why.
 TEST_F(ImporterFontTest, AReadOnlyPageIsKeptWithOneLine)
 {

@@ -266,6 +266,40 @@ TEST_F(ImporterMeshFilesTest, OutputsGetTheUsualModeAndReadOnlyOnesAreKept)
     EXPECT_FALSE(fs::exists(Out("CrateTrigger.Shape.hvk")));
 }
 
+// A write that fails names the system's reason: a folder the user may not
+// write to, a file larger than the system allows.
+TEST_F(ImporterMeshFilesTest, AFailedWriteGivesItsReason)
+{
+    ASSERT_EQ(Mesh({"Props\\Crate.dae"}).ExitCode, 0);
+    const fs::perms readAndList = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::remove(Out("Crate_D.dds"));
+    fs::permissions(User() / "Props", readAndList);
+    BoundByPermissions = true;
+    const SRun denied = Mesh({"Props\\Crate.dae"});
+    BoundByPermissions = false;
+    fs::permissions(User() / "Props", fs::perms::all);
+    EXPECT_EQ(denied.ExitCode, 1) << denied.Out << denied.Err;
+    EXPECT_NE(denied.Out.find("cannot write Props\\Crate_D.dds: Permission denied\r\n"), std::string::npos)
+        << denied.Out;
+    EXPECT_FALSE(fs::exists(Out("Crate_D.dds")));
+
+    // The solid model is saved by the engine, which gives no reason of its
+    // own: the file layer's is given. The textures are unchanged and left
+    // alone; the solid model is larger than the limit.
+    ASSERT_EQ(Mesh({"Props\\Crate.dae"}).ExitCode, 0);
+    const rlim_t limit = 256;
+    ASSERT_GT(fs::file_size(Out("Crate.Mesh.hvk")), limit);
+    fs::remove(Out("Crate.Mesh.hvk"));
+    const SRun tooLarge = Run(ProgramInInstall, {"Mesh", "Props\\Crate.dae"}, Folder, limit);
+    EXPECT_EQ(tooLarge.ExitCode, 1) << tooLarge.Out << tooLarge.Err;
+    EXPECT_NE(tooLarge.Out.find("cannot write Props\\Crate.Mesh.hvk: the disk is full, or the file is larger than the "
+                                "system allows\r\n"),
+              std::string::npos)
+        << tooLarge.Out;
+    EXPECT_FALSE(fs::exists(Out("Crate.Mesh.hvk")));
+}
+
 TEST_F(ImporterMeshFilesTest, TextureNamesThatLeaveTheirFolderAreRefusedWithTheReason)
 {
     WriteFile(Props() / "Crate.MeshParams.xml",

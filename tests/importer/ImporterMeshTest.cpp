@@ -11,6 +11,7 @@
 #include "PlugImageReader.h"
 #include "PlugLightUserModel.h"
 #include "PlugMaterial.h"
+#include "PlugMaterialUserInst.h"
 #include "PlugSkel.h"
 #include "PlugSolid2Model.h"
 #include "PlugSurface.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -230,6 +232,33 @@ TEST_F(ImporterMeshTest, BrokenInputsFailWithOneClearLine)
     }
 }
 
+// Files on which the FBX library itself fails, as it does when it reads in
+// this process (a double free, a stack overflow on scopes nested 100000 deep):
+// the program reads FBX in a child, so a run gets exactly one line and exit 1.
+TEST_F(ImporterMeshTest, AnFbxThatCrashesTheLibraryIsOneLineAndAFailure)
+{
+    std::string nested = "; FBX 7.4.0 project file\nObjects:  {\n";
+    for (int i = 0; i < 100000; i++)
+        nested += "A: {\n";
+    for (int i = 0; i < 100000; i++)
+        nested += "}\n";
+    nested += "}\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"a double free", ReadFile(FbxFixtures / "reader-double-free.fbx")},
+        {"a stack overflow", nested},
+    };
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(bytes.empty());
+        WriteFile(Work() / "Props" / "Crate.fbx", bytes);
+        const SRun run = Mesh({"Props\\Crate.fbx"});
+        EXPECT_EQ(run.ExitCode, 1) << run.Err;
+        EXPECT_EQ(run.Out, "TorvuImporter 3.3.0\r\ncannot read Props\\Crate.fbx: the FBX reader failed\r\n");
+        EXPECT_FALSE(fs::exists(Out("Crate.Mesh.hvk")));
+    }
+}
+
 TEST_F(ImporterMeshTest, AnOutputFolderThatCannotBeMadeFailsTheSource)
 {
     WriteFile(Install / "User" / "Props", "a file where the output folder should be");
@@ -341,6 +370,165 @@ TEST_F(ImporterMeshTest, RealExportedColladaModelsImport)
     }
 }
 
+// A plank of six triangles in two primitives, "Wood" (three) and "Metal" (two
+// and a sliver, three corners on one line, that the consolidation removes).
+std::string PlankDae()
+{
+    return "<?xml version=\"1.0\"?><COLLADA><asset><unit meter=\"1\"/><up_axis>Y_UP</up_axis></asset>"
+           "<library_geometries><geometry id=\"PlankGeo\"><mesh>"
+           "<source id=\"P\"><float_array id=\"PA\" count=\"24\">0 0 0  1 0 0  2 0 0  0 0 1  1 0 1  2 0 1  0 0 2  1 0 2"
+           "</float_array><technique_common><accessor source=\"#PA\" count=\"8\" stride=\"3\"/></technique_common></source>"
+           "<vertices id=\"V\"><input semantic=\"POSITION\" source=\"#P\"/></vertices>"
+           "<triangles material=\"Wood\" count=\"3\"><input semantic=\"VERTEX\" source=\"#V\" offset=\"0\"/>"
+           "<p>0 3 1  1 3 4  1 4 2</p></triangles>"
+           "<triangles material=\"Metal\" count=\"3\"><input semantic=\"VERTEX\" source=\"#V\" offset=\"0\"/>"
+           "<p>2 4 5  3 6 4  0 1 2</p></triangles>"
+           "</mesh></geometry></library_geometries><library_visual_scenes><visual_scene id=\"S\">"
+           "<node name=\"Plank\"><instance_geometry url=\"#PlankGeo\"/></node></visual_scene></library_visual_scenes>"
+           "<scene><instance_visual_scene url=\"#S\"/></scene></COLLADA>";
+}
+
+// The names of the material users of a solid model, in its order.
+std::vector<std::string> MaterialUserNames(const CPlugSolid2Model& solid)
+{
+    std::vector<std::string> names;
+    for (const CMwNod* user : solid.MaterialUsers)
+        names.push_back(static_cast<const CPlugMaterialUserInst*>(user)->Name.GetName());
+    return names;
+}
+
+// The slots of a Collada source are named after their primitives' materials:
+// a Material of a slot's name takes it, a lone Material takes every slot, a
+// "NoMat" those that no other name takes; a slot that nothing takes (nor the
+// library by its name) is one line that says what was declared.
+TEST_F(ImporterMeshTest, ColladaSlotsTakeTheMaterialsOfTheirNames)
+{
+    const fs::path library = Work() / "TorvuImporterMaterialLib.txt";
+    const std::string plainLibrary =
+        ReadFile(library) + "\nDMaterial Plain\nDSurfaceId Concrete\nDMaterial Rough\nDSurfaceId Concrete\n";
+    WriteFile(Work() / "Props" / "Plank.dae", PlankDae());
+    const std::string wood = "<Material Name=\"Wood\" Link=\"Plain\"/>";
+    const std::string stone = "<Material Name=\"Stone\" Link=\"Rough\"/>";
+    const struct
+    {
+        const char* Name;
+        std::string Materials;
+        std::string ExtraLibrary;
+        std::vector<std::string> Users;  // of a solid model made
+        std::vector<std::string> Lines;  // of a refused source, each once
+    } Cases[] = {
+        {"each slot its own", wood + "<Material Name=\"Metal\" Link=\"Rough\"/>", "", {"Wood", "Metal"}, {}},
+        {"one for all", "<Material Name=\"Any\" Link=\"Plain\"/>", "", {"Any"}, {}},
+        {"NoMat takes the rest", wood + "<Material Name=\"NoMat\" Link=\"Rough\"/>", "", {"Wood", "NoMat"}, {}},
+        {"none takes Metal", wood + stone, "", {},
+         {"no Material takes the slot \"Metal\" of Props\\Plank.dae: Props\\Plank.MeshParams.xml declares \"Wood\", "
+          "\"Stone\" and the material library has no material \"Metal\"\r\n"}},
+        {"none declared", "", "", {},
+         {"no Material takes the slot \"Wood\" of Props\\Plank.dae: Props\\Plank.MeshParams.xml declares no Material "
+          "and the material library has no material \"Wood\"\r\n",
+          "no Material takes the slot \"Metal\" of Props\\Plank.dae: Props\\Plank.MeshParams.xml declares no Material "
+          "and the material library has no material \"Metal\"\r\n"}},
+        // A slot named after a library material takes it, as before.
+        {"the library takes Metal", wood + stone, "DMaterial Metal\nDSurfaceId Concrete\n", {"Wood"}, {}},
+    };
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(c.Name);
+        WriteFile(library, plainLibrary + c.ExtraLibrary);
+        WriteFile(Work() / "Props" / "Plank.MeshParams.xml", "<MeshParams>" + c.Materials + "</MeshParams>");
+        fs::remove(Out("Plank.Mesh.hvk"));
+        const SRun run = Mesh({"Props\\Plank.dae"});
+        EXPECT_EQ(run.ExitCode, c.Lines.empty() ? 0 : 1) << run.Out << run.Err;
+        EXPECT_EQ(run.Out.find("cannot convert"), std::string::npos) << run.Out;
+        EXPECT_EQ(run.Out.find("Material not found in library"), std::string::npos) << run.Out;
+        for (const std::string& line : c.Lines)
+        {
+            const size_t at = run.Out.find(line);
+            EXPECT_NE(at, std::string::npos) << run.Out;
+            EXPECT_EQ(run.Out.find(line, at + 1), std::string::npos) << run.Out;
+        }
+        if (!c.Lines.empty())
+        {
+            EXPECT_FALSE(fs::exists(Out("Plank.Mesh.hvk")));
+            continue;
+        }
+        const CPlugSolid2Model* solid = Load<CPlugSolid2Model>(Out("Plank.Mesh.hvk"));
+        ASSERT_NE(solid, nullptr);
+        EXPECT_EQ(MaterialUserNames(*solid), c.Users);
+        EXPECT_EQ(solid->MaterialIds.Count, c.ExtraLibrary.empty() ? 0u : 1u) << "a slot bound by the library";
+        u32 vertices = 0, triangles = 0, primitives = 0;
+        solid->GetLodStatistics(1, &vertices, &triangles, &primitives);
+        EXPECT_EQ(triangles, 5u) << "the sliver is removed";
+    }
+}
+
+// The real exported Collada files: a Material named after a file's material
+// takes it beside another that nothing uses; Materials of other names leave
+// the slot to one line that names it.
+TEST_F(ImporterMeshTest, RealColladaSlotsAreNamedAfterTheirMaterials)
+{
+    if (!fs::exists(SharedModels))
+        GTEST_SKIP() << SharedModels << " is absent";
+    const fs::path library = Work() / "TorvuImporterMaterialLib.txt";
+    WriteFile(library, ReadFile(library) + "\nDMaterial Plain\nDSurfaceId Concrete\n");
+    const std::pair<const char*, const char*> files[] = {{"cube_triangulate.dae", "BlueSG"},
+                                                         {"ConcavePolygon.dae", "test_Smoothing"},
+                                                         {"cube_with_2UVs.DAE", "ColorMaterial"},
+                                                         {"duck.dae", "blinn3SG"}};
+    for (const auto& [name, material] : files)
+    {
+        SCOPED_TRACE(name);
+        fs::copy_file(SharedModels / name, Work() / "Props" / name);
+        const std::string stem = fs::path(name).stem().string();
+        const fs::path params = Work() / "Props" / (stem + ".MeshParams.xml");
+        WriteFile(params, std::string("<MeshParams><Material Name=\"") + material +
+                              "\" Link=\"Plain\"/><Material Name=\"Unused\" Link=\"Plain\"/></MeshParams>");
+        SRun run = Mesh({std::string("Props\\") + name});
+        EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        const CPlugSolid2Model* solid = Load<CPlugSolid2Model>(Out(stem + ".Mesh.hvk"));
+        ASSERT_NE(solid, nullptr);
+        EXPECT_EQ(MaterialUserNames(*solid), std::vector<std::string>{material});
+
+        WriteFile(params, "<MeshParams><Material Name=\"Unused\" Link=\"Plain\"/><Material Name=\"Other\" "
+                          "Link=\"Plain\"/></MeshParams>");
+        run = Mesh({std::string("Props\\") + name});
+        EXPECT_EQ(run.ExitCode, 1) << run.Out << run.Err;
+        EXPECT_NE(run.Out.find(std::string("no Material takes the slot \"") + material + "\" of Props\\" + name +
+                               ": Props\\" + stem + ".MeshParams.xml declares \"Unused\", \"Other\""),
+                  std::string::npos)
+            << run.Out;
+        EXPECT_EQ(run.Out.find("cannot convert"), std::string::npos) << run.Out;
+    }
+}
+
+// "/NoWeld" and "/NoRemoveDegenPolys" reach the merge of a Collada geometry's
+// primitives: the plank's sliver, in its second primitive, is kept.
+TEST_F(ImporterMeshTest, TheCommandsConsolidationOptionsReachEveryColladaGeometry)
+{
+    WriteFile(Work() / "Props" / "Plank.dae", PlankDae());
+    const fs::path library = Work() / "TorvuImporterMaterialLib.txt";
+    WriteFile(library, ReadFile(library) + "\nDMaterial Plain\nDSurfaceId Concrete\n");
+    WriteFile(Work() / "Props" / "Plank.MeshParams.xml", "<MeshParams><Material Name=\"Any\" Link=\"Plain\"/></MeshParams>");
+    const struct
+    {
+        std::vector<std::string> Options;
+        u32 Triangles;
+    } Cases[] = {{{}, 5}, {{"/NoWeld"}, 5}, {{"/NoRemoveDegenPolys"}, 5}, {{"/NoWeld", "/NoRemoveDegenPolys"}, 6}};
+    for (const auto& c : Cases)
+    {
+        std::vector<std::string> args{"Props\\Plank.dae"};
+        args.insert(args.end(), c.Options.begin(), c.Options.end());
+        SCOPED_TRACE(::testing::PrintToString(c.Options));
+        const SRun run = Mesh(args);
+        ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+        const CPlugSolid2Model* solid = Load<CPlugSolid2Model>(Out("Plank.Mesh.hvk"));
+        ASSERT_NE(solid, nullptr);
+        u32 vertices = 0, triangles = 0, primitives = 0;
+        solid->GetLodStatistics(1, &vertices, &triangles, &primitives);
+        EXPECT_EQ(triangles, c.Triangles);
+    }
+}
+
 
 // The crate placed at the end of a chain of plain nodes: nested in the text, or
 // (the XML parser refuses deep nesting) each node placing the next.
@@ -430,6 +618,36 @@ std::string LoggedSize(const std::string& out)
     if (at == std::string::npos || size == std::string::npos)
         return "no statistics in: " + out;
     return out.substr(size + 8, out.find(')', size) - size - 8);
+}
+
+// The plank twice, in a Z-up document: placed as it is, and skinned with a
+// bind shape 5 up its Z. Both stand on the engine's ground, the skinned one
+// at its bind pose above the other.
+TEST_F(ImporterMeshTest, SkinnedMeshesOfAZUpColladaSourceImportUpright)
+{
+    const fs::path source = Work() / "Props" / "Plank.dae";
+    WriteFile(source, PlankDae());
+    ReplaceIn(source, "<up_axis>Y_UP</up_axis>", "<up_axis>Z_UP</up_axis>");
+    ReplaceIn(source, "<library_visual_scenes>",
+              "<library_controllers><controller id=\"Skin\"><skin source=\"#PlankGeo\"><bind_shape_matrix>"
+              "1 0 0 0  0 1 0 0  0 0 1 5  0 0 0 1</bind_shape_matrix></skin></controller></library_controllers>"
+              "<library_visual_scenes>");
+    ReplaceIn(source, "</visual_scene>", "<node name=\"Rigged\"><instance_controller url=\"#Skin\"/></node></visual_scene>");
+    const fs::path library = Work() / "TorvuImporterMaterialLib.txt";
+    WriteFile(library, ReadFile(library) + "\nDMaterial Plain\nDSurfaceId Concrete\n");
+    WriteFile(Work() / "Props" / "Plank.MeshParams.xml", "<MeshParams><Material Name=\"Any\" Link=\"Plain\"/></MeshParams>");
+    const SRun run = Mesh({"Props\\Plank.dae", "/LogMeshStats"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_NE(run.Out.find("node \"Rigged\": <instance_controller url=\"#Skin\"> places geometry \"PlankGeo\" at its "
+                           "bind pose; the skin's weights are not imported\r\n"),
+              std::string::npos)
+        << run.Out;
+    EXPECT_EQ(LoggedSize(run.Out), "2.00 7.00 0.00");
+    const CPlugSolid2Model* solid = Load<CPlugSolid2Model>(Out("Plank.Mesh.hvk"));
+    ASSERT_NE(solid, nullptr);
+    u32 vertices = 0, triangles = 0, primitives = 0;
+    solid->GetLodStatistics(1, &vertices, &triangles, &primitives);
+    EXPECT_EQ(triangles, 10u);
 }
 
 // The statistics of each level of the solid model, in the output and the log.

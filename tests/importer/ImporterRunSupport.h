@@ -9,12 +9,16 @@
 // outside the test's folder is touched; the sanitizers' leak check of a
 // sanitized build ends a run that leaves anything alive with a failure code.
 // A run may be given a largest file size: a write beyond it fails (EFBIG), as
-// on a full disk, instead of ending the program.
+// on a full disk, instead of ending the program. With BoundByPermissions a run
+// started as root loses the powers that pass over permission bits, so that a
+// folder without write permission refuses it as it refuses any user.
 #include "TempFolderTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -223,6 +227,12 @@ protected:
             if (fileSizeLimit != RLIM_INFINITY &&
                 (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0))
                 _exit(126);
+            // Dropped from the bounding set, they are not given back when
+            // root starts the program.
+            if (BoundByPermissions && geteuid() == 0)
+                for (const int power : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                    if (prctl(PR_CAPBSET_DROP, power, 0, 0, 0) != 0)
+                        _exit(126);
             if (chdir(workFolder.c_str()) == 0)
                 execve(argv[0], argv.data(), envp.data());
             _exit(127);
@@ -237,6 +247,7 @@ protected:
         return run;
     }
 
+    bool BoundByPermissions = false; // see the top of this file
     CTestTempFolder Temp{"TorvuImporterRun"};
     const fs::path& Folder = Temp.Path;
     fs::path Install;

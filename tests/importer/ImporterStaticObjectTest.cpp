@@ -256,6 +256,9 @@ TEST_F(ImporterStaticObjectTest, BadDescriptionsAreOneLineAFailureAndLeaveTheOld
          "Radius \"1\\x0AForged x\" is not a number"},
         {"<Item Type=\"Orna&#13;&#10;ment\">" + mesh + "</Item>", "unknown item type \"Orna\\x0D\\x0Ament\""},
         {"<Item><Mesh File=\"..\\Crate.dae\"/></Item>", "must be a file below"},
+        // A ".." that comes back below is refused all the same: the name is kept as written.
+        {"<Item><Mesh File=\"Sub\\..\\Crate.dae\"/></Item>", "Mesh File \"Sub\\..\\Crate.dae\" is refused"},
+        {"<Item><Mesh File=\"/\\..\\Crate.dae\"/></Item>", "must be a file below"},
         {"<Item><Mesh File=\"/tmp/Crate.dae\"/></Item>", "must be a file below"},
         {"<Item><Mesh File=\"C:\\Crate.dae\"/></Item>", "must be a file below"},
         {"<Item><Mesh File=\"Gone.dae\"/></Item>", "no mesh source"},
@@ -271,6 +274,7 @@ TEST_F(ImporterStaticObjectTest, BadDescriptionsAreOneLineAFailureAndLeaveTheOld
         {"<Item>" + mesh + "<Placement YawOnly=\"yes\"/></Item>", "is not 0 or 1"},
         {"<Item>" + mesh + "<ParticleAlive Pos=\"0 0 0\"/></Item>", "ParticleAlive has no File"},
         {"<Item>" + mesh + "<ParticleAlive File=\"..\\Smoke.hvk\"/></Item>", "must be a file below"},
+        {"<Item>" + mesh + "<ParticleAlive File=\"Effects/../Smoke.hvk\"/></Item>", "must be a file below"},
         {"<Item>" + mesh + "<ParticleAlive File=\"a.hvk\" Pos=\"x\"/></Item>", "is not three numbers"},
     };
     for (const auto& test : cases)

@@ -123,6 +123,8 @@ TEST_F(CTestCheck, ConstantEnumsLookUpTheClassChain)
     EXPECT_EQ(Host.Program->Constants[0].Value.Payload[0], 1u); // the parent's second value
     EXPECT_EQ(Host.Program->Constants[1].Value.Payload[0], 0u);
     EXPECT_EQ(Messages("#Const M ::EMode::Nope"), "E :1:23: No such enum exists\n");
+    // An enum type that only the parent declares.
+    EXPECT_TRUE(Compiles("main() { declare CScriptTestDerived::ENameless N; }")) << Host.MessageLines();
 }
 
 TEST_F(CTestCheck, SettingsAndCommands)

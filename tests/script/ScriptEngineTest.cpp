@@ -8,6 +8,8 @@
 #include "ScriptStringTable.h"
 #include "ScriptTestEnvironment.h"
 
+#include "ScriptFunction.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +60,10 @@ TEST_F(CTestCompile, ATextThatParsesBecomesAListedProgram)
     EXPECT_TRUE(program->Strings->GetIdent(128).IsEqual("x", 1));
     // The kept table has no index left.
     EXPECT_EQ(program->Strings->IdentIndex.Slots.Count, 0u);
+    // The main code keeps the position the parser gave it: after its body.
+    ASSERT_NE(program->Main, nullptr);
+    EXPECT_EQ(program->Main->Line, 1u);
+    EXPECT_EQ(program->Main->Column, 30u);
 
     Engine.ReleaseProgram(program);
     EXPECT_EQ(Engine.Programs.Count, 0u);

@@ -167,6 +167,13 @@ TEST_F(CTestObject, ActionsMethodsAndArrays)
     EXPECT_EQ(Object.Values.Items[0], 5);
 }
 
+TEST_F(CTestObject, AScriptFunctionIsCalledBeforeAMethodOfTheSameName)
+{
+    ASSERT_EQ(Run("Integer Twice(Integer I) { return I + 1; }\nmain() { log(Twice(21)); }"), ScriptRun_Running)
+        << Host.ErrorText();
+    EXPECT_EQ(Host.Warnings(), "22\n");
+}
+
 TEST_F(CTestObject, EngineArrayBuiltins)
 {
     Object.Values.Add(4);

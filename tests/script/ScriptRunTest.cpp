@@ -158,6 +158,74 @@ TEST_F(CTestRun, MeanwhileRunsItsBodyOncePerRun)
     EXPECT_EQ(Host.Warnings(), "2\n");
 }
 
+// A host that runs the script every rate time units from 0 to until (or
+// until it ends) and traces each logged line as "time:text"; the run that
+// ends the script adds "end@time", one that stops it "stop@time".
+std::string RunEvery(CScriptTestHost& host, u32 rate, u32 until)
+{
+    std::string trace;
+    size_t seen = 0;
+    for (u32 now = 0; now <= until; now += rate)
+    {
+        const u32 state = host.Run(now);
+        const std::string warnings = host.Warnings();
+        for (size_t end; (end = warnings.find('\n', seen)) != std::string::npos; seen = end + 1)
+            trace += std::to_string(now) + ":" + warnings.substr(seen, end - seen) + " ";
+        if (state != ScriptRun_Suspended)
+            return trace + (state == ScriptRun_Running ? "end@" : "stop@") + std::to_string(now);
+    }
+    return trace.empty() ? trace : trace.substr(0, trace.size() - 1);
+}
+
+struct SRateCase
+{
+    const char* Script; // the main body, after a function C() that logs "c" and answers True
+    u32 Rate;
+    u32 Until;
+    const char* Trace;
+};
+
+// Each pass of a meanwhile body runs once per resumption, with its condition
+// evaluated where a pass begins; a body that suspends is resumed where it
+// stopped, so its sleeps and waits end at the wake time they set.
+TEST_F(CTestRun, MeanwhilePassesAcrossRunsAtSeveralRates)
+{
+    const SRateCase cases[] = {
+        {"meanwhile (True) { sleep(100); log(1); }", 10, 400, "100:1 210:1 320:1"},
+        {"meanwhile (True) { sleep(100); log(1); }", 30, 400, "120:1 270:1"},
+        {"meanwhile (True) { sleep(100); log(1); }", 1, 400, "100:1 201:1 302:1"},
+        {"while (True) { sleep(100); log(1); }", 10, 400, "100:1 200:1 300:1 400:1"},
+        {"while (True) { sleep(100); log(1); }", 30, 400, "120:1 240:1 360:1"},
+        {"meanwhile (True) { wait(False, 100); log(1); }", 10, 400, "100:1 210:1 320:1"},
+        {"meanwhile (True) { wait(False, 100); log(1); }", 30, 400, "120:1 270:1"},
+        {"meanwhile (True) { sleep(0); log(1); }", 10, 40, "10:1 30:1"},
+        {"meanwhile (C()) { log(1); yield; log(2); yield; log(3); }", 10, 50,
+         "0:c 0:1 10:2 20:3 30:c 30:1 40:2 50:3"},
+        {"meanwhile (C()) { log(1); yield; log(2); yield; log(3); }", 7, 35,
+         "0:c 0:1 7:2 14:3 21:c 21:1 28:2 35:3"},
+        {"meanwhile (C()) { yield; log(1); }", 10, 50, "0:c 10:1 20:c 30:1 40:c 50:1"},
+        {"meanwhile (C()) { log(1); }", 25, 50, "0:c 0:1 25:c 25:1 50:c 50:1"},
+        // The condition is evaluated where a pass begins, never inside one.
+        {"declare N = 0; meanwhile (N < 2) { N += 1; log(N); yield; } log(9);", 10, 100, "0:1 20:2 40:9 end@40"},
+        {"meanwhile (False) { log(1); } log(2);", 10, 100, "0:2 end@0"},
+        // Break leaves the meanwhile in the same run, also after a resumption.
+        {"meanwhile (C()) { log(1); break; } log(2);", 10, 100, "0:c 0:1 0:2 end@0"},
+        {"meanwhile (C()) { log(1); yield; break; } log(2);", 10, 100, "0:c 0:1 10:2 end@10"},
+        {"while (True) { meanwhile (True) { break; } log(1); break; } log(2);", 10, 100, "0:1 0:2 end@0"},
+        {"meanwhile (True) { while (True) { break; } log(1); break; } log(2);", 10, 100, "0:1 0:2 end@0"},
+        // Continue runs the next pass at once, its condition first.
+        {"declare Again = True; meanwhile (C()) { if (Again) { Again = False; log(1); continue; } Again = True; log(2); }",
+         10, 10, "0:c 0:1 0:c 0:2 10:c 10:1 10:c 10:2"},
+    };
+    for (const SRateCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.Script) + " every " + std::to_string(c.Rate));
+        ASSERT_TRUE(Compile(std::string("Boolean C() { log(\"c\"); return True; }\nmain() { ") + c.Script + " }"));
+        EXPECT_EQ(RunEvery(Host, c.Rate, c.Until), c.Trace);
+        EXPECT_EQ(Host.ErrorText(), "");
+    }
+}
+
 TEST_F(CTestRun, AssertsStopWithTheirMessage)
 {
     ASSERT_TRUE(Compile("main() {\n  assert(True);\n  assert(False, \"broken\");\n}"));

@@ -77,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         STokenCase{"}}}x{{{", "CONCAT_AND_STRING_AND_CONCAT:x"},
         // Sections keep their body whole, nested sections included.
         STokenCase{"#BeginSection \"S\"line1\nline2#EndSection x", "DIRECTIVE_SECTION:S|line1\nline2 IDENT:x"},
+        STokenCase{"#BeginSection\t\r\n \"T\"x#EndSection", "DIRECTIVE_SECTION:T|x"},
         STokenCase{"#BeginSection\n\"A\"x#BeginSection \"B\"y#EndSection z#EndSection",
                    "DIRECTIVE_SECTION:A|x#BeginSection \"B\"y#EndSection z"}));
 
@@ -148,6 +149,10 @@ TEST(ScriptScanner, TokensCarryThePositionAfterThem)
     EXPECT_EQ(tokens[2].Column, 7);
     EXPECT_EQ(tokens[3].Line, 3);
     EXPECT_EQ(tokens[3].Column, 3);
+    // Nor within a line.
+    const std::vector<SScannedToken> inLine = text.Scan("a\rb");
+    ASSERT_EQ(inLine.size(), 2u);
+    EXPECT_EQ(inLine[1].Column, 3);
 }
 
 TEST(ScriptScanner, TextsAreInternedUpToEightyCharacters)

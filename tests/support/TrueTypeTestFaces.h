@@ -1,8 +1,9 @@
 #pragma once
 // Small TrueType faces written table by table from the format's rules, for the
 // font tests and the fuzz seeds: every glyph a square, a Unicode cmap over one
-// range of codes, and on request a kern table, glyphs whose outline is cut
-// short, or bitmap strikes in place of outlines.
+// range of codes (or a symbol one), and on request a kern table, pair
+// positioning in a GPOS table, glyphs whose outline is cut short, or bitmap
+// strikes in place of outlines.
 
 
 
@@ -21,8 +22,14 @@ struct STestFaceOptions
     // All codes to glyph 1 (a many-to-one cmap, format 13) instead of one glyph each
     // (format 12: code c to glyph 1 + c - FirstCode).
     bool OneGlyph = false;
+    // The only cmap is a symbol one (platform 3, encoding 0; format 4, codes
+    // up to 0xFFFF) in place of the Unicode one, over the same codes.
+    bool SymbolMap = false;
     std::vector<u16> CutGlyphs;                // glyphs whose outline ends before its flags
     std::vector<std::array<s32, 3>> KernPairs; // left glyph, right glyph, value in font units
+    // The same in a GPOS table: one lookup of pair adjustments (format 1,
+    // the left glyph's advance) under the "kern" feature of the default script.
+    std::vector<std::array<s32, 3>> GposPairs;
     std::string StrikeTable;                   // "EBLC" or "CBLC": one strike, no outlines
 };
 
@@ -117,6 +124,35 @@ inline std::vector<u8> Cmap(const STestFaceOptions& o)
     return t;
 }
 
+// Format 4 over one segment of codes to glyphs 1, 2, ..., and the closing segment.
+inline std::vector<u8> SymbolCmap(const STestFaceOptions& o)
+{
+    std::vector<u8> t;
+    Put16(t, 0);
+    Put16(t, 1);
+    Put16(t, 3); // Windows
+    Put16(t, 0); // symbol
+    Put32(t, 12);
+    const u32 segments = 2;
+    Put16(t, 4);
+    Put16(t, 16 + 8 * segments); // length
+    Put16(t, 0);                 // language
+    Put16(t, 2 * segments);
+    Put16(t, 4); // search range: 2 x the largest power of two not above the segments
+    Put16(t, 1); // its log2
+    Put16(t, 0); // range shift
+    Put16(t, o.LastCode);
+    Put16(t, 0xFFFF); // end codes
+    Put16(t, 0);      // pad
+    Put16(t, o.FirstCode);
+    Put16(t, 0xFFFF);                     // start codes
+    Put16(t, (1 - o.FirstCode) & 0xFFFF); // deltas: code + delta is the glyph
+    Put16(t, 1);
+    Put16(t, 0);
+    Put16(t, 0); // no range offsets
+    return t;
+}
+
 inline std::vector<u8> Hmtx(u32 glyphs)
 {
     std::vector<u8> t;
@@ -176,6 +212,78 @@ inline std::vector<u8> Kern(std::vector<std::array<s32, 3>> pairs)
     return t;
 }
 
+// Script list (DFLT, its default language system naming feature 0), feature
+// list ("kern", lookup 0), lookup list (one lookup of type 2, pair
+// adjustment), and the subtable: format 1, a coverage of the left glyphs
+// (format 1) and for each a set of right glyphs with the left glyph's
+// advance change (value format 4, X advance).
+inline std::vector<u8> Gpos(std::vector<std::array<s32, 3>> pairs)
+{
+    std::sort(pairs.begin(), pairs.end());
+    std::vector<s32> lefts;
+    for (const auto& p : pairs)
+        if (lefts.empty() || lefts.back() != p[0])
+            lefts.push_back(p[0]);
+    std::vector<u8> t;
+    Put32(t, 0x00010000);
+    Put16(t, 10); // script list
+    Put16(t, 30); // feature list
+    Put16(t, 44); // lookup list
+    // Script list at 10: one record, the script at 8 from the list.
+    Put16(t, 1);
+    t.insert(t.end(), {'D', 'F', 'L', 'T'});
+    Put16(t, 8);
+    Put16(t, 4);      // script: its default language system at 4
+    Put16(t, 0);      // no other language systems
+    Put16(t, 0);      // language system: no lookup order
+    Put16(t, 0xFFFF); // no required feature
+    Put16(t, 1);
+    Put16(t, 0); // feature 0
+    // Feature list at 30: one record, the feature at 8 from the list.
+    Put16(t, 1);
+    t.insert(t.end(), {'k', 'e', 'r', 'n'});
+    Put16(t, 8);
+    Put16(t, 0); // feature: no parameters
+    Put16(t, 1);
+    Put16(t, 0); // lookup 0
+    // Lookup list at 44: one lookup at 4 from the list, its subtable at 8 from the lookup.
+    Put16(t, 1);
+    Put16(t, 4);
+    Put16(t, 2); // pair adjustment
+    Put16(t, 0); // flags
+    Put16(t, 1);
+    Put16(t, 8);
+    // The subtable at 56.
+    const u32 header = 10 + 2 * u32(lefts.size());
+    const u32 coverage = 4 + 2 * u32(lefts.size());
+    Put16(t, 1);
+    Put16(t, header); // coverage, after the header
+    Put16(t, 0x0004); // the first glyph's X advance
+    Put16(t, 0);      // nothing for the second glyph
+    Put16(t, u32(lefts.size()));
+    u32 at = header + coverage;
+    for (s32 left : lefts)
+    {
+        Put16(t, at);
+        at += 2 + 4 * u32(std::count_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p[0] == left; }));
+    }
+    Put16(t, 1);
+    Put16(t, u32(lefts.size()));
+    for (s32 left : lefts)
+        Put16(t, u32(left));
+    for (s32 left : lefts)
+    {
+        Put16(t, u32(std::count_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p[0] == left; })));
+        for (const auto& p : pairs)
+            if (p[0] == left)
+            {
+                Put16(t, u32(p[1]));
+                Put16(t, u32(p[2]) & 0xFFFF);
+            }
+    }
+    return t;
+}
+
 // One strike of 16 pixels over every glyph; its bitmaps are never asked for.
 inline std::vector<u8> Strikes(const STestFaceOptions& o)
 {
@@ -209,7 +317,7 @@ inline std::vector<u8> TestFace_Build(const STestFaceOptions& o)
     tables["head"] = Head();
     tables["hhea"] = Hhea(glyphs);
     tables["maxp"] = Maxp(glyphs);
-    tables["cmap"] = Cmap(o);
+    tables["cmap"] = o.SymbolMap ? SymbolCmap(o) : Cmap(o);
     tables["hmtx"] = Hmtx(glyphs);
     if (o.StrikeTable.empty())
         Outlines(o, tables["loca"], tables["glyf"]);
@@ -223,6 +331,8 @@ inline std::vector<u8> TestFace_Build(const STestFaceOptions& o)
     }
     if (!o.KernPairs.empty())
         tables["kern"] = Kern(o.KernPairs);
+    if (!o.GposPairs.empty())
+        tables["GPOS"] = Gpos(o.GposPairs);
     std::vector<u8> out;
     Put32(out, 0x00010000);
     Put16(out, u32(tables.size()));

@@ -449,6 +449,12 @@ TEST(SystemPath, NormalizeNeverClimbsAboveARoot)
         {6, "\\..\\x", "\\x"},
         {6, "\\..\\..", "\\.."},
         {0x2E, "\\\\srv\\share\\..\\..\\x", "\\\\srv\\x"},
+        // A share's server named "." or "..": the dots climb nowhere from the
+        // share's two backslashes ("/" reads as "\\").
+        {0x36, "/\\..\\", "\\\\"},
+        {0x2E, "\\\\..\\x", "\\\\x"},
+        {0x2E, "\\\\.\\x\\", "\\\\x\\"},
+        {0x2E, "\\\\...\\x", "\\\\.._\\x"},
     };
     for (const Case& c : cases)
     {

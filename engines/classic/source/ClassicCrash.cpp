@@ -243,7 +243,7 @@ void OnNewFailed()
 {
     ClassicCrash_BeginRunEnd();
     ClassicCrash_OutOfMemory(0);
-    ClassicCrash_EndRunOutOfMemory(0);
+    ClassicCrash_EndRunOutOfMemoryInNew();
 }
 
 void InstallSignals()

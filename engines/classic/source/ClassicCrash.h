@@ -141,6 +141,8 @@ void ClassicCrash_SetOutOfMemoryEndsRun(bool ends);
 // The end of a run that has no memory left: the line in the log, one line on
 // standard error, exit code 1.
 [[noreturn]] void ClassicCrash_EndRunOutOfMemory(u32 size);
+// The same end for a failed operator new, whose size is not known.
+[[noreturn]] void ClassicCrash_EndRunOutOfMemoryInNew();
 using ClassicCrashMemoryReportFunction = void (*)();
 void ClassicCrash_SetMemoryReportFunction(ClassicCrashMemoryReportFunction function);
 

@@ -87,7 +87,10 @@ void ClassicCrash_SetOutOfMemoryEndsRun(bool ends)
     OutOfMemoryEndsRun = ends;
 }
 
-void ClassicCrash_EndRunOutOfMemory(u32 size)
+namespace
+{
+
+[[noreturn]] void EndRunWithLine(const char* line, int length)
 {
     // One thread ends the run; what it left unfinished is undone before
     // anything that may need memory.
@@ -98,14 +101,28 @@ void ClassicCrash_EndRunOutOfMemory(u32 size)
     // only small blocks).
     if (CClassicLog* log = ClassicLog_Get())
         log->CloseFile();
+    if (length > 0)
+        (void)!write(2, line, size_t(length));
+    _exit(1);
+}
+
+} // namespace
+
+void ClassicCrash_EndRunOutOfMemory(u32 size)
+{
     // Nothing of the run's own output can be trusted to reach its end: one
     // line says why it stops, written without allocating.
     char line[96];
     const int length = std::snprintf(line, sizeof(line), "out of memory (%u bytes requested): the run ends\n",
                                      unsigned(size));
-    if (length > 0)
-        (void)!write(2, line, size_t(length) < sizeof(line) ? size_t(length) : sizeof(line) - 1);
-    _exit(1);
+    EndRunWithLine(line, length < int(sizeof(line)) ? length : int(sizeof(line)) - 1);
+}
+
+void ClassicCrash_EndRunOutOfMemoryInNew()
+{
+    // The new handler is not told the size that operator new was asked for.
+    static constexpr char Line[] = "out of memory (operator new could not get a block): the run ends\n";
+    EndRunWithLine(Line, int(sizeof(Line) - 1));
 }
 
 void ClassicMem_ReportOutOfMemory(u32 size)

@@ -99,6 +99,50 @@ u32 Utf8_DecodeNext(const u8*& cursor, const u8* end)
     return 0;
 }
 
+bool Utf8_IsWellFormed(const char* text, u64 len)
+{
+    const u8* cursor = reinterpret_cast<const u8*>(text);
+    const u8* end = cursor + len;
+    while (cursor < end)
+    {
+        const u8 lead = *cursor++;
+        if (lead < 0x80)
+        {
+            if (lead == 0)
+                return false;
+            continue;
+        }
+        // The second byte's range depends on the lead: it excludes the
+        // overlong forms (after E0, F0), the surrogates (after ED) and the
+        // values above U+10FFFF (after F4).
+        u32 continuations = 0;
+        u8 low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            continuations = 1;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            continuations = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            continuations = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+            return false;
+        if (u64(end - cursor) < continuations || *cursor < low || *cursor > high)
+            return false;
+        for (u32 i = 0; i < continuations; ++i)
+            if (!Utf8_IsContinuation(cursor[i]))
+                return false;
+        cursor += continuations;
+    }
+    return true;
+}
+
 u32 Utf8_EncodeCodePoint(u32 cp, u8* out)
 {
     if (cp == 0)

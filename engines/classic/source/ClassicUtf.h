@@ -20,6 +20,12 @@ constexpr u32 Utf8_MaxBytes = 6;
 // skipped.
 u32 Utf8_DecodeNext(const u8*& cursor, const u8* end);
 
+// Whether the len bytes of text are UTF-8 as Unicode has it (RFC 3629): no
+// stray or missing continuation byte, no overlong form, no surrogate, nothing
+// above U+10FFFF and no zero byte: what the decoder would otherwise mend by
+// dropping bytes (text from outside is checked with it before it is decoded).
+bool Utf8_IsWellFormed(const char* text, u64 len);
+
 // Writes the UTF-8 form of cp (RFC 2279 layout, up to six bytes) to out and
 // returns the number of bytes; 0 writes nothing.
 u32 Utf8_EncodeCodePoint(u32 cp, u8* out);

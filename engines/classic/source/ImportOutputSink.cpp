@@ -18,5 +18,7 @@ void ImportOutputSink::Write(const char* text, u32 len)
     const u32 capacity = Target->GetCapacity();
     if (needed > capacity)
         Target->Reserve(u32(std::min(std::max(needed, 2 * u64(capacity)), ImportOutputSink_MaxCapacity)));
-    Target->AppendAscii(text, len);
+    CFastStringInt piece;
+    piece.SetUtf8(text, len);
+    Target->Append(piece.GetText(), piece.GetLength(), false);
 }

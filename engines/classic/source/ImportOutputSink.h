@@ -10,8 +10,9 @@ class ImportOutputSink : public IClassicLog
 public:
     explicit ImportOutputSink(CFastStringInt* target) : Target(target) {}
 
-    // Appends with AppendAscii: only tab, line feed, carriage return and
-    // 32-126 reach the target.
+    // Appends the text read as UTF-8 (names in the report keep their
+    // letters): control characters but tab, line feed and carriage return,
+    // and bytes that are not UTF-8, do not reach the target.
     void Write(const char* text, u32 len) override;
 
     CFastStringInt* Target;

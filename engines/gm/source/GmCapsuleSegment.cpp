@@ -38,16 +38,17 @@ void ClosestNotParallel(f32 a01, f32 b0, f32 b1, f32 det, f32 e0, f32 e1, f32& s
     else
     {
         // Beyond a corner: try the s1 edge first, fall back to the s0 edge
-        // when its closest point passes the corner.
+        // when its closest point passes the corner. A clamped s0 (always so
+        // for a segment of no length) moves the nearest s1 with it.
         s1 = bound1;
         s0 = -(a01 * s1 + b0);
+        const f32 onEdge = s0;
         if (bound0 < 0.0f ? s0 < bound0 : s0 > bound0)
-        {
             s0 = bound0;
-            s1 = Clamp(-(a01 * s0 + b1), e1);
-        }
         else
             s0 = Clamp(s0, e0);
+        if (s0 != onEdge)
+            s1 = Clamp(-(a01 * s0 + b1), e1);
     }
 }
 

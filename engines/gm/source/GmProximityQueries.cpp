@@ -7,6 +7,7 @@
 #include "GmSurfQueryHelpers.h"
 #include "GmSurfQueryRoutines.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,6 +51,34 @@ void AddAxisProximity(GmSurfProximityQuery* q, f32 gap, f32 r, const GmSurfPlace
     q->Found = 1;
     if (record)
         *record = {gap, const_cast<GmSurfPlacement*>(shape), pointOnShape, pointOnSegment};
+}
+
+// A point of the probe's segment in the solid cylinder (or on its surface),
+// when there is one: of the segment's part between the two cap planes, the
+// point nearest to the axis.
+bool SegmentPointInCylinder(const GmCapsuleSegment& probe, const GmCapsuleSegment& core, f32 radius, GmVec3& inside)
+{
+    const GmVec3 d = probe.Centre - core.Centre;
+    const f32 w0 = GmVec3_Dot(core.Axis, d), w1 = GmVec3_Dot(core.Axis, probe.Axis);
+    f32 lo = -probe.HalfLength, hi = probe.HalfLength;
+    if (w1 != 0.0f)
+    {
+        const f32 t0 = (-core.HalfLength - w0) / w1, t1 = (core.HalfLength - w0) / w1;
+        lo = std::max(lo, std::min(t0, t1));
+        hi = std::min(hi, std::max(t0, t1));
+        if (!(lo <= hi))
+            return false;
+    }
+    else if (!(std::fabs(w0) <= core.HalfLength))
+        return false;
+    // The offset from the axis along the clipped part: r0 + r1 t.
+    const GmVec3 r0 = d - core.Axis * w0, r1 = probe.Axis - core.Axis * w1;
+    const f32 slopeSq = r1.LengthSq();
+    const f32 t = slopeSq > 0.0f ? std::clamp(-GmVec3_Dot(r0, r1) / slopeSq, lo, hi) : lo;
+    if (!((r0 + r1 * t).LengthSq() <= radius * radius))
+        return false;
+    inside = probe.Centre + probe.Axis * t;
+    return true;
 }
 
 } // namespace
@@ -178,5 +207,13 @@ void GmSurf_CapsuleProximityCylinder(const u32* filter, const GmCapsuleSegment* 
     const f32 lengthSq = e.LengthSq();
     const f32 l = e.Normalize() ? std::sqrt(lengthSq) : 0.0f;
     const GmVec3 S = l >= cylinder->Radius ? K + e * cylinder->Radius : G;
-    AddAxisProximity(q, std::sqrt((S - P).LengthSq()), radius, shape, S, P);
+    const f32 gap = std::sqrt((S - P).LengthSq());
+    // The probe's point nearest the axis may lie outside (past a cap's rim)
+    // while another of its points enters the solid: the gap is then 0, at
+    // that point.
+    GmVec3 inside;
+    if (gap > 0.0f && SegmentPointInCylinder(*segment, core, cylinder->Radius, inside))
+        AddAxisProximity(q, 0.0f, radius, shape, inside, inside);
+    else
+        AddAxisProximity(q, gap, radius, shape, S, P);
 }

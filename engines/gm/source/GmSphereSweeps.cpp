@@ -287,17 +287,21 @@ void GmCylinder_SweepSphere(const GmVec3* centre, f32 r, const GmVec3* moverMoti
     {
         const f32 end = RimSearchEnd(c0, rel, len, t, C, a, H, r, R, w, side);
         const f32 dist = (end - t) * len;
-        // Clamped while still a float: a huge distance must not wrap as a count.
+        // Clamped while still a float: a huge distance must not wrap as a
+        // count, and a touch past the step's end (end below t) leaves no
+        // distance to search, only its own sample.
         const f32 count = std::floor(dist / 0.01f) + 1.0f;
         stepLength = 0.01f;
-        if (!(count <= 10.0f))
+        if (count < 1.0f)
+            stepLength = 0.0f;
+        else if (!(count <= 10.0f))
         {
             steps = 10;
             stepLength = dist / 10.0f;
         }
         else
             steps = u32(count);
-        dt = (end - t) / f32(steps);
+        dt = steps ? (end - t) / f32(steps) : 0.0f;
     }
     for (u32 k = 0; k <= steps; k++)
     {

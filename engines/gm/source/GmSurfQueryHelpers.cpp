@@ -179,7 +179,11 @@ bool GmPlane_FromTriangleOrPrevious(const GmVec3& a, const GmVec3& b, const GmVe
 
 void GmSurfHitQuery_AddFinitePush(GmSurfHitQuery* q, const GmVec3& push)
 {
-    if (GmVec3_IsFinite(push))
+    if (!GmVec3_IsFinite(push))
+        return;
+    GmVec3 merged = q->Push;
+    GmVec3_MergePush(merged, push);
+    if (GmVec3_IsFinite(merged))
         q->AddPush(push);
 }
 

@@ -54,8 +54,9 @@ bool GmPlane_HasUnitNormal(const GmPlane& plane);
 bool GmPlane_FromTriangleOrPrevious(const GmVec3& a, const GmVec3& b, const GmVec3& c, GmPlane& plane,
                                     bool& havePrevious);
 
-// A push reaches the query only when every component is finite, so that one
-// bad overlap cannot poison the sum of the others.
+// A push reaches the query only when every component is finite and it keeps
+// the sum finite (two pushes near the largest float would add up past it), so
+// that one bad overlap cannot poison the sum of the others.
 void GmSurfHitQuery_AddFinitePush(GmSurfHitQuery* q, const GmVec3& push);
 // A time is taken only by a positive test, so that a NaN never passes:
 // 0 <= t <= 1 and t strictly below the query's bound.

@@ -141,7 +141,10 @@ void CScriptWait::Execute(CScriptExecContext* context)
 
 void CScriptMeanwhile::Compile(const ScriptSyntaxNode* node, CScriptCompiler* compiler)
 {
+    // The body is a loop body: break and continue in it refer to the meanwhile.
+    compiler->LoopDepth++;
     Body = CScriptBlock_FromSyntax(node->Child[1], compiler);
+    compiler->LoopDepth--;
     if (node->Child[0])
     {
         Condition = ScriptNode_BuildExpression(node->Child[0], node, compiler);
@@ -157,42 +160,65 @@ void CScriptMeanwhile::DeleteTree()
     delete this;
 }
 
+namespace {
+
+// Where a meanwhile stands, in its scope's resume position: between two
+// passes (also before the first), inside a pass of the body, or suspended at
+// itself after a pass ended.
+constexpr s32 MeanwhileBetweenPasses = -1;
+constexpr s32 MeanwhileInPass = 0;
+constexpr s32 MeanwhilePassEnded = 1;
+
+s32& ResumePosition(CScriptExecContext* context)
+{
+    return context->CurrentScope()->ResumePosition;
+}
+
+} // namespace
+
+// A pass of the body runs once per resumption: the condition is evaluated
+// when a pass is to begin, a body that suspends is resumed where it stopped
+// (its sleeps and waits keep their wake times while they are waited for), and
+// a pass that ends suspends the script at the meanwhile until the next run.
 void CScriptMeanwhile::Execute(CScriptExecContext* context)
 {
+    if (ResumePosition(context) == MeanwhilePassEnded)
+    {
+        context->State = ScriptRun_Running;
+        ResumePosition(context) = MeanwhileBetweenPasses;
+    }
     while (true)
     {
-        if (context->State == ScriptRun_Running && Condition)
+        if (ResumePosition(context) == MeanwhileBetweenPasses)
         {
-            if (!context->Evaluate(Condition))
-                return;
-            const bool holds = TopIsTrue(context);
-            context->PopValue();
-            if (!holds)
-                return;
+            if (Condition)
+            {
+                if (!context->Evaluate(Condition))
+                    return;
+                const bool holds = TopIsTrue(context);
+                context->PopValue();
+                if (!holds)
+                    return;
+            }
+            ResumePosition(context) = MeanwhileInPass;
         }
-        const bool bodyEnteredRunning = context->State == ScriptRun_Running;
         context->RunBlock(Body, nullptr, 0);
         switch (context->State)
         {
             case ScriptRun_Running:
+                ResumePosition(context) = MeanwhilePassEnded;
                 context->Suspend(this);
                 return;
-            case ScriptRun_Suspended:
-                // The body itself suspended (a yield or sleep in it): the run
-                // ends there, and the next one resumes the body. Going round
-                // again would re-enter the suspending statement for ever.
-                if (bodyEnteredRunning)
-                    return;
-                context->State = ScriptRun_Running;
-                break;
             case ScriptRun_Continuing:
                 context->State = ScriptRun_Running;
+                ResumePosition(context) = MeanwhileBetweenPasses;
                 break;
             case ScriptRun_Breaking:
                 context->State = ScriptRun_Running;
+                ResumePosition(context) = MeanwhileBetweenPasses;
                 return;
             default:
-                return; // Returning, Stopped
+                return; // Suspended inside the body (its scope is still open), Returning, Stopped
         }
     }
 }

@@ -4,12 +4,22 @@
 #include "ClassicProfiler.h"
 #include "SystemFidFile.h"
 
+#include "windows/WinFileSystem.h"
+
 constinit CSystemFidLoaderFile LoaderFile;
 
 namespace
 {
 
 bool LastCloseResult = true;
+u32 LastFailure = WinError_Success;
+
+// The file layer's code of a failure that set none is still a failure.
+u32 FailureCode()
+{
+    const u32 code = WinLastError_Get();
+    return code != WinError_Success ? code : WinError_Generic;
+}
 
 CSystemFidFile* AsDiskFile(CSystemFid* fid)
 {
@@ -21,6 +31,7 @@ CSystemFidFile* AsDiskFile(CSystemFid* fid)
 CClassicBuffer* CSystemFidLoaderFile::Open(CSystemFid* fid, u32 mode, u32)
 {
     CClassicProfilerScope scope("LoaderFile::Open");
+    LastFailure = WinError_Success;
     CSystemFidFile* file = AsDiskFile(fid);
     if (!file)
         return nullptr;
@@ -35,6 +46,7 @@ CClassicBuffer* CSystemFidLoaderFile::Open(CSystemFid* fid, u32 mode, u32)
     if (!buffer->Open(fullName.GetView(), writing ? ClassicBufferMode_Write : ClassicBufferMode_Read, writing,
                       writing))
     {
+        LastFailure = FailureCode();
         delete buffer;
         return nullptr;
     }
@@ -46,6 +58,8 @@ void CSystemFidLoaderFile::Close(CSystemFid*, CClassicBuffer* buffer)
     if (!buffer)
         return;
     LastCloseResult = buffer->Close();
+    if (!LastCloseResult)
+        LastFailure = FailureCode();
     delete buffer;
 }
 
@@ -86,4 +100,9 @@ void* CSystemFidLoaderFile::GetContainer()
 bool SystemFidLoaderFile_GetLastCloseResult()
 {
     return LastCloseResult;
+}
+
+u32 SystemFidLoaderFile_GetLastFailure()
+{
+    return LastFailure;
 }

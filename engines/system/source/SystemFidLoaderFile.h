@@ -24,3 +24,8 @@ extern CSystemFidLoaderFile LoaderFile;
 // Whether CClassicBufferFile::Close answered true for the last stream that
 // Close handed back (a failed write or temporary-file move answers false).
 bool SystemFidLoaderFile_GetLastCloseResult();
+// Why the last stream of this loader failed: the file layer's code
+// (WinLastError_Get) taken when its Open or its Close failed, before anything
+// else could change it; WinError_Success when it was opened and, once closed,
+// closed well. A report line gives it as the write's reason.
+u32 SystemFidLoaderFile_GetLastFailure();

@@ -177,6 +177,20 @@ bool IsComponent(const CFastStringInt& component, const char* text, u32 length)
     return component.GetLength() == length && component.CompareAscii(text, length) == 0;
 }
 
+// A share root whose server is named "." or ".." ("\\..\"): no server, only
+// the share's two backslashes and a dot component after them.
+bool IsDotShare(const CFastStringInt& component)
+{
+    const u16* text = component.GetText();
+    const u32 length = component.GetLength();
+    if (length < 3 || text[0] != Backslash || text[1] != Backslash)
+        return false;
+    u32 dots = 2;
+    while (dots < length && text[dots] == '.')
+        dots++;
+    return (dots == 3 || dots == 4) && dots < length && text[dots] == Backslash;
+}
+
 // The component pass: "." components go, ".." removes the component before it.
 // A ".." with nothing before it is kept as "..\" with SystemPathFlag_KeepLeadingUp
 // and dropped otherwise; at a drive or root it is always dropped, so that a
@@ -212,7 +226,8 @@ void ResolveDotComponents(CFastStringInt& path, u32 flags)
         if (isFirst && IsRootComponent(component))
         {
             rooted = true;
-            rebuilt.Append(component);
+            // The dots of a dot share resolve at the root, as any others.
+            rebuilt.Append(component.GetText(), IsDotShare(component) ? 2 : component.GetLength());
             continue;
         }
         SystemPath_AppendFolder(rebuilt, component.GetView());

@@ -14,7 +14,13 @@
 #include "SystemFidContainer.h"
 #include "SystemObjectFileFormat.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -30,8 +36,9 @@ namespace fs = std::filesystem;
 // zip would otherwise inflate to any size.
 constexpr u64 ImporterCarSkin_MaxInflatedPerZipByte = 64;
 
-// The zip a run replaces: its table is read whole, an entry's bytes only when
-// a mesh of the run asks for them.
+// The zip a run replaces, an input like any other: a regular file (not a
+// symbolic link) inside the user folder. Only its directory is read when it
+// is opened, an entry's bytes only when a mesh of the run asks for them.
 class COldZip
 {
 public:
@@ -41,21 +48,31 @@ public:
             Zip->Release();
     }
 
-    // The table of the zip at target (nothing when it is absent or does not read).
-    void Open(const fs::path& target, const fs::path& shown)
+    // The table of the zip at relative (below the user folder); nothing when
+    // there is none, or it is no zip. False after the line when it may not be
+    // read.
+    bool Open(const CImporterFrame& frame, const fs::path& relative)
     {
-        std::string bytes;
-        if (ImporterFiles_Kind(target, nullptr) != EImporterFileKind::Regular ||
-            !ImporterFiles_ReadRegular(target, bytes, nullptr))
-            return;
-        Shown = ImporterFiles_EnginePath(shown);
-        Budget = u64(bytes.size()) * ImporterCarSkin_MaxInflatedPerZipByte;
+        const fs::path path = frame.GetUserFolder() / relative;
+        Shown = ImporterFiles_EnginePath(relative);
+        std::string why;
+        const int fd = OpenRegular(path, frame.GetRealUserFolder(), why);
+        if (fd < 0)
+            return why.empty() || frame.Fail("cannot read " + Shown + ": " + why);
+        struct stat info;
+        if (fstat(fd, &info) != 0)
+        {
+            close(fd);
+            return frame.Fail("cannot read " + Shown + ": " + std::strerror(errno));
+        }
+        Budget = u64(info.st_size) * ImporterCarSkin_MaxInflatedPerZipByte;
         Zip = new CPlugFileZip();
         Zip->AddRef();
-        if (!Zip->ReadArchive(std::move(bytes), nullptr))
-            return;
+        if (!Zip->ReadArchiveFile(fd, u64(info.st_size), nullptr))
+            return true;
         for (u32 i = 0; i < Zip->Container->Entries.Count; i++)
             IndexByName[ImporterFiles_Lower(Zip->GetEntryPath(i))] = i;
+        return true;
     }
 
     // The bytes of the entry named name (ignoring case); false when there is
@@ -63,6 +80,8 @@ public:
     // with a line on output).
     bool Read(const std::string& name, CClassicBufferMemory& out, const CImporterFrame& frame)
     {
+        if (!Zip)
+            return false;
         const auto found = IndexByName.find(ImporterFiles_Lower(name));
         if (found == IndexByName.end())
             return false;
@@ -78,6 +97,32 @@ public:
     }
 
 private:
+    // The file at path opened for reading without following a symbolic link
+    // in its last part, and only when it is a regular file whose real path
+    // (that of the opened file: nothing can be swapped in between) lies in
+    // realRoot; else -1, with why empty when there is no file at all.
+    static int OpenRegular(const fs::path& path, const fs::path& realRoot, std::string& why)
+    {
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+        {
+            if (errno == ENOENT)
+                why.clear();
+            else
+                why = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+            return -1;
+        }
+        struct stat info = {};
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+            why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+        else if (!ImporterFiles_IsInside("/proc/self/fd/" + std::to_string(fd), realRoot))
+            why = "it lies outside the user folder (through a symbolic link)";
+        else
+            return fd;
+        close(fd);
+        return -1;
+    }
+
     CPlugFileZip* Zip = nullptr;
     std::map<std::string, u32> IndexByName; // by lower-case path
     u64 Budget = 0;                         // bytes the reads may still inflate
@@ -194,8 +239,11 @@ bool ImporterCarSkin_Run(const CImporterFrame& frame, const SImporterArgs& args)
                               "skin folder", skin.Relative) || !ListInputs(skin, images, meshes))
         return false;
 
+    // The zip is checked before any work: as the output it becomes, and as the
+    // input its meshes' times are read from.
     const fs::path zipRelative = skin.Relative / (skin.Relative.filename().string() + ".zip");
-    skin.OldZip.Open(frame.GetUserFolder() / zipRelative, zipRelative);
+    if (!frame.CanReplace(zipRelative) || !skin.OldZip.Open(frame, zipRelative))
+        return false;
     bool ok = true;
     for (const fs::path& image : images)
         ok = AddImage(skin, image) && ok;

@@ -85,8 +85,13 @@ bool BuildFont(const SFontCommand& command, const SImporterFontDescription& desc
     out.Font.Set(font);
     std::vector<SPlugFontPage> pages;
     bool faceFault = false;
-    if (!font->BuildWithPages(face, description.Codes, description.Pages, pages, &why, &faceFault))
+    u32 unkerned = 0;
+    if (!font->BuildWithPages(face, description.Codes, description.Pages, pages, &why, &faceFault, &unkerned))
         return faceFault ? command.Fail(shownFile + ": " + why) : command.FailHere(why);
+    if (unkerned)
+        command.Frame->Note(command.Shown + ": " + std::to_string(unkerned) +
+                            " glyphs left unkerned: the face's positioning table kerns more of the characters' glyphs"
+                            " than the " + std::to_string(FontFace_MaxShapedGlyphs) + " whose pairs are measured");
     for (const SPlugFontPage& page : pages)
     {
         out.PageFiles.emplace_back();

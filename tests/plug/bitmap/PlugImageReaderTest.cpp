@@ -14,6 +14,7 @@
 #include "PlugFileJpg.h"
 #include "PlugFilePng.h"
 #include "PlugFileTga.h"
+#include "PlugImageMips.h"
 #include "PlugLight.h"
 #include "PlugTestEnvironment.h"
 
@@ -21,8 +22,10 @@
 #include <turbojpeg.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -146,6 +149,17 @@ TEST(PlugImageReader, TgaRowsComeTopFirstWhateverTheOrigin)
     EXPECT_EQ(Img(image).ReadPixel(0, 0, 0), 0xFF332211u);
     EXPECT_EQ(Img(image).ReadPixel(1, 0, 0), 0xFF332211u);
     EXPECT_EQ(Img(image).ReadPixel(2, 0, 0), 0xFF665544u);
+
+    // 16 bits without an attribute bit in the descriptor: the top bit is no
+    // alpha, and the pixels stay opaque RGB.
+    Bytes plain16 = TgaHeader(2, 2, 1, 16, 0x20);
+    Put16(plain16, 0x7C00); // red, top bit clear
+    Put16(plain16, 0x801F); // blue, top bit set
+    image = Import<CPlugFileTga>(plain16);
+    ASSERT_TRUE(Img(image).HasPixels());
+    EXPECT_EQ(Img(image).GetFormatWord(), 3u << PlugImageWord_BytesPerPixelShift);
+    EXPECT_EQ(Img(image).ReadPixel(0, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Img(image).ReadPixel(1, 0, 0), 0xFF0000FFu);
 }
 
 TEST(PlugImageReader, PngHdrAndJpegDecode)
@@ -235,6 +249,161 @@ TEST(PlugImageReader, DdsPlainFormatsWithTheirMipsAndCompressedOnesKeptAsStored)
     EXPECT_EQ(Img(blocks).GetPixelAddress(0, 0), nullptr);
 }
 
+// A PNG with a "tRNS" chunk after its header: the colour key, 16 bits a
+// channel (one channel for grey, three for RGB).
+Bytes PngWithKey(u32 width, u32 height, u32 channels, const Bytes& pixels, const std::vector<u32>& key)
+{
+    constexpr size_t HeaderEnd = 8 + 12 + 13;
+    const Bytes plain = imagefile::Png(width, height, channels, pixels);
+    Bytes keyed(plain.begin(), plain.begin() + HeaderEnd);
+    Bytes data;
+    for (u32 value : key)
+        data.insert(data.end(), {u8(value >> 8), u8(value)});
+    imagefile::PngChunk(keyed, "tRNS", data);
+    keyed.insert(keyed.end(), plain.begin() + HeaderEnd, plain.end());
+    return keyed;
+}
+
+// A1R5G5B5 pixels, 16 bits little-endian: alpha, then 5 bits of red, green, blue.
+void Put1555(Bytes& b, u32 alpha, u32 red, u32 green, u32 blue)
+{
+    Put16(b, alpha << 15 | red << 10 | green << 5 | blue);
+}
+
+// A Radiance file of the resolution line given whose scanlines hold the
+// pixels in the order given, each a letter of A..F: pixel A red 1/8, B red
+// 2/8, ... F red 6/8 (mantissa 16 k at exponent 129, which is k / 8), so
+// that each is known by its red.
+Bytes HdrScanlines(const std::string& resolution, const std::string& order)
+{
+    Bytes b = Text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n" + resolution + "\n");
+    for (char letter : order)
+        Append(b, {u8(16 * (letter - 'A' + 1)), 0, 0, 129});
+    return b;
+}
+
+// What the reader gives for those letters: red k / 8 as a byte, opaque.
+std::vector<u32> HdrPixels(const std::string& letters)
+{
+    std::vector<u32> pixels;
+    for (char letter : letters)
+        pixels.push_back(0xFF000000u | u32(std::lround((letter - 'A' + 1) / 8.0 * 255.0)) << 16);
+    return pixels;
+}
+
+// The mean red of each level of an HDR image's chain.
+std::vector<f64> HdrLevelMeans(const SPlugImagePixels& image)
+{
+    std::vector<SPlugMipLevel> levels;
+    EXPECT_TRUE(PlugImageMips_Build(image, {EPlugMipKind::Hdr, 0, 1}, levels));
+    std::vector<f64> means;
+    for (const SPlugMipLevel& level : levels)
+    {
+        f64 sum = 0;
+        for (size_t i = 0; i < level.Rgba32F.size(); i += 4)
+            sum += level.Rgba32F[i];
+        means.push_back(sum / f64(level.Rgba32F.size() / 4));
+    }
+    return means;
+}
+
+// What each image file stores is what it gives: transparency, the order of
+// its pixels, its light down the mip chain. Pixels are 0xAARRGGBB, top row
+// first; a case without pixels checks the light of the levels.
+TEST(PlugImageReader, TransparencyDirectionAndLightAreKept)
+{
+    // 4 x 4 RGB with two pixels of the key colour (10, 20, 30); grey with four of the key 7.
+    Bytes rgb(4 * 4 * 3, 200);
+    for (size_t at : {5u, 14u})
+        rgb[at * 3] = 10, rgb[at * 3 + 1] = 20, rgb[at * 3 + 2] = 30;
+    std::vector<u32> rgbPixels(16, 0xFFC8C8C8u);
+    rgbPixels[5] = rgbPixels[14] = 0x000A141Eu;
+    Bytes grey(16);
+    for (size_t i = 0; i < grey.size(); i++)
+        grey[i] = i % 4 == 1 ? 7 : u8(100 + i);
+    std::vector<u32> greyPixels;
+    for (size_t i = 0; i < grey.size(); i++)
+        greyPixels.push_back((grey[i] == 7 ? 0u : 0xFF000000u) | u32(grey[i]) * 0x010101u);
+
+    // Right to left (descriptor bit 4): the first pixel of a row is its rightmost.
+    Bytes mirroredTop = TgaHeader(2, 3, 2, 24, 0x30);
+    Append(mirroredTop, {3, 0, 0, 2, 0, 0, 1, 0, 0, 6, 0, 0, 5, 0, 0, 4, 0, 0}); // blue 3 2 1, 6 5 4
+    Bytes mirroredBottom = TgaHeader(2, 3, 2, 24, 0x10);
+    Append(mirroredBottom, {6, 0, 0, 5, 0, 0, 4, 0, 0, 3, 0, 0, 2, 0, 0, 1, 0, 0}); // bottom row first
+    Bytes mirroredRuns = TgaHeader(10, 3, 1, 24, 0x30);
+    Append(mirroredRuns, {0x81, 9, 0, 0, 0x00, 8, 0, 0}); // a run of two blue 9, then one blue 8
+    const std::vector<u32> oneToSix = {0xFF000001u, 0xFF000002u, 0xFF000003u,
+                                       0xFF000004u, 0xFF000005u, 0xFF000006u};
+
+    // A1R5G5B5 with one attribute bit: red, clear green, blue, clear white.
+    Bytes attribute = TgaHeader(2, 2, 2, 16, 0x21);
+    Put1555(attribute, 1, 31, 0, 0);
+    Put1555(attribute, 0, 0, 31, 0);
+    Put1555(attribute, 1, 0, 0, 31);
+    Put1555(attribute, 0, 31, 31, 31);
+    // The same bottom row first in packets: a run of two opaque red, then two raw pixels.
+    Bytes attributeRuns = TgaHeader(10, 2, 2, 16, 0x01);
+    attributeRuns.push_back(0x81);
+    Put1555(attributeRuns, 1, 31, 0, 0);
+    attributeRuns.push_back(0x01);
+    Put1555(attributeRuns, 0, 0, 31, 0);
+    Put1555(attributeRuns, 1, 0, 0, 31);
+    const std::vector<u32> attributePixels = {0xFFFF0000u, 0x0000FF00u, 0xFF0000FFu, 0x00FFFFFFu};
+    const std::vector<u32> attributeRunPixels = {0x0000FF00u, 0xFF0000FFu, 0xFFFF0000u, 0xFFFF0000u};
+
+    // 16 x 16 at 0.1 with one pixel at 10,000: every level holds its light.
+    std::vector<f32> sun(16 * 16 * 3, 0.1f);
+    for (u32 c = 0; c < 3; c++)
+        sun[(7 * 16 + 5) * 3 + c] = 10000.f;
+
+    const struct
+    {
+        const char* Name;
+        EPlugImageFileKind Kind;
+        Bytes File;
+        u32 Width, Height;
+        std::vector<u32> Pixels;
+    } Cases[] = {
+        {"RGB PNG with a colour key", EPlugImageFileKind::Png, PngWithKey(4, 4, 3, rgb, {10, 20, 30}), 4, 4, rgbPixels},
+        {"grey PNG with a colour key", EPlugImageFileKind::Png, PngWithKey(4, 4, 1, grey, {7}), 4, 4, greyPixels},
+        {"TGA right to left, top first", EPlugImageFileKind::Tga, mirroredTop, 3, 2, oneToSix},
+        {"TGA right to left, bottom first", EPlugImageFileKind::Tga, mirroredBottom, 3, 2, oneToSix},
+        {"run-length TGA right to left", EPlugImageFileKind::Tga, mirroredRuns, 3, 1,
+         {0xFF000008u, 0xFF000009u, 0xFF000009u}},
+        {"16-bit TGA with its attribute bit", EPlugImageFileKind::Tga, attribute, 2, 2, attributePixels},
+        {"run-length 16-bit TGA with its attribute bit", EPlugImageFileKind::Tga, attributeRuns, 2, 2,
+         attributeRunPixels},
+        {"HDR -Y -X", EPlugImageFileKind::Hdr, HdrScanlines("-Y 2 -X 3", "CBAFED"), 3, 2, HdrPixels("ABCDEF")},
+        {"HDR +Y +X", EPlugImageFileKind::Hdr, HdrScanlines("+Y 2 +X 3", "DEFABC"), 3, 2, HdrPixels("ABCDEF")},
+        {"HDR +Y -X", EPlugImageFileKind::Hdr, HdrScanlines("+Y 2 -X 3", "FEDCBA"), 3, 2, HdrPixels("ABCDEF")},
+        {"HDR +X -Y", EPlugImageFileKind::Hdr, HdrScanlines("+X 3 -Y 2", "ADBECF"), 3, 2, HdrPixels("ABCDEF")},
+        {"HDR +X +Y", EPlugImageFileKind::Hdr, HdrScanlines("+X 3 +Y 2", "DAEBFC"), 3, 2, HdrPixels("ABCDEF")},
+        {"HDR -X -Y", EPlugImageFileKind::Hdr, HdrScanlines("-X 3 -Y 2", "CFBEAD"), 3, 2, HdrPixels("ABCDEF")},
+        {"HDR -X +Y", EPlugImageFileKind::Hdr, HdrScanlines("-X 3 +Y 2", "FCEBDA"), 3, 2, HdrPixels("ABCDEF")},
+        {"HDR levels of a sun in a grey sky", EPlugImageFileKind::Hdr, imagefile::Hdr(16, 16, sun), 16, 16, {}},
+    };
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(c.Name);
+        SPlugImagePixels image;
+        std::string reason;
+        const bool read = PlugImage_Read(c.Kind, c.File.data(), u32(c.File.size()), image, &reason);
+        EXPECT_TRUE(read) << reason;
+        EXPECT_EQ(image.Width, c.Width);
+        EXPECT_EQ(image.Height, c.Height);
+        if (!read || image.Width != c.Width || image.Height != c.Height)
+            continue; // each case on its own
+        for (u32 i = 0; i < c.Pixels.size(); i++)
+            EXPECT_EQ(PlugImage_ReadPixel(image, i % c.Width, i / c.Width, 0), c.Pixels[i]) << "pixel " << i;
+        if (!c.Pixels.empty())
+            continue;
+        const std::vector<f64> means = HdrLevelMeans(image);
+        EXPECT_EQ(means.size(), 5u);
+        for (size_t level = 1; level < means.size(); level++)
+            EXPECT_NEAR(means[level], means[0], 0.01 * means[0]) << "level " << level;
+    }
+}
+
 TEST(PlugImageReader, BrokenFilesAreRefused)
 {
     Bytes truncatedTga = TgaHeader(2, 2, 2, 32, 0);
@@ -267,6 +436,8 @@ TEST(PlugImageReader, BrokenFilesAreRefused)
         {"DDS with more levels than halvings", EPlugImageFileKind::Dds, tooManyMips},
         {"DDS 100000 wide", EPlugImageFileKind::Dds, wideDds},
         {"DDS with a bad header size", EPlugImageFileKind::Dds, notDds},
+        {"HDR with two Y axes", EPlugImageFileKind::Hdr, HdrScanlines("-Y 2 +Y 3", "ABCDEF")},
+        {"HDR with an axis without its count", EPlugImageFileKind::Hdr, HdrScanlines("+Y +X 3", "ABC")},
     };
     for (const SCase& c : cases)
     {
@@ -314,6 +485,22 @@ TEST(PlugImageReader, PngRefusalsNameTheirCause)
     SPlugImagePixels pixels;
     std::string reason;
     EXPECT_TRUE(PlugImage_Read(EPlugImageFileKind::Png, whole.data(), u32(whole.size()), pixels, &reason)) << reason;
+}
+
+// The decoder's own reasons are terse codes; a report line gives words (a
+// decoder that runs out of memory says "outofmem").
+TEST(PlugImageReader, DecoderReasonsReadAsWords)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"outofmem", "not enough memory to decode the image"},
+        {"outofdata", "the file ends early"},
+        {"too large", "image too large"},
+        {nullptr, "undecodable image"},
+        {"", "undecodable image"},
+        {"bad huffman code", "bad huffman code"}, // a reason that reads as it is
+    };
+    for (const auto& [reason, words] : cases)
+        EXPECT_STREQ(PlugImage_DecoderReason(reason), words) << (reason ? reason : "(none)");
 }
 
 TEST(PlugImageReader, FileClassesByExtension)

@@ -4,10 +4,12 @@
 // thread counts, compressed DDS sources and broken files.
 #include "ImageFileTestSupport.h"
 #include "PlugDxtDecode.h"
+#include "PlugDxtEncode.h"
 #include "PlugImageMips.h"
 #include "PlugTextureConvert.h"
 
 #include <gtest/gtest.h>
+#include <squish.h>
 
 #include <cmath>
 #include <functional>
@@ -253,6 +255,45 @@ TEST(PlugTextureConvert, BothEncodersKeepTheImageAndTheHighQualityOneIsNotWorse)
     }
 }
 
+// The slow encoder's levels are shared among threads in block rows: the
+// blocks are those of the library's own whole-image call, on any thread count
+// (odd sides, so that partial blocks lie in the last band; transparent pixels
+// for the DXT1 form of the library).
+TEST(PlugTextureConvert, TheHighQualityBlocksAreTheLibrarysOnAnyThreadCount)
+{
+    std::string why;
+    ASSERT_TRUE(PlugDxt_OpenHighQuality(&why)) << why;
+    const struct
+    {
+        u32 Width, Height;
+        EPlugDxtFormat Format;
+        int Flags;
+    } Cases[] = {
+        {131, 70, EPlugDxtFormat::Dxt5, squish::kDxt5},
+        {97, 45, EPlugDxtFormat::Dxt1, squish::kDxt1},
+        {3, 5, EPlugDxtFormat::Dxt1, squish::kDxt1},
+    };
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+        const Bytes rgba = MakeRgba(c.Width, c.Height, [](u32 x, u32 y, u8* p) {
+            p[0] = u8(x * 7 + y);
+            p[1] = u8(y * 11);
+            p[2] = u8((x * y) ^ 0x5A);
+            p[3] = (x + 2 * y) % 5 ? u8(255 - x) : 0;
+        });
+        Bytes library(size_t(PlugDxt_LevelBytes(c.Format, c.Width, c.Height)));
+        squish::CompressImage(rgba.data(), int(c.Width), int(c.Height), library.data(),
+                              c.Flags | squish::kColourIterativeClusterFit);
+        for (const u32 threads : {1u, 3u, 8u})
+        {
+            Bytes ours(library.size(), 0xEE);
+            PlugDxt_EncodeLevel(rgba.data(), c.Width, c.Height, c.Format, true, threads, ours.data());
+            EXPECT_EQ(ours, library) << threads << " threads";
+        }
+    }
+}
+
 f64 Length(const u8* rgb)
 {
     const f64 x = rgb[0] / 127.5 - 1, y = rgb[1] / 127.5 - 1, z = rgb[2] / 127.5 - 1;
@@ -334,26 +375,19 @@ TEST(PlugTextureConvert, LevelsKeepTheAlphaCoverageOfTheTop)
     }
 }
 
-// A grey image of the given alpha: 8-bit pixels, or floats (which the mip
-// chain filters as HDR, plainly: the alpha as filtering alone leaves it).
-SPlugImagePixels AlphaImage(u32 side, const std::function<u8(f32 dx, f32 dy)>& alpha, bool asFloats)
+// A grey image of the given alpha, 8-bit pixels.
+SPlugImagePixels AlphaImage(u32 side, const std::function<u8(f32 dx, f32 dy)>& alpha)
 {
     SPlugImagePixels image;
     image.Width = image.Height = side;
     image.MipCount = 1;
-    const u32 bytesPerPixel = asFloats ? 16 : 4;
-    image.FormatWord = ((asFloats ? PlugImageFormat_RGBAF32 : PlugImageFormat_BGRA) << PlugImageWord_FormatShift) |
-                       (4u << PlugImageWord_BytesPerPixelShift);
-    EXPECT_TRUE(image.Bytes.SetCount(side * side * bytesPerPixel));
+    image.FormatWord = (PlugImageFormat_BGRA << PlugImageWord_FormatShift) | (4u << PlugImageWord_BytesPerPixelShift);
+    EXPECT_TRUE(image.Bytes.SetCount(side * side * 4));
     for (u32 i = 0; i < side * side; i++)
     {
-        u8* p = image.Bytes.Items + size_t(i) * bytesPerPixel;
-        const u8 a = alpha(f32(i % side) - (side - 1) * 0.5f, f32(i / side) - (side - 1) * 0.5f);
-        const f32 rgba[4] = {0.5f, 0.5f, 0.5f, a / 255.f};
-        if (asFloats)
-            std::memcpy(p, rgba, sizeof(rgba));
-        else
-            p[0] = p[1] = p[2] = 128, p[3] = a;
+        u8* p = image.Bytes.Items + size_t(i) * 4;
+        p[0] = p[1] = p[2] = 128;
+        p[3] = alpha(f32(i % side) - (side - 1) * 0.5f, f32(i / side) - (side - 1) * 0.5f);
     }
     return image;
 }
@@ -385,8 +419,8 @@ TEST(PlugTextureConvert, TiedAlphasTakeTheNearestCoverageNeverFurtherThanPlainFi
     {
         SCOPED_TRACE(c.What);
         std::vector<SPlugMipLevel> kept, plain;
-        ASSERT_TRUE(PlugImageMips_Build(AlphaImage(c.Side, c.Alpha, false), {}, kept));
-        ASSERT_TRUE(PlugImageMips_Build(AlphaImage(c.Side, c.Alpha, true), {EPlugMipKind::Hdr, 0, 0}, plain));
+        ASSERT_TRUE(PlugImageMips_Build(AlphaImage(c.Side, c.Alpha), {}, kept));
+        ASSERT_TRUE(PlugImageMips_Build(AlphaImage(c.Side, c.Alpha), {EPlugMipKind::Colour, 0, 0, false}, plain));
         ASSERT_EQ(kept.size(), plain.size());
         f64 top = 0, topMean = 0;
         for (size_t level = 0; level < kept.size(); level++)
@@ -400,7 +434,7 @@ TEST(PlugTextureConvert, TiedAlphasTakeTheNearestCoverageNeverFurtherThanPlainFi
                 const u8 alpha = kept[level].Rgba8[i * 4 + 3];
                 covered += alpha >= 128;
                 mean += alpha / 255.0 / f64(count);
-                plainCovered += level && plain[level].Rgba32F[i * 4 + 3] * 255.f + 0.5f >= 128.f;
+                plainCovered += level && plain[level].Rgba8[i * 4 + 3] >= 128;
             }
             const f64 coverage = f64(covered) / f64(count);
             if (level == 0)
@@ -435,7 +469,7 @@ TEST(PlugTextureConvert, TheTopLevelCanBeLetGoOfOnceTheLevelBelowIsMade)
     for (const SCase& c : {SCase{32, 0, true}, SCase{32, 16, false}, SCase{1, 0, true}})
     {
         SCOPED_TRACE(std::to_string(c.Side) + " MaxSize " + std::to_string(c.MaxSize));
-        SPlugImagePixels image = AlphaImage(c.Side, [](f32 dx, f32) { return u8(dx < 0 ? 255 : 0); }, false);
+        SPlugImagePixels image = AlphaImage(c.Side, [](f32 dx, f32) { return u8(dx < 0 ? 255 : 0); });
         std::vector<SPlugMipLevel> plain, made;
         ASSERT_TRUE(PlugImageMips_Build(image, {EPlugMipKind::Colour, c.MaxSize, 1}, plain));
         u32 calls = 0;

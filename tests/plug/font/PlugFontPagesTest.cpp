@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -219,6 +221,113 @@ TEST(FontFaceKerning, PairsOfCodesThatShareGlyphsAreBounded)
             EXPECT_EQ(pairs.front().Correction, -3.f) << "-100 of 1000 units at 32 pixels, rounded";
         }
     }
+}
+
+// The positioning pairs are shaped between the glyphs that the kerning
+// lookups cover, however many characters the set holds: a set of 600 codes
+// (code c on glyph c - 31: "A" glyph 34, "V" glyph 55) kerns the pair its
+// lookup names. When the lookups cover more glyphs of the set than are
+// shaped, their pairs are left out and counted; the "kern" table's stay.
+TEST(FontFaceKerning, TheShapedGlyphsAreThoseThePositioningTableKerns)
+{
+    std::vector<std::array<s32, 3>> chain; // every glyph of the set kerned with the next
+    for (s32 g = 1; g < 600; g++)
+        chain.push_back({g, g + 1, -50});
+    const struct
+    {
+        const char* Name;
+        std::vector<std::array<s32, 3>> Gpos, Kern;
+        u32 Unkerned;
+        f32 AV;
+    } Cases[] = {
+        {"one pair of a set of 600", {{34, 55, -100}}, {}, 0, -3.f},
+        {"600 glyphs kerned", chain, {}, 600, 0.f},
+        {"600 glyphs kerned, and one pair of a kern table", chain, {{34, 55, -100}}, 600, -3.f},
+    };
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(c.Name);
+        STestFaceOptions options;
+        options.LastCode = 631;
+        options.GposPairs = c.Gpos;
+        options.KernPairs = c.Kern;
+        const std::vector<u8> bytes = TestFace_Build(options);
+        CFontFace face;
+        ASSERT_TRUE(face.Load(bytes.data(), u32(bytes.size()), 32));
+        std::vector<SFontFaceKerning> pairs;
+        std::string why;
+        u32 unkerned = 12345;
+        ASSERT_TRUE(face.GetKernings(Range(32, 631), pairs, &why, &unkerned)) << why;
+        EXPECT_EQ(unkerned, c.Unkerned);
+        ASSERT_EQ(pairs.size(), c.AV != 0.f ? 1u : 0u);
+        if (!pairs.empty())
+        {
+            EXPECT_EQ(pairs[0].Left, u32('A'));
+            EXPECT_EQ(pairs[0].Right, u32('V'));
+            EXPECT_EQ(pairs[0].Correction, c.AV) << "-100 of 1000 units at 32 pixels, rounded";
+        }
+    }
+}
+
+// Noto Sans kerns in its positioning table alone; with Latin, Greek and
+// Cyrillic its set passes 512 glyphs, of which its lookups cover fewer.
+TEST(FontFaceKerning, ALargeSetOfARealFaceKeepsItsPairs)
+{
+    const std::vector<u8> bytes = ReadFile("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
+    if (bytes.empty())
+        GTEST_SKIP() << "no Noto Sans (fonts-noto-core)";
+    CFontFace face;
+    ASSERT_TRUE(face.Load(bytes.data(), u32(bytes.size()), 32));
+    std::vector<u32> codes = Range(32, 126);
+    for (const auto& [first, last] : {std::pair{160u, 383u}, {880u, 1023u}, {1024u, 1119u}})
+        for (u32 c = first; c <= last; c++)
+            codes.push_back(c);
+    std::vector<SFontFaceKerning> latin, all;
+    std::string why;
+    u32 unkerned = 1;
+    ASSERT_TRUE(face.GetKernings(Range(32, 126), latin, &why)) << why;
+    ASSERT_TRUE(face.GetKernings(codes, all, &why, &unkerned)) << why;
+    EXPECT_EQ(unkerned, 0u);
+    EXPECT_GT(all.size(), latin.size());
+    for (const SFontFaceKerning& pair : latin)
+    {
+        const auto found = std::find_if(all.begin(), all.end(), [&](const SFontFaceKerning& p) {
+            return p.Left == pair.Left && p.Right == pair.Right;
+        });
+        ASSERT_NE(found, all.end()) << pair.Left << " " << pair.Right;
+        EXPECT_EQ(found->Correction, pair.Correction);
+    }
+}
+
+// A face with only a symbol map (platform 3, encoding 0) over U+F020 to
+// U+F07E: the codes 0x20 to 0x7E take those glyphs, as their own codes do.
+TEST(FontFaceSymbolMap, TheCodesOfTextTakeTheSymbolGlyphs)
+{
+    STestFaceOptions options;
+    options.SymbolMap = true;
+    options.FirstCode = 0xF020;
+    options.LastCode = 0xF07E;
+    const std::vector<u8> bytes = TestFace_Build(options);
+    CFontFace face;
+    ASSERT_TRUE(face.Load(bytes.data(), u32(bytes.size()), 32));
+    for (const u32 code : {0x20u, 0x41u, 0x7Eu, 0xF020u, 0xF041u, 0xF07Eu})
+        EXPECT_TRUE(face.HasGlyph(code)) << std::hex << code;
+    for (const u32 code : {0x1Fu, 0x7Fu, 0xFFu, 0x141u, 0xF07Fu})
+        EXPECT_FALSE(face.HasGlyph(code)) << std::hex << code;
+    SFontFaceGlyph a, symbol;
+    ASSERT_TRUE(face.GetGlyph('A', &a));
+    ASSERT_TRUE(face.GetGlyph(0xF041, &symbol));
+    EXPECT_EQ(a.Advance, symbol.Advance);
+    EXPECT_GT(a.Height, 0.f);
+
+    CPlugFontBitmap font;
+    std::vector<SPlugFontPage> pages;
+    std::string why;
+    ASSERT_TRUE(font.BuildWithPages(face, Range(32, 126), SPlugFontPagesOptions{}, pages, &why)) << why;
+    ASSERT_EQ(font.Glyphs.size(), 95u);
+    SPlugFontGlyph stored;
+    ASSERT_TRUE(font.GetGlyph('A', &stored));
+    EXPECT_TRUE(stored.HasInk());
 }
 
 // Pages as a texture would reference them: empty textures.

@@ -301,6 +301,16 @@ TEST(PlugVisualStrip, RibbonIndicesBetweenRows)
     EXPECT_EQ(TriangleIndices(strip), (std::vector<u16>{0, 2, 1, 1, 2, 3}));
     EXPECT_FALSE(strip.SetRows(3, 0, 4)); // row 1 would run past the array
     EXPECT_EQ(strip.RowLength, 2u);
+
+    // Turning over, mirrored or not, leaves the rows and the ribbon alone.
+    strip.Inverse();
+    GmIso4 mirror;
+    mirror.SetIdentity();
+    mirror.rot = {-1, 0, 0, 0, 1, 0, 0, 0, 1};
+    strip.Transform(mirror);
+    EXPECT_EQ(strip.FirstRow0, 0u);
+    EXPECT_EQ(strip.FirstRow1, 3u);
+    EXPECT_EQ(TriangleIndices(strip), (std::vector<u16>{0, 2, 1, 1, 2, 3}));
 }
 
 TEST(PlugVisualIndexedStrip, UnrollsAndSkipsDegenerateSteps)

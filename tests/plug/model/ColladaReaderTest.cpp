@@ -9,6 +9,7 @@
 #include "FastStringView.h"
 #include "MeshConsolidateParams.h"
 #include "MwNodRef.h"
+#include "PlugModelTools.h"
 #include "ReaderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -605,10 +606,201 @@ TEST_F(ColladaReaderTest, PrimitivesNotReadAreNamedWithTheirGeometry)
                                 "<instance_controller url=\"#skin\"/></node></visual_scene></library_visual_scenes>"
                                 "<scene><instance_visual_scene url=\"#S\"/></scene></COLLADA>";
     EXPECT_EQ(Read(skinned), nullptr);
-    EXPECT_EQ(Log.Text, "node \"Body\": <instance_controller url=\"#skin\"> of geometry \"#Body-mesh\" not read (controllers "
-                        "are not imported)\r\n"
+    EXPECT_EQ(Log.Text, "node \"Body\": <instance_controller url=\"#skin\"> of geometry \"#Body-mesh\" not read (it names "
+                        "no skin or morph of a geometry read)\r\n"
                         "visual scene \"S\" places nothing to import (nodes: 1, <instance_geometry> naming no geometry "
                         "read: 0, <instance_controller>: 1, geometries read: 0)\r\n");
+}
+
+// A triangle "Static" placed by the node "Prop", and a quad "Body" of two
+// triangles, whose normal is (0.6, 0.8, 0), placed by the node "Rig" through
+// the <instance_controller> of url among the controllers given.
+std::string RiggedDocument(const std::string& controllers, const std::string& url, const std::string& asset = "")
+{
+    const std::string body = Source("pos", "0 0 0  1 0 0  1 1 0  0 1 0", 12) + Source("nrm", "0.6 0.8 0", 3) +
+                             Vertices + "<triangles count=\"2\">" + VertexInput +
+                             "<input semantic=\"NORMAL\" source=\"#nrm\" offset=\"1\"/>"
+                             "<p>0 0 1 0 2 0  0 0 2 0 3 0</p></triangles>";
+    return "<COLLADA><asset>" + asset + "</asset><library_geometries><geometry id=\"Static\"><mesh>" +
+           Source("pos", "0 0 0  1 0 0  0 0 1", 9) + Vertices + "<triangles count=\"1\">" + VertexInput +
+           "<p>0 1 2</p></triangles></mesh></geometry><geometry id=\"Body\"><mesh>" + body +
+           "</mesh></geometry></library_geometries><library_controllers>" + controllers +
+           "</library_controllers><library_visual_scenes><visual_scene id=\"Scene\"><node name=\"Prop\">"
+           "<instance_geometry url=\"#Static\"/></node><node name=\"Rig\"><instance_controller url=\"" +
+           url + "\"><skeleton>#Root</skeleton></instance_controller></node></visual_scene></library_visual_scenes>"
+           "<scene><instance_visual_scene url=\"#Scene\"/></scene></COLLADA>";
+}
+
+std::string SkinController(const char* id, const char* source, const std::string& bindShape)
+{
+    return std::string("<controller id=\"") + id + "\"><skin source=\"" + source + "\">" + bindShape +
+           "<source id=\"joints\"/><joints/><vertex_weights count=\"4\"/></skin></controller>";
+}
+
+const std::string Morph = "<controller id=\"morph\"><morph source=\"#Body\" method=\"NORMALIZED\"><targets/></morph>"
+                          "</controller>";
+// Twice as wide and 10 up.
+const std::string BindShape = "<bind_shape_matrix>2 0 0 0  0 1 0 10  0 0 1 0  0 0 0 1</bind_shape_matrix>";
+
+// The body's placed copy: its corners and its one normal as the merge of the
+// tree's meshes at their places gives them.
+struct SPlacedBody
+{
+    SModelSummary Summary;
+    GmVec3 Normal;
+};
+
+SPlacedBody PlaceBody(CPlugModel* model)
+{
+    SPlacedBody placed{SummarizeModel(model), {}};
+    CFastBuffer<CMwNod*> meshes;
+    CFastBuffer<GmIso4> locations;
+    ModelTree_CollectMeshes(model->GetModelTree()->GetChild(1), {}, meshes, locations);
+    SMeshConsolidateParams params;
+    CMwNodRef merged(CPlugModelTools::MeshMerge(reinterpret_cast<CPlugModelMesh* const*>(meshes.Items), meshes.Count,
+                                                locations.Items, 0, &params));
+    const auto* mesh = static_cast<const CPlugModelMesh*>(merged.Get());
+    if (mesh && mesh->Normals.Count)
+        placed.Normal = mesh->Normals[0];
+    return placed;
+}
+
+// A skinned or morphed mesh is placed as an <instance_geometry> would place
+// it, a skin at its bind shape: positions by the matrix (its translation in
+// the unit), normals by its inverse transpose. One line says what is left.
+TEST_F(ColladaReaderTest, AControllerPlacesItsGeometryAtItsBindPose)
+{
+    const std::string skinLine = "node \"Rig\": <instance_controller url=\"#skin\"> places geometry \"Body\" at its "
+                                 "bind pose; the skin's weights are not imported\r\n";
+    // (2, 1, 1) through the inverse transpose: (0.3, 0.8, 0), normalised.
+    const GmVec3 bound = {0.3f / std::sqrt(0.73f), 0.8f / std::sqrt(0.73f), 0.f};
+    const struct
+    {
+        const char* Name;
+        std::string Controllers;
+        const char* Url;
+        std::string Unit;
+        GmVec3 Min, Max, Normal;
+        std::string Line;
+    } Cases[] = {
+        {"skin with a bind shape", SkinController("skin", "#Body", BindShape), "#skin", "", {0.f, 0.f, 0.f},
+         {2.f, 11.f, 1.f}, bound, skinLine},
+        {"in half metres", SkinController("skin", "#Body", BindShape), "#skin", "<unit meter=\"0.5\"/>",
+         {0.f, 0.f, 0.f}, {1.f, 5.5f, 0.5f}, bound, skinLine},
+        {"skin without a bind shape", SkinController("skin", "#Body", ""), "#skin", "", {0.f, 0.f, 0.f},
+         {1.f, 1.f, 1.f}, {0.6f, 0.8f, 0.f}, skinLine},
+        {"morph", Morph, "#morph", "", {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, {0.6f, 0.8f, 0.f},
+         "node \"Rig\": <instance_controller url=\"#morph\"> places geometry \"Body\", the base of its morph; the "
+         "morph's targets are not imported\r\n"},
+        {"skin of a morph", Morph + SkinController("skin", "#morph", BindShape), "#skin", "", {0.f, 0.f, 0.f},
+         {2.f, 11.f, 1.f}, bound, skinLine},
+    };
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(c.Name);
+        CPlugModel* model = Read(RiggedDocument(c.Controllers, c.Url, c.Unit));
+        ASSERT_NE(model, nullptr) << Log.Text;
+        EXPECT_EQ(Log.Text, c.Line);
+        const SPlacedBody placed = PlaceBody(model);
+        EXPECT_EQ(placed.Summary.Meshes, 2u);
+        EXPECT_EQ(placed.Summary.Triangles, 3u);
+        ExpectNear(placed.Summary.Min, c.Min, 1e-6f);
+        ExpectNear(placed.Summary.Max, c.Max, 1e-5f);
+        ExpectNear(placed.Normal, c.Normal, 1e-6f);
+        // The geometry read is the one mesh a controller and an instance share.
+        EXPECT_EQ(MeshIdText(FirstMesh(model->GetModelTree()->GetChild(1))->Id), "Body");
+    }
+}
+
+TEST_F(ColladaReaderTest, AControllerThatPlacesNothingReadIsOneLine)
+{
+    const struct
+    {
+        const char* Name;
+        std::string Controllers;
+        const char* Url;
+        bool Reads;
+        std::string Line;
+    } Cases[] = {
+        {"no such controller", "", "#skin", true,
+         "node \"Rig\": <instance_controller url=\"#skin\"> of geometry \"\" not read (it names no skin or morph of a "
+         "geometry read)\r\n"},
+        {"no such geometry", SkinController("skin", "#Gone", ""), "#skin", true,
+         "node \"Rig\": <instance_controller url=\"#skin\"> of geometry \"#Gone\" not read (it names no skin or morph "
+         "of a geometry read)\r\n"},
+        {"a skin of itself", SkinController("skin", "#skin", ""), "#skin", true,
+         "node \"Rig\": <instance_controller url=\"#skin\"> of geometry \"#skin\" not read (it names no skin or morph "
+         "of a geometry read)\r\n"},
+        {"a short bind shape",
+         SkinController("skin", "#Body", "<bind_shape_matrix>2 0 0 0  0 1 0 10</bind_shape_matrix>"), "#skin", true,
+         "controller \"skin\": <bind_shape_matrix> does not hold 16 numbers: the skin is placed without it\r\n"
+         "node \"Rig\": <instance_controller url=\"#skin\"> places geometry \"Body\" at its bind pose; the skin's "
+         "weights are not imported\r\n"},
+        {"a bind shape not finite",
+         SkinController("skin", "#Body", "<bind_shape_matrix>1 0 0 0  0 1 0 1e39  0 0 1 0  0 0 0 1</bind_shape_matrix>"),
+         "#skin", false, "controller \"skin\": <bind_shape_matrix> holds a number that is not finite\r\n"},
+    };
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(c.Name);
+        CPlugModel* model = Read(RiggedDocument(c.Controllers, c.Url));
+        EXPECT_EQ(model != nullptr, c.Reads) << Log.Text;
+        EXPECT_EQ(Log.Text, c.Line);
+        if (model && std::string(c.Name) != "a short bind shape")
+        {
+            EXPECT_EQ(SummarizeModel(model).Triangles, 1u) << "the static part alone";
+        }
+    }
+}
+
+// A box 1 x 2 x 3 moved by (1, 2, 3), in half metres, its top's normal +Z:
+// the document's up axis turns every placed position and normal, after the
+// unit, so that its up becomes the engine's +Y.
+TEST_F(ColladaReaderTest, TheUpAxisTurnsEveryPlacedPositionAndNormal)
+{
+    std::string corners;
+    for (u32 i = 0; i < 8; i++)
+        corners += std::to_string(i & 1) + " " + std::to_string((i & 2) ? 2 : 0) + " " + std::to_string((i & 4) ? 3 : 0) + "  ";
+    const std::string box = Source("pos", corners, 24) + Source("nrm", "0 0 1", 3) + Vertices +
+                            "<triangles count=\"2\">" + VertexInput +
+                            "<input semantic=\"NORMAL\" source=\"#nrm\" offset=\"1\"/><p>4 0 5 0 7 0  4 0 7 0 6 0</p>"
+                            "</triangles><triangles count=\"1\">" + VertexInput +
+                            "<input semantic=\"NORMAL\" source=\"#nrm\" offset=\"1\"/><p>0 0 3 0 1 0</p></triangles>";
+    const struct
+    {
+        const char* Axis; // null: no <up_axis>
+        GmVec3 Min, Max, Normal;
+        std::string Line;
+    } Cases[] = {
+        {nullptr, {0.5f, 1.f, 1.5f}, {1.f, 2.f, 3.f}, {0.f, 0.f, 1.f}, ""},
+        {"Y_UP", {0.5f, 1.f, 1.5f}, {1.f, 2.f, 3.f}, {0.f, 0.f, 1.f}, ""},
+        {"Z_UP", {0.5f, 1.5f, -2.f}, {1.f, 3.f, -1.f}, {0.f, 1.f, 0.f}, ""},
+        {"\n  Z_UP ", {0.5f, 1.5f, -2.f}, {1.f, 3.f, -1.f}, {0.f, 1.f, 0.f}, ""},
+        {"X_UP", {-2.f, 0.5f, 1.5f}, {-1.f, 1.f, 3.f}, {0.f, 0.f, 1.f}, ""},
+        {"W_UP", {0.5f, 1.f, 1.5f}, {1.f, 2.f, 3.f}, {0.f, 0.f, 1.f},
+         "<up_axis> \"W_UP\" is none of X_UP, Y_UP and Z_UP: taken as Y_UP\r\n"},
+    };
+    for (const auto& c : Cases)
+    {
+        SCOPED_TRACE(c.Axis ? c.Axis : "none");
+        const std::string asset =
+            "<unit meter=\"0.5\"/>" + (c.Axis ? std::string("<up_axis>") + c.Axis + "</up_axis>" : std::string());
+        CPlugModel* model = Read(Document(box, "<translate>1 2 3</translate>", asset));
+        ASSERT_NE(model, nullptr) << Log.Text;
+        EXPECT_EQ(Log.Text, c.Line);
+        const SModelSummary s = SummarizeModel(model);
+        ExpectNear(s.Min, c.Min, 0.f);
+        ExpectNear(s.Max, c.Max, 0.f);
+        CFastBuffer<CMwNod*> meshes;
+        CFastBuffer<GmIso4> locations;
+        ModelTree_CollectMeshes(model->GetModelTree(), {}, meshes, locations);
+        ASSERT_EQ(meshes.Count, 1u);
+        SMeshConsolidateParams params;
+        CMwNodRef placed(CPlugModelTools::MeshMerge(reinterpret_cast<CPlugModelMesh* const*>(meshes.Items), 1,
+                                                    locations.Items, 0, &params));
+        ASSERT_NE(placed.Get(), nullptr);
+        ExpectNear(static_cast<CPlugModelMesh*>(placed.Get())->Normals[0], c.Normal, 0.f);
+    }
 }
 
 TEST_F(ColladaReaderTest, FloatArraysTakeDecimalCommasAndCountValues)
@@ -866,7 +1058,8 @@ TEST_F(ColladaReaderTest, RealExportedFilesMatchWhatTheyHold)
         {"cube_triangulate.dae", 2, 1, 8, 12, 0, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 0},
         {"ConcavePolygon.dae", 2, 1, 64, 64, 0, {-1.146f, 1.6575f, 1.6055f}, {-1.146f, 3.1425f, 3.0905f}, 0},
         // Its texture coordinates are S, T, P triples.
-        {"cube_with_2UVs.DAE", 3, 1, 8, 12, 2, {-0.0254f, -0.0254f, 0.f}, {0.0254f, 0.0254f, 0.0508f}, 36},
+        // Z up: it stands on the engine's ground, its height along +Y.
+        {"cube_with_2UVs.DAE", 3, 1, 8, 12, 2, {-0.0254f, 0.f, -0.0254f}, {0.0254f, 0.0508f, 0.0254f}, 36},
         {"duck.dae", 2, 1, 2108, 4212, 1, {}, {}, 2277},
     };
     for (const SRealCollada& f : files)

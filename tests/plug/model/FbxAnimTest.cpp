@@ -4,6 +4,13 @@
 // bake (channels, the refused root rotation) and each message.
 #include "FbxAnim.h"
 
+#include "FbxImportScene.h"
+#include "GameCtnImporterMeshOptions.h"
+#include "ModelTreeLod.h"
+#include "MwNodRef.h"
+#include "PlugModel.h"
+#include "PlugModelMesh.h"
+
 #include "PlugAnimBakedClip.h"
 #include "PlugAnimChannelGroup.h"
 #include "PlugAnimClip.h"
@@ -18,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -404,6 +412,45 @@ std::string EditedHumanoid(const CTestTempFolder& folder, const std::string& fro
 
 const char* const RunStop = "\"LocalStop\", \"KTime\", \"Time\", \"\",46186158000";
 const char* const ThirtyFps = "\"TimeMode\", \"enum\", \"\", \"\",6";
+
+// A skeleton bakes at the size its mesh imports, in the file's unit: the
+// humanoid written in centimetres, in metres (UnitScaleFactor 100) and in
+// inches. The face's corner 10 units along X, the hips 250 units from the
+// root (turned onto -Z) and the hips' key of the run, all at one scale.
+TEST(FbxAnimTest, ASkeletonBakesInTheFilesUnitAsItsMeshImports)
+{
+    CTestTempFolder folder("FbxAnimTest");
+    for (const auto& [unit, metres] : {std::pair{"1", 0.01f}, std::pair{"100", 1.f}, std::pair{"2.54", 0.0254f}})
+    {
+        SCOPED_TRACE(unit);
+        const std::string path = EditedHumanoid(folder, "\"UnitScaleFactor\", \"double\", \"Number\", \"\",1",
+                                                std::string("\"UnitScaleFactor\", \"double\", \"Number\", \"\",") + unit);
+        CStringLog log;
+        CMwNodRef model(FbxImport_CreateModel(path.c_str(), CGameCtnImporterMeshOptions(), &log, nullptr));
+        ASSERT_NE(model.Get(), nullptr) << log.Text;
+        CFastBuffer<CMwNod*> meshes;
+        CFastBuffer<GmIso4> locations;
+        ModelTree_CollectMeshes(static_cast<CPlugModel*>(model.Get())->GetModelTree(), {}, meshes, locations);
+        ASSERT_EQ(meshes.Count, 1u);
+        f32 faceX = 0.f;
+        for (GmVec3 p : static_cast<const CPlugModelMesh*>(meshes[0])->Positions)
+        {
+            GmVec3_TransformByIso4(p, locations[0]);
+            faceX = std::max(faceX, p.x);
+        }
+        EXPECT_NEAR(faceX, 10.f * metres, 1e-5f * metres);
+
+        SAnimSetup setup;
+        ASSERT_TRUE(setup.Import(path.c_str(), 1, "Dummy_Root")) << setup.Log.Text;
+        EXPECT_NEAR(setup.Skel().ModelTransforms[1].trans.z, -250.f * metres, 2.5e-4f * metres);
+        EXPECT_NEAR(setup.Skel().BindMatrices[1].trans.z, -250.f * metres, 2.5e-4f * metres);
+        setup.AddClip("Run", 0);
+        ASSERT_TRUE(setup.BakeFile(path.c_str())) << setup.Log.Text;
+        ASSERT_EQ(setup.File.BakedClips.Count, 1u);
+        const GmVec3 hips = setup.File.BakedClips[0]->Keys[1].trans;
+        EXPECT_NEAR(std::sqrt(hips.x * hips.x + hips.y * hips.y + hips.z * hips.z), 250.f * metres, 2.5e-4f * metres);
+    }
+}
 
 // A clip the file bake cannot bake fails it after its message, and nothing is
 // added for it: saved without baked data it would not play.

@@ -4,11 +4,15 @@
 #include "PlugDecalModel.h"
 
 #include "../../system/SystemEngineFixture.h"
+#include "PlugDiskTestSupport.h"
 #include "ArchiveTestSupport.h"
 #include "ChunkStreamTestSupport.h"
 #include "MwParamPath.h"
 #include "MwParamValue.h"
 #include "PlugBitmap.h"
+#include "PlugFileSvg.h"
+#include "PlugMaterialPack.h"
+#include "PlugVisualIndexedTriangles.h"
 #include "PlugTestEnvironment.h"
 #include "SystemArchiveNod.h"
 #include "SystemFids.h"
@@ -388,6 +392,70 @@ TEST_F(PlugDecalFileTest, SlotsResolveTheirPathsInsideTheDataFoldersOnly)
     model.CollectFiles(files);
     ASSERT_EQ(files.Count, 1u);
     EXPECT_EQ(files.Items[0], model.DiffuseA.Nod->Fid);
+}
+
+// With the Plug engine started, files load by their extensions.
+class PlugDecalDrawingTest : public PlugDiskFixture
+{
+protected:
+    CSystemFid* Fid(const std::string& path) { return Engine->CreateFidByPath(nullptr, TestWide(path).GetView()); }
+};
+
+TEST_F(PlugDecalDrawingTest, TheSvgSlotLoadsItsDrawingAndBuildsTheVisual)
+{
+    WriteNative("User/Decals/Leaf.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\">"
+                                        "<rect width=\"2\" height=\"2\" fill=\"#00ff00\"/></svg>");
+    WriteNative("User/Decals/Broken.svg", "<svg");
+    CSystemFids* roots[] = {RootOf(SystemFidRoot_User)};
+    CSystemFids* decals = RootOf(SystemFidRoot_User)->GetFolderByPath(TestWide("Decals").GetView(), true);
+    CPlugDecalModel model;
+    model.Svg.Text.SetAscii("Leaf.svg", 0xFFFFFFFFu);
+    model.SvgSize = 2.0f;
+    model.SvgAlpha = 0.5f;
+    EXPECT_EQ(model.LoadResources(roots, 1, decals, 0), 1u);
+    auto* svg = MwNod_Cast<CPlugFileSvg>(model.Svg.Nod);
+    ASSERT_NE(svg, nullptr);
+    EXPECT_EQ(svg->Drawing.Shapes.Count, 1u);
+    auto* visual = MwNod_Cast<CPlugVisualIndexedTriangles>(model.SvgVisual);
+    ASSERT_NE(visual, nullptr);
+    EXPECT_EQ(visual->GetIndexCount(), 6u);
+    // The square is the frame's top left quarter: (-1, 0)-(0, 1) in a decal of size 2.
+    EXPECT_NEAR(visual->GetBoundingBox().Center.x, -0.5f, 1e-6f);
+    EXPECT_NEAR(visual->GetBoundingBox().Center.y, 0.5f, 1e-6f);
+    CFastBuffer<CSystemFid*> files;
+    model.CollectFiles(files);
+    ASSERT_EQ(files.Count, 1u);
+    EXPECT_EQ(files.Items[0], svg->Fid);
+
+    // Loaded again with the flag, a drawing that no longer reads leaves both empty.
+    model.Svg.Text.SetAscii("Broken.svg", 0xFFFFFFFFu);
+    EXPECT_EQ(model.LoadResources(roots, 1, decals, 1), 1u);
+    EXPECT_EQ(model.Svg.Nod, nullptr);
+    EXPECT_EQ(model.SvgVisual, nullptr);
+}
+
+TEST_F(PlugDecalDrawingTest, TheVectorImageLoaderKeepsDrawingsOnly)
+{
+    WriteNative("User/Leaf.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><circle r=\"1\"/></svg>");
+    {
+        CPlugBitmap* bitmap = new CPlugBitmap();
+        bitmap->AddRef();
+        ASSERT_TRUE(CSystemArchiveNod_SaveNodToFid(Fid(":user:\\Leaf.Texture.Hvk"), bitmap, 0, false));
+        Engine->DetachNodFromItsFid(bitmap);
+        bitmap->Release();
+    }
+    CSystemFids* roots[] = {RootOf(SystemFidRoot_User)};
+    SPlugLazyFileRef drawing;
+    drawing.Name.SetAscii("Leaf.svg", 0xFFFFFFFFu);
+    EXPECT_EQ(PlugLazyFileRef_LoadVectorImage(roots, 1, RootOf(SystemFidRoot_User), drawing), 1u);
+    ASSERT_NE(MwNod_Cast<CPlugFileSvg>(drawing.Nod.Get()), nullptr);
+    SPlugLazyFileRef bitmap;
+    bitmap.Name.SetAscii("Leaf.Texture.Hvk", 0xFFFFFFFFu);
+    EXPECT_EQ(PlugLazyFileRef_LoadVectorImage(roots, 1, RootOf(SystemFidRoot_User), bitmap), 0u);
+    EXPECT_EQ(bitmap.Nod.Get(), nullptr);
+    SPlugLazyFileRef missing;
+    missing.Name.SetAscii("Missing.svg", 0xFFFFFFFFu);
+    EXPECT_EQ(PlugLazyFileRef_LoadVectorImage(roots, 1, RootOf(SystemFidRoot_User), missing), 0u);
 }
 
 } // namespace

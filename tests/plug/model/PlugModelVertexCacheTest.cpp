@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -251,6 +254,41 @@ Indices RandomIndices(u32 seed, u32 triangles, u32 vertices)
     return indices;
 }
 
+// Islands of a flat-shaded mesh, each of its own vertices: fans of 1 to
+// maxSize triangles round a first vertex (a square is a fan of two), of
+// sizes and corner orders drawn from seed; shuffled, the triangles of all the
+// islands are mixed.
+Indices IslandIndices(u32 seed, u32 islands, u32 maxSize, bool shuffled, u32* vertexCount)
+{
+    u32 state = seed;
+    auto next = [&]() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    std::vector<std::array<u32, 3>> triangles;
+    u32 v = 0;
+    for (u32 i = 0; i < islands; i++)
+    {
+        const u32 size = 1 + next() % maxSize;
+        for (u32 k = 0; k < size; k++)
+        {
+            std::array<u32, 3> t = {v, v + 1 + k, v + 2 + k};
+            if (next() % 3 == 0)
+                std::swap(t[1], t[2]);
+            triangles.push_back(t);
+        }
+        v += size + 2;
+    }
+    if (shuffled)
+        for (u32 i = u32(triangles.size()); i > 1; i--)
+            std::swap(triangles[i - 1], triangles[next() % i]);
+    Indices indices;
+    for (const auto& t : triangles)
+        indices.insert(indices.end(), t.begin(), t.end());
+    *vertexCount = v;
+    return indices;
+}
+
 class PlugModelVertexCacheTest : public ModelEngineTest
 {
 };
@@ -343,6 +381,47 @@ TEST_F(PlugModelVertexCacheTest, TheOptimiserKeepsTheOrderOnLargeTiedAndDenseMes
         for (const SCase& c : cases)
             EXPECT_EQ(Optimised(c.Triangles, c.Vertices, cacheSize),
                       CReferenceCacheOrder(c.Triangles, c.Vertices, std::min(cacheSize, 64u)).Run())
+                << c.Name << ", " << c.Triangles.size() / 3 << " triangles, cache " << cacheSize;
+}
+
+TEST_F(PlugModelVertexCacheTest, TheOptimiserKeepsTheOrderOnMeshesOfManyIslands)
+{
+    // A flat-shaded mesh runs the cache dry at every island: the next triangle
+    // is the first that scores as three lone vertices, or else the first
+    // highest of all that are left, however they are found.
+    struct SCase
+    {
+        const char* Name;
+        Indices Triangles;
+        u32 Vertices;
+    };
+    std::vector<SCase> cases;
+    for (u32 seed = 1; seed <= 3; seed++)
+        for (const auto& [name, maxSize, shuffled] : {std::tuple{"squares", 2u, false}, std::tuple{"squares, mixed", 2u, true},
+                                                      std::tuple{"fans", 6u, false}, std::tuple{"fans, mixed", 6u, true}})
+        {
+            u32 vertices = 0;
+            Indices triangles = IslandIndices(seed, 60 * seed, maxSize, shuffled, &vertices);
+            if (std::string(name) == "squares")
+                for (u32 t = 0; t < triangles.size() / 3; t += 2)
+                    std::swap(triangles[3 * t + 1], triangles[3 * t + 2]);
+            cases.push_back({name, triangles, vertices});
+        }
+    // Islands beside a grid and a fan, and every island a square as a
+    // flat-shaded grid's, one after the other.
+    u32 vertices = 0;
+    Indices islands = IslandIndices(7, 80, 4, true, &vertices);
+    for (u32 index : ColladaGridIndices(20, 10))
+        islands.push_back(vertices + index);
+    cases.push_back({"islands and a grid", islands, vertices + 21 * 11});
+    Indices squares;
+    for (u32 q = 0; q < 400; q++)
+        squares.insert(squares.end(), {4 * q, 4 * q + 2, 4 * q + 1, 4 * q + 1, 4 * q + 2, 4 * q + 3});
+    cases.push_back({"flat grid", squares, 1600});
+    for (const u32 cacheSize : {0u, 1u, 3u, 4u, 8u, 32u, 64u})
+        for (const SCase& c : cases)
+            EXPECT_EQ(Optimised(c.Triangles, c.Vertices, cacheSize),
+                      CReferenceCacheOrder(c.Triangles, c.Vertices, cacheSize).Run())
                 << c.Name << ", " << c.Triangles.size() / 3 << " triangles, cache " << cacheSize;
 }
 

@@ -50,6 +50,11 @@ TEST(PlugMaterialPackTest, AnObjectNamedTwiceIsHeldTwice)
         EXPECT_EQ(item->RefCount, 3u);
         EXPECT_EQ(pack.Width, 16u);
         EXPECT_EQ(pack.Height, 32u);
+        // Read again, the pack lets go of what the first read took.
+        CTestRefArchive again(false, CatBytes({chunk, ChunkStreamEnd}));
+        again.Nods = {item};
+        EXPECT_EQ(pack.Archive(&again), 0u);
+        EXPECT_EQ(item->RefCount, 3u);
     }
     EXPECT_EQ(item->RefCount, 1u);
     item->Release();

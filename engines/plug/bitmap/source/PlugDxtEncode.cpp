@@ -15,6 +15,11 @@ namespace
 
 // Block rows per job chunk.
 constexpr u32 ChunkBlockRows = 4;
+// The slow encoder's levels take threads from this many pixels on
+// (bench/TextureBench, BM_SmallTextureHq: on a busy 15-core machine a 32 x 32
+// image takes 12 ms on the threads and 6 ms on one, a 64 x 64 one 27 ms
+// either way, a 128 x 128 one 71 ms on the threads and 106 ms on one).
+constexpr u64 HighQualityMinThreadedPixels = 64 * 64;
 
 // The 16 pixels of block (bx, by), the image's edge pixels repeated past it.
 void GatherBlock(const u8* rgba, u32 width, u32 height, u32 bx, u32 by, u8 block[64])
@@ -123,6 +128,14 @@ u64 PlugDxt_LevelBytes(EPlugDxtFormat format, u32 width, u32 height)
     return u64((width + 3) / 4) * ((height + 3) / 4) * PlugDxt_BlockBytes(format);
 }
 
+u32 PlugDxt_ThreadsForLevel(u32 width, u32 height, bool highQuality, u32 threadCount)
+{
+    const u64 pixels = u64(width) * height;
+    if (highQuality)
+        return pixels < HighQualityMinThreadedPixels ? 1 : threadCount;
+    return PlugTexture_ThreadsForPixels(pixels, threadCount);
+}
+
 bool PlugDxt_OpenHighQuality(std::string* why)
 {
     return torvuhqdxt::OpenEncoder(why);
@@ -133,16 +146,19 @@ void PlugDxt_EncodeLevel(const u8* rgba, u32 width, u32 height, EPlugDxtFormat f
 {
     if (!width || !height)
         return;
-    if (highQuality)
-    {
-        const auto hq = format == EPlugDxtFormat::Dxt1 ? torvuhqdxt::Format::Dxt1 : torvuhqdxt::Format::Dxt5;
-        torvuhqdxt::CompressLevel(rgba, width, height, hq, out);
-        return;
-    }
     const u32 blocksAcross = (width + 3) / 4;
     const u32 blockRows = (height + 3) / 4;
     const u32 blockBytes = PlugDxt_BlockBytes(format);
-    threadCount = PlugTexture_ThreadsForPixels(u64(width) * height, threadCount);
+    threadCount = PlugDxt_ThreadsForLevel(width, height, highQuality, threadCount);
+    if (highQuality)
+    {
+        const auto hq = format == EPlugDxtFormat::Dxt1 ? torvuhqdxt::Format::Dxt1 : torvuhqdxt::Format::Dxt5;
+        Plug_ParallelFor(blockRows, PlugDxt_HighQualityChunkBlockRows, threadCount, [&](u32 begin, u32 end) {
+            torvuhqdxt::CompressBlockRows(rgba, width, height, begin, end, hq,
+                                          out + size_t(begin) * blocksAcross * blockBytes);
+        });
+        return;
+    }
     Plug_ParallelFor(blockRows, ChunkBlockRows, threadCount, [&](u32 begin, u32 end) {
         u8 block[64];
         for (u32 by = begin; by < end; by++)

@@ -30,6 +30,13 @@ u64 PlugDxt_LevelBytes(EPlugDxtFormat format, u32 width, u32 height);
 // before the first high-quality level.
 bool PlugDxt_OpenHighQuality(std::string* why);
 
+// The slow encoder spends some 20 us a block, a hundred times the fast one:
+// its job chunks are single block rows, and smaller levels take threads.
+constexpr u32 PlugDxt_HighQualityChunkBlockRows = 1;
+// The threads that encoding a level of the given size takes (of threadCount,
+// Plug_ThreadCount).
+u32 PlugDxt_ThreadsForLevel(u32 width, u32 height, bool highQuality, u32 threadCount);
+
 // rgba: width x height pixels, top row first; out: PlugDxt_LevelBytes bytes.
 // Dxt1 and Dxt5 only. Block rows are shared among threads
 // (Plug_ParallelFor); the bytes do not depend on their number.

@@ -94,6 +94,29 @@ u8 LinearToSrgb(f32 value)
     return SrgbTables().ToSrgb[u32(value * (EncodeSteps - 1) + 0.5f)];
 }
 
+// The filter of HDR levels: a destination pixel is the mean of the source
+// area it covers, each tap the exact share of its source pixel's cell. No
+// weight is negative, and every source pixel gives all of its light to the
+// level below, whatever the ratio of the sides, so each level holds the
+// light of the top. The sinc's negative lobes ring below 0 around a bright
+// pixel (the sun in a sky), where light has no meaning: clamped there, each
+// level would hold more light than the one above, level after level.
+class CAreaFilter : public ImageFilter
+{
+public:
+    f32 GetWidth() const override { return 1.f; }
+    f32 Evaluate(f32 x) const override { return std::fabs(x) < 0.5f ? 1.f : 0.f; }
+    // The share of [center - span / 2, center + span / 2] inside the box:
+    // the box's mean over the span, without sampling.
+    f32 Integrate(f32 center, f32 span, u32) const override
+    {
+        if (!(span > 0.f))
+            return Evaluate(center);
+        const f32 low = std::max(center - span * 0.5f, -0.5f), high = std::min(center + span * 0.5f, 0.5f);
+        return high > low ? (high - low) / span : 0.f;
+    }
+};
+
 // The taps of one axis: for each destination pixel, Taps source indices
 // (clamped to the image) and their weights.
 struct SAxisTaps
@@ -381,7 +404,8 @@ bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& o
         first++;
     out.resize(levelCount - first);
 
-    const std::unique_ptr<ImageFilter> filter(CreateImageFilter(KaiserFilter, ImageFilter_DefaultParams));
+    const std::unique_ptr<ImageFilter> filter(isFloat ? new CAreaFilter()
+                                                      : CreateImageFilter(KaiserFilter, ImageFilter_DefaultParams));
     const f32* toLinear = SrgbTables().ToLinear;
     const bool hasAlpha = bytesPerPixel == 4;
     const f64 coverage = hasAlpha ? f64(CoveredCount(image.Bytes.Items, size_t(image.Width) * image.Height)) /
@@ -427,7 +451,8 @@ bool PlugImageMips_Build(const SPlugImagePixels& image, const SPlugMipOptions& o
             SPlugMipLevel& stored = out[level - first];
             stored.Width = nextWidth;
             stored.Height = nextHeight;
-            StoreMade(made, options.Kind, hasAlpha ? CoverageScale(made, coverage) : 1.f, stored);
+            StoreMade(made, options.Kind, hasAlpha && options.KeepCoverage ? CoverageScale(made, coverage) : 1.f,
+                      stored);
         }
         above.swap(made);
         width = nextWidth;

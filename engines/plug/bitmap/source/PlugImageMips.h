@@ -1,7 +1,8 @@
 #pragma once
 // The mip chain of an image: every level down to 1 x 1, each level half the
 // one above (sides rounded down, never below 1), made from it with the
-// Kaiser-windowed sinc of the image filters (ImageFilter_DefaultParams).
+// Kaiser-windowed sinc of the image filters (ImageFilter_DefaultParams), HDR
+// levels with the area filter below.
 //
 // A destination pixel takes every source pixel under the filter's support;
 // each tap is the filter's mean over the source pixel's cell, the taps of a
@@ -13,7 +14,10 @@
 //   again, so that a level keeps the brightness of the one above;
 // - normal map: the vectors are filtered as they are and made unit length
 //   again at every level made;
-// - HDR: linear floats, filtered and stored as floats (no negative values).
+// - HDR: linear floats, filtered and stored as floats, each destination
+//   pixel the mean of the source area it covers instead: no weight is
+//   negative, so a bright pixel leaves no negative ring to clamp, and every
+//   level keeps the light of the top.
 // An image with alpha keeps its alpha coverage: every level made has its
 // alpha scaled so that the share of pixels at or above one half stays that of
 // the top level (alpha-tested edges neither grow nor fade away).
@@ -49,6 +53,9 @@ struct SPlugMipOptions
     // them) but not kept; 0 keeps every level. The last level is always kept.
     u32 MaxSize = 0;
     u32 ThreadCount = 0; // Plug_ThreadCount
+    // False: the alpha of the levels made is the one filtering alone gives,
+    // not scaled to the top's coverage (what the coverage is measured against).
+    bool KeepCoverage = true;
 };
 
 // Called once the top level's pixels are no longer read, after the level

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -126,17 +127,12 @@ constexpr struct
 } StbReasonWords[] = {
     {"outofdata", "the file ends early"},
     {"too large", "image too large"},
+    {"outofmem", "not enough memory to decode the image"},
 };
 
 const char* StbReason()
 {
-    const char* reason = stbi_failure_reason();
-    if (!reason || !*reason)
-        return "undecodable image";
-    for (const auto& row : StbReasonWords)
-        if (std::strcmp(reason, row.Stb) == 0)
-            return row.Words;
-    return reason;
+    return PlugImage_DecoderReason(stbi_failure_reason());
 }
 
 u32 LoadBigWord(const u8* at)
@@ -146,10 +142,16 @@ u32 LoadBigWord(const u8* at)
 
 // The PNG's chunks, walked before the decoder sees them: a chunk that runs
 // past the end means the file was cut short, and the header's sides are
-// checked here, since the decoder names neither fault.
-const char* PngChunkReason(const u8* data, u32 size)
+// checked here, since the decoder names neither fault. *colourKey tells
+// whether a grey or RGB image has a "tRNS" chunk: its pixels of the key
+// colour are transparent, so it has an alpha channel that the decoder's
+// header probe, stopping at the header, does not count.
+const char* PngChunkReason(const u8* data, u32 size, bool* colourKey)
 {
-    constexpr u32 SignatureSize = 8, ChunkFrame = 12, HeaderDataSize = 13;
+    constexpr u32 SignatureSize = 8, ChunkFrame = 12, HeaderDataSize = 13, ColourTypeAt = 9;
+    constexpr u8 ColourType_Grey = 0, ColourType_Rgb = 2;
+    *colourKey = false;
+    bool keyable = false;
     u32 at = SignatureSize;
     for (bool first = true;; first = false)
     {
@@ -164,11 +166,238 @@ const char* PngChunkReason(const u8* data, u32 size)
             const u32 width = LoadBigWord(type + 4), height = LoadBigWord(type + 8);
             if (!SideAllowed(width, height))
                 return SideReason(width, height);
+            const u8 colourType = type[4 + ColourTypeAt];
+            keyable = colourType == ColourType_Grey || colourType == ColourType_Rgb;
         }
+        if (std::memcmp(type, "tRNS", 4) == 0)
+            *colourKey = keyable;
         if (std::memcmp(type, "IEND", 4) == 0)
             return nullptr;
         at += ChunkFrame + length;
     }
+}
+
+// TGA: what the decoder leaves of the image descriptor (byte 17). It reads
+// only the top/bottom bit; the right/left bit and the count of attribute
+// bits are read here.
+constexpr u32 TgaHeaderSize = 18;
+constexpr u8 TgaDescriptor_AttributeBits = 0x0F;
+constexpr u8 TgaDescriptor_RightToLeft = 0x10;
+constexpr u8 TgaDescriptor_TopFirst = 0x20;
+constexpr u8 TgaType_RunLength = 8;
+constexpr u8 TgaType_TrueColour = 2;
+
+// A true-colour TGA of 16 bits whose descriptor counts one attribute bit:
+// A1R5G5B5, the top bit of each pixel its alpha. The decoder gives such
+// pixels as RGB alone.
+bool HasTgaAttributeAlpha(const u8* data)
+{
+    return (data[2] & ~TgaType_RunLength) == TgaType_TrueColour && data[16] == 16 &&
+           (data[17] & TgaDescriptor_AttributeBits) == 1;
+}
+
+// The attribute bit of every pixel of such a file, as alpha 0 or 255, top
+// row first as the decoder gives the pixels. The pixels are walked as the
+// decoder walks them (run-length packets included), bytes past the file's
+// end reading as 0 as they do there.
+std::vector<u8> TgaAttributeAlphas(const u8* data, u32 size, u32 width, u32 height)
+{
+    const bool runLength = (data[2] & TgaType_RunLength) != 0;
+    const bool bottomUp = !(data[17] & TgaDescriptor_TopFirst);
+    auto byteAt = [&](size_t at) -> u8 { return at < size ? data[at] : 0; };
+    std::vector<u8> alphas(size_t(width) * height);
+    size_t at = TgaHeaderSize + data[0];
+    u32 left = 0; // pixels left in the packet
+    bool repeating = false;
+    u8 alpha = 0;
+    for (size_t i = 0; i < alphas.size(); i++)
+    {
+        bool readPixel = true;
+        if (runLength && left == 0)
+        {
+            const u8 packet = byteAt(at++);
+            left = 1u + (packet & 0x7Fu);
+            repeating = (packet & 0x80u) != 0;
+        }
+        else if (runLength && repeating)
+            readPixel = false;
+        if (readPixel)
+        {
+            alpha = (byteAt(at + 1) & 0x80u) ? 255 : 0;
+            at += 2;
+        }
+        if (runLength)
+            left--;
+        const size_t row = i / width, column = i % width;
+        alphas[(bottomUp ? height - 1 - row : row) * width + column] = alpha;
+    }
+    return alphas;
+}
+
+// Each row's pixels in the opposite order: a TGA stored right to left.
+void MirrorRows(SPlugImagePixels& out, u32 bytesPerPixel)
+{
+    for (u32 y = 0; y < out.Height; y++)
+    {
+        u8* row = out.Bytes.Items + size_t(y) * out.Width * bytesPerPixel;
+        for (u32 a = 0, b = out.Width - 1; a < b; a++, b--)
+            std::swap_ranges(row + size_t(a) * bytesPerPixel, row + size_t(a + 1) * bytesPerPixel,
+                             row + size_t(b) * bytesPerPixel);
+    }
+}
+
+// The Radiance resolution line: the file's scanlines follow one another
+// along its first axis, each running along the second ("-Y 480 +X 640": 480
+// rows from the top down, each of 640 pixels from left to right). "+Y" runs
+// upwards and "-X" leftwards; with X first, the scanlines are columns. The
+// decoder reads only "-Y H +X W": another line is restated in that form
+// over the same scanlines, whose pixels are then put in their places.
+struct SHdrLayout
+{
+    size_t LineStart = 0, LineEnd = 0; // the line's bytes, its end of line left out
+    u32 Scanlines = 0, ScanlineLength = 0;
+    bool ColumnsFirst = false; // the first axis is X
+    bool BottomUp = false;     // "+Y"
+    bool RightToLeft = false;  // "-X"
+
+    bool IsPlain() const { return !ColumnsFirst && !BottomUp && !RightToLeft; }
+    u32 Width() const { return ColumnsFirst ? Scanlines : ScanlineLength; }
+    u32 Height() const { return ColumnsFirst ? ScanlineLength : Scanlines; }
+};
+
+// One axis of the line: its sign, its letter and its count, and the spaces
+// after. A count past the largest side is kept as one more than it.
+bool ReadHdrAxis(const u8* data, size_t end, size_t& at, char* sign, char* axis, u32* count)
+{
+    if (end - at < 4 || (data[at] != '-' && data[at] != '+') || (data[at + 1] != 'X' && data[at + 1] != 'Y') ||
+        data[at + 2] != ' ')
+        return false;
+    *sign = char(data[at]);
+    *axis = char(data[at + 1]);
+    at += 2;
+    while (at < end && data[at] == ' ')
+        at++;
+    const size_t digits = at;
+    u32 value = 0;
+    for (; at < end && data[at] >= '0' && data[at] <= '9'; at++)
+        value = std::min(value * 10 + u32(data[at] - '0'), PlugImage_MaxSide + 1);
+    if (at == digits)
+        return false;
+    while (at < end && data[at] == ' ')
+        at++;
+    *count = value;
+    return true;
+}
+
+// The line after the header's empty one. False when there is none, or when
+// it is none of the eight forms: the decoder then names the fault.
+bool FindHdrLayout(const u8* data, u32 size, SHdrLayout& out)
+{
+    // The identifier's line, then the header's lines up to an empty one.
+    size_t at = 0;
+    for (bool identifier = true;; identifier = false)
+    {
+        const u8* end = static_cast<const u8*>(std::memchr(data + at, '\n', size - at));
+        if (!end)
+            return false;
+        const bool empty = end == data + at;
+        at = size_t(end - data) + 1;
+        if (empty && !identifier)
+            break;
+    }
+    const u8* lineEnd = static_cast<const u8*>(std::memchr(data + at, '\n', size - at));
+    out.LineStart = at;
+    out.LineEnd = lineEnd ? size_t(lineEnd - data) : size;
+    char firstSign = 0, firstAxis = 0, secondSign = 0, secondAxis = 0;
+    if (!ReadHdrAxis(data, out.LineEnd, at, &firstSign, &firstAxis, &out.Scanlines) ||
+        !ReadHdrAxis(data, out.LineEnd, at, &secondSign, &secondAxis, &out.ScanlineLength) || at != out.LineEnd ||
+        firstAxis == secondAxis)
+        return false;
+    out.ColumnsFirst = firstAxis == 'X';
+    out.BottomUp = (firstAxis == 'Y' ? firstSign : secondSign) == '+';
+    out.RightToLeft = (firstAxis == 'X' ? firstSign : secondSign) == '-';
+    return true;
+}
+
+// The file with its resolution line restated as "-Y <scanlines> +X <length>".
+std::vector<u8> RestateHdr(const u8* data, u32 size, const SHdrLayout& layout)
+{
+    const std::string line = "-Y " + std::to_string(layout.Scanlines) + " +X " + std::to_string(layout.ScanlineLength);
+    std::vector<u8> restated(data, data + layout.LineStart);
+    restated.insert(restated.end(), line.begin(), line.end());
+    restated.insert(restated.end(), data + layout.LineEnd, data + size);
+    return restated;
+}
+
+// The decoded scanlines (RGBA floats, in file order) put in their places,
+// top row first, each left to right.
+void PlaceHdrScanlines(const f32* scanlines, const SHdrLayout& layout, f32* to)
+{
+    const u32 width = layout.Width(), height = layout.Height();
+    for (u32 i = 0; i < layout.Scanlines; i++)
+        for (u32 j = 0; j < layout.ScanlineLength; j++)
+        {
+            u32 x = layout.ColumnsFirst ? i : j, y = layout.ColumnsFirst ? j : i;
+            if (layout.RightToLeft)
+                x = width - 1 - x;
+            if (layout.BottomUp)
+                y = height - 1 - y;
+            std::memcpy(to + (size_t(y) * width + x) * 4, scanlines + (size_t(i) * layout.ScanlineLength + j) * 4,
+                        16);
+        }
+}
+
+// placement: the layout of a file whose resolution line was restated, or null.
+bool ReadHdrPixels(const u8* data, u32 size, const SHdrLayout* placement, u32 limit, SPlugImagePixels& out,
+                   std::string* why)
+{
+    int width = 0, height = 0, components = 0;
+    float* pixels = stbi_loadf_from_memory(data, int(size), &width, &height, &components, 4);
+    if (!pixels)
+        return Fail(out, why, StbReason());
+    const u32 outWidth = placement ? placement->Width() : u32(width);
+    const u32 outHeight = placement ? placement->Height() : u32(height);
+    const bool started = StartPixels(out, outWidth, outHeight, PlugImageFormat_RGBAF32, 4, 1, 16, limit);
+    if (started && placement)
+        PlaceHdrScanlines(pixels, *placement, reinterpret_cast<f32*>(out.Bytes.Items));
+    else if (started)
+        std::memcpy(out.Bytes.Items, pixels, out.Bytes.Count);
+    stbi_image_free(pixels);
+    return started || Fail(out, why, "image too large");
+}
+
+// TGA and PNG pixels as blue, green, red (and alpha) bytes: grey images
+// become colour ones, alpha is kept when the file has it.
+bool ReadBytePixels(EPlugImageFileKind kind, const u8* data, u32 size, u32 wanted, u32 limit, SPlugImagePixels& out,
+                    std::string* why)
+{
+    const bool attributeAlpha = kind == EPlugImageFileKind::Tga && HasTgaAttributeAlpha(data);
+    const u32 asked = attributeAlpha ? 3 : wanted;
+    int width = 0, height = 0, components = 0;
+    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &width, &height, &components, int(asked));
+    if (!pixels)
+        return Fail(out, why, StbReason());
+    const bool started = StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, wanted, 1, wanted, limit);
+    if (started)
+    {
+        const std::vector<u8> alphas =
+            attributeAlpha ? TgaAttributeAlphas(data, size, u32(width), u32(height)) : std::vector<u8>();
+        for (size_t i = 0; i < size_t(width) * height; i++)
+        {
+            // stb gives red first; the engine keeps blue first.
+            const stbi_uc* from = pixels + i * asked;
+            u8* to = out.Bytes.Items + i * wanted;
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            if (wanted == 4)
+                to[3] = attributeAlpha ? alphas[i] : from[3];
+        }
+        if (kind == EPlugImageFileKind::Tga && (data[17] & TgaDescriptor_RightToLeft))
+            MirrorRows(out, wanted);
+    }
+    stbi_image_free(pixels);
+    return started || Fail(out, why, "image too large");
 }
 
 bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, SPlugImagePixels& out,
@@ -178,51 +407,37 @@ bool ReadWithStb(EPlugImageFileKind kind, const u8* data, u32 size, u32 limit, S
         return Fail(out, why, "truncated TGA file");
     if (kind == EPlugImageFileKind::Png && !HasPrefix(data, size, "\x89PNG\r\n\x1A\n"))
         return Fail(out, why, "not a PNG file");
+    bool colourKey = false;
     if (kind == EPlugImageFileKind::Png)
-        if (const char* chunkReason = PngChunkReason(data, size))
+        if (const char* chunkReason = PngChunkReason(data, size, &colourKey))
             return Fail(out, why, chunkReason);
     if (kind == EPlugImageFileKind::Hdr && !HasPrefix(data, size, "#?RADIANCE\n") && !HasPrefix(data, size, "#?RGBE\n"))
         return Fail(out, why, "not a Radiance HDR file");
     if (size > 0x7FFFFFFFu)
         return Fail(out, why, "file too large");
+    SHdrLayout layout;
+    std::vector<u8> restated;
+    if (kind == EPlugImageFileKind::Hdr && FindHdrLayout(data, size, layout) && !layout.IsPlain())
+    {
+        restated = RestateHdr(data, size, layout);
+        data = restated.data();
+        size = u32(restated.size());
+    }
     int width = 0, height = 0, components = 0;
     if (!stbi_info_from_memory(data, int(size), &width, &height, &components))
         return Fail(out, why, StbReason());
     if (!SideAllowed(width, height))
         return Fail(out, why, SideReason(width, height));
     // Checked before the decoder allocates its own copy.
-    const u32 wanted = (components == 2 || components == 4) ? 4 : 3;
+    const bool alpha = components == 2 || components == 4 || colourKey ||
+                       (kind == EPlugImageFileKind::Tga && HasTgaAttributeAlpha(data));
+    const u32 wanted = alpha ? 4 : 3;
     const u32 decodedBytesPerPixel = kind == EPlugImageFileKind::Hdr ? 16 : wanted;
     if (!ChainBytes(u32(width), u32(height), 1, decodedBytesPerPixel, limit))
         return Fail(out, why, "image too large");
     if (kind == EPlugImageFileKind::Hdr)
-    {
-        float* pixels = stbi_loadf_from_memory(data, int(size), &width, &height, &components, 4);
-        if (!pixels)
-            return Fail(out, why, StbReason());
-        const bool started = StartPixels(out, u32(width), u32(height), PlugImageFormat_RGBAF32, 4, 1, 16, limit);
-        if (started)
-            std::memcpy(out.Bytes.Items, pixels, out.Bytes.Count);
-        stbi_image_free(pixels);
-        return started || Fail(out, why, "image too large");
-    }
-    // Grey images become colour ones; alpha is kept when the file has it.
-    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &width, &height, &components, int(wanted));
-    if (!pixels)
-        return Fail(out, why, StbReason());
-    const bool started = StartPixels(out, u32(width), u32(height), PlugImageFormat_BGRA, wanted, 1, wanted, limit);
-    if (started)
-        for (u32 i = 0; i + wanted <= out.Bytes.Count; i += wanted)
-        {
-            // stb gives red first; the engine keeps blue first.
-            out.Bytes.Items[i] = pixels[i + 2];
-            out.Bytes.Items[i + 1] = pixels[i + 1];
-            out.Bytes.Items[i + 2] = pixels[i];
-            if (wanted == 4)
-                out.Bytes.Items[i + 3] = pixels[i + 3];
-        }
-    stbi_image_free(pixels);
-    return started || Fail(out, why, "image too large");
+        return ReadHdrPixels(data, size, restated.empty() ? nullptr : &layout, limit, out, why);
+    return ReadBytePixels(kind, data, size, wanted, limit, out, why);
 }
 
 // TurboJPEG.
@@ -640,6 +855,16 @@ bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImag
         default:
             return ReadWithStb(kind, data, size, maxPixelBytes, out, why);
     }
+}
+
+const char* PlugImage_DecoderReason(const char* reason)
+{
+    if (!reason || !*reason)
+        return "undecodable image";
+    for (const auto& row : StbReasonWords)
+        if (std::strcmp(reason, row.Stb) == 0)
+            return row.Words;
+    return reason;
 }
 
 u32 PlugImage_ReadPixel(const SPlugImagePixels& pixels, u32 x, u32 y, u32 mip)

@@ -1,8 +1,11 @@
 #pragma once
 // The image readers: TGA, PNG and Radiance HDR through stb_image, JPEG through
 // TurboJPEG, and DDS by its header. A reader turns a whole file in memory into
-// the pixels an image file holds (SPlugImagePixels): top row first, every mip
-// level the file stores, level 0 first.
+// the pixels an image file holds (SPlugImagePixels): top row first, each row
+// left to right, whatever order the file keeps them in (a TGA's four origins,
+// a Radiance HDR's eight orientations), every mip level the file stores,
+// level 0 first. A PNG's colour key and a 16-bit TGA's attribute bit are
+// alpha.
 //
 // Pixels are kept in one of two forms: 8-bit blue, green, red (and alpha)
 // bytes, or four 32-bit floats red, green, blue, alpha for HDR sources. A DDS
@@ -86,6 +89,10 @@ struct SPlugImagePixels
 // whose pixels would take more than maxPixelBytes.
 bool PlugImage_Read(EPlugImageFileKind kind, const u8* data, u32 size, SPlugImagePixels& out, std::string* why,
                     u32 maxPixelBytes = PlugImage_MaxPixelBytes);
+
+// The image decoder's reason for a failure in the words a report line gives
+// ("outofmem" as running out of memory); "undecodable image" for none.
+const char* PlugImage_DecoderReason(const char* reason);
 
 // Pixel (x, y) of mip level mip as 0xAARRGGBB (float components clamped to
 // [0, 1]); 0 outside the image or for pixels that cannot be read one by one.

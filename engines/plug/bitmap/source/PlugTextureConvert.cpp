@@ -126,16 +126,18 @@ bool ConvertHdr(SPlugImagePixels& image, const SPlugTextureOptions& options, CFa
 }
 
 // Block rows of the top level converted and encoded at a time: the top is
-// encoded from the source's own pixels, a band at a time, never copied whole.
+// encoded from the source's own pixels, a band at a time, never copied whole
+// (the slow encoder's bands are its own chunks, shorter).
 constexpr u32 TopBandBlockRows = 16;
 
 // The top level's blocks, made from the source's blue-first pixels.
 void EncodeTop(const SPlugImagePixels& image, EPlugDdsFormat format, const SPlugTextureOptions& options, u8* out)
 {
     const u32 width = image.Width, height = image.Height, bytesPerPixel = image.GetBytesPerPixel();
-    const size_t bandBytes = size_t(PlugDds_LevelBytes(format, width, TopBandBlockRows * 4));
-    const u32 threads = PlugTexture_ThreadsForPixels(u64(width) * height, options.ThreadCount);
-    Plug_ParallelFor((height + 3) / 4, TopBandBlockRows, threads, [&](u32 begin, u32 end) {
+    const u32 bandRows = options.HighQuality ? PlugDxt_HighQualityChunkBlockRows : TopBandBlockRows;
+    const size_t bandBytes = size_t(PlugDds_LevelBytes(format, width, bandRows * 4));
+    const u32 threads = PlugDxt_ThreadsForLevel(width, height, options.HighQuality, options.ThreadCount);
+    Plug_ParallelFor((height + 3) / 4, bandRows, threads, [&](u32 begin, u32 end) {
         const u32 top = begin * 4, rows = std::min(height, end * 4) - top;
         std::vector<u8> rgba(size_t(width) * rows * 4);
         const u8* from = image.Bytes.Items + size_t(top) * width * bytesPerPixel;
@@ -149,7 +151,7 @@ void EncodeTop(const SPlugImagePixels& image, EPlugDdsFormat format, const SPlug
         // A band's blocks depend on its pixels alone: the bytes are those of
         // the level encoded whole.
         PlugDxt_EncodeLevel(rgba.data(), width, rows, DxtOf(format), options.HighQuality, 1,
-                            out + size_t(begin / TopBandBlockRows) * bandBytes);
+                            out + size_t(begin / bandRows) * bandBytes);
     });
 }
 

@@ -253,7 +253,7 @@ bool CPlugFileZip::ImportFromBuffer(CClassicBuffer* buffer)
 
 u32 CPlugFileZip::GetDataSize()
 {
-    return u32(std::min<size_t>(Bytes.size(), 0xFFFFFFFFu));
+    return u32(std::min<u64>(Source.GetSize(), 0xFFFFFFFFu));
 }
 
 u32 CPlugFileZip::GetCurrentHead() const
@@ -363,7 +363,7 @@ std::string PathKey(const std::string& name)
 bool CPlugFileZip::ReadDirectory(std::vector<SZipRecord>& records, std::string* why)
 {
     CPlugZipDirectory directory;
-    if (!directory.Read(Bytes, PlugFileZip_MaxEntries, why))
+    if (!directory.Read(Source, PlugFileZip_MaxEntries, why))
         return false;
     records.reserve(directory.Records.size());
     for (SPlugZipRecord& zip : directory.Records)
@@ -435,7 +435,7 @@ void CPlugFileZip::DropOverlaps(std::vector<SZipRecord>& records) const
             continue;
         }
         // A stored size past the archive's end reaches its end only.
-        end = record.Zip.DataStart + std::min<u64>(record.Zip.StoredSize, Bytes.size() - record.Zip.DataStart);
+        end = record.Zip.DataStart + std::min<u64>(record.Zip.StoredSize, Source.GetSize() - record.Zip.DataStart);
     }
 }
 
@@ -483,12 +483,26 @@ bool CPlugFileZip::AddEntry(const SZipRecord& record)
 
 bool CPlugFileZip::ReadArchive(std::string bytes, CSystemFid* ownFid)
 {
+    Source.Clear();
+    Bytes = std::move(bytes);
+    Source.SetMemory(Bytes);
+    return InstallTable(ownFid);
+}
+
+bool CPlugFileZip::ReadArchiveFile(int fd, u64 size, CSystemFid* ownFid)
+{
+    Bytes.clear();
+    Source.SetFile(fd, size);
+    return InstallTable(ownFid);
+}
+
+bool CPlugFileZip::InstallTable(CSystemFid* ownFid)
+{
     Container->UninstallFids(nullptr);
     Container->Reset(nullptr, ownFid);
     Container->InstallRoot = nullptr;
     FolderIndexByPath.clear();
     HasLastFolder = false;
-    Bytes = std::move(bytes);
     if (DisplayName.empty())
         DisplayName = "<zip in memory>";
 
@@ -512,6 +526,7 @@ bool CPlugFileZip::ReadArchive(std::string bytes, CSystemFid* ownFid)
     ClassicLog_LogLinef("[FileZip] %s: not installed: %s", DisplayName.c_str(), why.c_str());
     Container->Reset(nullptr, ownFid);
     Container->InstallRoot = nullptr;
+    Source.Clear();
     Bytes.clear();
     return false;
 }
@@ -521,24 +536,40 @@ namespace
 
 // The entry's data inflated into out (room for size + 1 bytes): the stream
 // must end exactly at the declared size (a reader that stops at the declared
-// size never sees data that goes on).
-bool InflateExactly(const unsigned char* data, u64 available, u8* out, u32 size, std::string* why)
+// size never sees data that goes on). The stored data is the available bytes
+// from start; of a file, only what the stream takes is read.
+bool InflateExactly(const CPlugZipSource& source, u64 start, u64 available, u8* out, u32 size, std::string* why)
 {
     z_stream stream = {};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         return Classic_Refuse(why, "out of memory");
     stream.next_out = out;
     stream.avail_out = size + 1;
+    const u8* memory = source.GetMemory();
+    std::string piece; // a file's next stored bytes
     int status = Z_OK;
+    bool readFailed = false;
     while (status == Z_OK)
     {
         // zlib counts in uInt: the input is handed over in pieces.
         if (stream.avail_in == 0 && available)
         {
-            stream.next_in = const_cast<unsigned char*>(data);
-            stream.avail_in = uInt(std::min<u64>(available, 1u << 30));
-            data += stream.avail_in;
-            available -= stream.avail_in;
+            const u64 length = std::min<u64>(available, memory ? u64(1) << 30 : u64(1) << 16);
+            if (memory)
+                stream.next_in = const_cast<unsigned char*>(memory + start);
+            else
+            {
+                piece.resize(size_t(length));
+                if (!source.Read(start, piece.data(), length))
+                {
+                    readFailed = true;
+                    break;
+                }
+                stream.next_in = reinterpret_cast<unsigned char*>(piece.data());
+            }
+            stream.avail_in = uInt(length);
+            start += length;
+            available -= length;
         }
         status = inflate(&stream, Z_NO_FLUSH);
         if (status == Z_BUF_ERROR && stream.avail_in == 0 && available == 0)
@@ -546,6 +577,8 @@ bool InflateExactly(const unsigned char* data, u64 available, u8* out, u32 size,
     }
     const uLong got = stream.total_out;
     inflateEnd(&stream);
+    if (readFailed)
+        return Classic_Refuse(why, "its data cannot be read from the zip's file");
     if (got > size)
         return Classic_Refuse(why, "its data inflates past its declared size");
     if (status == Z_STREAM_END && got == size)
@@ -563,17 +596,18 @@ bool CPlugFileZip::ReadEntry(u32, u32 index, CClassicBufferMemory& out, std::str
     const u64 start = u64(entry.FormatWords[ZipWord_DataLow]) | u64(entry.FormatWords[ZipWord_DataHigh]) << 32;
     const u64 stored = u64(entry.FormatWords[ZipWord_StoredLow]) | u64(entry.FormatWords[ZipWord_StoredHigh]) << 32;
     // Data cut off by the archive's end reads as short.
-    const u64 available = start < Bytes.size() ? std::min<u64>(stored, Bytes.size() - start) : 0;
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(Bytes.data()) + std::min<u64>(start, Bytes.size());
+    const u64 total = Source.GetSize();
+    const u64 available = start < total ? std::min<u64>(stored, total - start) : 0;
     if (!out.Reserve(entry.Size + 1))
         return Classic_Refuse(why, "out of memory");
     if (entry.FormatWords[ZipWord_Method] == Method_Store)
     {
         if (available < entry.Size)
             return Classic_Refuse(why, "its data ends before its declared size");
-        std::memcpy(out.Data, data, entry.Size);
+        if (!Source.Read(start, out.Data, entry.Size))
+            return Classic_Refuse(why, "its data cannot be read from the zip's file");
     }
-    else if (!InflateExactly(data, available, out.Data, entry.Size, why))
+    else if (!InflateExactly(Source, std::min(start, total), available, out.Data, entry.Size, why))
         return false;
     if (crc32(crc32(0, nullptr, 0), out.Data, entry.Size) != entry.FormatWords[ZipWord_Crc])
         return Classic_Refuse(why, "its CRC disagrees with its data");

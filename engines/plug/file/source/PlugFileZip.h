@@ -34,12 +34,15 @@
 // main thread) and one for any other thread (the loading thread); each head
 // is guarded by its global lock (FidContainerLocks.h) and allows at most
 // PlugFileZip_MaxOpensPerHead entries open at once. The archive's bytes are
-// kept in memory for the container's lifetime.
+// kept in memory for the container's lifetime, unless it was read from a file
+// it was handed (ReadArchiveFile): then only the directory and the entries
+// asked for are read from the file, which stays open as long.
 //
 // Writing: PlugZip_Write builds an archive from named byte strings, in a
 // stable order with fixed times, so that the same inputs give the same bytes.
 
 #include "PlugFileFidContainer.h"
+#include "PlugZipSource.h"
 #include "SystemFidLoader.h"
 
 
@@ -92,6 +95,9 @@ public:
     // The table from bytes in memory (the zip's own fid may be null); false,
     // with a log line, for an archive that cannot be installed.
     bool ReadArchive(std::string bytes, CSystemFid* ownFid);
+    // The same from a file open for reading, size bytes long (the container
+    // closes it): only its directory is read now, an entry when it is read.
+    bool ReadArchiveFile(int fd, u64 size, CSystemFid* ownFid);
     // The bytes of entry index, inflated from the archive in memory and
     // checked against the entry's size and CRC; false with the reason (in
     // *why, when not null). head (0 or 1) is the read head the caller counts
@@ -109,7 +115,8 @@ public:
 
     CPlugFileZipLoader Loader;
     SHead Heads[2];
-    std::string Bytes;       // the archive
+    std::string Bytes;       // the archive, when it is read from memory
+    CPlugZipSource Source;   // where its bytes are read: Bytes, or its file
     std::string DisplayName; // the zip's name in log lines
     std::thread::id OwnerThread;
 
@@ -125,6 +132,9 @@ private:
     // The records of the central directory whose entries may be installed
     // (the others logged); false with the reason the archive is refused.
     bool ReadDirectory(std::vector<SZipRecord>& records, std::string* why);
+    // The table of the archive in Source; false, with a log line, when it
+    // cannot be installed.
+    bool InstallTable(CSystemFid* ownFid);
     void DropDuplicates(std::vector<SZipRecord>& records) const;
     void DropOverlaps(std::vector<SZipRecord>& records) const;
     bool AddEntry(const SZipRecord& record);

@@ -29,6 +29,7 @@ struct SFreeTypeFunctions
     decltype(&::FT_Done_Face) FT_Done_Face = nullptr;
     decltype(&::FT_Set_Pixel_Sizes) FT_Set_Pixel_Sizes = nullptr;
     decltype(&::FT_Get_Char_Index) FT_Get_Char_Index = nullptr;
+    decltype(&::FT_Select_Charmap) FT_Select_Charmap = nullptr;
     decltype(&::FT_Load_Glyph) FT_Load_Glyph = nullptr;
     decltype(&::FT_Load_Sfnt_Table) FT_Load_Sfnt_Table = nullptr;
     decltype(&::FT_Get_Kerning) FT_Get_Kerning = nullptr;
@@ -73,6 +74,7 @@ const SDynLibFunction FreeTypeTable[] = {
     DYNLIB_FUNCTION(Ft, FT_Done_Face),
     DYNLIB_FUNCTION(Ft, FT_Set_Pixel_Sizes),
     DYNLIB_FUNCTION(Ft, FT_Get_Char_Index),
+    DYNLIB_FUNCTION(Ft, FT_Select_Charmap),
     DYNLIB_FUNCTION(Ft, FT_Load_Glyph),
     DYNLIB_FUNCTION(Ft, FT_Load_Sfnt_Table),
     DYNLIB_FUNCTION(Ft, FT_Get_Kerning),
@@ -120,6 +122,24 @@ f32 FromFixed(FT_Pos value)
     return f32(value) / 64.f;
 }
 
+// Older symbol and dingbat faces have only a symbol character map (platform
+// 3, encoding 0), which FreeType does not select by itself: they map their
+// glyphs at U+F020 to U+F0FF, where the system that made them puts the
+// codes 0x20 to 0xFF of text set in such a face.
+constexpr u32 SymbolFirstCode = 0x20, SymbolLastCode = 0xFF, SymbolCodeOffset = 0xF000;
+
+// The glyph of a code, 0 for none. With the symbol map, a code of U+0020 to
+// U+00FF that the map lacks is looked up at U+F020 to U+F0FF, as HarfBuzz
+// does when it shapes the pairs of such a face.
+FT_UInt GlyphIndexOf(FT_Face face, u32 code)
+{
+    const FT_UInt index = Ft.FT_Get_Char_Index(face, code);
+    if (index != 0 || !face->charmap || face->charmap->encoding != FT_ENCODING_MS_SYMBOL || code < SymbolFirstCode ||
+        code > SymbolLastCode)
+        return index;
+    return Ft.FT_Get_Char_Index(face, SymbolCodeOffset + code);
+}
+
 } // namespace
 
 CFontFace::CFontFace()
@@ -165,6 +185,9 @@ bool CFontFace::Load(const u8* data, u32 size, u32 pixelHeight, std::string* why
     if (Ft.FT_New_Memory_Face(library, Bytes.data(), FT_Long(Bytes.size()), 0, &face) != 0)
         return fail("is not a font");
     Face = face;
+    // FreeType selects a Unicode map when the face has one.
+    if (!face->charmap)
+        Ft.FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
     // Strikes of bitmaps (colour ones too) come in a few sizes and would
     // render in colour or one bit: the pages hold grey coverage of outlines.
     if (!FT_IS_SCALABLE(face))
@@ -186,7 +209,7 @@ f32 CFontFace::GetDescender() const
 
 bool CFontFace::HasGlyph(u32 code) const
 {
-    return Face && Ft.FT_Get_Char_Index(static_cast<FT_Face>(Face), code) != 0;
+    return Face && GlyphIndexOf(static_cast<FT_Face>(Face), code) != 0;
 }
 
 bool CFontFace::GetGlyph(u32 code, SFontFaceGlyph* out) const
@@ -194,7 +217,7 @@ bool CFontFace::GetGlyph(u32 code, SFontFaceGlyph* out) const
     FT_Face face = static_cast<FT_Face>(Face);
     if (!face)
         return false;
-    const FT_UInt index = Ft.FT_Get_Char_Index(face, code);
+    const FT_UInt index = GlyphIndexOf(face, code);
     if (index == 0 || Ft.FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
         return false;
     const FT_Glyph_Metrics& m = face->glyph->metrics;
@@ -212,7 +235,7 @@ bool CFontFace::RenderGlyph(u32 code, SFontFaceGlyph* out, std::vector<u8>& cove
     coverage.clear();
     if (!face)
         return false;
-    const FT_UInt index = Ft.FT_Get_Char_Index(face, code);
+    const FT_UInt index = GlyphIndexOf(face, code);
     if (index == 0)
         return false;
     if (const FT_Error error = Ft.FT_Load_Glyph(face, index, FT_LOAD_RENDER); error != 0)
@@ -263,7 +286,7 @@ CCodesOfGlyph CodesOfGlyphs(FT_Face face, std::vector<u32> codes)
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     CCodesOfGlyph glyphs;
     for (u32 code : codes)
-        if (const FT_UInt index = Ft.FT_Get_Char_Index(face, code); index != 0)
+        if (const FT_UInt index = GlyphIndexOf(face, code); index != 0)
             glyphs[index].push_back(code);
     return glyphs;
 }
@@ -423,23 +446,29 @@ struct SKernedGlyphs
 
 // The pairs of the "GPOS" table between glyphs of the set, each pair shaped
 // alone (HarfBuzz has no list of a face's pairs to give): a pair already
-// known from the "kern" table keeps that table's value.
-void AddPositioningKernings(FT_Face face, const std::vector<u8>& bytes, const CCodesOfGlyph& glyphs,
-                            CGlyphKernings& out)
+// known from the "kern" table keeps that table's value. Only the glyphs that
+// the kerning lookups cover are paired; when they are more than
+// FontFace_MaxShapedGlyphs, none is, and their count is the answer: the
+// glyphs left unkerned.
+u32 AddPositioningKernings(FT_Face face, const std::vector<u8>& bytes, const CCodesOfGlyph& glyphs,
+                           CGlyphKernings& out)
 {
-    if (glyphs.size() > FontFace_MaxShapedGlyphs)
-        return;
     SHarfBuzzFont font(bytes);
     if (!Hb.hb_ot_layout_has_positioning(font.Face))
-        return;
+        return 0;
     const SKernedGlyphs kerned(font.Face);
-    for (const auto& [left, leftCodes] : glyphs)
-        if (kerned.Has(left))
-            for (const auto& [right, rightCodes] : glyphs)
-                if (kerned.Has(right))
-                    if (const hb_position_t units = font.Shape(leftCodes.front(), left, rightCodes.front(), right))
-                        if (const FT_Pos correction = ScaleAsKerning(face, units))
-                            out.emplace(SGlyphPair{left, right}, correction);
+    std::vector<std::pair<FT_UInt, u32>> covered; // each glyph with its first code
+    for (const auto& [glyph, codes] : glyphs)
+        if (kerned.Has(glyph))
+            covered.emplace_back(glyph, codes.front());
+    if (covered.size() > FontFace_MaxShapedGlyphs)
+        return u32(covered.size());
+    for (const auto& [left, leftCode] : covered)
+        for (const auto& [right, rightCode] : covered)
+            if (const hb_position_t units = font.Shape(leftCode, left, rightCode, right))
+                if (const FT_Pos correction = ScaleAsKerning(face, units))
+                    out.emplace(SGlyphPair{left, right}, correction);
+    return 0;
 }
 
 // Each glyph pair for every pair of codes that use its glyphs, within the limit.
@@ -467,22 +496,24 @@ bool ToCodePairs(const CGlyphKernings& kernings, const CCodesOfGlyph& glyphs, st
 
 } // namespace
 
-bool CFontFace::GetKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out,
-                            std::string* why) const
+bool CFontFace::GetKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out, std::string* why,
+                            u32* unkernedGlyphs) const
 {
-    return CollectKernings(codes, true, out, why);
+    return CollectKernings(codes, true, out, why, unkernedGlyphs);
 }
 
 bool CFontFace::GetPositioningKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out,
-                                       std::string* why) const
+                                       std::string* why, u32* unkernedGlyphs) const
 {
-    return CollectKernings(codes, false, out, why);
+    return CollectKernings(codes, false, out, why, unkernedGlyphs);
 }
 
 bool CFontFace::CollectKernings(const std::vector<u32>& codes, bool withKernTable,
-                                std::vector<SFontFaceKerning>& out, std::string* why) const
+                                std::vector<SFontFaceKerning>& out, std::string* why, u32* unkernedGlyphs) const
 {
     out.clear();
+    if (unkernedGlyphs)
+        *unkernedGlyphs = 0;
     FT_Face face = static_cast<FT_Face>(Face);
     if (!face)
         return true;
@@ -490,7 +521,9 @@ bool CFontFace::CollectKernings(const std::vector<u32>& codes, bool withKernTabl
     CGlyphKernings kernings;
     if (withKernTable)
         AddTableKernings(face, glyphs, kernings);
-    AddPositioningKernings(face, Bytes, glyphs, kernings);
+    const u32 unkerned = AddPositioningKernings(face, Bytes, glyphs, kernings);
+    if (unkernedGlyphs)
+        *unkernedGlyphs = unkerned;
     return ToCodePairs(kernings, glyphs, out, why);
 }
 
@@ -500,8 +533,7 @@ f32 CFontFace::GetKerning(u32 left, u32 right) const
     if (!face || !FT_HAS_KERNING(face))
         return 0.f;
     FT_Vector delta = {0, 0};
-    if (Ft.FT_Get_Kerning(face, Ft.FT_Get_Char_Index(face, left), Ft.FT_Get_Char_Index(face, right), FT_KERNING_DEFAULT,
-                       &delta) != 0)
+    if (Ft.FT_Get_Kerning(face, GlyphIndexOf(face, left), GlyphIndexOf(face, right), FT_KERNING_DEFAULT, &delta) != 0)
         return 0.f;
     return FromFixed(delta.x);
 }

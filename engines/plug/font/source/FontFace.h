@@ -18,9 +18,10 @@
 // stored for every pair of codes that use the two glyphs, which a face that
 // maps many codes to one glyph multiplies without bound.
 constexpr u32 FontFace_MaxKerningPairs = 65536;
-// The glyphs of a set whose every pair is shaped for its positioning kerning
-// (the pairs of a whole script of ideographs, which kerning does not concern,
-// are not shaped): above it only the "kern" table's pairs are read.
+// The glyphs of a set that the positioning table's kerning lookups cover,
+// whose every pair is shaped for its positioning kerning (some 260,000 pairs
+// at most, a quarter of a second): above it only the "kern" table's pairs
+// are read, and the glyphs are counted as left unkerned.
 constexpr u32 FontFace_MaxShapedGlyphs = 512;
 
 struct SFontFaceGlyph
@@ -56,7 +57,9 @@ public:
     // Above the baseline (positive) and below it (negative).
     f32 GetAscender() const;
     f32 GetDescender() const;
-    // Whether the face maps the character to a glyph of its own.
+    // Whether the face maps the character to a glyph of its own. A face with
+    // only a symbol map (platform 3, encoding 0) maps U+0020 to U+00FF to its
+    // glyphs of U+F020 to U+F0FF too.
     bool HasGlyph(u32 code) const;
     // False when the face has no glyph for the character.
     bool GetGlyph(u32 code, SFontFaceGlyph* out) const;
@@ -64,13 +67,18 @@ public:
     // Every ordered pair of codes that the face kerns, of both its tables,
     // sorted by left code, then right code: the pairs the "kern" table lists
     // are asked of FreeType, not every pair of the set. False, with *why,
-    // when they are more than FontFace_MaxKerningPairs.
-    bool GetKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out, std::string* why) const;
+    // when they are more than FontFace_MaxKerningPairs. *unkernedGlyphs
+    // (when given) is the count of the set's glyphs whose positioning pairs
+    // were left out: all those the positioning table kerns when they are
+    // more than FontFace_MaxShapedGlyphs, else 0.
+    bool GetKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out, std::string* why,
+                     u32* unkernedGlyphs = nullptr) const;
     // The pairs of the positioning table alone, rounded to whole pixels as
     // FreeType rounds those of the "kern" table; none for a face without one
-    // or a set of more than FontFace_MaxShapedGlyphs glyphs.
-    bool GetPositioningKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out,
-                                std::string* why) const;
+    // or a set of which that table kerns more than FontFace_MaxShapedGlyphs
+    // glyphs.
+    bool GetPositioningKernings(const std::vector<u32>& codes, std::vector<SFontFaceKerning>& out, std::string* why,
+                                u32* unkernedGlyphs = nullptr) const;
     // The glyph rendered with anti-aliasing: its metrics, those of its pixels
     // (Left and Top from the bitmap's corner, Width and Height its size), and
     // its coverage, Width x Height bytes, rows top first. False when the face
@@ -82,7 +90,7 @@ private:
     void Unload();
     // The pairs of the positioning table, and of the "kern" table when asked.
     bool CollectKernings(const std::vector<u32>& codes, bool withKernTable, std::vector<SFontFaceKerning>& out,
-                         std::string* why) const;
+                         std::string* why, u32* unkernedGlyphs) const;
 
     void* Library = nullptr; // FT_Library
     void* Face = nullptr;    // FT_Face

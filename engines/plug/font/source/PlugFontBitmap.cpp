@@ -291,7 +291,8 @@ bool CPlugFontBitmap::BuildFromFace(const CFontFace& face, const std::u16string&
     return TakeFaceMetrics(face, std::move(glyphs), &why);
 }
 
-bool CPlugFontBitmap::TakeFaceMetrics(const CFontFace& face, std::vector<SPlugFontGlyph>&& glyphs, std::string* why)
+bool CPlugFontBitmap::TakeFaceMetrics(const CFontFace& face, std::vector<SPlugFontGlyph>&& glyphs, std::string* why,
+                                      u32* unkernedGlyphs)
 {
     const f32 ascender = face.GetAscender(), descender = face.GetDescender();
     const f32 lineHeight = ascender - descender;
@@ -299,7 +300,7 @@ bool CPlugFontBitmap::TakeFaceMetrics(const CFontFace& face, std::vector<SPlugFo
     for (const SPlugFontGlyph& g : glyphs)
         codes.push_back(g.Code);
     std::vector<SFontFaceKerning> pairs;
-    if (!face.GetKernings(codes, pairs, why))
+    if (!face.GetKernings(codes, pairs, why, unkernedGlyphs))
         return false;
     Kernings.clear();
     for (const SFontFaceKerning& pair : pairs)
@@ -394,7 +395,7 @@ bool RenderGlyphs(const CFontFace& face, const std::vector<u32>& codes, const SP
 
 bool CPlugFontBitmap::BuildWithPages(const CFontFace& face, const std::vector<u32>& codes,
                                      const SPlugFontPagesOptions& options, std::vector<SPlugFontPage>& pages,
-                                     std::string* why, bool* faceFault)
+                                     std::string* why, bool* faceFault, u32* unkernedGlyphs)
 {
     bool faceFaultHere = false;
     if (!faceFault)
@@ -460,7 +461,7 @@ bool CPlugFontBitmap::BuildWithPages(const CFontFace& face, const std::vector<u3
         }
         glyphs.push_back(g);
     }
-    if (!TakeFaceMetrics(face, std::move(glyphs), why))
+    if (!TakeFaceMetrics(face, std::move(glyphs), why, unkernedGlyphs))
     {
         pages.clear();
         return false;

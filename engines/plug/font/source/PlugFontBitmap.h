@@ -77,9 +77,11 @@ public:
     // it cannot render (then *faceFault, when given, is set: the fault lies
     // in the face, not in what was asked of it), a glyph is larger than a
     // page, the glyphs do not fit the pages or their kerning pairs are more
-    // than a font stores.
+    // than a font stores. *unkernedGlyphs (when given) counts the glyphs
+    // whose positioning pairs were left out (CFontFace::GetKernings).
     bool BuildWithPages(const CFontFace& face, const std::vector<u32>& codes, const SPlugFontPagesOptions& options,
-                        std::vector<SPlugFontPage>& pages, std::string* why, bool* faceFault = nullptr);
+                        std::vector<SPlugFontPage>& pages, std::string* why, bool* faceFault = nullptr,
+                        u32* unkernedGlyphs = nullptr);
     // The same from the bytes of a TrueType file.
     bool BuildFromTrueType(const u8* data, u32 size, u32 pixelHeight, const std::u16string& characters);
 
@@ -99,7 +101,8 @@ public:
 private:
     // The metrics and the kerning of the face, once the glyphs are known;
     // false, the font left as it was, when the kerning is more than a font stores.
-    bool TakeFaceMetrics(const CFontFace& face, std::vector<SPlugFontGlyph>&& glyphs, std::string* why);
+    bool TakeFaceMetrics(const CFontFace& face, std::vector<SPlugFontGlyph>&& glyphs, std::string* why,
+                         u32* unkernedGlyphs = nullptr);
     bool ReadStoredForm(CClassicArchive* archive);
     void WriteStoredForm(CClassicArchive* archive);
 };

@@ -48,13 +48,6 @@ void CPlugVisualStrip::FillTriangleIndices(u16* out)
     }
 }
 
-void CPlugVisualStrip::Inverse()
-{
-    // Trading the rows turns every triangle of the ribbon over.
-    std::swap(FirstRow0, FirstRow1);
-    MarkDirty();
-}
-
 bool CPlugVisualStrip::RowsInArray() const
 {
     return u64(FirstRow0) + RowLength <= Vertices.Count && u64(FirstRow1) + RowLength <= Vertices.Count;

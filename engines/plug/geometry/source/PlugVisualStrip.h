@@ -16,9 +16,10 @@ public:
     u32 GetVertexCount() const override { return 2 * RowLength; }
     u32 GetTriangleIndices(u16** direct) override;
     void FillTriangleIndices(u16* out) override;
-    void Inverse() override;
     void ComputeBBox(GmBox* out, u32 first, u32 count) override;
-    // The rows follow whatever fills them; they are not placed.
+    // The rows follow whatever fills them; they are neither placed nor
+    // turned over.
+    void Inverse() override {}
     void TransformRigid(const GmIso4&) override {}
     void Transform(const GmIso4&) override {}
 

@@ -112,6 +112,8 @@ struct SColladaRead
     IClassicLog* Log = nullptr;
     const SMeshConsolidateParams* MergeParams = nullptr;
     f32 Scale = 1.f;
+    bool TurnsUp = false; // the document's up axis is not the engine's
+    GmMat3 UpTurn;        // what brings it there
     CFastBuffer<CMwNod*> Geometries; // counted
     ElementList VisualScenes;
     ElementList NodeHolders; // visual scenes and node libraries, in document order
@@ -711,6 +713,35 @@ ERead ReadUnitScale(const XMLElement* root, f32 scale, IClassicLog* log, f32* ou
     return ERead::Ok;
 }
 
+// The turn that brings the document's <up_axis> to the engine's up, +Y: a
+// Z_UP document's (x, y, z) becomes (x, z, -y), an X_UP one's (-y, x, z).
+// False for Y_UP or none (nothing to turn); an axis of another name is said
+// and taken as Y_UP.
+bool ReadUpAxis(const XMLElement* root, IClassicLog* log, GmMat3* out)
+{
+    const XMLElement* asset = root->FirstChildElement("asset");
+    const XMLElement* axis = asset ? asset->FirstChildElement("up_axis") : nullptr;
+    const char* text = axis ? TextOf(axis) : nullptr;
+    if (!text)
+        return false;
+    std::string_view name(text);
+    const size_t first = name.find_first_not_of(" \t\r\n");
+    name = first == std::string_view::npos ? std::string_view() : name.substr(first);
+    name = name.substr(0, name.find_last_not_of(" \t\r\n") + 1);
+    if (name == "Z_UP")
+        *out = {1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, -1.f, 0.f};
+    else if (name == "X_UP")
+        *out = {0.f, -1.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f};
+    else
+    {
+        if (name != "Y_UP")
+            IClassicLog::Printf(log, "<up_axis> \"%.*s\" is none of X_UP, Y_UP and Z_UP: taken as Y_UP\r\n",
+                                int(name.size()), name.data());
+        return false;
+    }
+    return true;
+}
+
 const char* NodeName(const XMLElement* node)
 {
     if (const char* name = node->Attribute("name"))
@@ -855,11 +886,14 @@ class CColladaSceneBuild
 public:
     CColladaSceneBuild(const CFastBuffer<CMwNod*>& geometries, f32 scale, IClassicLog* log,
                        const ElementList* controllers = nullptr)
-        : Geometries(geometries), Scale(scale), LogTo(log), Controllers(controllers),
-          GeometrySizes(geometries.Count)
+        : Geometries(geometries), Scale(scale), LogTo(log), GeometrySizes(geometries.Count)
     {
         for (u32 i = 0; i < geometries.Count; i++)
             GeometrySizes[i].AddMesh(*static_cast<const CPlugModelMesh*>(geometries[i]));
+        if (controllers)
+            for (const XMLElement* controller : *controllers)
+                if (const char* id = controller->Attribute("id"))
+                    ControllerIds.emplace(std::string_view(id), controller);
     }
 
     // Nodes of these elements (visual scenes, node libraries) may be placed
@@ -937,9 +971,10 @@ private:
 
     // The geometry an <instance_geometry> names among those read, or
     // PlugMesh_NoValue.
-    u32 GeometryOf(const XMLElement* instance) const
+    u32 GeometryOf(const XMLElement* instance) const { return GeometryOfUrl(instance->Attribute("url")); }
+
+    u32 GeometryOfUrl(const char* url) const
     {
-        const char* url = instance->Attribute("url");
         if (!url || !*url)
             return PlugMesh_NoValue;
         CMwId id;
@@ -950,6 +985,116 @@ private:
     static bool IsGeometryInstance(const XMLElement* elem)
     {
         return std::strcmp(elem->Name(), "instance_geometry") == 0;
+    }
+    static bool IsControllerInstance(const XMLElement* elem)
+    {
+        return std::strcmp(elem->Name(), "instance_controller") == 0;
+    }
+
+    // What an <instance_geometry> or an <instance_controller> places: a
+    // geometry read (PlugMesh_NoValue for none) and its place in the node,
+    // a skin's bind shape (the identity for a geometry and a morph).
+    struct SPlacement
+    {
+        u32 Geometry = PlugMesh_NoValue;
+        GmIso4 Location = Identity();
+        const XMLElement* Deformer = nullptr; // the <skin> or <morph> of a controller
+        bool Refused = false;                 // a bind shape that is not finite
+    };
+
+    static GmIso4 Identity()
+    {
+        GmIso4 identity;
+        identity.SetIdentity();
+        return identity;
+    }
+
+    SPlacement PlacementOf(const XMLElement* instance)
+    {
+        SPlacement placement;
+        if (IsGeometryInstance(instance))
+            placement.Geometry = GeometryOf(instance);
+        else if (const XMLElement* controller = ControllerOf(instance->Attribute("url")))
+            placement = Controlled(controller);
+        return placement;
+    }
+
+    // The first controller read whose "id" is the url without its "#", or null.
+    const XMLElement* ControllerOf(const char* url) const
+    {
+        if (!url || !*url)
+            return nullptr;
+        const auto found = ControllerIds.find(std::string_view(url + 1));
+        return found == ControllerIds.end() ? nullptr : found->second;
+    }
+
+    // A controller's geometry at its bind pose, worked out once a controller.
+    // A skin may deform the result of another controller (a morph); a chain
+    // longer than a few levels, or one that loops, places nothing.
+    const SPlacement& Controlled(const XMLElement* controller, u32 depth = 0)
+    {
+        const auto known = ControllerPlacements.find(controller);
+        if (known != ControllerPlacements.end())
+            return known->second;
+        constexpr u32 MaxControllerChain = 8;
+        SPlacement placement;
+        const XMLElement* deformer = controller->FirstChildElement();
+        const bool skin = deformer && std::strcmp(deformer->Name(), "skin") == 0;
+        const bool morph = deformer && std::strcmp(deformer->Name(), "morph") == 0;
+        if ((skin || morph) && depth < MaxControllerChain)
+        {
+            placement.Deformer = deformer;
+            if (skin && !ReadBindShape(controller, deformer, &placement.Location))
+                placement.Refused = true;
+            const char* source = deformer->Attribute("source");
+            placement.Geometry = GeometryOfUrl(source);
+            const XMLElement* inner =
+                placement.Geometry == PlugMesh_NoValue && !placement.Refused ? ControllerOf(source) : nullptr;
+            if (inner && inner != controller)
+            {
+                const SPlacement below = Controlled(inner, depth + 1);
+                placement.Geometry = below.Geometry;
+                placement.Refused = below.Refused;
+                placement.Location.PostMultiply(below.Location);
+            }
+        }
+        return ControllerPlacements[controller] = placement;
+    }
+
+    // The skin's <bind_shape_matrix>, its translation in the unit; the
+    // identity without one. False, with a message, for numbers that are not
+    // finite; a matrix that does not hold its 16 numbers is said and left out.
+    bool ReadBindShape(const XMLElement* controller, const XMLElement* skin, GmIso4* out)
+    {
+        *out = Identity();
+        const XMLElement* matrix = skin->FirstChildElement("bind_shape_matrix");
+        if (!matrix)
+            return true;
+        const STransformElement& kind = TransformElements[3];
+        f32 v[16];
+        if (!ReadTransformReals(matrix, kind, v))
+        {
+            IClassicLog::Printf(LogTo,
+                                "controller \"%s\": <bind_shape_matrix> does not hold 16 numbers: the skin is placed "
+                                "without it\r\n",
+                                IdOf(controller));
+            return true;
+        }
+        const char* refused = nullptr;
+        for (u32 i = 0; i < kind.Reals; i++)
+            if (!std::isfinite(v[i]))
+                refused = "holds a number that is not finite";
+        GmIso4 bind = TransformOf(ETransform::Matrix, v);
+        bind.trans = bind.trans * Scale;
+        if (!refused && !IsFinite(bind.trans))
+            refused = "has a translation that is not a finite number in the unit";
+        if (refused)
+        {
+            IClassicLog::Printf(LogTo, "controller \"%s\": <bind_shape_matrix> %s\r\n", IdOf(controller), refused);
+            return false;
+        }
+        *out = bind;
+        return true;
     }
 
     CPlugModelTree* Fail()
@@ -985,20 +1130,39 @@ private:
         if (std::strcmp(child->Name(), "instance_node") == 0 && !Placed(child))
             IClassicLog::Printf(LogTo, "node \"%s\": <instance_node url=\"%s\"> names no node\r\n", NodeName(node),
                                 url ? url : "");
-        else if (std::strcmp(child->Name(), "instance_controller") == 0)
+    }
+
+    // One line for what an <instance_controller> places, or why it places
+    // nothing.
+    void ReportController(const XMLElement* node, const XMLElement* instance, const SPlacement& placement)
+    {
+        const char* url = instance->Attribute("url");
+        if (placement.Geometry == PlugMesh_NoValue)
         {
             ControllerInstances++;
             IClassicLog::Printf(LogTo,
-                                "node \"%s\": <instance_controller url=\"%s\"> of geometry \"%s\" not read (controllers "
-                                "are not imported)\r\n",
+                                "node \"%s\": <instance_controller url=\"%s\"> of geometry \"%s\" not read (it names "
+                                "no skin or morph of a geometry read)\r\n",
                                 NodeName(node), url ? url : "", ControlledGeometry(url));
+            return;
         }
+        const char* geometry = static_cast<const CPlugModelMesh*>(Geometries[placement.Geometry])->Id.GetName();
+        if (std::strcmp(placement.Deformer->Name(), "skin") == 0)
+            IClassicLog::Printf(LogTo,
+                                "node \"%s\": <instance_controller url=\"%s\"> places geometry \"%s\" at its bind "
+                                "pose; the skin's weights are not imported\r\n",
+                                NodeName(node), url ? url : "", geometry ? geometry : "");
+        else
+            IClassicLog::Printf(LogTo,
+                                "node \"%s\": <instance_controller url=\"%s\"> places geometry \"%s\", the base of "
+                                "its morph; the morph's targets are not imported\r\n",
+                                NodeName(node), url ? url : "", geometry ? geometry : "");
     }
 
     // The geometry a controller skins or morphs, as its url names it.
     const char* ControlledGeometry(const char* url) const
     {
-        const XMLElement* controller = Controllers ? Collada_FindElementById(*Controllers, url) : nullptr;
+        const XMLElement* controller = ControllerOf(url);
         const XMLElement* deformer = controller ? controller->FirstChildElement() : nullptr;
         const char* source = deformer ? deformer->Attribute("source") : nullptr;
         return source ? source : "";
@@ -1015,14 +1179,18 @@ private:
         SMeasure* self = &Measures[node];
         for (const XMLElement* child = node->FirstChildElement(); child; child = child->NextSiblingElement())
         {
-            if (IsGeometryInstance(child))
+            if (IsGeometryInstance(child) || IsControllerInstance(child))
             {
-                const u32 geometry = GeometryOf(child);
-                if (geometry == PlugMesh_NoValue)
+                const SPlacement placement = PlacementOf(child);
+                if (placement.Refused)
+                    return false;
+                if (IsControllerInstance(child))
+                    ReportController(node, child, placement);
+                else if (placement.Geometry == PlugMesh_NoValue)
                     GeometryInstances++;
-                else
+                if (placement.Geometry != PlugMesh_NoValue)
                 {
-                    AddSize(self->Size, GeometrySizes[geometry]);
+                    AddSize(self->Size, GeometrySizes[placement.Geometry]);
                     self->Places = true;
                 }
                 continue;
@@ -1068,7 +1236,9 @@ private:
             const u64 n = copies[*node];
             for (const XMLElement* child = (*node)->FirstChildElement(); child; child = child->NextSiblingElement())
             {
-                const u32 geometry = IsGeometryInstance(child) ? GeometryOf(child) : PlugMesh_NoValue;
+                const u32 geometry = IsGeometryInstance(child) || IsControllerInstance(child)
+                                         ? PlacementOf(child).Geometry
+                                         : PlugMesh_NoValue;
                 if (geometry != PlugMesh_NoValue)
                     placements[geometry] = AddSaturated(placements[geometry], n);
                 else if (const XMLElement* placed = ChildNode(child))
@@ -1114,29 +1284,34 @@ private:
         return tree;
     }
 
-    // One LOD-mesh slot for every <instance_geometry> that names a geometry
-    // read; an unknown url is skipped.
+    // One LOD-mesh slot for every <instance_geometry> and <instance_controller>
+    // that places a geometry read, in document order, a skin's at its bind
+    // shape; an unknown url is skipped.
     void AttachGeometries(CPlugModelTree* tree, const XMLElement* node)
     {
-        for (const XMLElement* instance = node->FirstChildElement("instance_geometry"); instance;
-             instance = instance->NextSiblingElement("instance_geometry"))
+        for (const XMLElement* instance = node->FirstChildElement(); instance;
+             instance = instance->NextSiblingElement())
         {
-            const u32 geometry = GeometryOf(instance);
-            if (geometry == PlugMesh_NoValue)
+            if (!IsGeometryInstance(instance) && !IsControllerInstance(instance))
+                continue;
+            const SPlacement placement = PlacementOf(instance);
+            if (placement.Geometry == PlugMesh_NoValue)
                 continue;
             const u32 slot = tree->AddLodMesh();
-            tree->SetLodMesh(slot, CPlugModelLodMesh_CreateSingle(Geometries[geometry]));
+            tree->SetLodMesh(slot, CPlugModelLodMesh_CreateSingle(Geometries[placement.Geometry]));
+            tree->SetLodMeshLoc(slot, placement.Location);
         }
     }
 
     const CFastBuffer<CMwNod*>& Geometries;
     f32 Scale;
     IClassicLog* LogTo;
-    const ElementList* Controllers;
     std::unordered_map<std::string_view, const XMLElement*> Ids;
     std::unordered_map<const XMLElement*, SMeasure> Measures;
     std::vector<SModelTreeSize> GeometrySizes;
     std::vector<const XMLElement*> Measured; // each once, after all it places
+    std::unordered_map<std::string_view, const XMLElement*> ControllerIds; // the first of an id
+    std::unordered_map<const XMLElement*, SPlacement> ControllerPlacements;
     // Of the elements measured, for a scene that places nothing.
     u32 GeometryInstances = 0; // naming no geometry read
     u32 ControllerInstances = 0;
@@ -1171,6 +1346,14 @@ ERead ReadScene(const XMLElement* scene, SColladaRead& read, CPlugModel** out)
     {
         build.PrintNothingPlaced(visualScene);
         return ERead::Ok;
+    }
+    // Every placed position and normal turns with the root, after the unit.
+    if (read.TurnsUp)
+    {
+        GmIso4 turn;
+        turn.rot = read.UpTurn;
+        turn.trans = {0.f, 0.f, 0.f};
+        root->Location.PreMultiply(turn);
     }
     *out = new CPlugModel();
     (*out)->SetModelTree(root);
@@ -1286,6 +1469,7 @@ CPlugModel* CreateModel(std::unique_ptr<tinyxml2::XMLDocument> doc, bool parsed,
     read.MergeParams = mergeParams;
     if (ReadUnitScale(doc->RootElement(), options.Scale, log, &read.Scale) == ERead::Abandon)
         return nullptr;
+    read.TurnsUp = ReadUpAxis(doc->RootElement(), log, &read.UpTurn);
     CPlugModel* model = ReadDocument(doc->RootElement(), read);
     // The document and the scratch lists are as large as the file: they are
     // given back before the geometries are triangulated, the largest step of

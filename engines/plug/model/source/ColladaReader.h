@@ -6,11 +6,13 @@
 // accessor), triangles, polygon lists and polygons with one material name
 // each (a primitive without one gets a slot "NoMat"), and the node hierarchy
 // (names, translations, rotations, scales and matrices composed in document
-// order, every geometry instance, nodes placed again by <instance_node>).
-// Effects, materials, images, lights, cameras, controllers, animations, the
-// up axis and the <lookat> and <skew> transforms are left to the document;
-// primitives and controllers it does not read are reported, and so is a scene
-// that places nothing.
+// order, every geometry instance, nodes placed again by <instance_node>). A
+// skin or morph controller places its geometry as an instance would, a skin
+// at its bind shape; its weights and targets are not read. The document's up
+// axis is turned to the engine's (+Y) on the scene's root, after the unit.
+// Effects, materials, images, lights, cameras, animations and the <lookat>
+// and <skew> transforms are left to the document; primitives and controllers
+// it does not read are reported, and so is a scene that places nothing.
 //
 // Every count, offset and index of the document is checked against the lists
 // it refers to, every number it keeps must be finite and the unit a length

@@ -60,10 +60,13 @@ const char* NameOf(CMwId id)
 }
 
 // A node's global transform at a time as a rigid transform: rotation (scale
-// split off) and translation times scale x 0.01.
+// split off) and translation times scale and the file's unit in metres, the
+// unit the mesh import takes (FbxImport_LoadAndConvert), so that a skeleton
+// fits its mesh whatever unit the file is written in.
 GmIso4 SampleRigid(const SFbxAnimScene& scene, s64 time, const Node& node, f32 scale)
 {
-    const GmIso4 full = Fbx_ConvertMatrixToIso4(scene.Evaluator.GetGlobalTransform(node, time), scale * 0.01f);
+    const f32 metres = f32(scene.Scene.UnitScaleFactor * 0.01);
+    const GmIso4 full = Fbx_ConvertMatrixToIso4(scene.Evaluator.GetGlobalTransform(node, time), scale * metres);
     GmIso4 rotation, scalePart;
     full.SplitRotationScale(&rotation, &scalePart);
     return rotation;

@@ -6,7 +6,8 @@
 //
 // FBX times are 64-bit ticks, 46186158 per millisecond; every take starts at
 // tick 0 (its first frame). Translations read from a file are multiplied by
-// scale x 0.01.
+// scale and the file's unit in metres (its UnitScaleFactor x 0.01, as its
+// meshes are).
 
 #include "FastBuffer.h"
 #include "FbxLayer.h"

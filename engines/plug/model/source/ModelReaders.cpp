@@ -13,14 +13,17 @@
 namespace
 {
 
-// Slots are named "NoMat" (the materials come from the caller's parameters),
-// lengths in the document's own unit.
+// Slots are named after their primitives' materials (the caller binds them to
+// its parameters' materials), lengths in the document's own unit. The merge
+// of a geometry's primitives takes the command's consolidation settings, so
+// that "/NoWeld" and "/NoRemoveDegenPolys" reach every geometry.
 CPlugModel* ReadCollada(const SModelReaderInput& input, IClassicLog* log)
 {
     SColladaImportOptions options;
-    options.NoMaterialNames = 1;
+    options.NoMaterialNames = 0;
     options.Scale = 1.f;
-    const SMeshConsolidateParams* merge = &MeshConsolidateParams_GetDefault();
+    const SMeshConsolidateParams* merge =
+        input.Options ? &input.Options->Consolidate : &MeshConsolidateParams_GetDefault();
     return input.File ? CPlugFileModelCollada_CreateModelFromFile(input.File, options, log, merge)
                       : CPlugFileModelCollada_CreateModel(*input.Bytes, options, log, merge);
 }

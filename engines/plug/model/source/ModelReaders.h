@@ -29,8 +29,9 @@ struct SModelReaderInput
     CClassicBuffer* Bytes = nullptr;
     std::FILE* File = nullptr;
     const char* Path = nullptr; // UTF-8
-    // The mesh type's options: the FBX layer reads them all; the others take
-    // no scale of their own (a caller scales their model once, as a whole).
+    // The mesh type's options: the FBX layer reads them all; the Collada
+    // reader its consolidation settings; the others take no scale of their
+    // own (a caller scales their model once, as a whole).
     const CGameCtnImporterMeshOptions* Options = nullptr;
     bool UseMaterials = true;     // 3DS: one material slot per material group
     bool* ReaderFailed = nullptr; // FBX: set when the FBX library itself failed on the file

@@ -2,11 +2,13 @@
 
 #include "ClassicArchive.h"
 #include "FastStringInt.h"
+#include "FileSvg.h"
 #include "MwMemberTable.h"
 #include "MwNodRef.h"
 #include "MwParamPath.h"
 #include "MwParamValue.h"
 #include "PlugBitmap.h"
+#include "PlugFileSvg.h"
 #include "PlugModelShading.h"
 #include "PlugSolid.h"
 #include "RelFileName.h"
@@ -51,18 +53,20 @@ void ArchiveSlot(CClassicArchive* archive, SMwParamDataRef& slot)
         slot.SetNod(nullptr);
 }
 
-// A slot with a path and no nod: the path resolved as a bitmap and loaded.
-// Names with a ".." part, a drive or a leading backslash never resolve.
-void ResolveBitmapSlot(SMwParamDataRef& slot, CSystemFids* const* roots, u32 rootCount, CSystemFids* baseFolder)
+// A slot with a path and no nod: the path resolved as a file of the class and
+// loaded, kept when it is of that class. Names with a ".." part, a drive or a
+// leading backslash never resolve.
+void ResolveSlot(SMwParamDataRef& slot, u32 classId, CSystemFids* const* roots, u32 rootCount,
+                 CSystemFids* baseFolder)
 {
     if (slot.Nod || slot.Text.GetLength() == 0 || !CPlugModelShading::IsSafeFileName(slot.Text.GetView()))
         return;
     CSystemFid* fid =
-        RelFileName_FindFid(roots, rootCount, baseFolder, slot.Text.GetView(), PlugClassId_Bitmap, true, nullptr, false);
+        RelFileName_FindFid(roots, rootCount, baseFolder, slot.Text.GetView(), classId, true, nullptr, false);
     if (!fid)
         return;
     CMwNodRef loaded;
-    if (ArchiveNod_LoadBitmapFromFid(loaded, fid, LoadFlags))
+    if (ArchiveNod_LoadTypedFromFid(loaded, fid, LoadFlags, classId))
         slot.SetNod(loaded.Get());
 }
 
@@ -310,11 +314,15 @@ u32 CPlugDecalModel::LoadResources(CSystemFids* const* roots, u32 rootCount, CSy
         MwNod_SetRef(SvgVisual, nullptr);
         Svg.SetNod(nullptr);
     }
-    // The SVG file class and its decal visual belong to the file area, which
-    // does not have them yet: the SVG slot keeps its path (or nod) as read.
-    ResolveBitmapSlot(DiffuseA, roots, rootCount, baseFolder);
-    ResolveBitmapSlot(Normal, roots, rootCount, baseFolder);
-    ResolveBitmapSlot(Specular, roots, rootCount, baseFolder);
+    ResolveSlot(Svg, PlugClassId_FileSvg, roots, rootCount, baseFolder);
+    if (auto* svg = MwNod_Cast<CPlugFileSvg>(Svg.Nod))
+    {
+        CMwNodRef visual = FileSvg::SvgToDecalVisual(svg, SvgSize, SvgAlpha);
+        MwNod_SetRef(SvgVisual, visual.Get());
+    }
+    ResolveSlot(DiffuseA, PlugClassId_Bitmap, roots, rootCount, baseFolder);
+    ResolveSlot(Normal, PlugClassId_Bitmap, roots, rootCount, baseFolder);
+    ResolveSlot(Specular, PlugClassId_Bitmap, roots, rootCount, baseFolder);
     return 1;
 }
 

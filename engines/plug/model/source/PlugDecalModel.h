@@ -84,10 +84,11 @@ public:
     // Clamped to 180; also sets MinAngleN3dCos.
     void SetMinAngleN3d(u32 degrees);
 
-    // With reload, drops the SVG nod first. Resolves each slot that has a path
-    // and no nod against the roots and the base folder and loads it; a name
-    // that does not resolve (or leaves the data folders) leaves the slot
-    // empty. Answers 1.
+    // With reload, drops the SVG nod and its visual first. Resolves each slot
+    // that has a path and no nod against the roots and the base folder and
+    // loads it; a name that does not resolve (or leaves the data folders)
+    // leaves the slot empty. A drawing in the SVG slot then gives SvgVisual
+    // (FileSvg::SvgToDecalVisual with SvgSize and SvgAlpha). Answers 1.
     u32 LoadResources(CSystemFids* const* roots, u32 rootCount, CSystemFids* baseFolder, u32 reload);
     // The files of the SVG nod and of the three bitmaps that have one.
     void CollectFiles(CFastBuffer<CSystemFid*>& files) const;

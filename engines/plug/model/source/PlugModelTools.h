@@ -51,10 +51,19 @@ struct SPlugVertexCacheWork
         u32 Position;  // in the cache, the cache size when just beyond it, or not cached
         f32 Bound;     // at least the score of each triangle left, while cached
     };
+    // A triangle left with its score, as the order last saw it.
+    struct SLeft
+    {
+        f32 Score;
+        u32 Triangle;
+    };
     CFastBuffer<SVertex> Vertices;
     CFastBuffer<f32> Scores;
     CFastBuffer<u32> Lists;
     CFastBuffer<u8> Emitted;
+    CFastBuffer<SLeft> Left;     // the triangles left, best first, for when the cache runs dry
+    CFastBuffer<u8> Changed;     // per vertex: a corner emitted since Left was last brought up to date
+    CFastBuffer<u32> ChangedList; // those vertices
 };
 
 // The cell of a grid split, per axis.

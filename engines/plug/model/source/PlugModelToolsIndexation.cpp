@@ -87,7 +87,7 @@ bool IsTriangleMesh(const CPlugModelMesh& mesh)
 // scores as three lone vertices, or the best of all that are left).
 //
 // The walk is what makes the order, so it stays as it is; what it costs is
-// cut in two ways. The cache keeps only its vertices with triangles left, with
+// cut in three ways. The cache keeps only its vertices with triangles left, with
 // their positions, so that the many whose triangles are all emitted cost
 // nothing. And each vertex keeps a bound, at least the score of each of its
 // triangles left, so that most vertices of the walk are passed over: from one
@@ -99,12 +99,27 @@ bool IsTriangleMesh(const CPlugModelMesh& mesh)
 // corner of their triangles; a vertex whose bound does not beat the best found
 // before it in the walk cannot change the result, ties included, and the
 // others are scored in full, which tightens their bounds again.
+//
+// And the triangle of a dry cache is not searched for among all that are left
+// (a mesh of many small islands, a flat-shaded one, runs dry at every island
+// and would cost the square of its triangles). The cache runs dry only when
+// no vertex it holds has a triangle left, so every vertex with one scores as
+// a lone vertex of its count of triangles left; that count, and so its score,
+// changes only when the vertex is a corner of an emitted triangle. The
+// triangles left are kept in a heap in the order of the walk's pick (those
+// scoring as three lone vertices first, by number; then by score, the lower
+// number first among equals); when the cache runs dry, the triangles of the
+// corners emitted since the last time are entered again with their new
+// scores, and entries of emitted triangles or of old scores are dropped as
+// they come to the top. The heap is built anew from the triangles left when
+// old entries would fill it.
 class CCacheOrder
 {
 public:
     CCacheOrder(const u32* indices, u32 triangles, u32 vertexCount, u32 s, SPlugVertexCacheWork& work)
         : Indices(indices), Triangles(triangles), S(s), VertexBuffer(work.Vertices), ScoreBuffer(work.Scores),
-          ListBuffer(work.Lists), EmittedBuffer(work.Emitted)
+          ListBuffer(work.Lists), EmittedBuffer(work.Emitted), Left(work.Left), Changed(work.Changed),
+          ChangedList(work.ChangedList)
     {
         for (u32 p = 0; p <= S; p++)
             for (u32 r = 0; r < ValenceEntries; r++)
@@ -112,7 +127,21 @@ public:
         BuildLists(vertexCount);
         EmittedBuffer.SetCount(triangles);
         EmittedBuffer.Fill(0);
+        Changed.SetCount(vertexCount);
+        Changed.Fill(0);
+        ChangedList.Clear();
+        ChangedList.Reserve(vertexCount);
+        Left.Clear();
+        Left.Reserve(LeftCapacity(triangles));
         Threshold = 3.f * VertexScoreAt(1, S);
+    }
+
+    // Room for the triangles left and a quarter more: a heap built anew holds
+    // at most the triangles, so at least a quarter as many entries come in
+    // before the next build, and each build costs a few steps an entry.
+    static u32 LeftCapacity(u32 triangles)
+    {
+        return u32(std::min<u64>(u64(triangles) + triangles / 4 + 64, 0xFFFFFFFFu));
     }
 
     // The emitted triangles' indices into outIndices, their numbers into
@@ -186,28 +215,81 @@ private:
             }
     }
 
-    // Every triangle left, from the first: the first that scores as three lone
-    // vertices, or else the first highest.
+    // Of every triangle left, the first that scores as three lone vertices,
+    // or else the first highest: the top of the heap once it is up to date.
     s32 BestLeft()
     {
-        while (FirstLeft < Triangles && EmittedBuffer[FirstLeft])
-            FirstLeft++;
-        s32 best = -1;
-        f32 bestScore = -1.f;
-        for (u32 t = FirstLeft; t < Triangles; t++)
+        if (!LeftStarted)
         {
-            if (EmittedBuffer[t])
-                continue;
-            const f32 score = TriangleScore(t);
-            if (best < 0 || score > bestScore)
-            {
-                best = s32(t);
-                bestScore = score;
-            }
-            if (score >= Threshold)
-                break;
+            FillLeft();
+            LeftStarted = true;
         }
-        return best;
+        else
+            EnterChanged();
+        while (Left.Count)
+        {
+            const SLeft& top = Left.Items[0];
+            if (!EmittedBuffer[top.Triangle] && top.Score == TriangleScore(top.Triangle))
+                return s32(top.Triangle);
+            std::pop_heap(Left.Items, Left.Items + Left.Count, LeftAfter{Threshold});
+            Left.Count--;
+        }
+        return -1;
+    }
+
+    using SLeft = SPlugVertexCacheWork::SLeft;
+
+    // The heap's order: a after b when the walk over the triangles left, by
+    // number, would pick b first.
+    struct LeftAfter
+    {
+        f32 Threshold;
+        bool operator()(const SLeft& a, const SLeft& b) const
+        {
+            const bool aLone = a.Score >= Threshold, bLone = b.Score >= Threshold;
+            if (aLone != bLone)
+                return bLone;
+            if (!aLone && a.Score != b.Score)
+                return a.Score < b.Score;
+            return a.Triangle > b.Triangle;
+        }
+    };
+
+    // Every triangle left, with its score now.
+    void FillLeft()
+    {
+        Left.Clear();
+        for (u32 t = 0; t < Triangles; t++)
+            if (!EmittedBuffer[t])
+                Left.Add({TriangleScore(t), t});
+        std::make_heap(Left.Items, Left.Items + Left.Count, LeftAfter{Threshold});
+    }
+
+    // The triangles left of the corners emitted since the last time, with
+    // their new scores; past the heap's room, the heap is built anew instead.
+    void EnterChanged()
+    {
+        bool filled = false;
+        for (u32 index : ChangedList)
+        {
+            Changed[index] = 0;
+            const SVertex& v = Vertices[index];
+            if (filled || v.Remaining == 0)
+                continue;
+            if (u64(Left.Count) + v.Remaining > LeftCapacity(Triangles))
+            {
+                FillLeft();
+                filled = true;
+                continue;
+            }
+            const u32* list = Lists + v.Offset;
+            for (u32 j = 0; j < v.Remaining; j++)
+            {
+                Left.Add({TriangleScore(list[j]), list[j]});
+                std::push_heap(Left.Items, Left.Items + Left.Count, LeftAfter{Threshold});
+            }
+        }
+        ChangedList.Clear();
     }
 
     // Writes the triangle and takes it from its corners' lists; notes its
@@ -225,6 +307,11 @@ private:
             if (out)
                 out[k] = index;
             SVertex& v = Vertices[index];
+            if (!Changed[index])
+            {
+                Changed[index] = 1;
+                ChangedList.Add(index);
+            }
             if (v.Position != Corner)
             {
                 Corners[CornerCount++] = index;
@@ -369,10 +456,13 @@ private:
     CFastBuffer<f32>& ScoreBuffer;
     CFastBuffer<u32>& ListBuffer;
     CFastBuffer<u8>& EmittedBuffer;
+    CFastBuffer<SLeft>& Left; // a heap by LeftAfter
+    CFastBuffer<u8>& Changed;
+    CFastBuffer<u32>& ChangedList;
+    bool LeftStarted = false;
     SVertex* Vertices = nullptr;
     f32* VertexScores = nullptr;
     u32* Lists = nullptr;
-    u32 FirstLeft = 0; // every triangle before it is emitted
     // The emitted triangle's distinct corners, and the positions among the
     // previous cache that they leave (NotCached for none).
     u32 Corners[3] = {};
@@ -476,6 +566,9 @@ void CPlugModelTools::ReserveVertexCacheWork(SPlugVertexCacheWork* work, u32 tri
     work->Scores.ReserveExact(vertexCount);
     work->Lists.ReserveExact(3 * triangleCount);
     work->Emitted.ReserveExact(triangleCount);
+    work->Left.ReserveExact(CCacheOrder::LeftCapacity(triangleCount));
+    work->Changed.ReserveExact(vertexCount);
+    work->ChangedList.ReserveExact(vertexCount);
 }
 
 void CPlugModelTools::MeshOptmizeVertexCache(CPlugModelMesh* mesh)

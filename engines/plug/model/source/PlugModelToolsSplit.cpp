@@ -574,6 +574,9 @@ struct SPieceOrder
         Cache.Scores.Free();
         Cache.Lists.Free();
         Cache.Emitted.Free();
+        Cache.Left.Free();
+        Cache.Changed.Free();
+        Cache.ChangedList.Free();
     }
 };
 

@@ -27,6 +27,7 @@
 #include "PlugFileFidContainer.h"
 #include "PlugFileHdr.h"
 #include "PlugFileSnd.h"
+#include "PlugFileSvg.h"
 #include "PlugFileText.h"
 #include "PlugFileTextScript.h"
 #include "PlugFileImg.h"
@@ -160,6 +161,7 @@ void PlugEngine_RegisterClasses()
         &CPlugFileJpg::ClassInfo,                 // 0x09034000
         &CPlugFileFidContainer::ClassInfo,        // 0x09035000
         &CPlugFileHdr::ClassInfo,                 // 0x09036000
+        &CPlugFileSvg::ClassInfo,                 // 0x09037000
         &CPlugMaterialCustom::ClassInfo,          // 0x0903A000
         &CPlugVisualGrid::ClassInfo,              // 0x0903B000
         &CPlugVisualPath::ClassInfo,              // 0x0903C000

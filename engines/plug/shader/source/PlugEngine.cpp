@@ -11,6 +11,7 @@
 #include "PlugFileGPU.h"
 #include "PlugFileFidContainer.h"
 #include "PlugFileImg.h"
+#include "PlugFileSvg.h"
 #include "PlugFileZip.h"
 #include "PlugFileVHlsl.h"
 #include "PlugFuncServices.h"
@@ -84,6 +85,7 @@ void CPlugEngine::Start()
     PlugFileGPU_RegisterExtensions();
     PlugFileImg_RegisterExtensions();
     PlugFileZip_RegisterExtensions();
+    PlugFileSvg_RegisterExtensions();
     PlugFileFidContainer_InstallPackHooks();
     // Appended last, so that they win over the general ".xml" row.
     PlugFile_RegisterFileClass(".MoodSetting.xml", PlugClassId_MoodSetting);

@@ -3,6 +3,7 @@
 #include "ClassicArchive.h"
 #include "MwMemberTable.h"
 #include "PlugBitmap.h"
+#include "PlugFileSvg.h"
 #include "RelFileName.h"
 
 namespace
@@ -57,16 +58,35 @@ void CPlugMaterialPack::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
     archive->DoNat32(&Height);
 }
 
-u32 PlugLazyFileRef_LoadBitmap(CSystemFids* const* roots, u32 rootCount, CSystemFids* baseFolder,
-                               SPlugLazyFileRef& ref)
+namespace
+{
+
+// Both loaders: the name resolved as a file of the class and loaded, kept
+// only when it is of that class.
+u32 LoadLazyRef(CSystemFids* const* roots, u32 rootCount, CSystemFids* baseFolder, SPlugLazyFileRef& ref,
+                u32 classId)
 {
     if (ref.Nod.Get() || ref.Name.GetLength() == 0)
         return 1;
     CSystemFid* fid =
-        RelFileName_FindFid(roots, rootCount, baseFolder, ref.Name.GetView(), PlugClassId_Bitmap, true, nullptr, false);
+        RelFileName_FindFid(roots, rootCount, baseFolder, ref.Name.GetView(), classId, true, nullptr, false);
     if (!fid)
         return 0;
-    return ArchiveNod_LoadBitmapFromFid(ref.Nod, fid, LoadFlags) ? 1 : 0;
+    return ArchiveNod_LoadTypedFromFid(ref.Nod, fid, LoadFlags, classId) ? 1 : 0;
+}
+
+} // namespace
+
+u32 PlugLazyFileRef_LoadBitmap(CSystemFids* const* roots, u32 rootCount, CSystemFids* baseFolder,
+                               SPlugLazyFileRef& ref)
+{
+    return LoadLazyRef(roots, rootCount, baseFolder, ref, PlugClassId_Bitmap);
+}
+
+u32 PlugLazyFileRef_LoadVectorImage(CSystemFids* const* roots, u32 rootCount, CSystemFids* baseFolder,
+                                    SPlugLazyFileRef& ref)
+{
+    return LoadLazyRef(roots, rootCount, baseFolder, ref, PlugClassId_FileSvg);
 }
 
 MW_DEFINE_NO_MEMBERS(CPlugMaterialPack);

@@ -3,8 +3,8 @@
 // each) with two size words. Nothing in the program reads its list; it is
 // created, saved and loaded.
 //
-// The same source holds the loader of a lazily resolved bitmap reference, as
-// decal models keep them.
+// The same source holds the loaders of lazily resolved bitmap and vector-image
+// references, as decal models keep them.
 
 #include "FastBuffer.h"
 #include "FastStringInt.h"
@@ -46,3 +46,7 @@ struct SPlugLazyFileRef
 // resolve.
 u32 PlugLazyFileRef_LoadBitmap(CSystemFids* const* roots, u32 rootCount, CSystemFids* baseFolder,
                                SPlugLazyFileRef& ref);
+// The same for a vector image (a CPlugFileSvg drawing): a loaded nod of
+// another class is released and the result is 0.
+u32 PlugLazyFileRef_LoadVectorImage(CSystemFids* const* roots, u32 rootCount, CSystemFids* baseFolder,
+                                    SPlugLazyFileRef& ref);
