@@ -60,31 +60,6 @@ void ReportUsage(IClassicLog* output)
     ImporterReport_Line(output, options.c_str());
 }
 
-// Passes the command's output on and notes whether a "Created" line went by,
-// so that a run that wrote nothing can say why.
-class CCreatedLineWatch : public IClassicLog
-{
-public:
-    explicit CCreatedLineWatch(IClassicLog* output) : Output(output) {}
-
-    void Write(const char* text, u32 len) override
-    {
-        static constexpr char Created[] = "Created ";
-        if (AtLineStart && len >= sizeof(Created) - 1 && std::memcmp(text, Created, sizeof(Created) - 1) == 0)
-            SawCreated = true;
-        if (len > 0) // an empty write ends no line and starts none
-            AtLineStart = text[len - 1] == '\n';
-        if (Output)
-            Output->Write(text, len);
-    }
-    bool HasSeenCreated() const { return SawCreated; }
-
-private:
-    IClassicLog* Output;
-    bool AtLineStart = true;
-    bool SawCreated = false;
-};
-
 } // namespace
 
 const SImporterCommand* ImporterCommands_Find(const char* word8, u32 length)
@@ -121,13 +96,12 @@ s32 ImporterCommands_Run(const SImporterArgs& args, IClassicLog* output)
         ImporterReport_Line(output, why.c_str());
         return ImporterExit_Failure;
     }
-    CCreatedLineWatch watch(output);
-    CImporterFrame frame(&watch);
+    CImporterFrame frame(output);
     if (!frame.Start() || !command->Run(frame, args))
         return ImporterExit_Failure;
     // Every output already held its bytes: the run is not one that did nothing
     // by mistake.
-    if (!watch.HasSeenCreated())
+    if (frame.GetCreatedCount() == 0)
     {
         CFastString argument;
         if (const CFastStringInt* given = args.GetCommandArgument())

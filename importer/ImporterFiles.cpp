@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -280,52 +279,6 @@ std::string ImporterFiles_Lower(std::string text)
     return text;
 }
 
-bool ImporterFiles_WriteIfChanged(const fs::path& target, const void* data, size_t size, bool* written,
-                                  std::string* why)
-{
-    *written = false;
-    const char* bytes = static_cast<const char*>(data);
-    std::string old;
-    const EImporterFileKind kind = ImporterFiles_Kind(target, why);
-    if (kind != EImporterFileKind::Regular && kind != EImporterFileKind::Missing)
-    {
-        if (why && kind != EImporterFileKind::Unknown)
-            *why = kind == EImporterFileKind::Folder ? "a folder has its name" : "it is not a regular file";
-        return false;
-    }
-    if (kind == EImporterFileKind::Regular && ImporterFiles_ReadRegular(target, old, nullptr) && old.size() == size &&
-        std::equal(old.begin(), old.end(), bytes))
-        return true;
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    const fs::path temporary = target.string() + ".tmp";
-    // A leftover of that name (a symbolic link above all) is never written through.
-    fs::remove(temporary, error);
-    {
-        // The system's reason (no permission, a full disk) is the line's.
-        errno = 0;
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file || !file.write(bytes, std::streamsize(size)) || !file.flush())
-        {
-            const int failure = errno;
-            file.close();
-            fs::remove(temporary, error);
-            SetWhy(why, failure ? Reason(failure) : "the file could not be written whole");
-            return false;
-        }
-    }
-    fs::rename(temporary, target, error);
-    if (error)
-    {
-        fs::remove(temporary, error);
-        if (why)
-            *why = error.message();
-        return false;
-    }
-    *written = true;
-    return true;
-}
-
 std::string ImporterFiles_WhyNotReplaceable(const fs::path& path, const fs::path& realRoot)
 {
     if (!ImporterFiles_IsInside(path, realRoot))
@@ -333,14 +286,6 @@ std::string ImporterFiles_WhyNotReplaceable(const fs::path& path, const fs::path
     if (ImporterFiles_Kind(path, nullptr) == EImporterFileKind::Regular && ImporterFiles_IsReadOnly(path))
         return "it is read-only";
     return {};
-}
-
-bool ImporterFiles_WriteOutput(const fs::path& target, const fs::path& realRoot, const void* data, size_t size,
-                               bool* written, std::string* why)
-{
-    *written = false;
-    *why = ImporterFiles_WhyNotReplaceable(target, realRoot);
-    return why->empty() && ImporterFiles_WriteIfChanged(target, data, size, written, why);
 }
 
 bool ImporterFiles_EndsWithNoCase(const std::string& text, const char* suffix)

@@ -72,19 +72,8 @@ std::string ImporterFiles_Lower(std::string text);
 // Whether text ends with end, ASCII letter case ignored (".ITEM.xml" ends ".Item.xml").
 bool ImporterFiles_EndsWithNoCase(const std::string& text, const char* end);
 
-// Writes size bytes to target unless it holds them already (*written false):
-// through a temporary file beside it, moved over it once complete, so that no
-// half-written file is ever left. False when it cannot be written (a folder or
-// a non-regular file of that name among the reasons); *why gets the reason.
-bool ImporterFiles_WriteIfChanged(const std::filesystem::path& target, const void* data, size_t size, bool* written,
-                                  std::string* why = nullptr);
-
 // Why an output may not replace what is at path: the path leads out of the
 // real folder realRoot (through a symbolic link), or it is a regular file its
 // owner made read-only to keep it. Empty when it may.
 std::string ImporterFiles_WhyNotReplaceable(const std::filesystem::path& path,
                                             const std::filesystem::path& realRoot);
-
-// WriteIfChanged of an output below realRoot, once WhyNotReplaceable allows it.
-bool ImporterFiles_WriteOutput(const std::filesystem::path& target, const std::filesystem::path& realRoot,
-                               const void* data, size_t size, bool* written, std::string* why);

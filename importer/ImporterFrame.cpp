@@ -8,10 +8,7 @@
 #include "ImporterUserFolder.h"
 #include "SystemArchiveNod.h"
 #include "SystemEngine.h"
-#include "SystemFidLoaderFile.h"
 #include "SystemObjectFileFormat.h"
-
-#include "windows/WinFileSystem.h"
 
 #include <unistd.h>
 
@@ -143,38 +140,33 @@ bool CImporterFrame::CanReplace(const fs::path& relative) const
     }
 }
 
-bool CImporterFrame::WriteBytes(CImporterOutputSet& outputs, const fs::path& relative, const std::string& bytes) const
+bool CImporterFrame::WriteBytes(CImporterOutputSet& outputs, const fs::path& relative, const void* data, size_t size,
+                                const fs::path& reportAs) const
 {
-    const fs::path target = UserFolder / relative;
-    const std::string shown = ImporterFiles_EnginePath(relative);
     bool written = false;
     std::string why;
-    if (!outputs.Keep(target, &why) ||
-        !ImporterFiles_WriteOutput(target, RealUserFolder, bytes.data(), bytes.size(), &written, &why))
-        return Fail("cannot write " + shown + ": " + why);
-    if (written)
-        outputs.Report("Created " + shown);
+    if (!outputs.Write(relative, data, size, &written, &why, reportAs))
+        return Fail("cannot write " + ImporterFiles_EnginePath(reportAs.empty() ? relative : reportAs) + ": " + why);
     return true;
 }
 
 namespace
 {
 
-// Why the engine's save of an object file failed: the file layer's code of
-// the disk stream the save wrote through, when that failed.
-const char* WhyNotSaved(u32 code)
+// The object file's image, handed over by the engine's save, to the frame's
+// output set.
+struct SNodImageWrite
 {
-    switch (code)
-    {
-    case WinError_AccessDenied: return "permission denied";
-    case WinError_DiskFull: return "the disk is full, or the file is larger than the system allows";
-    case WinError_FilenameTooLong: return "its name is too long";
-    case WinError_FileNotFound:
-    case WinError_PathNotFound: return "its folder is missing";
-    case WinError_SharingViolation: return "another program holds it";
-    case WinError_Generic: return "the system failed to write it";
-    default: return "its object file could not be made";
-    }
+    CImporterOutputSet* Outputs;
+    fs::path Target;   // as the engine names the file on disk
+    fs::path Relative; // as the command named it
+    std::string Why;
+};
+
+bool WriteNodImage(void* context, const u8* data, u32 size, bool* written)
+{
+    SNodImageWrite& write = *static_cast<SNodImageWrite*>(context);
+    return write.Outputs->Write(write.Target, data, size, written, &write.Why, write.Relative);
 }
 
 } // namespace
@@ -182,24 +174,35 @@ const char* WhyNotSaved(u32 code)
 bool CImporterFrame::SaveNod(CImporterOutputSet& outputs, const fs::path& relative, CMwNod* nod) const
 {
     CSystemFid* fid = ImporterUserFolder_Fid(relative);
-    fs::path target;
-    std::string why;
-    bool written = false;
-    if (!ImporterUserFolder_FidNative(fid, target) || !outputs.Keep(target, &why))
-        return Fail("cannot write " + ImporterFiles_EnginePath(relative) + (why.empty() ? "" : ": " + why));
-    if (!CSystemArchiveNod_SaveNodToFid(fid, nod, SystemSaveMode_Importer, true, &written))
+    fs::path native;
+    // The fid's name as the engine resolved it on disk (an existing file of
+    // another letter case is the same file to the game).
+    SNodImageWrite write{&outputs, relative, relative, {}};
+    if (ImporterUserFolder_FidNative(fid, native))
+    {
+        const fs::path onDisk = native.lexically_relative(UserFolder);
+        if (!onDisk.empty() && *onDisk.begin() != "..")
+            write.Target = onDisk;
+    }
+    if (!fid || !CSystemArchiveNod_SaveNodToFidThrough(fid, nod, SystemSaveMode_Importer, WriteNodImage, &write))
         return Fail("cannot write " + ImporterFiles_EnginePath(relative) + ": " +
-                    WhyNotSaved(SystemFidLoaderFile_GetLastFailure()));
-    if (written)
-        outputs.Report("Created " + ImporterFiles_EnginePath(relative));
+                    (write.Why.empty() ? std::string("its object file could not be made") : write.Why));
     return true;
 }
 
 bool CImporterFrame::Finish(CImporterOutputSet& outputs, bool ok) const
 {
-    for (const std::string& line : ok ? outputs.Commit() : outputs.Rollback())
-        Note(line);
-    return ok;
+    if (!ok)
+    {
+        for (const std::string& line : outputs.Rollback())
+            Note(line);
+        return false;
+    }
+    outputs.Commit();
+    for (const fs::path& written : outputs.GetWritten())
+        Note("Created " + ImporterFiles_EnginePath(written));
+    CreatedCount += outputs.GetWritten().size();
+    return true;
 }
 
 bool ImporterFrame_SaveToBytes(CMwNod* nod, std::string& out)

@@ -5,7 +5,9 @@
 // ImporterCommandLine.h), its inputs (regular files inside the user folder)
 // and its report lines, each name in them shown printable. Outputs go through
 // a CImporterOutputSet: each one is checked before the first is written and
-// all are taken back when one fails.
+// all are taken back when one fails. The frame reports the files each set
+// wrote ("Created <path>") once the set is committed, and counts them: a run
+// that wrote none says it found everything up to date.
 //
 // A command is a function over the frame and its own folder; every failure is
 // one line (Fail) and the command then answers false.
@@ -70,16 +72,23 @@ public:
     // inside the user folder, not a folder or a FIFO of that name, and not a
     // file its owner made read-only to keep it.
     bool CanReplace(const std::filesystem::path& relative) const;
-    // The bytes to relative (below the user folder) when they changed, kept in
-    // outputs first; its "Created" line waits there.
-    bool WriteBytes(CImporterOutputSet& outputs, const std::filesystem::path& relative, const std::string& bytes) const;
+    // The bytes to relative (below the user folder) through outputs, when they
+    // changed; reported as reportAs (empty: relative). False after the line
+    // "cannot write <path>: <reason>".
+    bool WriteBytes(CImporterOutputSet& outputs, const std::filesystem::path& relative, const void* data,
+                    size_t size, const std::filesystem::path& reportAs = {}) const;
+    bool WriteBytes(CImporterOutputSet& outputs, const std::filesystem::path& relative, const std::string& bytes) const
+    {
+        return WriteBytes(outputs, relative, bytes.data(), bytes.size());
+    }
     // The nod saved as its object file at relative (below the user folder)
-    // when its bytes changed, kept in outputs first; its "Created" line waits
-    // there.
+    // through outputs, when its bytes changed.
     bool SaveNod(CImporterOutputSet& outputs, const std::filesystem::path& relative, CMwNod* nod) const;
-    // Commits the outputs when ok, else rolls them back; their lines are
-    // noted. Answers ok.
+    // Commits the outputs when ok, and notes "Created <path>" for each file
+    // they wrote; else rolls them back and notes their lines. Answers ok.
     bool Finish(CImporterOutputSet& outputs, bool ok) const;
+    // The files the committed outputs wrote so far.
+    size_t GetCreatedCount() const { return CreatedCount; }
 
     IClassicLog* GetOutput() const { return Output; }
     const std::filesystem::path& GetUserFolder() const { return UserFolder; }
@@ -92,6 +101,7 @@ private:
     std::filesystem::path UserFolder; // native
     std::filesystem::path RealUserFolder;
     std::filesystem::path WorkFolder;
+    mutable size_t CreatedCount = 0;
 };
 
 // The object file of a nod, in memory (as an output packed into another file);

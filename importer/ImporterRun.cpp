@@ -11,6 +11,7 @@
 #include "ImporterBuildInfo.h"
 #include "ImporterCommands.h"
 #include "ImporterEngines.h"
+#include "ImporterOutputSet.h"
 #include "ImporterReport.h"
 #include "MwCmdBufferCore.h"
 #include "MwEngineMain.h"
@@ -101,6 +102,9 @@ int Importer_Run(int argc, const char* const* argv)
     ClassicMainThread_Begin(0);
     // No part of the import can go on without a block it asked for.
     ClassicCrash_SetOutOfMemoryEndsRun(true);
+    // A run that ends at once (a stop signal, no memory, a crash) first takes
+    // back the outputs it has not committed.
+    ClassicCrash_SetRunEndHook(ImporterOutputSet_TakeBack);
     // An import's stages each make and free arrays of the model's size.
     ClassicMem_KeepFreedMemory();
     CMwId::StaticInit();
@@ -126,6 +130,7 @@ int Importer_Run(int argc, const char* const* argv)
     ImporterEngines_StaticShutdown();
     CMwNod_StaticShutdown();
     CMwId::StaticShutdown();
+    ClassicCrash_SetRunEndHook(nullptr);
     ClassicMainThread_End();
     CMwCmdBufferCore_Stop();
     engineMain->Release();

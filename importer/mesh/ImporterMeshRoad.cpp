@@ -675,11 +675,11 @@ bool WriteOutputs(const SMeshCommand& command, const fs::path& relative, const s
         writable = frame.CanReplace(folder / file.Name) && writable;
     if (!writable)
         return false;
-    CImporterOutputSet written;
+    CImporterOutputSet written(frame.GetUserFolder());
     std::string why;
-    bool saved = written.MakeFolder(native, &why) && ImporterFiles_Kind(native, nullptr) == EImporterFileKind::Folder;
+    bool saved = written.MakeFolder(folder, &why);
     if (!saved)
-        command.Fail("cannot create the output folder " + folderName);
+        command.Fail("cannot create the output folder " + folderName + ": " + why);
     // A broken texture fails the source, but its mesh is still written; a
     // texture that cannot be written fails the whole run.
     SImporterTextures textures{&frame, folder, &command.Library, command.Options.Textures, &written};

@@ -81,25 +81,6 @@ fs::path FindCaseless(const fs::path& folder, const std::string& name)
     return folder / found;
 }
 
-// A write that goes around the file layer, told to it, so that the names it
-// keeps of the target's folder stay current instead of being read again at the
-// next lookup there.
-class CFolderChangeScope
-{
-public:
-    explicit CFolderChangeScope(const fs::path& target)
-    {
-        const char* path = target.c_str();
-        Change = WinFolderChange_Begin(&path, 1);
-    }
-    ~CFolderChangeScope() { WinFolderChange_End(Change); }
-    CFolderChangeScope(const CFolderChangeScope&) = delete;
-    CFolderChangeScope& operator=(const CFolderChangeScope&) = delete;
-
-private:
-    WinFolderChange* Change;
-};
-
 // The source image of a texture name, or empty.
 fs::path FindSource(const SImporterTextures& job, const std::string& name)
 {
@@ -152,20 +133,12 @@ bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const C
     const fs::path existing = FindCaseless(target.parent_path(), target.filename().string());
     if (!existing.empty())
         target = existing;
-    const std::string shown = ImporterFiles_EnginePath(relative);
-    bool written = false;
-    std::string why;
-    const CFolderChangeScope change(target);
-    if ((job.Outputs && !job.Outputs->Keep(target, &why)) ||
-        !ImporterFiles_WriteOutput(target, job.Frame->GetRealUserFolder(), dds.Items, dds.Count, &written, &why))
+    if (!job.Outputs || !job.Frame->WriteBytes(*job.Outputs, target.lexically_relative(job.Frame->GetUserFolder()),
+                                                dds.Items, dds.Count, relative))
     {
         *writeFailed = true;
-        return job.Frame->Fail("cannot write " + shown + ": " + why);
+        return job.Outputs || job.Frame->Fail("cannot write " + ImporterFiles_EnginePath(relative));
     }
-    if (written && job.Outputs)
-        job.Outputs->Report("Created " + shown);
-    else if (written)
-        job.Frame->Note("Created " + shown);
     return true;
 }
 

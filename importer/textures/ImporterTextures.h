@@ -15,10 +15,8 @@
 // as the mesh's outputs ("Props\Crate_D.dds" for "Work\Props\Crate.dae").
 // Normal layers are filtered as normal maps, every other layer as colours.
 //
-// Each file is written only when its bytes changed (through a temporary file,
-// so that no half-written DDS is ever left) and reported "Created <path>"; in
-// a run with an output set, each file is kept in the set before it is written
-// and its line waits there for the run's end. A
+// Each file is written through the run's output set, only when its bytes
+// changed, and reported "Created <path>" once the set is committed. A
 // mandatory layer without an image is reported; an optional one is not. A
 // broken image is one line naming it, and the import fails once every
 // texture was tried; a flaw that the image's reader reads past (a JPEG
@@ -44,7 +42,7 @@ struct SImporterTextures
     std::filesystem::path Folder; // of the source, relative to the work folder
     const SImporterMaterialLib* Library = nullptr;
     SPlugTextureOptions Options; // MaxSize and HighQuality from the command line
-    CImporterOutputSet* Outputs = nullptr; // the run's files, for a rollback; may be null
+    CImporterOutputSet* Outputs = nullptr; // the run's files; null for a job that only converts
 };
 
 // The textures of the materials (CPlugMaterialUserInst) of one source; false

@@ -8,11 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -436,3 +443,97 @@ TEST_F(ClassicLogTest, AThreadWithoutAContextStillGetsWrittenTextOut)
 }
 
 } // namespace
+
+namespace
+{
+
+// Runs body in a forked process (the log and its state copied); the child's
+// exit code.
+int InChild(const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// The file of the run's own is named after its process; those that processes
+// which no longer exist left beside the log go when a run sets its file,
+// those of a process still running stay.
+TEST_F(ClassicLogTest, AFileOfItsOwnIsNamedAfterItsProcessAndWhatGoneOnesLeftGoes)
+{
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string goneFile = "Sha" + std::to_string(gone) + "-1.tmp";
+    const std::string livingFile = "Sha" + std::to_string(getppid()) + "-1.tmp";
+    for (const std::string& name : {goneFile, livingFile})
+        std::ofstream(Folder + name) << "left";
+    ASSERT_TRUE(ClassicLog_Get()->SetFileReplacingOnClose(Wide(Folder), Wide("Shared.txt"), true));
+    const std::string own = "Sha" + std::to_string(getpid()) + "-1.tmp";
+    EXPECT_EQ(NamesIn(Folder), (std::vector<std::string>{std::min(livingFile, own), std::max(livingFile, own)}));
+    ClassicLog_Get()->CloseFile();
+    EXPECT_EQ(NamesIn(Folder), (std::vector<std::string>{livingFile, "Shared.txt"}));
+}
+
+// A file of the run's own that lost a write (a full disk) is no log of the
+// run: the older log stays whole, and the file of its own goes.
+TEST_F(ClassicLogTest, AFileOfItsOwnThatLostAWriteLeavesTheOlderLog)
+{
+    const std::string shared = Folder + "Shared.txt";
+    std::ofstream(shared, std::ios::binary) << "[Test] the older log\r\n";
+    EXPECT_EQ(InChild([&] {
+                  const rlimit limit{64, 64};
+                  if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+                      !ClassicLog_Get()->SetFileReplacingOnClose(Wide(Folder), Wide("Shared.txt"), true))
+                      return 2;
+                  ClassicLog_LogLine(std::string(100, 'x').c_str());
+                  ClassicLog_Get()->CloseFile();
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(shared), "[Test] the older log\r\n");
+    EXPECT_EQ(NamesIn(Folder), std::vector<std::string>{"Shared.txt"});
+}
+
+// The end of a run that cannot take the log's lock (a signal) writes its line
+// and puts the file of its own in place; a process forked from the run (a
+// reader run apart) neither writes to, moves nor removes the run's file.
+TEST_F(ClassicLogTest, AnAbruptEndWritesItsLineAndPutsTheLogInPlace)
+{
+    const std::string shared = Folder + "Shared.txt";
+    std::ofstream(shared, std::ios::binary) << "[Test] the older log\r\n";
+    EXPECT_EQ(InChild([&] {
+                  if (!ClassicLog_Get()->SetFileReplacingOnClose(Wide(Folder), Wide("Shared.txt"), true))
+                      return 2;
+                  ClassicLog_LogLine("[Test] own");
+                  if (InChild([] {
+                          ClassicLog_EndAbruptly("[Test] forked\r\n");
+                          ClassicLog_Get()->CloseFile();
+                          return 0;
+                      }) != 0 ||
+                      ReadFile(shared) != "[Test] the older log\r\n" || NamesIn(Folder).size() != 2)
+                      return 3;
+                  ClassicLog_EndAbruptly("[Test] the end\r\n");
+                  // The log's own close leaves the file to that end.
+                  ClassicLog_Get()->CloseFile();
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(ReadFile(shared), "[Test] own\r\n[Test] the end\r\n");
+    EXPECT_EQ(NamesIn(Folder), std::vector<std::string>{"Shared.txt"});
+}

@@ -129,6 +129,30 @@ TEST_F(ImporterMeshFilesTest, SourceNamesThatEnginePathsCannotCarryAreRefused)
     EXPECT_EQ(Files(User() / "Props").size(), 3u) << "the sample's three outputs only";
 }
 
+// Sources whose outputs would be the same files to the game (names that
+// differ only in letter case, or only in their ending) are refused with one
+// line naming both; the other sources are imported.
+TEST_F(ImporterMeshFilesTest, SourcesWithTheSameOutputsAreRefusedNamingBoth)
+{
+    CopySource("crate");
+    CopySource("Box");
+    fs::copy_file(Props() / "Crate.dae", Props() / "Box.3ds");
+    CopySource("Other");
+    const SRun run = Mesh({"Props\\*"});
+    EXPECT_EQ(run.ExitCode, 1) << run.Out;
+    for (const char* line : {"Props\\Crate.dae and Props\\crate.dae give the same outputs (Props\\Crate.Mesh.hvk ...): "
+                             "neither is imported\r\n",
+                             "Props\\Box.3ds and Props\\Box.dae give the same outputs (Props\\Box.Mesh.hvk ...): "
+                             "neither is imported\r\n"})
+        EXPECT_NE(run.Out.find(line), std::string::npos) << run.Out;
+    for (const char* output : {"Crate.Mesh.hvk", "crate.Mesh.hvk", "Box.Mesh.hvk"})
+    {
+        EXPECT_EQ(run.Out.find(std::string("Created Props\\") + output), std::string::npos) << run.Out;
+        EXPECT_FALSE(fs::exists(Out(output))) << output;
+    }
+    EXPECT_NE(run.Out.find("Created Props\\Other.Mesh.hvk\r\n"), std::string::npos) << run.Out;
+}
+
 TEST_F(ImporterMeshFilesTest, SymbolicLinksOutOfTheUserFolderAreNotFollowed)
 {
     fs::create_directories(Outside());

@@ -224,4 +224,54 @@ TEST_F(ImporterMeshTexturesTest, ATextureNameThatLeavesTheFolderIsRefused)
     EXPECT_FALSE(fs::exists(Out("Crate.Mesh.hvk")));
 }
 
+// Whether the run wrote anything is what its outputs counted, not what its
+// lines look like: a note on an image in a folder named "Created Props" is no
+// written file, and a second run still says it found everything up to date.
+TEST_F(ImporterMeshTexturesTest, ARunThatWroteNothingSaysSoWhateverItsNotesSay)
+{
+    Bytes flawed = StripesJpeg();
+    flawed.insert(flawed.begin() + 2, {0x12, 0x34});
+    const fs::path folder = Work() / "Created Props";
+    fs::create_directories(folder);
+    fs::copy_file(Work() / "Props" / "Crate.dae", folder / "Crate.dae");
+    fs::copy_file(Work() / "Props" / "Crate.MeshParams.xml", folder / "Crate.MeshParams.xml");
+    WriteFile(folder / "Crate_D.jpg", AsText(flawed));
+    const SRun first = Command("Mesh", {"Created Props\\Crate.dae"});
+    EXPECT_EQ(first.ExitCode, 0) << first.Out;
+    EXPECT_NE(first.Out.find("Created Created Props\\Crate_D.dds\r\n"), std::string::npos) << first.Out;
+    const SRun second = Command("Mesh", {"Created Props\\Crate.dae"});
+    EXPECT_EQ(second.ExitCode, 0) << second.Out;
+    EXPECT_TRUE(HasLinesInOrder(second.Out, {"Created Props\\Crate_D.jpg: read past a flaw (Corrupt JPEG data: 2 "
+                                             "extraneous bytes before marker 0xe0)",
+                                             "Created Props\\Crate.dae: up to date"}))
+        << second.Out;
+}
+
+// Runs started at once on sources that share one large texture each write it
+// through a file of their own: every run succeeds, the texture is whole, and
+// nothing of a run's own is left.
+TEST_F(ImporterMeshTexturesTest, RunsAtOnceOnSourcesThatShareATextureAllSucceed)
+{
+    constexpr int Runs = 8;
+    WriteFile(Work() / "Props" / "Shared_D.tga", AsText(Tga(256, 256, Stripes(256, 256, 4), false)));
+    std::vector<std::vector<std::string>> args;
+    for (int i = 0; i < Runs; i++)
+    {
+        const std::string stem = "Crate" + std::to_string(i);
+        fs::copy_file(Work() / "Props" / "Crate.dae", Work() / "Props" / (stem + ".dae"));
+        WriteFile(Work() / "Props" / (stem + ".MeshParams.xml"),
+                  "<MeshParams><Material Name=\"Crate\" Link=\"CrateMetal\" BaseTexture=\"Shared\"/></MeshParams>");
+        args.push_back({"Mesh", "Props\\" + stem + ".dae"});
+    }
+    for (int round = 0; round < 2; round++)
+    {
+        SCOPED_TRACE(round);
+        fs::remove_all(Install / "User" / "Props");
+        EXPECT_EQ(RunAtOnce(ProgramInInstall, args, Folder, [] {}), std::vector<int>(Runs, 0));
+        EXPECT_EQ(ReadDds(Out("Shared_D.dds")).Width, 256u);
+        for (const auto& entry : fs::directory_iterator(Install / "User" / "Props"))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
+}
+
 } // namespace

@@ -299,6 +299,7 @@ void ClassicCrash_Install()
     void* frames[2];
     (void)backtrace(frames, 2);
     InstallSignals();
+    ClassicCrash_InstallStopSignals();
     State.PreviousTerminate = std::set_terminate(OnTerminate);
     State.PreviousNewHandler = std::set_new_handler(OnNewFailed);
 }
@@ -309,6 +310,7 @@ void ClassicCrash_Uninstall()
         return;
     std::set_new_handler(State.PreviousNewHandler);
     std::set_terminate(State.PreviousTerminate);
+    ClassicCrash_UninstallStopSignals();
     UninstallSignals();
     State.Installed = false;
 }

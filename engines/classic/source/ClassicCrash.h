@@ -8,7 +8,9 @@
 //     ClassicCrash_Install      (by ClassicMainThread_Begin) the fatal signals
 //                               SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT on
 //                               an alternate stack, std::terminate, the
-//                               pure-virtual call, the new handler
+//                               pure-virtual call, the new handler, and the
+//                               signals that stop a run (SIGINT, SIGTERM,
+//                               SIGHUP: exit code 128 + the signal)
 //     ClassicCrash_Report       the full report; ends the process (exit code 1)
 //     ClassicCrash_OutOfMemory  the report of a failed allocation
 //     ClassicAssert_*           assertions (ClassicAssert.h)
@@ -143,6 +145,22 @@ void ClassicCrash_SetOutOfMemoryEndsRun(bool ends);
 [[noreturn]] void ClassicCrash_EndRunOutOfMemoryInNew();
 using ClassicCrashMemoryReportFunction = void (*)();
 void ClassicCrash_SetMemoryReportFunction(ClassicCrashMemoryReportFunction function);
+
+// The program's hook that undoes what a run left unfinished (null: none),
+// for the ends that never reach the run's own: a stop signal, the full
+// report, a run without memory. It must be async-signal-safe: no allocation,
+// no lock another thread may hold for long.
+using ClassicCrashRunEndHook = void (*)(int exitCode);
+void ClassicCrash_SetRunEndHook(ClassicCrashRunEndHook hook);
+// The end of the run (ClassicCrash_BeginRunEnd: another thread waits for
+// the process to end), then the hook, once per process.
+void ClassicCrash_EndRun(int exitCode);
+// The stop signals (SIGINT, SIGTERM, SIGHUP; one the process was started to
+// ignore stays ignored): the hook, then the line "[Sys] Stopped by SIGTERM:
+// the run ends" ends the log (ClassicLog_EndAbruptly), "stopped by SIGTERM"
+// goes to standard error, and the process exits with 128 + the signal.
+void ClassicCrash_InstallStopSignals();
+void ClassicCrash_UninstallStopSignals();
 
 // A short back trace of the calling code (up to 16 return addresses, the two
 // innermost dropped), and the printer the report shares.

@@ -92,7 +92,9 @@ namespace
 
 [[noreturn]] void EndRunWithLine(const char* line, int length)
 {
-    ClassicCrash_BeginRunEnd();
+    // One thread ends the run; what it left unfinished is undone before
+    // anything that may need memory.
+    ClassicCrash_EndRun(1);
     ClassicLog_LogLine("[Sys] Out of memory: the program cannot go on.");
     // A run's own log file takes the place of the log it stands in for, as at
     // every end of a run (the request refused was a large one; closing needs

@@ -554,7 +554,9 @@ void ClassicCrash_LogBackTrace(bool toLog, bool toDebugger)
 
 void ClassicCrash_Report(u32 code, const SClassicCrashInfo* given)
 {
-    ClassicCrash_BeginRunEnd();
+    // One thread ends the run; what it left unfinished is undone first, with
+    // system calls alone: the report that follows may fault again.
+    ClassicCrash_EndRun(1);
     SClassicCrashInfo info = given ? *given : SClassicCrashInfo();
     info.Code = code;
     ClassicLog_LogLine("--- ExceptionWin32 catched ---");

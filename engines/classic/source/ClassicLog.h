@@ -24,6 +24,7 @@
 
 #include <iosfwd>
 
+class CClassicLogFileBuf;
 class CStreamBuf;
 
 class CClassicLog : public IClassicLog
@@ -37,12 +38,17 @@ public:
     // instead. With noEcho, lines stop reaching the in-memory stream.
     void SetFile(const CFastStringInt& folder, const CFastStringInt& name, bool noEcho);
     // As SetFile, but the lines go to a file of this process's own, made under
-    // a unique name in folder, and closing it (CloseFile, the next SetFile, the
-    // log's end) moves it over folder + name in one step. Runs that share a log
-    // folder then never tear one file: folder + name always holds one run's
-    // whole log, that of the last run to end, and a run killed before its end
-    // leaves the older log in place. False, with nothing set, when the file of
-    // its own cannot be made.
+    // a name of its own in folder (ClassicRunFiles.h: "Tor4711-1.tmp" for
+    // "TorvuImporterLog.txt"; those that processes which no longer exist left
+    // there are removed first), and closing it (CloseFile, the next SetFile,
+    // the log's end) moves it over folder + name in one step. Runs that share a
+    // log folder then never tear one file: folder + name always holds one
+    // run's whole log, that of the last run to end, and a run killed before its
+    // end leaves the older log in place. A file of its own that lost a write (a
+    // full disk) is removed instead, the older log kept, and one line says so
+    // on standard error. A process forked from the one that set it neither
+    // moves nor removes it. False, with nothing set, when the file of its own
+    // cannot be made.
     bool SetFileReplacingOnClose(const CFastStringInt& folder, const CFastStringInt& name, bool noEcho);
     // Flushes and closes the file, which then replaces the file it stands in
     // for (SetFileReplacingOnClose); lines go to the in-memory stream again.
@@ -71,11 +77,12 @@ public:
 
 private:
     void SendText(const char* text, u32 len, bool echo);
-    void OpenFileStream(const CFastStringInt& path);
+    void OpenFileStream(const CFastStringInt& path, CClassicLogFileBuf* buffer);
     void DeleteFileStream();
 
     std::ostream* EchoStream; // the in-memory stream, or null after SetFile with noEcho
     std::ostream* FileStream; // owned; null when no file is set
+    CClassicLogFileBuf* FileBuffer = nullptr; // owned, FileStream's
     CFastStringInt FilePath;  // folder followed by name; empty when no file is set
     CFastStringInt FileFolder; // the folder given to the last SetFile
     CFastStringInt ReplacedPath; // what FilePath replaces when closed; empty when written in place
@@ -95,6 +102,13 @@ void ClassicLog_FlushLineEcho();
 // text + "\r\n", is flushed without echo, and the file is flushed.
 void ClassicLog_LogLine(const char* text);
 void ClassicLog_LogLinef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The end of a run that cannot go on through the log's lock (a signal handler,
+// a run without memory): line (null: none) goes to the open file, and a file
+// of the run's own then replaces the file it stands in for, as its close
+// would, or is removed when a write to it failed. Allocates nothing and takes
+// no lock; the log's own close then leaves that file alone.
+void ClassicLog_EndAbruptly(const char* line);
 
 // The buffer of the process-wide in-memory stream that collects the lines
 // while no file is set (its text can be inspected, see StreamBuf.h).

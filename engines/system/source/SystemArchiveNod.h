@@ -80,6 +80,9 @@ struct SSystemArchiveExternal
     u32 UseFile = 0; // 1: the entry is the fid itself; 0: the nod loaded from it
 };
 
+// The writer of a built object file's image (CSystemArchiveNod_SaveNodToFidThrough).
+using SystemArchiveNodImageWriter = bool (*)(void* context, const u8* data, u32 size, bool* written);
+
 class CSystemArchiveNod : public CClassicArchive
 {
 public:
@@ -176,6 +179,10 @@ public:
     // Set by a save that really wrote the file (an unchanged file is not
     // written).
     u32 WroteFile = 0;
+    // A writer that takes the built image of an object file in place of the
+    // fid's loader (CSystemArchiveNod_SaveNodToFidThrough); null: the loader.
+    SystemArchiveNodImageWriter ImageWriter = nullptr;
+    void* ImageWriterContext = nullptr;
 
 private:
     // Counts the nods being read or written inside one another.
@@ -264,6 +271,7 @@ private:
     void WriteHeader(CMwNod* root);
     bool WriteRefTable();
     bool WriteImageToFid(CMwNod* nod, CClassicBufferMemory& image);
+    bool WriteImageThroughWriter(CMwNod* nod, CClassicBufferMemory& image);
     bool SaveObjectFile(CMwNod* nod, bool onlyIfChanged);
     bool SaveMediaToFid(CMwNod* nod);
     static bool WriteDependencies(CClassicArchive* archive, void* context);
@@ -327,6 +335,16 @@ private:
 // file and for a failed save).
 bool CSystemArchiveNod_SaveNodToFid(CSystemFid* fid, CMwNod* nod, u32 saveMode, bool onlyIfChanged,
                                     bool* outWritten = nullptr);
+
+// As CSystemArchiveNod_SaveNodToFid with onlyIfChanged, but the image of the
+// object file is handed to write, which writes it (or finds the same bytes in
+// place and answers *written false) as its caller's writes go, and answers
+// false when it could not; the fid then learns of the write as after a save
+// through its loader. Nothing is made on disk for the fid (its folder
+// neither). Only object files (".hvk" names) are saved this way.
+bool CSystemArchiveNod_SaveNodToFidThrough(CSystemFid* fid, CMwNod* nod, u32 saveMode,
+                                           SystemArchiveNodImageWriter write, void* context,
+                                           bool* outWritten = nullptr);
 
 // Reads the fid again into a new nod that stays detached from every fid.
 bool CSystemArchiveNod_LoadNodFromFidParametrized(CMwNod** out, CSystemFid* fid, u32 loadMode);

@@ -371,6 +371,24 @@ bool CSystemArchiveNod::WriteImageToFid(CMwNod* nod, CClassicBufferMemory& image
     return true;
 }
 
+// Writing a complete image through the caller's writer, which compares it
+// with the file itself.
+bool CSystemArchiveNod::WriteImageThroughWriter(CMwNod* nod, CClassicBufferMemory& image)
+{
+    bool written = false;
+    if (!ImageWriter(ImageWriterContext, image.Data, image.Size, &written))
+        return false;
+    CSystemFid* target = Fid->ResolveAlias();
+    if (written)
+    {
+        target->UpdateAfterWrite();
+        target->ClassIdCache = nod->GetClassId();
+        WroteFile = 1;
+    }
+    Fid->ClassIdCache = nod->GetClassId();
+    return true;
+}
+
 // Save buffers: the body and the image of a save are as large as the last
 // save's, so each thread keeps a few from one save to the next instead of
 // growing new ones (and faulting their pages in) every time.
@@ -435,6 +453,23 @@ bool CSystemArchiveNod_SaveNodToFid(CSystemFid* fid, CMwNod* nod, u32 saveMode, 
     return saved;
 }
 
+bool CSystemArchiveNod_SaveNodToFidThrough(CSystemFid* fid, CMwNod* nod, u32 saveMode,
+                                           SystemArchiveNodImageWriter write, void* context, bool* outWritten)
+{
+    if (outWritten)
+        *outWritten = false;
+    if (!fid || !nod || !write)
+        return false;
+    SystemArchiveNod_AttachNod(nod, fid);
+    CSystemArchiveNod archive;
+    archive.ImageWriter = write;
+    archive.ImageWriterContext = context;
+    const bool saved = archive.DoSave(nod, saveMode, SystemLoadMode_Full, true);
+    if (outWritten)
+        *outWritten = saved && archive.WroteFile;
+    return saved;
+}
+
 bool CSystemArchiveNod::DoSave(CMwNod* nod, u32 saveMode, u32 loadMode, bool onlyIfChanged)
 {
     SaveMode = saveMode;
@@ -471,17 +506,20 @@ bool CSystemArchiveNod::SaveObjectFile(CMwNod* nod, bool onlyIfChanged)
     if (!Fid || !nod)
         return false;
     ResolveSaveMode();
-    if (!PrepareFolderOnDisk())
+    // A writer of the caller's makes what it writes in.
+    if (!ImageWriter && !PrepareFolderOnDisk())
         return false;
     if (!SystemPath_IsHvkFile(SystemArchiveNod_GetFileName(Fid)))
-        return SaveMediaToFid(nod);
+        return !ImageWriter && SaveMediaToFid(nod);
     Source = Fid->ResolveAlias();
     if (!Fid->Nod)
         SystemArchiveNod_AttachNod(nod, Fid);
     CSaveBufferScope imageScope;
     CClassicBufferMemory& image = *imageScope.Buffer;
     bool saved = BuildImage(nod, image);
-    if (saved && onlyIfChanged && Source->Exists())
+    if (ImageWriter)
+        saved = saved && WriteImageThroughWriter(nod, image);
+    else if (saved && onlyIfChanged && Source->Exists())
     {
         // The same bytes: nothing is written and the file keeps its time.
         if (Source->CompareContent(image))
@@ -491,7 +529,7 @@ bool CSystemArchiveNod::SaveObjectFile(CMwNod* nod, bool onlyIfChanged)
         }
         saved = Fid->PrepareForWrite();
     }
-    if (saved && WriteImageToFid(nod, image))
+    if (saved && (ImageWriter || WriteImageToFid(nod, image)))
         return true;
     // The fid keeps no claim on a nod whose file was never written.
     if (Fid->Nod == nod && !Source->Exists())

@@ -256,6 +256,6 @@ bool ImporterCarSkin_Run(const CImporterFrame& frame, const SImporterArgs& args)
         return skin.Frame->Fail("cannot pack " + ImporterFiles_EnginePath(zipRelative) + ": " + why);
     if (!frame.CanReplace(zipRelative))
         return false;
-    CImporterOutputSet outputs;
+    CImporterOutputSet outputs(frame.GetUserFolder());
     return frame.Finish(outputs, frame.WriteBytes(outputs, zipRelative, bytes));
 }

@@ -85,7 +85,7 @@ bool Write(const SSkinCommand& command, const std::string& bytes)
     const fs::path relative = command.Relative / OutputName;
     if (!frame.CanReplace(relative))
         return false;
-    CImporterOutputSet outputs;
+    CImporterOutputSet outputs(frame.GetUserFolder());
     return frame.Finish(outputs, frame.WriteBytes(outputs, relative, bytes));
 }
 

@@ -112,14 +112,8 @@ bool SavePage(const SFontCommand& command, const fs::path& stem, u32 index, cons
               CMwNodRef& texture, CImporterOutputSet& outputs)
 {
     const fs::path image = stem.string() + "_Page" + std::to_string(index) + ".dds";
-    bool written = false;
-    std::string why;
-    if (!outputs.Keep(command.Frame->GetUserFolder() / image, &why) ||
-        !ImporterFiles_WriteOutput(command.Frame->GetUserFolder() / image, command.Frame->GetRealUserFolder(), dds.Items, dds.Count, &written,
-                                   &why))
-        return command.Fail("cannot write " + ImporterFiles_EnginePath(image) + ": " + why);
-    if (written)
-        outputs.Report("Created " + ImporterFiles_EnginePath(image));
+    if (!command.Frame->WriteBytes(outputs, image, dds.Items, dds.Count))
+        return false;
     CSystemArchiveNod archive;
     archive.LoadMode = 7;
     archive.Fid = ImporterUserFolder_Fid(image);
@@ -142,13 +136,13 @@ bool SaveFont(const SFontCommand& command, SBuiltFont& built)
     const std::string file = command.Description.filename().string();
     const fs::path stem =
         command.Description.parent_path() / file.substr(0, file.size() - std::strlen(DescriptionSuffix));
-    CImporterOutputSet outputs;
+    CImporterOutputSet outputs(command.Frame->GetUserFolder());
     std::string why;
-    if (!outputs.MakeFolder(command.Frame->GetUserFolder() / stem.parent_path(), &why) ||
-        ImporterFiles_Kind(command.Frame->GetUserFolder() / stem.parent_path(), nullptr) != EImporterFileKind::Folder)
+    if (!outputs.MakeFolder(stem.parent_path(), &why))
     {
         outputs.Rollback();
-        return command.Fail("cannot create the output folder " + ImporterFiles_EnginePath(stem.parent_path()));
+        return command.Fail("cannot create the output folder " + ImporterFiles_EnginePath(stem.parent_path()) + ": " +
+                            why);
     }
     CPlugFontBitmap* font = static_cast<CPlugFontBitmap*>(built.Font.Get());
     font->Pages.assign(built.PageFiles.size(), CMwNodRef());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -36,6 +37,39 @@ bool ListSources(const CImporterFrame& frame, const fs::path& relative, const st
     return true;
 }
 
+// Sources whose outputs would be the same files to the game: the same name
+// but for its ending or the letter case ("Crate.dae" and "crate.dae", or
+// "Crate.fbx"). Neither is imported (which one the outputs should hold is not
+// the importer's to choose), with one line naming both.
+bool RefuseCollisions(const CImporterFrame& frame, std::vector<fs::path>& sources)
+{
+    // The sources in the order of their outputs' names, so that those of one
+    // name follow each other: a folder of thousands is sorted once.
+    std::vector<std::pair<std::string, size_t>> byOutput;
+    for (size_t i = 0; i < sources.size(); i++)
+        byOutput.push_back({ImporterFiles_Lower(sources[i].stem().string()), i});
+    std::sort(byOutput.begin(), byOutput.end());
+    std::vector<bool> refused(sources.size(), false);
+    bool ok = true;
+    for (size_t at = 1; at < byOutput.size(); at++)
+    {
+        if (byOutput[at].first != byOutput[at - 1].first)
+            continue;
+        const fs::path& first = sources[byOutput[at - 1].second];
+        const fs::path& second = sources[byOutput[at].second];
+        ok = frame.Fail(ImporterFiles_EnginePath(first) + " and " + ImporterFiles_EnginePath(second) +
+                        " give the same outputs (" + ImporterFiles_EnginePath(first.parent_path() / first.stem()) +
+                        ".Mesh.hvk ...): neither is imported");
+        refused[byOutput[at - 1].second] = refused[byOutput[at].second] = true;
+    }
+    std::vector<fs::path> kept;
+    for (size_t i = 0; i < sources.size(); i++)
+        if (!refused[i])
+            kept.push_back(sources[i]);
+    sources.swap(kept);
+    return ok;
+}
+
 } // namespace
 
 bool ImporterMesh_Run(const CImporterFrame& frame, const SImporterArgs& args)
@@ -48,7 +82,7 @@ bool ImporterMesh_Run(const CImporterFrame& frame, const SImporterArgs& args)
                             relative, &shown) ||
         !ListSources(frame, relative, shown, sources) || !road.Start(args, false))
         return false;
-    bool ok = true;
+    bool ok = RefuseCollisions(frame, sources);
     for (const fs::path& source : sources)
     {
         std::vector<SImporterMeshFile> files;
