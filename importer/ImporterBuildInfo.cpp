@@ -3,7 +3,7 @@
 #include "FastStringInt.h"
 #include "SystemFile.h"
 
-#include "windows/WinFileSystem.h"
+#include "windows/WinMachine.h"
 #include "windows/WinStandIn.h"
 
 bool ImporterBuildInfo_Read()

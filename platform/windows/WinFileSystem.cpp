@@ -1,19 +1,13 @@
 #include "WinFileSystem.h"
+#include "WinFileSystemShared.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -25,10 +19,12 @@
 #include <unordered_map>
 #include <vector>
 
+using namespace WinFileSystemShared;
+
 // ---------------------------------------------------------------------------
 // Last error
 
-namespace
+namespace WinFileSystemShared
 {
 
 thread_local std::uint32_t LastError = WinError_Success;
@@ -87,7 +83,7 @@ std::uint32_t Fail(std::uint32_t error)
     return 0;
 }
 
-} // namespace
+} // namespace WinFileSystemShared
 
 std::uint32_t WinLastError_Get()
 {
@@ -98,7 +94,7 @@ std::uint32_t WinLastError_Get()
 // Text: strict UTF-16 <-> UTF-8 (a path that does not convert exactly would name
 // another file) and the letter-case folding of names.
 
-namespace
+namespace WinFileSystemShared
 {
 
 bool IsSeparator(std::uint16_t c)
@@ -258,12 +254,12 @@ std::uint32_t FoldCase(std::uint32_t c)
     return c;
 }
 
-} // namespace
+} // namespace WinFileSystemShared
 
 // ---------------------------------------------------------------------------
 // Paths at the boundary
 
-namespace
+namespace WinFileSystemShared
 {
 
 // An engine path taken apart: the absolute native components ("." and ".."
@@ -843,7 +839,7 @@ bool IsReadOnlyMode(const struct stat& info)
     return !S_ISDIR(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
 }
 
-} // namespace
+} // namespace WinFileSystemShared
 
 bool WinPath_ToNative(const std::uint16_t* path, std::uint32_t length, char* out, std::uint32_t capacity)
 {
@@ -1780,65 +1776,14 @@ void WinFolderChange_End(WinFolderChange* change)
 }
 
 // ---------------------------------------------------------------------------
-// Well-known folders and the process
+// Native helpers the platform's other services share
 
-namespace
+namespace WinFileSystemShared
 {
 
 bool IsAbsoluteNative(const char* path)
 {
     return path && path[0] == '/';
-}
-
-std::string ProfileFolderNative()
-{
-    std::vector<char> buffer(16384);
-    struct passwd record;
-    struct passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &record, buffer.data(), buffer.size(), &found) != 0 || !found ||
-        !IsAbsoluteNative(found->pw_dir))
-        return std::string();
-    return found->pw_dir;
-}
-
-// The home of the XDG folders: $HOME, else the password database's.
-std::string HomeNative()
-{
-    const char* home = getenv("HOME");
-    return IsAbsoluteNative(home) ? std::string(home) : ProfileFolderNative();
-}
-
-bool MakeFolders(const std::string& native)
-{
-    std::vector<std::string> components;
-    SplitNative(native, components);
-    std::string path;
-    for (const std::string& component : components)
-    {
-        path += "/" + component;
-        if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-            return FailWithErrno();
-    }
-    struct stat info;
-    return stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? true : Fail(WinError_PathNotFound);
-}
-
-std::uint32_t GiveFolder(const std::string& native, std::uint16_t* out, bool create)
-{
-    if (native.empty())
-        return Fail(WinError_FileNotFound);
-    if (create && !MakeFolders(native))
-        return 0;
-    return FromNative(native, out, WinPath_MaxLength + 1);
-}
-
-std::string Trim(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return std::string();
-    const std::size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
 }
 
 bool ReadWholeFile(const std::string& native, std::string& out)
@@ -1855,307 +1800,4 @@ bool ReadWholeFile(const std::string& native, std::string& out)
     return true;
 }
 
-// XDG_DOCUMENTS_DIR of user-dirs.dirs: "$HOME/..." or an absolute path in quotes.
-std::string XdgDocumentsNative(const std::string& home)
-{
-    const char* configHome = getenv("XDG_CONFIG_HOME");
-    const std::string config = IsAbsoluteNative(configHome) ? std::string(configHome) : home + "/.config";
-    std::string text;
-    if (!ReadWholeFile(config + "/user-dirs.dirs", text))
-        return std::string();
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = Trim(text.substr(start, end - start));
-        start = end + 1;
-        const std::string key = "XDG_DOCUMENTS_DIR=";
-        if (line.compare(0, key.size(), key) != 0)
-            continue;
-        std::string value = line.substr(key.size());
-        if (value.size() < 2 || value.front() != '"' || value.back() != '"')
-            continue;
-        value = value.substr(1, value.size() - 2);
-        if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/'))
-            return home + value.substr(5);
-        if (IsAbsoluteNative(value.c_str()))
-            return value;
-    }
-    return std::string();
-}
-
-} // namespace
-
-std::uint32_t WinProcess_GetModuleFileName(std::uint16_t* out)
-{
-    std::vector<char> buffer(4096);
-    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0)
-        return FailWithErrno();
-    return FromNative(std::string(buffer.data(), std::size_t(length)), out, WinPath_MaxLength + 1);
-}
-
-std::uint32_t WinProcess_GetCurrentDirectory(std::uint16_t* out)
-{
-    std::string current;
-    if (!GetCurrentFolderNative(current))
-        return 0;
-    return FromNative(current, out, WinPath_MaxLength + 1);
-}
-
-std::uint32_t WinFolder_GetProfile(std::uint16_t* out)
-{
-    return GiveFolder(ProfileFolderNative(), out, false);
-}
-
-std::uint32_t WinFolder_GetDocuments(std::uint16_t* out, std::uint32_t create)
-{
-    const std::string home = HomeNative();
-    if (home.empty())
-        return Fail(WinError_FileNotFound);
-    std::string documents = XdgDocumentsNative(home);
-    if (documents.empty())
-        documents = home + "/Documents";
-    return GiveFolder(documents, out, create != 0);
-}
-
-std::uint32_t WinFolder_GetCommonAppData(std::uint16_t* out, std::uint32_t create)
-{
-    const char* dataHome = getenv("XDG_DATA_HOME");
-    if (IsAbsoluteNative(dataHome))
-        return GiveFolder(dataHome, out, create != 0);
-    const std::string home = HomeNative();
-    return GiveFolder(home.empty() ? home : home + "/.local/share", out, create != 0);
-}
-
-std::uint32_t WinLocale_GetUserDefaultName(char* out, std::uint32_t capacity)
-{
-    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    const char* value = nullptr;
-    for (const char* name : names)
-    {
-        value = getenv(name);
-        if (value && value[0])
-            break;
-        value = nullptr;
-    }
-    if (!value)
-        return Fail(WinError_FileNotFound);
-    // "ll_CC.charset@modifier" -> "ll-CC".
-    std::string locale(value, std::strcspn(value, ".@"));
-    if (locale.empty() || locale == "C" || locale == "POSIX")
-        return Fail(WinError_FileNotFound);
-    for (char& c : locale)
-    {
-        if (c == '_')
-            c = '-';
-        else if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
-            return Fail(WinError_InvalidName);
-    }
-    if (locale.size() + 1 > capacity)
-        return Fail(WinError_InsufficientBuffer);
-    std::memcpy(out, locale.c_str(), locale.size() + 1);
-    return std::uint32_t(locale.size());
-}
-
-// ---------------------------------------------------------------------------
-// Build information
-
-namespace
-{
-std::atomic<const char*> RegisteredBuildInfo{nullptr};
-}
-
-void WinModule_RegisterBuildInfo(const char* text)
-{
-    RegisteredBuildInfo.store(text);
-}
-
-const char* WinModule_GetBuildInfo(const std::uint16_t* modulePath, std::uint32_t length)
-{
-    const char* text = RegisteredBuildInfo.load();
-    std::string native;
-    struct stat module;
-    struct stat self;
-    if (!text)
-    {
-        Fail(WinError_FileNotFound);
-        return nullptr;
-    }
-    if (!ToNative(modulePath, length, native) || stat(native.c_str(), &module) != 0 ||
-        stat("/proc/self/exe", &self) != 0 || module.st_dev != self.st_dev || module.st_ino != self.st_ino)
-    {
-        Fail(WinError_FileNotFound);
-        return nullptr;
-    }
-    return text;
-}
-
-// ---------------------------------------------------------------------------
-// Machine probes
-
-void WinOs_GetVersionInfo(WinOsVersionInfo* out)
-{
-    std::memset(out, 0, sizeof(*out));
-    out->ProductType = 1;
-}
-
-std::uint32_t WinCpu_GetId(std::uint32_t leaf, std::uint32_t regs[4])
-{
-#if defined(__x86_64__) || defined(__i386__)
-    unsigned int a = 0;
-    unsigned int b = 0;
-    unsigned int c = 0;
-    unsigned int d = 0;
-    if (!__get_cpuid(leaf, &a, &b, &c, &d))
-        return Fail(WinError_NotSupported);
-    regs[0] = a;
-    regs[1] = b;
-    regs[2] = c;
-    regs[3] = d;
-    return 1;
-#else
-    (void)leaf;
-    (void)regs;
-    return Fail(WinError_NotSupported);
-#endif
-}
-
-std::uint32_t WinVolume_GetInfo(const std::uint16_t* path, std::uint32_t length, std::uint32_t* outDriveKind,
-                                std::uint32_t* outSerial)
-{
-    std::string native;
-    if (!ToNative(path, length, native))
-        return 0;
-    struct statfs fileSystem;
-    struct statvfs volume;
-    if (statfs(native.c_str(), &fileSystem) != 0 || statvfs(native.c_str(), &volume) != 0)
-        return FailWithErrno();
-    switch (std::uint32_t(fileSystem.f_type))
-    {
-    case 0x6969u:     // NFS
-    case 0x517Bu:     // SMB
-    case 0xFF534D42u: // CIFS
-    case 0xFE534D42u: // SMB2
-    case 0x65735546u: // FUSE (sshfs and the like)
-    case 0x564Cu:     // NCP
-    case 0x73757245u: // Coda
-    case 0x5346414Fu: // AFS
-        *outDriveKind = WinDrive_Remote;
-        break;
-    default:
-        *outDriveKind = WinDrive_Fixed;
-        break;
-    }
-    const std::uint64_t id = volume.f_fsid;
-    *outSerial = std::uint32_t(id ^ (id >> 32));
-    return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Ini files
-
-namespace
-{
-
-bool EqualNoCaseAscii(const std::string& a, const char* b)
-{
-    const std::size_t length = std::strlen(b);
-    if (a.size() != length)
-        return false;
-    for (std::size_t i = 0; i < length; i++)
-    {
-        char ca = a[i];
-        char cb = b[i];
-        if (ca >= 'a' && ca <= 'z')
-            ca = char(ca - 32);
-        if (cb >= 'a' && cb <= 'z')
-            cb = char(cb - 32);
-        if (ca != cb)
-            return false;
-    }
-    return true;
-}
-
-std::string TrimBlanks(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
-    const std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-bool FindIniValue(const std::string& text, const char* section, const char* key, std::string& out)
-{
-    std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    bool inSection = false;
-    bool sectionSeen = false;
-    while (start < text.size())
-    {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        line = TrimBlanks(line);
-        if (line.empty() || line[0] == ';')
-            continue;
-        if (line[0] == '[')
-        {
-            if (inSection)
-                return false; // only the first section of that name counts
-            const std::size_t close = line.find(']');
-            const std::size_t nameLength = close == std::string::npos ? std::string::npos : close - 1;
-            const std::string name = TrimBlanks(line.substr(1, nameLength));
-            inSection = !sectionSeen && EqualNoCaseAscii(name, section);
-            sectionSeen = sectionSeen || inSection;
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (!inSection || equals == std::string::npos || !EqualNoCaseAscii(TrimBlanks(line.substr(0, equals)), key))
-            continue;
-        out = TrimBlanks(line.substr(equals + 1));
-        if (out.size() >= 2 && (out.front() == '"' || out.front() == '\'') && out.back() == out.front())
-            out = out.substr(1, out.size() - 2);
-        return true;
-    }
-    return false;
-}
-
-bool IniFileNative(const char* fileName, std::string& out)
-{
-    if (IsAbsoluteNative(fileName))
-    {
-        out = fileName;
-        return true;
-    }
-    std::vector<std::uint16_t> units;
-    if (!Utf8ToUtf16(fileName, std::strlen(fileName), units))
-        return Fail(WinError_InvalidName);
-    return ToNative(units.data(), std::uint32_t(units.size()), out);
-}
-
-} // namespace
-
-std::uint32_t WinProfile_GetString(const char* section, const char* key, const char* defaultValue, char* out,
-                                   std::uint32_t size, const char* fileName)
-{
-    if (!out || size == 0)
-        return Fail(WinError_InvalidParameter);
-    std::string value = defaultValue ? defaultValue : "";
-    std::string native;
-    std::string text;
-    std::string found;
-    if (section && key && fileName && IniFileNative(fileName, native) && ReadWholeFile(native, text) &&
-        FindIniValue(text, section, key, found))
-        value = found;
-    const std::uint32_t count = value.size() < size - 1 ? std::uint32_t(value.size()) : size - 1;
-    std::memcpy(out, value.data(), count);
-    out[count] = 0;
-    return count;
-}
+} // namespace WinFileSystemShared

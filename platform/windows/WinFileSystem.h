@@ -1,6 +1,6 @@
 #pragma once
-// Our own stand-in for the Windows file, folder and machine services that the
-// engine's file layer (CSystemFile) calls on. It is the one place where the
+// Our own stand-in for the Windows file and folder services that the engine's
+// file layer (CSystemFile) calls on. It is the one place where the
 // engine's Windows-form paths meet the operating system:
 //
 //   engine side (Windows form, UTF-16)        operating system (Linux, UTF-8)
@@ -250,76 +250,3 @@ bool WinFolder_FindFileNoCase(const char* nativeFolder, const char* name, char* 
 struct WinFolderChange;
 WinFolderChange* WinFolderChange_Begin(const char* const* nativePaths, std::uint32_t count);
 void WinFolderChange_End(WinFolderChange* change);
-
-// ---------------------------------------------------------------------------
-// Well-known folders and the process. Each writes a zero-terminated engine path
-// without a trailing backslash into out (WinPath_MaxLength + 1 units) and
-// answers its length, 0 on failure.
-
-// The executable (/proc/self/exe).
-std::uint32_t WinProcess_GetModuleFileName(std::uint16_t* out);
-std::uint32_t WinProcess_GetCurrentDirectory(std::uint16_t* out);
-// The home folder of the effective user in the password database.
-std::uint32_t WinFolder_GetProfile(std::uint16_t* out);
-// XDG_DOCUMENTS_DIR of user-dirs.dirs (in $XDG_CONFIG_HOME, else ~/.config),
-// else ~/Documents. With create the folder and its missing parents are made.
-std::uint32_t WinFolder_GetDocuments(std::uint16_t* out, std::uint32_t create);
-// $XDG_DATA_HOME, else ~/.local/share: the data folder that the user's programs
-// share (there is no machine-wide folder every user may write on Linux).
-std::uint32_t WinFolder_GetCommonAppData(std::uint16_t* out, std::uint32_t create);
-
-// The user's locale in the Windows form ("en-US") from LC_ALL, LC_MESSAGES or
-// LANG; 0 for the "C" and "POSIX" locales or when none is set.
-std::uint32_t WinLocale_GetUserDefaultName(char* out, std::uint32_t capacity);
-
-// ---------------------------------------------------------------------------
-// Build information of a module. An ELF file has no version resource, so the
-// program registers its build information text at start-up; it is given back
-// for the program's own executable only.
-
-void WinModule_RegisterBuildInfo(const char* text); // null unregisters
-// The registered text, or null for another module or when none is registered.
-const char* WinModule_GetBuildInfo(const std::uint16_t* modulePath, std::uint32_t length);
-
-// ---------------------------------------------------------------------------
-// Machine probes.
-
-// The Windows version record. This platform is no Windows version: the platform
-// number is 0 and every version number 0.
-struct WinOsVersionInfo
-{
-    std::uint32_t PlatformId; // 1 the 9x family, 2 NT, 0 another system
-    std::uint32_t MajorVersion;
-    std::uint32_t MinorVersion;
-    std::uint32_t BuildNumber;
-    std::uint16_t ServicePackMajor;
-    std::uint16_t ServicePackMinor;
-    std::uint8_t ProductType; // 1 workstation, 2 domain controller, 3 server
-    char ServicePackText[128];
-};
-void WinOs_GetVersionInfo(WinOsVersionInfo* out);
-
-// CPUID: the four registers of leaf into regs (eax, ebx, ecx, edx); 0 when the
-// processor has no such leaf or is not an x86.
-std::uint32_t WinCpu_GetId(std::uint32_t leaf, std::uint32_t regs[4]);
-
-constexpr std::uint32_t WinDrive_Unknown = 0;
-constexpr std::uint32_t WinDrive_Fixed = 3;
-constexpr std::uint32_t WinDrive_Remote = 4;
-// The kind of file system holding the path (network file systems are remote,
-// local ones fixed) and its 32-bit identifier (from the file system id).
-std::uint32_t WinVolume_GetInfo(const std::uint16_t* path, std::uint32_t length, std::uint32_t* outDriveKind,
-                                std::uint32_t* outSerial);
-
-// ---------------------------------------------------------------------------
-// Ini files, read as GetPrivateProfileStringA does: "[section]" lines, then
-// "key=value" lines; names compared without regard to ASCII case, blanks around
-// names and values trimmed, one pair of matching quotes around a value removed,
-// lines starting with ";" ignored; the first section of a name and the first
-// key in it count. fileName is a native path (starting with "/") or an engine
-// path in UTF-8. The value, or the default (null: empty) when the file, the
-// section or the key is missing, is copied into out cut to size - 1 bytes and
-// zero-terminated; the answer is the number of bytes copied (size - 1 when the
-// text was cut).
-std::uint32_t WinProfile_GetString(const char* section, const char* key, const char* defaultValue, char* out,
-                                   std::uint32_t size, const char* fileName);

@@ -10,7 +10,7 @@
 #include "SystemFile.h"
 #include "SystemPath.h"
 
-#include "windows/WinFileSystem.h"
+#include "windows/WinIniFile.h"
 
 #include <unistd.h>
 

@@ -8,6 +8,7 @@
 #include "ClassicMainThread.h"
 #include "StreamBuf.h"
 #include "SystemFile.h"
+#include "windows/WinMachine.h"
 #include "SystemPath.h"
 #include "SystemTimeStamp.h"
 

@@ -3,6 +3,9 @@
 // file semantics and the small services (times, ini files, user folders).
 
 #include "SystemTestFolder.h"
+#include "windows/WinIniFile.h"
+#include "windows/WinKnownFolders.h"
+#include "windows/WinMachine.h"
 
 #include <pwd.h>
 #include <stdlib.h>

@@ -10,6 +10,7 @@
 #include "IClassicCrashDump.h"
 
 #include "windows/WinFileSystem.h"
+#include "windows/WinKnownFolders.h"
 #include "windows/WinStandIn.h"
 
 #include <cinttypes>

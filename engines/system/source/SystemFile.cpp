@@ -5,6 +5,9 @@
 #include "ClassicProfiler.h"
 #include "FastStringFormat.h"
 #include "SystemPath.h"
+#include "windows/WinIniFile.h"
+#include "windows/WinKnownFolders.h"
+#include "windows/WinMachine.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <emmintrin.h>
