@@ -1,6 +1,8 @@
 #include "ImporterCommandLine.h"
 
+#include "ClassicParse.h"
 #include "FastString.h"
+#include "FastStringView.h"
 #include "ImporterArgs.h"
 #include "ImporterFiles.h"
 
@@ -18,9 +20,9 @@ namespace
 
 // The engines' own switches: every command line may carry them.
 constexpr SImporterOption EngineSwitches[] = {
-    {"/usecurrentdir", EImporterOptionKind::Switch},
-    {"/d3d_max_level", EImporterOptionKind::Text},
-    {"/computeallshadows", EImporterOptionKind::Switch},
+    ImporterOption_Switch("/usecurrentdir", nullptr),
+    ImporterOption_Text("/d3d_max_level", nullptr),
+    ImporterOption_Switch("/computeallshadows", nullptr),
 };
 
 constexpr u32 LargestWholeNumber = 2147483647u;
@@ -90,7 +92,32 @@ bool LooksLikeAbsolutePath(const std::string& name)
     return name.size() > 1 && name[0] == '/' && name.find_first_of("/.", 1) != std::string::npos;
 }
 
-bool CheckOption(const std::string& arg, const SImporterCommandLineRule& rule, std::string* why)
+// The checked value into the field the option names. The numbers are read as
+// the engine reads a number of its command line.
+void FillOption(const SImporterOption& option, const std::string& value, SImporterOptions* options)
+{
+    if (!options)
+        return;
+    if (option.Switch)
+        options->*option.Switch = true;
+    if (option.WholeNumber)
+    {
+        u32 number = 0;
+        FastString_ParseNatural(CFastStringView(value.data(), u32(value.size())), &number, false);
+        options->*option.WholeNumber = number;
+    }
+    if (option.PositiveReal)
+    {
+        f32 number = 0.f;
+        FastString_ParseReal(CFastStringView(value.data(), u32(value.size())), &number);
+        options->*option.PositiveReal = number;
+    }
+    if (option.Text)
+        options->*option.Text = value;
+}
+
+bool CheckOption(const std::string& arg, const SImporterCommandLineRule& rule, std::string* why,
+                 SImporterOptions* options)
 {
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
@@ -123,6 +150,7 @@ bool CheckOption(const std::string& arg, const SImporterCommandLineRule& rule, s
                Placeholder(option->Kind) + ")";
         return false;
     }
+    FillOption(*option, value, options);
     return true;
 }
 
@@ -190,7 +218,8 @@ std::string ImporterCommandLine_DescribeOptions(const SImporterCommandLineRule& 
     return text;
 }
 
-bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommandLineRule& rule, std::string* why)
+bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommandLineRule& rule, std::string* why,
+                               SImporterOptions* options)
 {
     const char* argument = nullptr;
     std::string first;
@@ -203,7 +232,7 @@ bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommand
             continue;
         if (arg[0] == '/')
         {
-            if (!CheckOption(arg, rule, why) || !CheckRepeat(arg, rule, seen, why))
+            if (!CheckOption(arg, rule, why, options) || !CheckRepeat(arg, rule, seen, why))
                 return false;
             continue;
         }
@@ -221,7 +250,7 @@ bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommand
     for (s32 i = 0; i < args.CommandIndex; i++)
     {
         const std::string& arg = args.Bytes[size_t(i)];
-        if (!arg.empty() && arg[0] == '/' && (!CheckOption(arg, rule, why) || !CheckRepeat(arg, rule, seen, why)))
+        if (!arg.empty() && arg[0] == '/' && (!CheckOption(arg, rule, why, options) || !CheckRepeat(arg, rule, seen, why)))
             return false;
     }
     return true;

@@ -27,11 +27,48 @@ enum class EImporterOptionKind
     Text,         // "/Collection=Stadium": any value, not empty
 };
 
+// The options of a command line as the frame's check read them: each row of
+// an option table names the field it fills, and a command takes its options
+// from here, never from the command line again.
+struct SImporterOptions
+{
+    std::string Collection; // "/Collection=<name>", empty when not given
+    f32 ForceScale = 0.f;   // "/ForceScale=<x>", 0 when not given
+    bool NoWeld = false;
+    bool NoRemoveDegenPolys = false;
+    bool LogMeshStats = false;
+    u32 MaxSize = 0; // "/MaxSize=<n>", 0 when not given
+    bool HqDds = false;
+};
+
+// One option a command takes, and the field of SImporterOptions it fills (the
+// member of its kind); an engine switch fills none, the engines read it.
 struct SImporterOption
 {
     const char* Name; // with its "/"
     EImporterOptionKind Kind;
+    bool SImporterOptions::*Switch = nullptr;
+    u32 SImporterOptions::*WholeNumber = nullptr;
+    f32 SImporterOptions::*PositiveReal = nullptr;
+    std::string SImporterOptions::*Text = nullptr;
 };
+
+constexpr SImporterOption ImporterOption_Switch(const char* name, bool SImporterOptions::*field)
+{
+    return {name, EImporterOptionKind::Switch, field, nullptr, nullptr, nullptr};
+}
+constexpr SImporterOption ImporterOption_WholeNumber(const char* name, u32 SImporterOptions::*field)
+{
+    return {name, EImporterOptionKind::WholeNumber, nullptr, field, nullptr, nullptr};
+}
+constexpr SImporterOption ImporterOption_PositiveReal(const char* name, f32 SImporterOptions::*field)
+{
+    return {name, EImporterOptionKind::PositiveReal, nullptr, nullptr, field, nullptr};
+}
+constexpr SImporterOption ImporterOption_Text(const char* name, std::string SImporterOptions::*field)
+{
+    return {name, EImporterOptionKind::Text, nullptr, nullptr, nullptr, field};
+}
 
 struct SImporterCommandLineRule
 {
@@ -45,5 +82,7 @@ struct SImporterCommandLineRule
 // The options as the usage line shows them: "/Collection=<name> /NoWeld ...".
 std::string ImporterCommandLine_DescribeOptions(const SImporterCommandLineRule& rule);
 
-// True when the command line may go to the command; else *why is the line.
-bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommandLineRule& rule, std::string* why);
+// True when the command line may go to the command, with the options it gives
+// in *options (when not null); else *why is the line.
+bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommandLineRule& rule, std::string* why,
+                               SImporterOptions* options = nullptr);

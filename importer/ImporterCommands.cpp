@@ -17,10 +17,13 @@ namespace
 // The options of the Mesh command, which every command that imports meshes
 // takes as well.
 constexpr SImporterOption MeshOptions[] = {
-    {"/Collection", EImporterOptionKind::Text},    {"/ForceScale", EImporterOptionKind::PositiveReal},
-    {"/NoWeld", EImporterOptionKind::Switch},      {"/NoRemoveDegenPolys", EImporterOptionKind::Switch},
-    {"/LogMeshStats", EImporterOptionKind::Switch}, {"/MaxSize", EImporterOptionKind::WholeNumber},
-    {"/HqDds", EImporterOptionKind::Switch},
+    ImporterOption_Text("/Collection", &SImporterOptions::Collection),
+    ImporterOption_PositiveReal("/ForceScale", &SImporterOptions::ForceScale),
+    ImporterOption_Switch("/NoWeld", &SImporterOptions::NoWeld),
+    ImporterOption_Switch("/NoRemoveDegenPolys", &SImporterOptions::NoRemoveDegenPolys),
+    ImporterOption_Switch("/LogMeshStats", &SImporterOptions::LogMeshStats),
+    ImporterOption_WholeNumber("/MaxSize", &SImporterOptions::MaxSize),
+    ImporterOption_Switch("/HqDds", &SImporterOptions::HqDds),
 };
 constexpr u32 MeshOptionCount = u32(std::size(MeshOptions));
 
@@ -91,12 +94,13 @@ s32 ImporterCommands_Run(const SImporterArgs& args, IClassicLog* output)
         return ImporterExit_Failure;
     }
     std::string why;
-    if (!ImporterCommandLine_Check(args, command->Rule, &why))
+    SImporterOptions options;
+    if (!ImporterCommandLine_Check(args, command->Rule, &why, &options))
     {
         ImporterReport_Line(output, why.c_str());
         return ImporterExit_Failure;
     }
-    CImporterFrame frame(output);
+    CImporterFrame frame(output, options);
     if (!frame.Start() || !command->Run(frame, args))
         return ImporterExit_Failure;
     // Every output already held its bytes: the run is not one that did nothing

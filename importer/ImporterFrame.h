@@ -12,6 +12,7 @@
 // A command is a function over the frame and its own folder; every failure is
 // one line (Fail) and the command then answers false.
 
+#include "ImporterCommandLine.h"
 #include "ImporterOutputSet.h"
 
 #include <cstdio>
@@ -36,7 +37,10 @@ using SImporterInputFile = std::unique_ptr<std::FILE, SImporterInputFileClose>;
 class CImporterFrame
 {
 public:
-    explicit CImporterFrame(IClassicLog* output) : Output(output) {}
+    explicit CImporterFrame(IClassicLog* output, const SImporterOptions& options = {})
+        : Output(output), Options(options)
+    {
+    }
 
     // The folders; false after its line.
     bool Start();
@@ -91,6 +95,8 @@ public:
     size_t GetCreatedCount() const { return CreatedCount; }
 
     IClassicLog* GetOutput() const { return Output; }
+    // The command line's options, as the frame's check read them.
+    const SImporterOptions& GetOptions() const { return Options; }
     const std::filesystem::path& GetUserFolder() const { return UserFolder; }
     // Symbolic links resolved: nothing is read or written outside it.
     const std::filesystem::path& GetRealUserFolder() const { return RealUserFolder; }
@@ -98,6 +104,7 @@ public:
 
 private:
     IClassicLog* Output;
+    SImporterOptions Options;
     std::filesystem::path UserFolder; // native
     std::filesystem::path RealUserFolder;
     std::filesystem::path WorkFolder;

@@ -136,24 +136,20 @@ bool CheckSourceName(const SMeshCommand& command, const fs::path& relative)
     return true;
 }
 
-bool ReadOptions(const SImporterArgs& args, SMeshCommand& command)
+bool ReadOptions(const SImporterOptions& options, SMeshCommand& command)
 {
-    const CSystemCmdLine& options = args.Options;
-    if (options.Find("/Collection", 11) >= 0)
+    if (!options.Collection.empty())
     {
-        CFastString name;
-        options.GetString("/Collection", 11).GetUtf8(name);
         std::string why;
-        if (!ImporterCollections_Find(name.GetText(), &why))
+        if (!ImporterCollections_Find(options.Collection.c_str(), &why))
             return command.Fail(why);
     }
-    command.Options.Consolidate.IsWeld = options.Find("/NoWeld", 7) < 0;
-    command.Options.Consolidate.IsRemoveDegenPolys = options.Find("/NoRemoveDegenPolys", 19) < 0;
-    command.Options.LogMeshStats = options.GetBool("/LogMeshStats", 13, false);
-    command.Options.Textures.HighQuality = options.GetBool("/HqDds", 6, false);
-    // The frame has checked the values: a number above 0, a whole number.
-    command.Options.ForceScale = options.GetReal("/ForceScale", 11, 0.f);
-    command.Options.Textures.MaxSize = u32(options.GetInt("/MaxSize", 8, 0));
+    command.Options.Consolidate.IsWeld = !options.NoWeld;
+    command.Options.Consolidate.IsRemoveDegenPolys = !options.NoRemoveDegenPolys;
+    command.Options.LogMeshStats = options.LogMeshStats;
+    command.Options.Textures.HighQuality = options.HqDds;
+    command.Options.ForceScale = options.ForceScale;
+    command.Options.Textures.MaxSize = options.MaxSize;
     return true;
 }
 
@@ -740,10 +736,10 @@ CImporterMeshRoad::CImporterMeshRoad(const CImporterFrame& frame)
 
 CImporterMeshRoad::~CImporterMeshRoad() = default;
 
-bool CImporterMeshRoad::Start(const SImporterArgs& args, bool carSkin)
+bool CImporterMeshRoad::Start(bool carSkin)
 {
     Command->CarSkinRoad = carSkin;
-    return ReadOptions(args, *Command) && LoadLibrary(*Command);
+    return ReadOptions(Command->Frame->GetOptions(), *Command) && LoadLibrary(*Command);
 }
 
 bool CImporterMeshRoad::IsSource(const std::filesystem::path& path)

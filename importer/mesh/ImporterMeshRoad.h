@@ -21,7 +21,6 @@
 
 class CImporterFrame;
 class CMeshReaderLog;
-struct SImporterArgs;
 struct SImporterMaterialLib;
 struct SMeshCommand;
 struct SPlugTextureOptions;
@@ -39,9 +38,10 @@ public:
     explicit CImporterMeshRoad(const CImporterFrame& frame);
     ~CImporterMeshRoad();
 
-    // The command line's options and the material library.
+    // The command line's options (as the frame read them) and the material
+    // library.
     // carSkin: the car-skin road (the 3DS reader takes no materials of its own).
-    bool Start(const SImporterArgs& args, bool carSkin);
+    bool Start(bool carSkin);
     // Whether the file is a source of the readers (".dae", ".3ds", ".fbx").
     static bool IsSource(const std::filesystem::path& path);
     // The outputs of one source below the work folder, named after its stem

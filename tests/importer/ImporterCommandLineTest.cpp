@@ -2,6 +2,11 @@
 // refusals, one line each, for every command.
 #include "ImporterRunSupport.h"
 
+#include "ImporterArgs.h"
+#include "ImporterCommands.h"
+
+#include <cstring>
+
 namespace
 {
 
@@ -184,6 +189,53 @@ TEST_F(ImporterCommandLineTest, OneArgumentAndAPatternOnlyWhereTheCommandTakesOn
         EXPECT_EQ(wrote.ExitCode, 0) << wrote.Out << wrote.Err;
         EXPECT_NE(wrote.Out.find("\r\nCreated "), std::string::npos) << wrote.Out;
         EXPECT_EQ(wrote.Out.find("up to date"), std::string::npos) << wrote.Out;
+    }
+}
+
+// The check fills each field its option's row names, with the value the
+// engine's own reading of its command line gives (letter case ignored, before
+// or after the command word), and leaves the others at their defaults.
+TEST(ImporterCommandLineOptions, TheCheckFillsTheFieldOfEachOption)
+{
+    const struct
+    {
+        std::vector<const char*> Argv;
+        SImporterOptions Expected;
+    } cases[] = {
+        {{"Mesh", "Props\\Crate.dae"}, {}},
+        {{"Mesh", "Props\\Crate.dae", "/NoWeld", "/nOrEmOvEdEgEnPoLyS", "/LogMeshStats", "/HqDds"},
+         {"", 0.f, true, true, true, 0, true}},
+        {{"/ForceScale=0.1", "Mesh", "/MaxSize=0512", "Props\\Crate.dae"}, {"", 0.1f, false, false, false, 512, false}},
+        {{"StaticObject", "/forcescale=2.5e0", "/Collection=Wexa", "Props\\Crate.dae"},
+         {"Wexa", 2.5f, false, false, false, 0, false}},
+        {{"Item", "/usecurrentdir", "/MaxSize=2147483647", "Props\\Crate.Item.xml"},
+         {"", 0.f, false, false, false, 2147483647u, false}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<const char*> argv{"TorvuImporter"};
+        argv.insert(argv.end(), c.Argv.begin(), c.Argv.end());
+        SImporterArgs args;
+        ImporterArgs_Parse(int(argv.size()), argv.data(), args);
+        const CFastStringInt* word = args.GetCommand();
+        ASSERT_NE(word, nullptr);
+        CFastString word8;
+        word->GetUtf8(word8);
+        const SImporterCommand* command = ImporterCommands_Find(word8.GetText(), word8.GetLength());
+        ASSERT_NE(command, nullptr);
+        std::string why;
+        SImporterOptions options;
+        ASSERT_TRUE(ImporterCommandLine_Check(args, command->Rule, &why, &options)) << why;
+        SCOPED_TRACE(c.Argv.size());
+        EXPECT_EQ(options.Collection, c.Expected.Collection);
+        EXPECT_EQ(options.ForceScale, c.Expected.ForceScale);
+        EXPECT_EQ(options.ForceScale, args.Options.GetReal("/ForceScale", 11, 0.f));
+        EXPECT_EQ(options.NoWeld, c.Expected.NoWeld);
+        EXPECT_EQ(options.NoRemoveDegenPolys, c.Expected.NoRemoveDegenPolys);
+        EXPECT_EQ(options.LogMeshStats, c.Expected.LogMeshStats);
+        EXPECT_EQ(options.MaxSize, c.Expected.MaxSize);
+        EXPECT_EQ(options.MaxSize, u32(args.Options.GetInt("/MaxSize", 8, 0)));
+        EXPECT_EQ(options.HqDds, c.Expected.HqDds);
     }
 }
 

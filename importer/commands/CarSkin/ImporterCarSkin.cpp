@@ -235,7 +235,7 @@ bool ImporterCarSkin_Run(const CImporterFrame& frame, const SImporterArgs& args)
     skin.Frame = &frame;
     skin.Road = &road;
     std::vector<fs::path> images, meshes;
-    if (!road.Start(args, true) || !frame.ArgumentFolder(args, "CarSkin: no folder given (TorvuImporter CarSkin <folder below the work folder>)",
+    if (!road.Start(true) || !frame.ArgumentFolder(args, "CarSkin: no folder given (TorvuImporter CarSkin <folder below the work folder>)",
                               "skin folder", skin.Relative) || !ListInputs(skin, images, meshes))
         return false;
 

@@ -47,7 +47,7 @@ bool ImporterItem_Run(const CImporterFrame& frame, const SImporterArgs& args)
     CImporterMeshRoad road(frame);
     fs::path relative;
     SImporterItemDescription description;
-    if (!road.Start(args, false) || !ReadDescription(frame, args, relative, description))
+    if (!road.Start(false) || !ReadDescription(frame, args, relative, description))
         return false;
     std::string meshText = description.MeshFile;
     std::replace(meshText.begin(), meshText.end(), '\\', '/');

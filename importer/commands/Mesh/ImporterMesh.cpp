@@ -80,7 +80,7 @@ bool ImporterMesh_Run(const CImporterFrame& frame, const SImporterArgs& args)
     std::vector<fs::path> sources;
     if (!frame.ArgumentPath(args, "Mesh: no source given (TorvuImporter Mesh <source below the work folder>)",
                             relative, &shown) ||
-        !ListSources(frame, relative, shown, sources) || !road.Start(args, false))
+        !ListSources(frame, relative, shown, sources) || !road.Start(false))
         return false;
     bool ok = RefuseCollisions(frame, sources);
     for (const fs::path& source : sources)

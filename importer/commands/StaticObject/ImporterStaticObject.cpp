@@ -16,7 +16,7 @@ bool ImporterStaticObject_Run(const CImporterFrame& frame, const SImporterArgs& 
     CImporterMeshRoad road(frame);
     fs::path relative;
     std::string shown;
-    if (!road.Start(args, false) ||
+    if (!road.Start(false) ||
         !frame.ArgumentPath(
             args, "StaticObject: no source given (TorvuImporter StaticObject <source mesh below the work folder>)",
             relative, &shown))
