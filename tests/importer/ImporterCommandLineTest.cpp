@@ -229,12 +229,12 @@ TEST(ImporterCommandLineOptions, TheCheckFillsTheFieldOfEachOption)
         SCOPED_TRACE(c.Argv.size());
         EXPECT_EQ(options.Collection, c.Expected.Collection);
         EXPECT_EQ(options.ForceScale, c.Expected.ForceScale);
-        EXPECT_EQ(options.ForceScale, args.Options.GetReal("/ForceScale", 11, 0.f));
+        EXPECT_EQ(options.ForceScale, args.Options.GetReal("/ForceScale", 0.f));
         EXPECT_EQ(options.NoWeld, c.Expected.NoWeld);
         EXPECT_EQ(options.NoRemoveDegenPolys, c.Expected.NoRemoveDegenPolys);
         EXPECT_EQ(options.LogMeshStats, c.Expected.LogMeshStats);
         EXPECT_EQ(options.MaxSize, c.Expected.MaxSize);
-        EXPECT_EQ(options.MaxSize, u32(args.Options.GetInt("/MaxSize", 8, 0)));
+        EXPECT_EQ(options.MaxSize, u32(args.Options.GetInt("/MaxSize", 0)));
         EXPECT_EQ(options.HqDds, c.Expected.HqDds);
     }
 }

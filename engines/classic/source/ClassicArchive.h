@@ -38,6 +38,8 @@
 #include "ClassicBufferMemory.h"
 #include "ClassicTypes.h"
 
+#include <string_view>
+
 class CClassicBuffer;
 class CFastString;
 class CFastStringInt;
@@ -275,6 +277,7 @@ public:
     void WriteData(const void* data, u32 size, bool textBytes);
     void WriteString(const CFastString& text);
     void WriteString(const char* text, u32 length);
+    void WriteString(std::string_view text) { WriteString(text.data(), u32(text.size())); }
     void WriteStringInt(const CFastStringInt& text);
 
     // Reading: passes over size bytes of the buffer (a short skip is a failed

@@ -461,7 +461,7 @@ void ClassicCrash_OpenCrashLog(const char* name, bool inCurrentFolder)
             return;
         folder.Set(current, length);
         if (current[length - 1] != '\\')
-            folder.AppendAscii("\\", 1);
+            folder.AppendAscii("\\");
     }
     CFastStringInt fileName;
     fileName.SetAscii(name, 0xFFFFFFFFu);

@@ -249,7 +249,7 @@ bool CClassicLog::SetFileReplacingOnClose(const CFastStringInt& folder, const CF
     CFastStringInt ownPath(folder);
     if (!ownPath.IsEmpty() && ownPath.GetText()[ownPath.GetLength() - 1] != '\\' &&
         ownPath.GetText()[ownPath.GetLength() - 1] != '/')
-        ownPath.AppendAscii("\\", 1);
+        ownPath.AppendAscii("\\");
     ownPath.AppendAscii(ownName.c_str(), u32(ownName.size()));
     std::string ownNative = nativeFolder;
     if (ownNative.back() != '/')
@@ -427,7 +427,7 @@ void ClassicLog_FlushLineEcho()
 // Ends the thread's line, sends it and flushes the file, as every component logs.
 static void ClassicLog_EndAndSendLine(CClassicLog* log, CClassicThreadInfo* info)
 {
-    info->Line.Append("\r\n", 2);
+    info->Line.Append("\r\n");
     log->FlushLine(false);
     log->Flush(true);
 }

@@ -77,10 +77,10 @@ public:
     {
         Flush();
         if (wrap)
-            S.AppendAscii("$<", 2);
+            S.AppendAscii("$<");
         S.Append(argument.Text, argument.Length, true);
         if (wrap)
-            S.AppendAscii("$>", 2);
+            S.AppendAscii("$>");
     }
     void Reserve(u64 extra)
     {

@@ -23,6 +23,8 @@
 
 #include "FastStringView.h"
 
+#include <string_view>
+
 class CFastStringInt;
 
 // A block that Reserve replaced and handed back instead of freeing it, so that a
@@ -99,6 +101,7 @@ public:
     // The wide string as UTF-8 (no BOM), through the thread's scratch.
     void AppendStringInt(const CFastStringInt& text);
     void Prepend(const char* text, u32 len);
+    void Prepend(std::string_view text) { Prepend(text.data(), u32(text.size())); }
     void RemoveRange(u32 pos, u32 n);
     // Replaces the n units at pos by textLen units; nothing when pos + n > Length.
     void ReplaceRange(u32 pos, const char* text, u32 textLen, u32 n);
@@ -139,6 +142,7 @@ public:
     }
     bool IsEqual(const char* text, u32 len, u32 maxLen = 0) const { return GetView().IsEqual(text, len, maxLen); }
     bool IsEqual(const CFastString& other, u32 maxLen = 0) const { return IsEqual(other.Text, other.Length, maxLen); }
+    bool IsEqual(std::string_view text) const { return IsEqual(text.data(), u32(text.size())); }
     bool IsEqualNoCase(const char* text, u32 len, u32 maxLen = 0) const
     {
         return GetView().IsEqualNoCase(text, len, maxLen);
@@ -147,6 +151,7 @@ public:
     {
         return IsEqualNoCase(other.Text, other.Length, maxLen);
     }
+    bool IsEqualNoCase(std::string_view text) const { return IsEqualNoCase(text.data(), u32(text.size())); }
     u32 FindChar(char c, u32 from = 0) const { return GetView().FindChar(c, from); }
     u32 ReverseFindChar(char c, u32 from = FastString_NotFound) const { return GetView().ReverseFindChar(c, from); }
     u32 Find(const char* needle, u32 len, u32 from = 0, bool caseSensitive = true) const

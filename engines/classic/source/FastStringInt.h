@@ -61,6 +61,7 @@ public:
     // Bytes up to the first zero or len; a leading EF BB BF means UTF-8 (SetUtf8).
     // Only tab, line feed, carriage return and 32-126 are kept.
     void SetAscii(const char* text, u32 len);
+    void SetAscii(std::string_view text) { SetAscii(text.data(), u32(text.size())); }
     // As SetAscii, keeping bytes 128-255 as U+0080-U+00FF too.
     void SetLatin1(const char* text, u32 len);
     // At most len bytes of UTF-8, stopping at a zero byte; controls and U+FEFF dropped.
@@ -70,11 +71,13 @@ public:
     // Bytes up to the first zero or len, keeping only tab, line feed, carriage return
     // and 32-126.
     void AppendAscii(const char* text, u32 len);
+    void AppendAscii(std::string_view text) { AppendAscii(text.data(), u32(text.size())); }
     // Controls (0-8, 11, 12, 14-31, 127) are dropped; above 0xFFFF a surrogate pair.
     // Returns the number of units appended.
     u32 AppendCodePoint(u32 cp);
     void Prepend(const u16* text, u32 len, bool dropControls = false);
     void PrependAscii(const char* text, u32 len);
+    void PrependAscii(std::string_view text) { PrependAscii(text.data(), u32(text.size())); }
     void RemoveUpTo(u32 index);
 
     // Comparing and searching (see CFastStringIntView).

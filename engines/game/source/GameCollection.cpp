@@ -104,5 +104,5 @@ void GameCollection_GetMaterialFolder(const CMwId* id, CFastStringInt& out)
         return;
     const char* name = GameCollection_Rows[row].Name;
     out.AppendAscii(name, u32(std::strlen(name)));
-    out.AppendAscii("\\Media\\Material\\", 16);
+    out.AppendAscii("\\Media\\Material\\");
 }

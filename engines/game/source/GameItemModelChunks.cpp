@@ -490,7 +490,7 @@ void CGameItemModel::ArchiveArchetype(CClassicArchive* archive, u32 chunkId)
         archive->DoStringInt(&ArchetypeRef.Text);
     }
     if (version >= 2 && version < 4 && ArchetypeRef.Text.GetLength() > 0)
-        ArchetypeRef.Text.PrependAscii("\\", 1);
+        ArchetypeRef.Text.PrependAscii("\\");
     if (version >= 6)
         archive->DoString(&SkinDirNameCustom);
 }

@@ -81,7 +81,7 @@ void CGameItemModel::InitNewItem(u32 itemType, const CMwId* collection, const CM
     if (pageName)
         PageName.Set(pageName->GetText(), pageName->GetLength());
     else
-        PageName.Set("Items", 5);
+        PageName.Set("Items");
     if (CGameItemPlacementParam* placement = GetPlacement())
         placement->SetFlag(GameItemPlacement_IsFreelyAnchorable, true);
     switch (itemType)

@@ -23,7 +23,7 @@ constexpr u32 SurfaceClassId = 0x0900C000u;     // CPlugSurface
 void PrependSeparatorToItemsPath(CFastStringInt& path)
 {
     if (GameObject_StartsWithNoCase(path, "Items"))
-        path.PrependAscii("\\", 1);
+        path.PrependAscii("\\");
 }
 
 void AppendFidOf(const CMwNod* nod, CFastBuffer<CSystemFid*>& fids)

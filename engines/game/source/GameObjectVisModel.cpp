@@ -113,7 +113,7 @@ void CGameObjectVisModel::ArchiveBody(CClassicArchive* archive, u32 version)
         {
             archive->DoStringInt(&Mesh.Text);
             if (!archive->IsWriting && version < 4 && Mesh.Text.GetLength() > 0)
-                Mesh.Text.PrependAscii("Items\\", 6);
+                Mesh.Text.PrependAscii("Items\\");
         }
         ArchiveLocAnim(archive, version);
         if (!GameObject_ArchiveLights(archive, LightBall, LightBallCount))
@@ -128,7 +128,7 @@ void CGameObjectVisModel::ArchiveBody(CClassicArchive* archive, u32 version)
     if (version >= 12)
         GameObject_ArchiveSmashParticle(archive, SmashParticleRef);
     if (version < 7 && !archive->IsWriting && GameObject_StartsWithNoCase(Mesh.Text, "Items"))
-        Mesh.Text.PrependAscii("\\", 1);
+        Mesh.Text.PrependAscii("\\");
     if (version == 8)
     {
         if (Mesh.Text.GetLength() > 0)

@@ -241,7 +241,7 @@ void CMwNod::ArchiveChunk(CClassicArchive* archive, u32 chunkId)
         case MwClassId_Nod: // the developer name
             if (archive->IsWriting)
             {
-                archive->WriteString("No DevName", 10);
+                archive->WriteString("No DevName");
             }
             else
             {

@@ -172,7 +172,7 @@ void CScriptDeclare::DeclareAttribute(CScriptExecContext* context, const CScript
                                       const CScriptValue* value)
 {
     const CFastStringView text = Program && Program->UnitStrings ? Program->UnitStrings->GetIdent(NameId)
-                                                                 : CFastStringView("", 0);
+                                                                 : CFastStringView("");
     const u32 declared = AliasId >= 0 ? u32(AliasId) : NameId;
     context->DeclareAttribute(declared, text, object, StorageMode, ReadOnly, value, Type);
 }

@@ -386,11 +386,11 @@ bool CScriptCall::TakeMemberPath(CScriptExecContext* context, CScriptValue** han
 void CScriptCall::Failed(CScriptExecContext* context, const CFastStringInt& failure)
 {
     CFastStringInt message;
-    message.AppendAscii("The procedure ", 14);
+    message.AppendAscii("The procedure ");
     const CFastStringView name = Program && Program->UnitStrings ? Program->UnitStrings->GetIdent(NameId)
-                                                                 : CFastStringView("", 0);
+                                                                 : CFastStringView("");
     message.AppendAscii(name.Text, name.Length);
-    message.AppendAscii(" failed to complete : \n\t", 24);
+    message.AppendAscii(" failed to complete : \n\t");
     message.Append(failure);
     context->ErrorW(message.GetText(), message.GetLength());
 }

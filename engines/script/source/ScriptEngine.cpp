@@ -74,7 +74,7 @@ bool CScriptEngine::Compilation(CScriptProgram* program, const char* text, u32 t
     for (const CFastStringView& predefined : PredefinedStrings)
         strings->InternIdent(predefined.Text, predefined.Length);
     while (strings->GetIdentCount() < 128)
-        strings->AppendIdent("", 0);
+        strings->AppendIdent("");
 
     program->ResetFileTable();
 

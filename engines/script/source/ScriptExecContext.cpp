@@ -278,7 +278,7 @@ bool CScriptExecContext::Evaluate(const CScriptExpression* expression)
         return true;
     if (!expression)
     {
-        Error("Invalid expression", 18);
+        Error("Invalid expression");
         return false;
     }
     if (!EnterNesting())
@@ -589,7 +589,7 @@ void CScriptExecContext::Warning(const char* message, u32 length)
     SetPosition(CurrentInstruction);
     CFastStringInt line;
     FormatMessage(nullptr, 0, message, length, "WARN ", &line);
-    line.AppendAscii("\n", 1);
+    line.AppendAscii("\n");
     WarningText.Append(line);
 }
 
@@ -598,7 +598,7 @@ void CScriptExecContext::WarningW(const u16* message, u32 length)
     SetPosition(CurrentInstruction);
     CFastStringInt line;
     FormatMessage(message, length, nullptr, 0, "WARN ", &line);
-    line.AppendAscii("\n", 1);
+    line.AppendAscii("\n");
     WarningText.Append(line);
 }
 
@@ -630,7 +630,7 @@ void CScriptExecContext::FormatMessage(const u16* wide, u32 wideLength, const ch
         out->Append(wide, wideLength);
     if (narrow)
         out->AppendAscii(narrow, narrowLength);
-    out->AppendAscii("\n", 1);
+    out->AppendAscii("\n");
     DescribeCallStack(out);
 }
 

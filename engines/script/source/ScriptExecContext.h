@@ -29,6 +29,8 @@
 #include "ScriptType.h"
 #include "ScriptValue.h"
 
+#include <string_view>
+
 class CMwId;
 class CMwMemberInfo;
 class CMwNod;
@@ -225,6 +227,7 @@ public:
 
     // Reporting.
     void Error(const char* message, u32 length);
+    void Error(std::string_view message) { Error(message.data(), u32(message.size())); }
     void ErrorW(const u16* message, u32 length);
     void Warning(const char* message, u32 length);
     void WarningW(const u16* message, u32 length);

@@ -41,7 +41,7 @@ void PathText(const CMwParamPath* path, CFastString* out)
     if (path)
         path->GetText(out, false);
     else
-        out->Set("<EmptyStack>", 12);
+        out->Set("<EmptyStack>");
 }
 
 f32 WordToReal(u32 word)
@@ -218,7 +218,7 @@ u32 CScriptExecContext::GetParam(CMwParamPath* path, CMwParamValue* out)
     const u32 result = CMwNod_GetParamByPath(ContextObject, path, out);
     ReportAccess(this, result);
     if (result != 0 && result != 8)
-        Error("Error during access to parameter", 32);
+        Error("Error during access to parameter");
     return result;
 }
 

@@ -51,12 +51,12 @@ void CScriptProgram::SetDebugName(const CFastStringIntView& fileName, bool lookU
     DebugName.Set(fileName.Text, fileName.Length);
     if (!lookUp || !Strings)
         return;
-    const ScriptConstant* constant = FindConstantByName("DebugName", 9);
+    const ScriptConstant* constant = FindConstantByName("DebugName");
     if (!constant || constant->Value.Type.Kind != ScriptType_Text)
         return;
-    DebugName.AppendAscii(" (", 2);
+    DebugName.AppendAscii(" (");
     DebugName.Append(constant->Value.TextValue);
-    DebugName.AppendAscii(")", 1);
+    DebugName.AppendAscii(")");
 }
 
 void CScriptProgram::ResetFileTable()
@@ -353,7 +353,7 @@ void CScriptProgram::Check(const ScriptSyntaxNode* root, CScriptCompiler* compil
                 continue;
             CFastStringInt name;
             name.SetUtf8(chain.Items[i]->Name, u32(std::strlen(chain.Items[i]->Name)));
-            name.AppendAscii(".par", 4);
+            name.AppendAscii(".par");
             if (CScriptUnit* unit = LoadInclude(name.GetView(), declarations.Text, declarations.Length, this, compiler))
             {
                 ImplicitUnits.Add(unit);

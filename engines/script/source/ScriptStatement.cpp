@@ -284,7 +284,7 @@ void CScriptLog::Execute(CScriptExecContext* context)
     thread_local CFastStringInt line;
     line.Clear();
     context->AppendValueText(context->TopValue(), Expression->GetType(), &line, false);
-    line.AppendAscii("\n", 1);
+    line.AppendAscii("\n");
     // Logs of long texts in a loop would take all memory before the budget
     // ends the script: the log stops at the longest text a script makes.
     if (u64(context->WarningText.GetLength()) + line.GetLength() > ScriptText_MaxLength)

@@ -12,6 +12,8 @@
 #include "FastStringIntPool.h"
 #include "FastStringPool.h"
 
+#include <string_view>
+
 constexpr u32 ScriptStringTable_HashSeed = 0x57489862u;
 // Texts longer than this are appended without a search: long literals rarely repeat.
 constexpr u32 ScriptStringTable_MaxInternedText = 80;
@@ -52,6 +54,7 @@ public:
     u32 InternIdent(const char* text, u32 length);
     // An identifier entry appended without a search (reserved entries).
     u32 AppendIdent(const char* text, u32 length);
+    u32 AppendIdent(std::string_view text) { return AppendIdent(text.data(), u32(text.size())); }
     // The entry of a text given as UTF-8: the empty text is entry 0, texts of 1
     // to 80 characters are interned, longer ones appended.
     u32 InternText(const char* utf8, u32 length);

@@ -15,6 +15,8 @@
 #include "ScriptStoredValue.h"
 #include "ScriptType.h"
 
+#include <string_view>
+
 class CScriptCompiler;
 class CScriptFunction;
 class CScriptInstruction;
@@ -69,6 +71,10 @@ public:
     const CScriptType& GetType(s32 index) const;
     const ScriptConstant* FindConstant(u32 nameId) const;
     const ScriptConstant* FindConstantByName(const char* name, u32 length) const;
+    const ScriptConstant* FindConstantByName(std::string_view name) const
+    {
+        return FindConstantByName(name.data(), u32(name.size()));
+    }
     // The first function whose arguments match; *nameExists (when given) tells
     // whether a function of that name exists at all.
     CScriptFunction* FindFunction(u32 nameId, const CScriptType* types, u32 count, bool* nameExists) const;

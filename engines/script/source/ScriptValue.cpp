@@ -67,7 +67,7 @@ void AppendGrouped(CFastStringInt* out, u32 value)
     for (int i = 0; i < length; i++)
     {
         if (i > 0 && (length - i) % 3 == 0)
-            out->AppendAscii(" ", 1);
+            out->AppendAscii(" ");
         out->AppendAscii(&digits[i], 1);
     }
 }
@@ -605,7 +605,7 @@ void ScriptText_AppendReal(CFastStringInt* out, f32 value)
     for (u32 i = 0; i < number.Length; i++)
         if (number.Text[i] == '.' || number.Text[i] == 'e' || number.Text[i] == 'E')
             return;
-    out->AppendAscii(".", 1);
+    out->AppendAscii(".");
 }
 
 void ScriptText_AppendIdent(CFastStringInt* out, u32 idValue)

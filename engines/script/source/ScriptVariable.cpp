@@ -135,10 +135,10 @@ ScriptVariableRef CScriptLValueVariable::Find(CScriptExecContext* context) const
 void CScriptLValueVariable::UndefinedError(CScriptExecContext* context) const
 {
     CFastStringInt message;
-    message.AppendAscii("Variable ", 9);
+    message.AppendAscii("Variable ");
     if (Program && Program->UnitStrings)
         AppendName(&message, Program->UnitStrings->GetIdent(NameId));
-    message.AppendAscii(" has been undefined since its declaration", 41);
+    message.AppendAscii(" has been undefined since its declaration");
     context->ErrorW(message.GetText(), message.GetLength());
 }
 
@@ -456,9 +456,9 @@ void CScriptLValueIndex::DeleteTree()
 void CScriptLValueIndex::OutOfBounds(CScriptExecContext* context, const CScriptValue* index) const
 {
     CFastStringInt message;
-    message.AppendAscii("Out of bounds access at [", 25);
+    message.AppendAscii("Out of bounds access at [");
     context->AppendValueText(index, Index->GetType(), &message, false);
-    message.AppendAscii("]", 1);
+    message.AppendAscii("]");
     context->ErrorW(message.GetText(), message.GetLength());
 }
 

@@ -278,7 +278,7 @@ void RelFileName_MakeName(CSystemFids* const* folders, u32 count, const CSystemF
     CFastStringInt relative;
     if (refFid && refFid->Parent && target->GetRelativeName(relative, refFid->Parent))
     {
-        out.AppendAscii("./", 2);
+        out.AppendAscii("./");
         out.Append(relative);
         return;
     }
@@ -301,7 +301,7 @@ void RelFileName_MakeName(CSystemFids* const* folders, u32 count, const CSystemF
         const CSystemFids* root = table->GetRoot(kind, SystemDataRoot_DefaultRoot);
         if (root && target->GetRelativeName(relative, root))
         {
-            out.AppendAscii("\\", 1);
+            out.AppendAscii("\\");
             out.Append(relative);
             return;
         }

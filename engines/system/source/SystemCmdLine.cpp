@@ -66,10 +66,10 @@ void CSystemCmdLine::ToString(CFastStringInt& out) const
         out.AppendAscii(Names[i].GetText(), Names[i].GetLength());
         if (!Values[i].IsEmpty())
         {
-            out.AppendAscii("=", 1);
+            out.AppendAscii("=");
             out.Append(Values[i]);
         }
-        out.AppendAscii(" ", 1);
+        out.AppendAscii(" ");
     }
 }
 

@@ -374,9 +374,9 @@ u32 SystemDisplay_CapLevelCode(u32 code, const CFastStringInt& maxLevel)
 {
     CFastString value;
     maxLevel.GetUtf8(value);
-    if (value.IsEqualNoCase("10_1", 4) && code > 2)
+    if (value.IsEqualNoCase("10_1") && code > 2)
         return 2;
-    if (value.IsEqualNoCase("10_0", 4) && code > 1)
+    if (value.IsEqualNoCase("10_0") && code > 1)
         return 1;
     return code;
 }
@@ -441,7 +441,7 @@ void SystemDisplay_GuessVideoMemory(SSystemDisplayRecord& record, u64 videoBytes
     {
         CFastStringInt foundText, requiredText;
         FastStringInt_AppendFormat(foundText, "%u", MegabytesRoundedUp(found));
-        requiredText.SetAscii("128", 3);
+        requiredText.SetAscii("128");
         FastStringInt_Format2(record.Notice, CFastMsgArgs("Video memory is too low:\n%1Mb found, %2Mb required",
                                                           foundText, requiredText, FastMsgMode_Deferred));
     }
@@ -496,8 +496,8 @@ void CSystemEngine_ProbeDisplayInto(SSystemDisplayRecord& record, const CSystemC
         if (!D3dDevice_Create(adapter, adapter >= 0 ? D3dDriverType_Unknown : D3dDriverType_Hardware, &featureLevel))
             featureLevel = 0;
         u32 code = SystemDisplay_LevelCode(featureLevel);
-        if (options && options->Find("/d3d_max_level", 14) >= 0)
-            code = SystemDisplay_CapLevelCode(code, options->GetString("/d3d_max_level", 14));
+        if (options && options->Find("/d3d_max_level") >= 0)
+            code = SystemDisplay_CapLevelCode(code, options->GetString("/d3d_max_level"));
         record.AdapterName.Set(desc.Description);
         record.AdapterName.TrimLeft(" \t\r\n");
         record.AdapterName.TrimRight(" \t\r\n");

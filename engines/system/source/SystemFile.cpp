@@ -757,9 +757,9 @@ void CSystemFile::ParseBuildInfo(const CFastString& text)
             continue;
         const CFastString key(word.GetText(), equals);
         const CFastString value(word.GetText() + equals + 1, word.GetLength() - equals - 1);
-        if (key.IsEqualNoCase("Date", 4))
+        if (key.IsEqualNoCase("Date"))
             Texts().BuildDate.Set(value);
-        else if (key.IsEqualNoCase("GameVersion", 11))
+        else if (key.IsEqualNoCase("GameVersion"))
             Texts().GameVersion.Set(value);
     }
 }

@@ -164,9 +164,9 @@ bool CSystemEngine_LocateGameFolders(const char* section, const char* iniName, c
     if (SystemGameFolders_IsEmptyText(userMode))
         return true;
     const CFastString mode(userMode);
-    if (mode.IsEqualNoCase("userdocs", 8))
+    if (mode.IsEqualNoCase("userdocs"))
         return true;
-    if (mode.IsEqualNoCase("exe", 3))
+    if (mode.IsEqualNoCase("exe"))
     {
         SystemGameFolders_SetFolder(out.User, out.Program, "UserData\\");
         SystemGameFolders_SetFolder(out.Common, out.Program, "CommonData\\");
@@ -179,7 +179,7 @@ bool CSystemEngine_LocateGameFolders(const char* section, const char* iniName, c
 
 bool SystemGameSettings_IsTrueText(const CFastString& text)
 {
-    if (text.IsEqual("1", 1))
+    if (text.IsEqual("1"))
         return true;
     static const char* const TrueWords[] = {"true", "yes", "t", "y"};
     for (const char* word : TrueWords)

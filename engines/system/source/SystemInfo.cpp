@@ -344,9 +344,9 @@ u32 SystemInfo_CpuKind(u32 architectureKind, const CFastString& vendor)
 {
     if (architectureKind == SystemCpuKind_Unknown)
         return SystemCpuKind_Unknown;
-    if (vendor.IsEqual("GenuineIntel", 12))
+    if (vendor.IsEqual("GenuineIntel"))
         return architectureKind + SystemCpuKind_IntelStep;
-    if (vendor.IsEqual("AuthenticAMD", 12))
+    if (vendor.IsEqual("AuthenticAMD"))
         return architectureKind + SystemCpuKind_AmdStep;
     return architectureKind;
 }

@@ -49,7 +49,7 @@ bool CSystemUserMgr::AddDefaultUser()
     if (user.Login.IsEmpty())
     {
         FastString_Format(user.Login, "%08x", 0u);
-        user.Name.SetAscii("DefaultUser", 11);
+        user.Name.SetAscii("DefaultUser");
     }
     MainUserId = user.UserId;
     return true;

@@ -284,9 +284,9 @@ void SystemXml_Report(SystemXmlReadContext* ctx, const XMLElement* elem, const c
     {
         const char* name = node->Value();
         const u32 length = TextLength(name);
-        text.Prepend(">", 1);
+        text.Prepend(">");
         text.Prepend(name, length);
-        text.Prepend("<", 1);
+        text.Prepend("<");
     }
     text.Append(message);
     if (attributeName)

@@ -253,7 +253,7 @@ void Chunk06(Model& m, SCharPhyIo& io, u32 v)
     if (folder)
     {
         CFastStringInt name;
-        name.SetAscii("Player.Solid2.hvk", 17);
+        name.SetAscii("Player.Solid2.hvk");
         m.ModelFid = folder->GetFidByPath(name.GetView(), true);
     }
 }

@@ -272,7 +272,7 @@ void CPlugParticleEmitterSubModel::ArchiveRender(CClassicArchive* archive)
         {
             // These versions stored the name without its leading separator.
             CFastStringInt named;
-            named.SetAscii("\\", 1);
+            named.SetAscii("\\");
             named.Append(MeshRef);
             MeshRef = named;
         }

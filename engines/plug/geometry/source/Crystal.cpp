@@ -308,7 +308,7 @@ bool CCrystal::ArchiveCrystal(CClassicArchive* archive)
     if (!ArchiveHeader(archive, version) || !ArchiveTablesAndEdges(archive, version))
         return false;
     if (Faces.Count && !Groups.Count)
-        AddGroup("part", 4);
+        AddGroup("part");
     if (!ArchiveGeometry(archive))
         return false;
     ArchiveFaceRecords(archive, version);

@@ -25,6 +25,8 @@
 #include "FastString.h"
 #include "GmVec.h"
 
+#include <string_view>
+
 class CClassicArchive;
 class CPlugCrystal;
 
@@ -198,6 +200,7 @@ public:
     // triangle, any other a flat quad).
     void SetFromMeshData(const CCrystalMeshData& data, const u32* kinds, bool buildEdges);
     u32 AddGroup(const char* name, u32 length);
+    u32 AddGroup(std::string_view name) { return AddGroup(name.data(), u32(name.size())); }
 
     // Topology.
     CCrystalEdge* FindOrSetEdge(u32 vertexA, u32 vertexB, u32* edgeOut, u32* createdOut);

@@ -616,19 +616,19 @@ bool CPlugVisual3D::ComputeTangents(u32 layer, bool recomputeNormals, bool wantU
     CFastString report;
     if (failed && vertexCount)
     {
-        report.AppendText("  ", 2);
+        report.AppendText("  ");
         FastString_AppendReal(report, f32(failed) * 100.f / f32(vertexCount));
-        report.AppendText("% of the tangents could not be computed", 39);
+        report.AppendText("% of the tangents could not be computed");
     }
     if (mirrored && vertexCount)
     {
-        report.AppendText("  ", 2);
+        report.AppendText("  ");
         FastString_AppendReal(report, f32(mirrored) * 100.f / f32(vertexCount));
-        report.AppendText("% of the tangents were mirrored", 31);
+        report.AppendText("% of the tangents were mirrored");
     }
     if (report.GetLength() && log)
     {
-        report.AppendText("\r\n", 2);
+        report.AppendText("\r\n");
         *log = report;
     }
     return true;

@@ -403,7 +403,7 @@ void C3dsReader::BuildMesh(const CFastString& name, STriObject& tri)
         if (Options.UseMaterialFiles)
         {
             CFastString fileName = group.Name;
-            fileName.AppendText(".Material.txt", 13);
+            fileName.AppendText(".Material.txt");
             material = LoadMaterialFile(fileName, Options);
         }
         if (material)

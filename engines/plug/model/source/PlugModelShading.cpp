@@ -923,7 +923,7 @@ CMwNodRef CPlugModelShading::ResolveParamMaterial(const SPlugParamMaterialReques
                 name.Set(p->BaseTexture);
                 name.AppendAscii(PlugTextureLayer_Suffixes[layer], 0xFFFFFFFFu);
             }
-            name.AppendAscii(".dds", 4);
+            name.AppendAscii(".dds");
             CSystemFid* file = nullptr;
             if (IsSafeFileName(name.GetView()))
                 file = request.BaseFolder

@@ -159,12 +159,12 @@ void ReportShaderDatabase(CSystemFid* cacheFile)
     CFastStringInt folder;
     root->GetFullName(folder, false);
     SystemPath_TrimTrailingSeparators(folder);
-    folder.AppendAscii("\\", 1);
+    folder.AppendAscii("\\");
     CFastStringInt first;
     SystemPath_PopFirstComponent(relative, first);
     SystemPath_TrimTrailingSeparators(first);
     folder.Append(first);
-    folder.AppendAscii("_SDB\\", 5);
+    folder.AppendAscii("_SDB\\");
     // The rest of the path is the folder part of what follows the first
     // component (the cache file's own name is not a folder).
     CFastStringInt rest;
@@ -798,7 +798,7 @@ CSystemFid* PlugGpuCompileCache_GetForProgram(CMwNodRef& slot, CPlugFileGPU* pro
             relative.SetAscii(subFolder, u32(std::strlen(subFolder)));
             relative.Append(programName);
         }
-        relative.AppendAscii(".GpuCache.Hvk", 13);
+        relative.AppendAscii(".GpuCache.Hvk");
         if (State.Folder)
             cacheFile = engine->CreateFidByPath(State.Folder, relative.GetView());
         else
@@ -809,7 +809,7 @@ CSystemFid* PlugGpuCompileCache_GetForProgram(CMwNodRef& slot, CPlugFileGPU* pro
             if (PlatformFolderName[0] != 0)
             {
                 path.SetAscii(PlatformFolderName, u32(std::strlen(PlatformFolderName)));
-                path.AppendAscii("\\", 1);
+                path.AppendAscii("\\");
             }
             path.Append(relative);
             cacheFile = engine->CreateFidByPath(root, path.GetView());
