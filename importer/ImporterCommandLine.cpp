@@ -129,8 +129,8 @@ bool CheckOption(const std::string& arg, const SImporterCommandLineRule& rule, s
     }
     if (LooksLikeAbsolutePath(name))
     {
-        *why = std::string("the ") + rule.ArgumentNoun + " " + shown + " is an absolute path: a " +
-               rule.ArgumentNoun + " must be a path below the work folder";
+        *why = std::string("the ") + rule.ArgumentNoun + " " + shown + " is an absolute path: a " + rule.ArgumentNoun +
+               " must be a path below the work folder";
         return false;
     }
     const SImporterOption* option = FindOption(name, rule.Options, rule.OptionCount);
@@ -250,7 +250,8 @@ bool ImporterCommandLine_Check(const SImporterArgs& args, const SImporterCommand
     for (s32 i = 0; i < args.CommandIndex; i++)
     {
         const std::string& arg = args.Bytes[size_t(i)];
-        if (!arg.empty() && arg[0] == '/' && (!CheckOption(arg, rule, why, options) || !CheckRepeat(arg, rule, seen, why)))
+        if (!arg.empty() && arg[0] == '/' &&
+            (!CheckOption(arg, rule, why, options) || !CheckRepeat(arg, rule, seen, why)))
             return false;
     }
     return true;

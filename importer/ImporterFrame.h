@@ -79,8 +79,8 @@ public:
     // The bytes to relative (below the user folder) through outputs, when they
     // changed; reported as reportAs (empty: relative). False after the line
     // "cannot write <path>: <reason>".
-    bool WriteBytes(CImporterOutputSet& outputs, const std::filesystem::path& relative, const void* data,
-                    size_t size, const std::filesystem::path& reportAs = {}) const;
+    bool WriteBytes(CImporterOutputSet& outputs, const std::filesystem::path& relative, const void* data, size_t size,
+                    const std::filesystem::path& reportAs = {}) const;
     bool WriteBytes(CImporterOutputSet& outputs, const std::filesystem::path& relative, const std::string& bytes) const
     {
         return WriteBytes(outputs, relative, bytes.data(), bytes.size());

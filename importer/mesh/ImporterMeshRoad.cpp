@@ -6,11 +6,11 @@
 #include "CrystalConvertParams.h"
 #include "FastString.h"
 #include "FastStringInt.h"
-#include "ImporterCollections.h"
 #include "GameCtnImporterMeshOptions.h"
 #include "ImporterArgs.h"
-#include "ImporterFrame.h"
+#include "ImporterCollections.h"
 #include "ImporterFiles.h"
+#include "ImporterFrame.h"
 #include "ImporterMaterialLib.h"
 #include "ImporterOutputSet.h"
 #include "ImporterTextures.h"
@@ -21,10 +21,10 @@
 #include "PlugImportMeshParam.h"
 #include "PlugLightUserModel.h"
 #include "PlugMaterialUserInst.h"
-#include "PlugModelShading.h"
 #include "PlugModel.h"
 #include "PlugModelLodMesh.h"
 #include "PlugModelMesh.h"
+#include "PlugModelShading.h"
 #include "PlugModelTools.h"
 #include "PlugModelTree.h"
 #include "PlugSolid2Model.h"
@@ -161,7 +161,8 @@ bool LoadLibrary(SMeshCommand& command)
     std::string text, error;
     if (ImporterFiles_Kind(path, nullptr) == EImporterFileKind::Missing)
     {
-        command.Note(std::string("no ") + ImporterMaterialLib_FileName + " in the work folder: built-in materials only");
+        command.Note(std::string("no ") + ImporterMaterialLib_FileName +
+                     " in the work folder: built-in materials only");
         return true;
     }
     if (!command.Frame->ReadInput(path, ImporterMaterialLib_FileName, &text))
@@ -177,7 +178,7 @@ struct SMeshSource
     fs::path Relative; // below the work folder
     CPlugImportMeshParam Params;
     CGameCtnImporterMeshOptions MeshOptions;
-    CMwNodRef Model;   // CPlugModel
+    CMwNodRef Model; // CPlugModel
     CFastBuffer<CMwNod*> Meshes;
     CFastBuffer<GmIso4> Locations;
 };
@@ -200,8 +201,9 @@ bool LinkMaterials(const SMeshCommand& command, SMeshSource& source)
         u32 surfaceId = 0;
         const SPlugLibMaterial* record = command.Library.Find(entry, &surfaceId);
         if (!record)
-            return command.Fail("unknown material \"" + std::string(entry.GetText().GetText()) + "\" in " +
-                                ImporterFiles_EnginePath(source.Relative.parent_path() / ParamFileName(source.Relative)));
+            return command.Fail(
+                "unknown material \"" + std::string(entry.GetText().GetText()) + "\" in " +
+                ImporterFiles_EnginePath(source.Relative.parent_path() / ParamFileName(source.Relative)));
         material->PhysicsId = u8(surfaceId < PlugSurfaceId_Count ? surfaceId : record->SurfaceId);
     }
     return true;

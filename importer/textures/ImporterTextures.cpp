@@ -38,8 +38,6 @@ struct STextureName
     std::string Material;
 };
 
-
-
 std::string Utf8(const CFastStringInt& text)
 {
     CFastString utf8;
@@ -134,7 +132,7 @@ bool SaveTexture(const SImporterTextures& job, const fs::path& relative, const C
     if (!existing.empty())
         target = existing;
     if (!job.Outputs || !job.Frame->WriteBytes(*job.Outputs, target.lexically_relative(job.Frame->GetUserFolder()),
-                                                dds.Items, dds.Count, relative))
+                                               dds.Items, dds.Count, relative))
     {
         *writeFailed = true;
         return job.Outputs || job.Frame->Fail("cannot write " + ImporterFiles_EnginePath(relative));
@@ -183,8 +181,8 @@ bool ImporterTextures_ConvertImage(const SImporterTextures& job, const fs::path&
     options.Kind = normal ? EPlugTextureKind::Normal : EPlugTextureKind::Colour;
     std::string reason = "unreadable image";
     SPlugTextureInfo made;
-    if (!PlugTexture_Convert(kind, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), options, dds,
-                             &reason, &made))
+    if (!PlugTexture_Convert(kind, reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size()), options, dds, &reason,
+                             &made))
         return job.Frame->Fail(shown + ": " + reason);
     if (!made.Warning.empty())
         job.Frame->Note(shown + ": read past a flaw (" + made.Warning + ")");

@@ -39,9 +39,9 @@ bool ImporterTextures_IsImage(const std::filesystem::path& path);
 struct SImporterTextures
 {
     const CImporterFrame* Frame = nullptr; // the folders and the report
-    std::filesystem::path Folder; // of the source, relative to the work folder
+    std::filesystem::path Folder;          // of the source, relative to the work folder
     const SImporterMaterialLib* Library = nullptr;
-    SPlugTextureOptions Options; // MaxSize and HighQuality from the command line
+    SPlugTextureOptions Options;           // MaxSize and HighQuality from the command line
     CImporterOutputSet* Outputs = nullptr; // the run's files; null for a job that only converts
 };
 

@@ -33,40 +33,26 @@ std::uint32_t ErrorFromErrno(int error)
 {
     switch (error)
     {
-    case 0:
-        return WinError_Success;
-    case ENOENT:
-        return WinError_FileNotFound;
-    case ENOTDIR:
-        return WinError_PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return WinError_AccessDenied;
-    case EBADF:
-        return WinError_InvalidHandle;
-    case ENOMEM:
-        return WinError_NotEnoughMemory;
-    case EXDEV:
-        return WinError_NotSameDevice;
-    case EBUSY:
-    case ETXTBSY:
-        return WinError_SharingViolation;
-    case EEXIST:
-        return WinError_AlreadyExists;
-    case EINVAL:
-        return WinError_InvalidParameter;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return WinError_DiskFull;
-    case ENAMETOOLONG:
-        return WinError_FilenameTooLong;
-    case ENOTEMPTY:
-        return WinError_DirNotEmpty;
-    default:
-        return WinError_Generic;
+        case 0: return WinError_Success;
+        case ENOENT: return WinError_FileNotFound;
+        case ENOTDIR: return WinError_PathNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR: return WinError_AccessDenied;
+        case EBADF: return WinError_InvalidHandle;
+        case ENOMEM: return WinError_NotEnoughMemory;
+        case EXDEV: return WinError_NotSameDevice;
+        case EBUSY:
+        case ETXTBSY: return WinError_SharingViolation;
+        case EEXIST: return WinError_AlreadyExists;
+        case EINVAL: return WinError_InvalidParameter;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return WinError_DiskFull;
+        case ENAMETOOLONG: return WinError_FilenameTooLong;
+        case ENOTEMPTY: return WinError_DirNotEmpty;
+        default: return WinError_Generic;
     }
 }
 
@@ -276,17 +262,14 @@ bool IsForbiddenInPath(std::uint16_t c, bool allowWildcards)
         return true;
     switch (c)
     {
-    case ':':
-    case '<':
-    case '>':
-    case '"':
-    case '|':
-        return true;
-    case '*':
-    case '?':
-        return !allowWildcards;
-    default:
-        return false;
+        case ':':
+        case '<':
+        case '>':
+        case '"':
+        case '|': return true;
+        case '*':
+        case '?': return !allowWildcards;
+        default: return false;
     }
 }
 
@@ -998,8 +981,8 @@ std::uint32_t WinFileTime_ToSystemTime(std::uint64_t fileTime, WinSystemTime* ou
 std::uint32_t WinSystemTime_ToFileTime(const WinSystemTime* time, std::uint64_t* out)
 {
     if (time->Year < 1601 || time->Year > 30827 || time->Month < 1 || time->Month > 12 || time->Day < 1 ||
-        time->Day > DaysInMonth(time->Year, time->Month) || time->Hour > 23 || time->Minute > 59 ||
-        time->Second > 59 || time->Milliseconds > 999)
+        time->Day > DaysInMonth(time->Year, time->Month) || time->Hour > 23 || time->Minute > 59 || time->Second > 59 ||
+        time->Milliseconds > 999)
         return Fail(WinError_InvalidParameter);
     const std::int64_t days = DaysFromCivil(time->Year, time->Month, time->Day) + FileTime_UnixEpochDays;
     const std::int64_t milliseconds =
@@ -1061,28 +1044,19 @@ WinFileHandle WinFile_Open(const std::uint16_t* path, std::uint32_t length, std:
         openFlags |= wantsWrite ? (wantsRead ? O_RDWR : O_WRONLY) : O_RDONLY;
     switch (disposition)
     {
-    case WinFileCreate_New:
-        openFlags |= O_CREAT | O_EXCL;
-        break;
-    case WinFileCreate_Always:
-        openFlags |= O_CREAT | (wantsWrite ? O_TRUNC : 0);
-        break;
-    case WinFileOpen_Existing:
-        break;
-    case WinFileOpen_Always:
-        openFlags |= O_CREAT;
-        break;
-    case WinFileTruncate_Existing:
-        if (!wantsWrite)
-        {
-            Fail(WinError_InvalidParameter);
-            return WinFileHandle_Invalid;
-        }
-        openFlags |= O_TRUNC;
-        break;
-    default:
-        Fail(WinError_InvalidParameter);
-        return WinFileHandle_Invalid;
+        case WinFileCreate_New: openFlags |= O_CREAT | O_EXCL; break;
+        case WinFileCreate_Always: openFlags |= O_CREAT | (wantsWrite ? O_TRUNC : 0); break;
+        case WinFileOpen_Existing: break;
+        case WinFileOpen_Always: openFlags |= O_CREAT; break;
+        case WinFileTruncate_Existing:
+            if (!wantsWrite)
+            {
+                Fail(WinError_InvalidParameter);
+                return WinFileHandle_Invalid;
+            }
+            openFlags |= O_TRUNC;
+            break;
+        default: Fail(WinError_InvalidParameter); return WinFileHandle_Invalid;
     }
     if (flags & WinFileFlag_WriteThrough)
         openFlags |= O_DSYNC;

@@ -126,11 +126,11 @@ constexpr std::uint32_t WinFileShare_Read = 0x1;
 constexpr std::uint32_t WinFileShare_Write = 0x2;
 constexpr std::uint32_t WinFileShare_Delete = 0x4;
 
-constexpr std::uint32_t WinFileCreate_New = 1;         // fails when the file exists
-constexpr std::uint32_t WinFileCreate_Always = 2;      // created or truncated
-constexpr std::uint32_t WinFileOpen_Existing = 3;      // fails when the file is missing
-constexpr std::uint32_t WinFileOpen_Always = 4;        // opened, or created empty
-constexpr std::uint32_t WinFileTruncate_Existing = 5;  // truncated; fails when missing
+constexpr std::uint32_t WinFileCreate_New = 1;        // fails when the file exists
+constexpr std::uint32_t WinFileCreate_Always = 2;     // created or truncated
+constexpr std::uint32_t WinFileOpen_Existing = 3;     // fails when the file is missing
+constexpr std::uint32_t WinFileOpen_Always = 4;       // opened, or created empty
+constexpr std::uint32_t WinFileTruncate_Existing = 5; // truncated; fails when missing
 
 constexpr std::uint32_t WinFileFlag_BackupSemantics = 0x02000000u; // needed to open a folder
 constexpr std::uint32_t WinFileFlag_SequentialScan = 0x08000000u;  // a hint, ignored
@@ -178,7 +178,7 @@ std::uint32_t WinFile_Copy(const std::uint16_t* source, std::uint32_t sourceLeng
                            std::uint32_t destinationLength, std::uint32_t failIfExists);
 
 constexpr std::uint32_t WinFileMoveFlag_ReplaceExisting = 0x1;
-constexpr std::uint32_t WinFileMoveFlag_CopyAllowed = 0x2; // across file systems: copy, then delete
+constexpr std::uint32_t WinFileMoveFlag_CopyAllowed = 0x2;  // across file systems: copy, then delete
 constexpr std::uint32_t WinFileMoveFlag_WriteThrough = 0x8; // a cross-volume copy reaches the disk first
 // A rename (atomic within one file system). Without ReplaceExisting an existing
 // destination fails the move; with it, a read-only or folder destination still

@@ -92,19 +92,17 @@ std::uint32_t WinVolume_GetInfo(const std::uint16_t* path, std::uint32_t length,
         return FailWithErrno();
     switch (std::uint32_t(fileSystem.f_type))
     {
-    case 0x6969u:     // NFS
-    case 0x517Bu:     // SMB
-    case 0xFF534D42u: // CIFS
-    case 0xFE534D42u: // SMB2
-    case 0x65735546u: // FUSE (sshfs and the like)
-    case 0x564Cu:     // NCP
-    case 0x73757245u: // Coda
-    case 0x5346414Fu: // AFS
-        *outDriveKind = WinDrive_Remote;
-        break;
-    default:
-        *outDriveKind = WinDrive_Fixed;
-        break;
+        case 0x6969u:     // NFS
+        case 0x517Bu:     // SMB
+        case 0xFF534D42u: // CIFS
+        case 0xFE534D42u: // SMB2
+        case 0x65735546u: // FUSE (sshfs and the like)
+        case 0x564Cu:     // NCP
+        case 0x73757245u: // Coda
+        case 0x5346414Fu: // AFS
+            *outDriveKind = WinDrive_Remote;
+            break;
+        default: *outDriveKind = WinDrive_Fixed; break;
     }
     const std::uint64_t id = volume.f_fsid;
     *outSerial = std::uint32_t(id ^ (id >> 32));

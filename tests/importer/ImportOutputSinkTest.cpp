@@ -16,7 +16,9 @@ TEST(ImportOutputSinkTest, CollectsPrintableAsciiAndLineEnds)
 {
     CFastStringInt output;
     ImportOutputSink sink(&output);
-    sink.Write("Created a\x01" "b\xE9\r\n", 14);
+    sink.Write("Created a\x01"
+               "b\xE9\r\n",
+               14);
     sink.Write("next\tline", 9);
     const std::u16string expected = u"Created ab\r\nnext\tline";
     ASSERT_EQ(output.GetLength(), expected.size());

@@ -217,8 +217,8 @@ public:
         if (!MoveInPlace(value))
             DoRealGeneral(value);
     }
-    void DoNat128(void* value); // 16 raw bytes in both forms
-    void DoNat256(void* value); // 32 raw bytes in both forms
+    void DoNat128(void* value);            // 16 raw bytes in both forms
+    void DoNat256(void* value);            // 32 raw bytes in both forms
     void DoData(void* data, u32 size);     // raw bytes in both forms
     void DoDataText(void* data, u32 size); // text form: one "%hx" line per byte
     void DoString(CFastString* text);
@@ -270,10 +270,7 @@ public:
     // a memory buffer with room; true then. False, nothing written, otherwise:
     // the caller writes them one by one, as the text form needs. A writer that
     // puts a few values in a row saves the per-value checks of the others.
-    bool PutNat32sInPlace(const u32* values, u32 count)
-    {
-        return PutFewInPlace(values, count * u32(sizeof(u32)));
-    }
+    bool PutNat32sInPlace(const u32* values, u32 count) { return PutFewInPlace(values, count * u32(sizeof(u32))); }
     void WriteData(const void* data, u32 size, bool textBytes);
     void WriteString(const CFastString& text);
     void WriteString(const char* text, u32 length);
@@ -447,7 +444,8 @@ template <bool (CClassicArchive::*Allow)(bool)>
 class CClassicArchiveCursorScope
 {
 public:
-    explicit CClassicArchiveCursorScope(CClassicArchive* archive) : Archive(archive), WasAllowed((archive->*Allow)(true))
+    explicit CClassicArchiveCursorScope(CClassicArchive* archive)
+        : Archive(archive), WasAllowed((archive->*Allow)(true))
     {
     }
     ~CClassicArchiveCursorScope() { (Archive->*Allow)(WasAllowed); }

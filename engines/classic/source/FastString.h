@@ -120,8 +120,8 @@ public:
     // because maxCount was reached.
     bool ReplaceChar(char from, char to, u32 start = 0, u32 maxCount = 0xFFFFFFFFu);
     // True when at least one replacement was made. An empty what replaces nothing.
-    bool Replace(const char* what, u32 whatLen, const char* with, u32 withLen, u32 from = 0,
-                 u32 maxCount = 0xFFFFFFFFu, bool caseSensitive = true);
+    bool Replace(const char* what, u32 whatLen, const char* with, u32 withLen, u32 from = 0, u32 maxCount = 0xFFFFFFFFu,
+                 bool caseSensitive = true);
     bool TruncateAtChar(char c, bool dropChar);
     bool TruncateAtLastChar(char c, u32 from, bool dropChar);
     bool KeepAfterLastChar(char c, u32 from, bool dropChar);

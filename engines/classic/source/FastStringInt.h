@@ -82,10 +82,7 @@ public:
 
     // Comparing and searching (see CFastStringIntView).
     s32 Compare(const u16* text, u32 len, u32 maxLen = 0) const { return GetView().Compare(text, len, maxLen); }
-    s32 Compare(const CFastStringInt& other, u32 maxLen = 0) const
-    {
-        return Compare(other.Text, other.Length, maxLen);
-    }
+    s32 Compare(const CFastStringInt& other, u32 maxLen = 0) const { return Compare(other.Text, other.Length, maxLen); }
     s32 CompareNoCase(const u16* text, u32 len, u32 maxLen = 0) const
     {
         return GetView().CompareNoCase(text, len, maxLen);

@@ -2,7 +2,8 @@
 
 #include "ClassicSeam.h"
 
-namespace {
+namespace
+{
 
 CClassicSeam<IFuncPlugSeam> Seam;
 

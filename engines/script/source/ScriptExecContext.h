@@ -93,7 +93,7 @@ struct ScriptCallFrame
 struct ScriptDebugFrame
 {
     s32 Line;
-    u32 ColumnAndFile; // column in the low 16 bits
+    u32 ColumnAndFile;               // column in the low 16 bits
     const CScriptFunction* Function; // null: the main program
     const CScriptProgram* Program;
 };
@@ -290,8 +290,8 @@ public:
     // local and creates the attribute on the object (the context object when
     // object is null) unless it exists with the same type. Reads and writes
     // answer false when the attribute cannot be reached.
-    void DeclareAttribute(u32 nameKey, const CFastStringView& text, const CScriptValue* object, u32 mode,
-                          u32 readOnly, const CScriptValue* value, const CScriptType& type);
+    void DeclareAttribute(u32 nameKey, const CFastStringView& text, const CScriptValue* object, u32 mode, u32 readOnly,
+                          const CScriptValue* value, const CScriptType& type);
     bool ReadAttribute(const ScriptVariable& variable, CScriptValue** out);
     bool WriteAttribute(const ScriptVariable& variable, const CScriptValue* value);
 

@@ -8,7 +8,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 // The game's class catalogue: the names scripts give the game's classes. No
 // host gives one to this program, and for settings only the declarations'

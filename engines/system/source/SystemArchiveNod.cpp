@@ -438,8 +438,7 @@ void CSystemArchiveNod::DoFolderByPath(CSystemFids** folder, u32 arg1, u32 arg2,
     DoFolderByPathFrom(folder, nullptr, arg1 != 0, arg2 != 0);
 }
 
-void CSystemArchiveNod::DoFolderByPathFrom(CSystemFids** folder, CSystemFids* base, bool isDependency,
-                                           bool redirect)
+void CSystemArchiveNod::DoFolderByPathFrom(CSystemFids** folder, CSystemFids* base, bool isDependency, bool redirect)
 {
     if (!base)
         base = SystemArchiveNod_GetGameDataFolder();

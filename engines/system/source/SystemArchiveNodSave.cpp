@@ -438,8 +438,7 @@ void SystemArchiveNod_GiveBackSaveBuffer(CClassicBufferMemory* buffer)
 
 // The save road.
 
-bool CSystemArchiveNod_SaveNodToFid(CSystemFid* fid, CMwNod* nod, u32 saveMode, bool onlyIfChanged,
-                                    bool* outWritten)
+bool CSystemArchiveNod_SaveNodToFid(CSystemFid* fid, CMwNod* nod, u32 saveMode, bool onlyIfChanged, bool* outWritten)
 {
     if (outWritten)
         *outWritten = false;

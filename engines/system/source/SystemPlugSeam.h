@@ -30,12 +30,12 @@ u32 PlugGpuQualityRecord_Pack(const SPlugGpuQualityRecord& record);
 // The Plug engine's material quality state behind CPlugMaterial_SetQualityFromGpu.
 struct SPlugMaterialQuality
 {
-    u32 Reapply = 0;            // set: a call repeats even with the same packed value
-    u32 PreviousPacked = 0;     // the packed value of the previous call that applied
+    u32 Reapply = 0;                   // set: a call repeats even with the same packed value
+    u32 PreviousPacked = 0;            // the packed value of the previous call that applied
     u32 ConfiguredLimit = 0xFFFFFFFFu; // the GPU's level is taken when this is >= the packed value
-    u32 ConfiguredLevel = 0;    // else this level
-    u32 AppliedLevel = 0;       // the level the quality settings were given
-    u32 ApplyCount = 0;         // how many times a level was applied
+    u32 ConfiguredLevel = 0;           // else this level
+    u32 AppliedLevel = 0;              // the level the quality settings were given
+    u32 ApplyCount = 0;                // how many times a level was applied
 };
 SPlugMaterialQuality& PlugMaterial_GetQuality();
 
@@ -59,7 +59,8 @@ public:
     // each time one is applied.
     virtual void MaterialQualityApplied(const SPlugGpuQualityRecord& record, u32 level)
     {
-        (void)record; (void)level;
+        (void)record;
+        (void)level;
     }
 };
 

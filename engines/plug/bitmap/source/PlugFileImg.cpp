@@ -48,17 +48,11 @@ void LogUnreadable(const CSystemFid* fid, const char* reason)
 
 } // namespace
 
-CPlugFileImg::CPlugFileImg()
-{
-}
+CPlugFileImg::CPlugFileImg() {}
 
-CPlugFileImg::CPlugFileImg(EPlugImageFileKind kind) : ReadsKind(true), Kind(kind)
-{
-}
+CPlugFileImg::CPlugFileImg(EPlugImageFileKind kind) : ReadsKind(true), Kind(kind) {}
 
-CPlugFileImg::~CPlugFileImg()
-{
-}
+CPlugFileImg::~CPlugFileImg() {}
 
 MW_DEFINE_CLASS(CPlugFileImg, PlugClassId_FileImg, MwClass_Abstract);
 

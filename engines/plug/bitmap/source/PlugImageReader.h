@@ -34,7 +34,7 @@ constexpr u32 PlugImageWord_StorageMask = 0x1Fu << 15;
 constexpr u32 PlugImageWord_NotReadable = 0x8000u;
 
 // EPlugImageFormat: the forms held here.
-constexpr u32 PlugImageFormat_BGRA = 0;   // bytes B, G, R(, A)
+constexpr u32 PlugImageFormat_BGRA = 0;    // bytes B, G, R(, A)
 constexpr u32 PlugImageFormat_RGBAF32 = 1; // floats R, G, B, A
 
 // The largest side and the most bytes of pixels a file may give.
@@ -59,8 +59,8 @@ struct SPlugImagePixels
     u32 Height = 0;
     u32 Depth = 1;
     u32 FormatWord = 0;
-    u32 MipCount = 0;       // 0: no pixels
-    CFastBuffer<u8> Bytes;  // the levels one after the other
+    u32 MipCount = 0;      // 0: no pixels
+    CFastBuffer<u8> Bytes; // the levels one after the other
     // What a DDS kept as stored holds: its FourCC ("DX10" for the extended
     // header, 0 for masked pixel layouts) and the extended header's format.
     u32 StoredFourCC = 0;

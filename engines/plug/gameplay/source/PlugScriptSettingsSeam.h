@@ -44,7 +44,8 @@ public:
     // The fields of a setting nod; false for a nod of another class.
     virtual bool GetFields(CMwNod* setting, SPlugScriptSettingFields* out)
     {
-        (void)setting; (void)out;
+        (void)setting;
+        (void)out;
         return false;
     }
     // Compiles text in declarations-only mode and lists its "#Setting"
@@ -53,7 +54,10 @@ public:
     virtual bool ListDeclarations(const CFastString& text, const CFastStringIntView& fileName,
                                   CFastBuffer<SPlugScriptSettingDecl>* out, IClassicLog* log)
     {
-        (void)text; (void)fileName; (void)out; (void)log;
+        (void)text;
+        (void)fileName;
+        (void)out;
+        (void)log;
         return false;
     }
 };

@@ -16,7 +16,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr u32 ChunkId_Settings = 0x09083000;
 constexpr u32 Member_Script = 0;
@@ -75,9 +76,7 @@ void CopyValue(const SPlugScriptSettingFields& from, const SPlugScriptSettingFie
 
 } // namespace
 
-CPlugScriptWithSettings::CPlugScriptWithSettings()
-{
-}
+CPlugScriptWithSettings::CPlugScriptWithSettings() {}
 
 CPlugScriptWithSettings::~CPlugScriptWithSettings()
 {
@@ -193,7 +192,8 @@ void CPlugScriptWithSettings::ApplyDeclarations(const CFastBuffer<SPlugScriptSet
         *fields.Real = declaration.Real;
         fields.Text->Set(declaration.Text);
         SPlugScriptSettingFields matched;
-        if (CMwNod* match = FindMatch(Settings, declaration); match && PlugScriptSettingsSeam_Get().GetFields(match, &matched))
+        if (CMwNod* match = FindMatch(Settings, declaration);
+            match && PlugScriptSettingsSeam_Get().GetFields(match, &matched))
             CopyValue(matched, fields);
         MwNodBuffer_AddNod(fresh, setting.Get());
     }
@@ -225,8 +225,7 @@ u32 CPlugScriptWithSettings::SetParam(CMwParamPath* path, const void* value)
 }
 
 MW_BEGIN_MEMBERS(CPlugScriptWithSettings)
-    MW_MEMBER_NODREF(0, "Script", Script, MwMemberFlag_Read | MwMemberFlag_Write | MwMemberFlag_ClassSet,
-                     CPlugFileTextScript),
+MW_MEMBER_NODREF(0, "Script", Script, MwMemberFlag_Read | MwMemberFlag_Write | MwMemberFlag_ClassSet,
+                 CPlugFileTextScript),
     MW_MEMBER_NODREF_ARRAY(1, FastBuffer, "Settings", Settings, MwMemberFlags_ReadOnly, "Setting", CMwNod),
-    MW_MEMBER_ACTION(2, "UpdateSettingsFromScript", UpdateSettings),
-MW_END_MEMBERS(CPlugScriptWithSettings);
+    MW_MEMBER_ACTION(2, "UpdateSettingsFromScript", UpdateSettings), MW_END_MEMBERS(CPlugScriptWithSettings);

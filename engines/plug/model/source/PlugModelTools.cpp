@@ -366,9 +366,8 @@ void MergeFormat(CPlugModelMesh& merged, CPlugModelMesh* const* meshes, u32 coun
     merged.SpriteFormat = first.SpriteFormat;
     merged.FlagsWord = first.FlagsWord;
     constexpr u32 UnitedBits = PlugMeshPoly_IsMaterialIndex | PlugMeshPoly_IsSmoothingGroup |
-                               PlugMeshPoly_IsVertexNormal | PlugMeshPoly_IsVertexColor |
-                               PlugMeshPoly_IsVertexTangent | PlugMeshPoly_HasPosition1 | PlugMeshPoly_HasNormal1 |
-                               PlugMeshPoly_HasUvGroup;
+                               PlugMeshPoly_IsVertexNormal | PlugMeshPoly_IsVertexColor | PlugMeshPoly_IsVertexTangent |
+                               PlugMeshPoly_HasPosition1 | PlugMeshPoly_HasNormal1 | PlugMeshPoly_HasUvGroup;
     for (u32 m = 1; m < count; m++)
     {
         const CPlugModelMeshPolyFormat& format = meshes[m]->PolyFormat;
@@ -440,10 +439,9 @@ void AppendSkin(CPlugModelMesh& merged, const CPlugModelMesh& source, u32 meshIn
             merged.VertexJoints[to * joints + k] = joint;
         }
         for (u32 k = 0; k < weights; k++)
-            merged.VertexWeights[to * weights + k] =
-                (!subInfluences && k < source.GetWeightsPerVertex())
-                    ? source.VertexWeights[v * source.GetWeightsPerVertex() + k]
-                    : 0.f;
+            merged.VertexWeights[to * weights + k] = (!subInfluences && k < source.GetWeightsPerVertex())
+                                                         ? source.VertexWeights[v * source.GetWeightsPerVertex() + k]
+                                                         : 0.f;
     }
     for (u32 i = 0; i < merged.VertexAttributes.Count; i++)
     {
@@ -745,9 +743,9 @@ struct SWeldGrid
     };
 
     f64 InvCell = 0.0;
-    CFastBuffer<SSlab> Slabs;     // by increasing x cell
-    CFastBuffer<u32> Starts;      // bucket b holds Entries [Starts[b], Starts[b + 1])
-    CFastBuffer<SEntry> Entries;  // by bucket, each bucket in x order
+    CFastBuffer<SSlab> Slabs;    // by increasing x cell
+    CFastBuffer<u32> Starts;     // bucket b holds Entries [Starts[b], Starts[b + 1])
+    CFastBuffer<SEntry> Entries; // by bucket, each bucket in x order
 
     s64 Cell(f32 coordinate) const { return s64(std::floor(f64(coordinate) * InvCell)); }
     static u32 Hash(s64 y, s64 z)
@@ -1136,8 +1134,14 @@ bool Matches(const SPlugModelMeshTangent&, const SPlugModelMeshTangent&, const S
     return false;
 }
 
-void Accumulate(GmVec3& sum, const GmVec3& v) { sum = sum + v; }
-void Accumulate(GmVec2& sum, const GmVec2& v) { sum = sum + v; }
+void Accumulate(GmVec3& sum, const GmVec3& v)
+{
+    sum = sum + v;
+}
+void Accumulate(GmVec2& sum, const GmVec2& v)
+{
+    sum = sum + v;
+}
 void Accumulate(GmVec4& sum, const GmVec4& v)
 {
     sum.x += v.x;
@@ -1147,8 +1151,14 @@ void Accumulate(GmVec4& sum, const GmVec4& v)
 void Accumulate(u16&, u16) {}
 void Accumulate(SPlugModelMeshTangent&, const SPlugModelMeshTangent&) {}
 
-void Finish(GmVec3& v, u32) { v.Normalize(); }
-void Finish(GmVec2& v, u32 count) { v = v * (1.f / f32(count)); }
+void Finish(GmVec3& v, u32)
+{
+    v.Normalize();
+}
+void Finish(GmVec2& v, u32 count)
+{
+    v = v * (1.f / f32(count));
+}
 void Finish(GmVec4& v, u32 count)
 {
     const f32 s = 1.f / f32(count);

@@ -19,7 +19,9 @@ public:
     // See PlugMaterialFx_ApplyVisualFlags.
     virtual void ApplyMaterialFlags(CPlugVisual* visual, u32 renderFlags, u32 inputMask)
     {
-        (void)visual; (void)renderFlags; (void)inputMask;
+        (void)visual;
+        (void)renderFlags;
+        (void)inputMask;
     }
     // A new triangle visual (not yet counted) that covers the screen; null for
     // none.
