@@ -66,6 +66,7 @@ std::atomic<size_t> BytesTaken{0};
 char Current[256] = "";
 int ReportFd = 2;
 
+#ifdef TORVU_COUNTS_MEASURED
 void OnMalloc(const volatile void*, size_t size)
 {
     if (!Measuring.load(std::memory_order_relaxed))
@@ -84,6 +85,7 @@ void OnMalloc(const volatile void*, size_t size)
 void OnFree(const volatile void*)
 {
 }
+#endif
 
 class CCountsEnvironment : public ::testing::Environment
 {
