@@ -117,7 +117,7 @@ bool SaturateToInt(f64 f, s32* out)
 
 // Whether every corner of the channel is no value, below limit, or at least
 // from (a corner a step cannot mend, left as it came).
-bool CornersBelowOrLeft(const CPlugModelMesh& mesh, u32 channel, u32 limit, u32 from)
+[[maybe_unused]] bool CornersBelowOrLeft(const CPlugModelMesh& mesh, u32 channel, u32 limit, u32 from)
 {
     for (u32 p = 0; p < mesh.GetPolyCount(); p++)
     {
@@ -131,7 +131,7 @@ bool CornersBelowOrLeft(const CPlugModelMesh& mesh, u32 channel, u32 limit, u32 
 
 // Whether every corner names a value of its channel's store, and every polygon
 // and sprite a material slot (or none).
-bool IndicesInRange(const CPlugModelMesh& mesh)
+[[maybe_unused]] bool IndicesInRange(const CPlugModelMesh& mesh)
 {
     for (u32 c = 0; c < PlugMeshChannel_Count; c++)
         if (mesh.HasChannel(c) && !CornersBelowOrLeft(mesh, c, mesh.GetChannelValueCount(c), PlugMesh_NoValue))
@@ -149,7 +149,7 @@ bool IndicesInRange(const CPlugModelMesh& mesh)
     return true;
 }
 
-bool AllIndicesInRange(CPlugModelMesh* const* meshes, u32 count)
+[[maybe_unused]] bool AllIndicesInRange(CPlugModelMesh* const* meshes, u32 count)
 {
     for (u32 m = 0; m < count; m++)
         if (!IndicesInRange(*meshes[m]))
@@ -875,7 +875,7 @@ bool SortByX(const CFastBuffer<GmVec3>& values, CFastBuffer<u32>& order)
 
 // Whether the remap of a weld that joined values keeps fewer values, each
 // once, and sends every old value to a kept one: itself when it is kept.
-bool IsWeldRemap(const CFastBuffer<u32>& newToOld, const CFastBuffer<u32>& oldToNew, u32 oldCount)
+[[maybe_unused]] bool IsWeldRemap(const CFastBuffer<u32>& newToOld, const CFastBuffer<u32>& oldToNew, u32 oldCount)
 {
     if (newToOld.Count >= oldCount || oldToNew.Count != oldCount)
         return false;
