@@ -6,6 +6,9 @@
 //
 //     IFuncPlugSeam& FuncPlugSeam_Get() { return Seam.Get(); }
 //
+// CLASSIC_DEFINE_SEAM writes that holder and its two accessors in the seam's
+// source file.
+//
 // Main thread only: installed at start-up (or by a test), read afterwards.
 
 template <class TInterface>
@@ -28,3 +31,17 @@ private:
     TInterface Defaults;
     TInterface* Installed = nullptr;
 };
+
+// The holder of a seam, Name_Seam, and its accessors Name_Get() and
+// Name_Install(seam), as the seam's header declares them.
+#define CLASSIC_DEFINE_SEAM(Interface, Name)                                                                     \
+    static CClassicSeam<Interface> Name##_Seam;                                                                  \
+    Interface& Name##_Get()                                                                                      \
+    {                                                                                                            \
+        return Name##_Seam.Get();                                                                                \
+    }                                                                                                            \
+    Interface* Name##_Install(Interface* seam)                                                                   \
+    {                                                                                                            \
+        return Name##_Seam.Install(seam);                                                                        \
+    }                                                                                                            \
+    static_assert(true, "a seam is defined with a semicolon after it")

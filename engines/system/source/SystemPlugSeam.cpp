@@ -7,9 +7,10 @@ namespace
 {
 
 SPlugMaterialQuality MaterialQuality;
-CClassicSeam<ISystemPlugSeam> Seam;
 
 } // namespace
+
+CLASSIC_DEFINE_SEAM(ISystemPlugSeam, SystemPlugSeam);
 
 u32 PlugDevice_Kind = PlugDevice_KindDefault;
 u16 PlugGpuProgram_SizeHint = 0;
@@ -33,18 +34,9 @@ void CPlugMaterial_SetQualityFromGpu(const SPlugGpuQualityRecord& record)
     const u32 level = MaterialQuality.ConfiguredLimit >= packed ? record.LevelCode : MaterialQuality.ConfiguredLevel;
     MaterialQuality.AppliedLevel = level;
     MaterialQuality.ApplyCount++;
-    Seam.Get().MaterialQualityApplied(record, level);
+    SystemPlugSeam_Get().MaterialQualityApplied(record, level);
 }
 
-ISystemPlugSeam& SystemPlugSeam_Get()
-{
-    return Seam.Get();
-}
-
-ISystemPlugSeam* SystemPlugSeam_Install(ISystemPlugSeam* seam)
-{
-    return Seam.Install(seam);
-}
 
 void PlugEngine_AddNonParametrizedClasses()
 {

@@ -2,24 +2,9 @@
 
 #include "ClassicSeam.h"
 
-namespace
-{
-
-CClassicSeam<IPlugScriptSettingsSeam> Seam;
-
-} // namespace
-
-IPlugScriptSettingsSeam& PlugScriptSettingsSeam_Get()
-{
-    return Seam.Get();
-}
-
-IPlugScriptSettingsSeam* PlugScriptSettingsSeam_Install(IPlugScriptSettingsSeam* seam)
-{
-    return Seam.Install(seam);
-}
+CLASSIC_DEFINE_SEAM(IPlugScriptSettingsSeam, PlugScriptSettingsSeam);
 
 bool PlugScriptSettingsSeam_IsInstalled()
 {
-    return Seam.IsInstalled();
+    return PlugScriptSettingsSeam_Seam.IsInstalled();
 }

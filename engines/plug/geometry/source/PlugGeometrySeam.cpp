@@ -2,19 +2,4 @@
 
 #include "ClassicSeam.h"
 
-namespace
-{
-
-CClassicSeam<IPlugGeometrySeam> Seam;
-
-} // namespace
-
-IPlugGeometrySeam& PlugGeometrySeam_Get()
-{
-    return Seam.Get();
-}
-
-IPlugGeometrySeam* PlugGeometrySeam_Install(IPlugGeometrySeam* seam)
-{
-    return Seam.Install(seam);
-}
+CLASSIC_DEFINE_SEAM(IPlugGeometrySeam, PlugGeometrySeam);

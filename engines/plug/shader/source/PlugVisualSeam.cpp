@@ -2,19 +2,4 @@
 
 #include "ClassicSeam.h"
 
-namespace
-{
-
-CClassicSeam<IPlugVisualSeam> Seam;
-
-} // namespace
-
-IPlugVisualSeam& PlugVisualSeam_Get()
-{
-    return Seam.Get();
-}
-
-IPlugVisualSeam* PlugVisualSeam_Install(IPlugVisualSeam* seam)
-{
-    return Seam.Install(seam);
-}
+CLASSIC_DEFINE_SEAM(IPlugVisualSeam, PlugVisualSeam);
