@@ -196,9 +196,9 @@ void BM_MipChainOneThread(benchmark::State& state)
 }
 BENCHMARK(BM_MipChainOneThread)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Small images, on the machine's threads (0) and on one: below which side the
-// threads cost more than they save (PlugTexture_MinThreadedPixels).
-void BM_SmallTexture(benchmark::State& state)
+// The conversion of the top-left side x side pixels of the source, on the
+// state's second argument as thread count.
+void RunSmallTexture(benchmark::State& state, bool highQuality)
 {
     const u32 side = u32(state.range(0));
     imagefile::Bytes rgba(size_t(side) * side * 4);
@@ -206,6 +206,7 @@ void BM_SmallTexture(benchmark::State& state)
         std::memcpy(&rgba[size_t(y) * side * 4], &SourceRgba()[size_t(y) * Side * 4], size_t(side) * 4);
     const imagefile::Bytes file = imagefile::Tga(side, side, rgba, true);
     SPlugTextureOptions options;
+    options.HighQuality = highQuality;
     options.ThreadCount = u32(state.range(1));
     for (auto _ : state)
     {
@@ -214,6 +215,13 @@ void BM_SmallTexture(benchmark::State& state)
         PlugTexture_Convert(EPlugImageFileKind::Tga, file.data(), u32(file.size()), options, dds, &reason);
         benchmark::DoNotOptimize(dds.Items);
     }
+}
+
+// Small images, on the machine's threads (0) and on one: below which side the
+// threads cost more than they save (PlugTexture_MinThreadedPixels).
+void BM_SmallTexture(benchmark::State& state)
+{
+    RunSmallTexture(state, false);
 }
 BENCHMARK(BM_SmallTexture)
     ->ArgsProduct({{32, 64, 128, 256, 512}, {0, 1}})
@@ -224,21 +232,7 @@ BENCHMARK(BM_SmallTexture)
 // save (HighQualityMinThreadedPixels in PlugDxtEncode.cpp).
 void BM_SmallTextureHq(benchmark::State& state)
 {
-    const u32 side = u32(state.range(0));
-    imagefile::Bytes rgba(size_t(side) * side * 4);
-    for (u32 y = 0; y < side; y++)
-        std::memcpy(&rgba[size_t(y) * side * 4], &SourceRgba()[size_t(y) * Side * 4], size_t(side) * 4);
-    const imagefile::Bytes file = imagefile::Tga(side, side, rgba, true);
-    SPlugTextureOptions options;
-    options.HighQuality = true;
-    options.ThreadCount = u32(state.range(1));
-    for (auto _ : state)
-    {
-        CFastBuffer<u8> dds;
-        std::string reason;
-        PlugTexture_Convert(EPlugImageFileKind::Tga, file.data(), u32(file.size()), options, dds, &reason);
-        benchmark::DoNotOptimize(dds.Items);
-    }
+    RunSmallTexture(state, true);
 }
 BENCHMARK(BM_SmallTextureHq)
     ->ArgsProduct({{16, 32, 64, 128}, {0, 1}})
