@@ -355,8 +355,10 @@ bool CFastString::RemoveControls()
     const u8* bytes = reinterpret_cast<const u8*>(Text);
     // Most texts are clean: look four bytes at a time for the first byte to remove.
     u32 i = 0;
-    while (i + 4 <= Length && !(FastString_IsRemovedControl(bytes[i]) | FastString_IsRemovedControl(bytes[i + 1]) |
-                                FastString_IsRemovedControl(bytes[i + 2]) | FastString_IsRemovedControl(bytes[i + 3])))
+    // The four tests are or-ed as numbers: no branch between them.
+    while (i + 4 <= Length &&
+           !(u32(FastString_IsRemovedControl(bytes[i])) | u32(FastString_IsRemovedControl(bytes[i + 1])) |
+             u32(FastString_IsRemovedControl(bytes[i + 2])) | u32(FastString_IsRemovedControl(bytes[i + 3]))))
         i += 4;
     while (i < Length && !FastString_IsRemovedControl(bytes[i]))
         ++i;

@@ -21,7 +21,6 @@ constexpr size_t CentralBytes = 46;
 constexpr size_t LocalBytes = 30;
 constexpr u16 Zip64ExtraId = 0x0001;
 constexpr u32 Escape32 = 0xFFFFFFFFu; // the value is in the zip64 record or extra field
-constexpr u16 Escape16 = 0xFFFFu;
 constexpr u32 Flag_DataDescriptor = 0x8; // sizes and CRC follow the data, the local record holds zeros
 
 constexpr u64 NoRecord = ~u64(0);

@@ -17,7 +17,6 @@
 namespace
 {
 
-constexpr u32 ClassId = PlugClassId_ParticleEmitterModel;
 constexpr u32 SubModelIsSolo = PlugClassId_ParticleEmitterSubModel | 0x01;
 
 const SPlugParticleVortexEmitter VortexDefaults;

@@ -473,7 +473,7 @@ bool CPlugSolid2Model::MergeVisualsOfLod(CMwNod** out, u32 mask) const
         return false;
     for (u32 i = 0; i < Visuals.Count; i++)
         marked[i] = 0;
-    u32 markedCount = 0, vertexTotal = 0, indexTotal = 0;
+    u32 markedCount = 0, vertexTotal = 0;
     CPlugVisualIndexed* last = nullptr;
     for (u32 i = 0; i < ShadedGeoms.Count; i++)
     {
@@ -485,7 +485,6 @@ bool CPlugSolid2Model::MergeVisualsOfLod(CMwNod** out, u32 mask) const
             markedCount++;
         marked[geom.VisualIndex] = 1;
         vertexTotal += visual->GetVertexCount();
-        indexTotal += visual->GetIndexCount();
     }
     for (u32 i = 0; i < Visuals.Count; i++)
         if (marked[i])
