@@ -64,46 +64,22 @@ CMwClassInfo* const Classes[] = {
     &CPlugBodyPath::ClassInfo,
     &CPlugEntitySpawner::ClassInfo,
 };
-constexpr u32 ClassCount = u32(sizeof(Classes) / sizeof(Classes[0]));
 
-void CheckRead(const CMwNod& nod)
+void CheckRead(CMwNod& nod)
 {
-    if (const auto* record = MwNod_Cast<CPlugEntRecordData>(const_cast<CMwNod*>(&nod)))
+    if (const auto* record = MwNod_Cast<CPlugEntRecordData>(&nod))
         FuzzCheck(record->SampleRoom <= EntRecord_MaxSampleRoom);
 }
 
-bool ReadInto(CMwNod& nod, const std::vector<u8>& bytes, const SFuzzKnownRefs& known)
+// The one polyline the streams refer to.
+CFuzzHeldNods* MakeHeldNods()
 {
-    const bool whole = Fuzz_ReadWithRefs(nod, bytes, known);
-    CheckRead(nod);
-    return whole;
+    return new CFuzzHeldNods({new CPlugPolyLine3()});
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Fuzz_StartEngines();
-    if (size == 0 || size > 0x100000)
-        return 0;
-    Fuzz_ResetNames();
-    static CMwNod* const piece = [] {
-        CMwNod* nod = new CPlugPolyLine3();
-        nod->AddRef();
-        return nod;
-    }();
-    const SFuzzKnownRefs known = {{piece}, {}};
-    CMwClassInfo* info = Classes[data[0] % ClassCount];
-    const std::vector<u8> stream(data + 1, data + size);
-    Fuzz_CheckStableRoundTrip(
-        stream,
-        [&] {
-            CMwNod* nod = info->Create();
-            nod->AddRef();
-            return nod;
-        },
-        [&](CMwNod& nod, const std::vector<u8>& bytes) { return ReadInto(nod, bytes, known); },
-        [&](CMwNod& nod) { return Fuzz_WriteFiltered(nod, known); });
-    FuzzCheck(piece->RefCount == 1);
-    return 0;
+    return Fuzz_HeldNodsRoundTrip(Classes, MakeHeldNods, CheckRead, data, size);
 }
