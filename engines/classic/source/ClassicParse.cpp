@@ -342,28 +342,28 @@ const char* SkipDigits(const char* p, bool* any)
     return p;
 }
 
+// Past an optional sign.
+const char* SkipSign(const char* p)
+{
+    return *p == '+' || *p == '-' ? p + 1 : p;
+}
+
 } // namespace
 
 bool Text_IsRealNumber(const char* text)
 {
     if (!text)
         return false;
-    const char* p = SkipBlanks(text);
-    if (*p == '+' || *p == '-')
-        p++;
     bool digits = false;
-    p = SkipDigits(p, &digits);
+    const char* p = SkipDigits(SkipSign(SkipBlanks(text)), &digits);
     if (*p == '.')
         p = SkipDigits(p + 1, &digits);
     if (!digits)
         return false;
     if (*p == 'e' || *p == 'E')
     {
-        p++;
-        if (*p == '+' || *p == '-')
-            p++;
         bool exponent = false;
-        p = SkipDigits(p, &exponent);
+        p = SkipDigits(SkipSign(p + 1), &exponent);
         if (!exponent)
             return false;
     }
@@ -374,10 +374,7 @@ bool Text_IsWholeNumber(const char* text)
 {
     if (!text)
         return false;
-    const char* p = SkipBlanks(text);
-    if (*p == '+' || *p == '-')
-        p++;
     bool digits = false;
-    p = SkipDigits(p, &digits);
+    const char* p = SkipDigits(SkipSign(SkipBlanks(text)), &digits);
     return digits && *SkipBlanks(p) == '\0';
 }
